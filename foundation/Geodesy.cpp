@@ -141,7 +141,7 @@ double LatLonDistance(double lat1, double lon1, double lat2, double lon2)
     return std::sqrt(dN * dN + dE * dE);
 }
 
-double LatLonDistance(const tagLOC2& a, const tagLOC2& b)
+double LocDistance(const tagLOC2& a, const tagLOC2& b)
 {
     return LatLonDistance(a.latitude, a.longitude, b.latitude, b.longitude);
 }
@@ -154,7 +154,7 @@ double LatLonBearing(double lat1, double lon1, double lat2, double lon2)
     return b;
 }
 
-double LatLonBearing(const tagLOC2& from, const tagLOC2& to)
+double LocBearing(const tagLOC2& from, const tagLOC2& to)
 {
     return LatLonBearing(from.latitude, from.longitude, to.latitude, to.longitude);
 }
@@ -309,6 +309,11 @@ bool IsUsableLatLon(double lat, double lon)
     if (std::fabs(lat) < 1.0 && std::fabs(lon) < 1.0)
         return false;
     return std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
+}
+
+bool IsUsableLoc(const tagLOC2& p)
+{
+    return IsUsableLatLon(p.latitude, p.longitude);
 }
 
 int ClassifyLatLon(double lat, double lon)

@@ -32,9 +32,9 @@ const EarthRadiiRow& EarthRadiiTableRow(int degree);
 void EarthRadiiAt(double latRad, double height, double* meridian, double* primeVertical);
 
 double LatLonDistance(double lat1, double lon1, double lat2, double lon2);
-double LatLonDistance(const tagLOC2& a, const tagLOC2& b);
+double LocDistance(const tagLOC2& a, const tagLOC2& b);
 double LatLonBearing(double lat1, double lon1, double lat2, double lon2);
-double LatLonBearing(const tagLOC2& from, const tagLOC2& to);
+double LocBearing(const tagLOC2& from, const tagLOC2& to);
 
 // Dead reckoning on the sphere: speed (m/s) for seconds along a bearing (degrees).
 tagLOC2 OffsetLatLonBySpeed(double lat, double lon, double bearing, double speed, double seconds);
@@ -59,6 +59,7 @@ bool PointInPolygon(const tagLOC2* vertices, int count, const tagLOC2& point);
 
 // A position near 0/0 is taken for no fix at all.
 bool IsUsableLatLon(double lat, double lon);
+bool IsUsableLoc(const tagLOC2& point);
 enum LatLonClass { kLatLonUsable = 0, kLatLonProjected = 1, kLatLonUnusable = 2 };
 int ClassifyLatLon(double lat, double lon);
 int ClassifyLoc(const tagLOC2& point);

@@ -100,7 +100,7 @@ TEST(LatLonDistance, KnownLengthsAtLatitude45)
     EXPECT_EQ(LatLonDistance(45, -93, 45, -93), 0);
     EXPECT_NEAR(LatLonDistance(45, -93, 45.001, -93), 111.13, 0.01);
     EXPECT_NEAR(LatLonDistance(45, -93, 45, -92.999), 78.85, 0.01);
-    EXPECT_NEAR(LatLonDistance(tagLOC2{45, -93}, tagLOC2{45.001, -93}), 111.13, 0.01);
+    EXPECT_NEAR(LocDistance(tagLOC2{45, -93}, tagLOC2{45.001, -93}), 111.13, 0.01);
 }
 
 TEST(LatLonBearing, CompassPointsAndTheCosineOfTheFirstLatitude)
@@ -112,7 +112,7 @@ TEST(LatLonBearing, CompassPointsAndTheCosineOfTheFirstLatitude)
     EXPECT_EQ(LatLonBearing(45, -93, 45, -93), 0);
     const double expected = std::atan2(0.01 * std::cos(60 * kPi / 180), 0.01) * 180 / kPi;
     EXPECT_NEAR(LatLonBearing(60, 10, 60.01, 10.01), expected, 1e-9);
-    EXPECT_NEAR(LatLonBearing(tagLOC2{60, 10}, tagLOC2{59.99, 9.99}), 180 + expected, 1e-9);
+    EXPECT_NEAR(LocBearing(tagLOC2{60, 10}, tagLOC2{59.99, 9.99}), 180 + expected, 1e-9);
 }
 
 TEST(OffsetLatLon, OneDegreeNorthFromTheOrigin)
@@ -340,6 +340,8 @@ TEST(Classify, UsableProjectedAndUnusable)
         EXPECT_EQ(IsUsableLatLon(c.lat, c.lon), c.usable) << c.lat << "," << c.lon;
     }
     EXPECT_EQ(ClassifyLoc(tagLOC2{45, -93}), kLatLonUsable);
+    EXPECT_TRUE(IsUsableLoc(tagLOC2{45, -93}));
+    EXPECT_FALSE(IsUsableLoc(tagLOC2{0.5, 0.5}));
 }
 
 TEST(WrapDegrees360, IntoZeroExclusiveToThreeSixtyInclusive)
