@@ -51,6 +51,7 @@ constexpr uint32_t ERROR_COUNTER_TIMEOUT = 1121;
 constexpr uint32_t ERROR_DEVICE_NOT_CONNECTED = 1167;
 constexpr uint32_t ERROR_NOT_FOUND = 1168;
 constexpr uint32_t ERROR_CANCELLED = 1223;
+constexpr uint32_t ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr uint32_t ERROR_TIMEOUT = 1460;
 
 // The calling thread's last error.
