@@ -40,27 +40,28 @@ TEST(CEvent, ManualResetStaysSignalledAndReleasesEveryWaiter)
 TEST(CEvent, AutoResetReleasesExactlyOneWaiterPerSet)
 {
     CEvent event(false, false);
+    event.SetEvent();
+    event.SetEvent();  // sets do not add up
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (WaitForSingleObject(event, 2000) == WAIT_OBJECT_0)
+            if (WaitForSingleObject(event, 5000) == WAIT_OBJECT_0)
                 ++woken;
         });
-    event.SetEvent();
-    // One waiter takes it; the event is clear again for the next set.
-    while (woken.load() < 1)
-        std::this_thread::yield();
-    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
-    event.SetEvent();
-    event.SetEvent();  // a second set before anyone takes it changes nothing
-    while (woken.load() < 2)
-        std::this_thread::yield();
-    EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
-    event.SetEvent();
+    for (int expected = 1; expected <= 3; ++expected) {
+        event.SetEvent();
+        while (woken.load() < expected)
+            std::this_thread::yield();
+        Sleep(10);  // room for a wrong second wake-up to show
+        EXPECT_EQ(woken, expected);
+    }
     for (auto& t : waiters)
         t.join();
-    EXPECT_EQ(woken, 3);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
 }
 
 TEST(CEvent, InitiallySignalledAutoEventIsTakenByTheFirstWait)
