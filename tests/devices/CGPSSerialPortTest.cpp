@@ -13,6 +13,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/serial/ComPortTable.h"
 #include "platform/kernel/serial/SerialPort.h"
+#include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 
 namespace {
@@ -38,16 +39,12 @@ class CGPSSerialPortTest : public ::testing::Test {
 protected:
     CGPSSerialPortTest()
     {
-        plat::SetComDevice(2, m_receiver.DevicePath());
-        plat::SetComDevice(4, m_simulator.DevicePath());
         theApp.m_externalSimulatorInput = 0;
         theApp.SetGpsPortName("");
     }
     ~CGPSSerialPortTest() override
     {
         close(m_observer);
-        plat::SetComDevice(2, "");
-        plat::SetComDevice(4, "");
         theApp.m_externalSimulatorInput = 0;
     }
 
@@ -63,6 +60,8 @@ protected:
 
     peers::ReceiverPeer m_receiver{Quiet()};
     peers::ReceiverPeer m_simulator{Quiet()};
+    peers::ComMapping m_com2{2, m_receiver.DevicePath()};
+    peers::ComMapping m_com4{4, m_simulator.DevicePath()};
     // Opened before the port takes the device exclusively.
     int m_observer = open(m_receiver.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
 };

@@ -9,6 +9,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/serial/ComPortTable.h"
 #include "platform/kernel/serial/SerialPort.h"
+#include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 
 namespace {
@@ -34,9 +35,6 @@ class SCommTest : public ::testing::Test {
 protected:
     static constexpr int kPort = 3;
 
-    SCommTest() { plat::SetComDevice(kPort, m_peer.DevicePath()); }
-    ~SCommTest() override { plat::SetComDevice(kPort, ""); }
-
     SCommError Open(int baud = 9600, char16_t parity = u'N', int dataBits = 8, int stopBits = 1, bool flow = false)
     {
         return m_comm.Open(kPort, baud, parity, dataBits, stopBits, flow);
@@ -56,6 +54,7 @@ protected:
     }
 
     peers::ReceiverPeer m_peer{Quiet()};
+    peers::ComMapping m_com{kPort, m_peer.DevicePath()};
     SComm m_comm;
 };
 

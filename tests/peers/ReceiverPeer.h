@@ -6,7 +6,7 @@
 // periodic messages, never inside one, and read back what the port sent and when.
 //
 //   peers::ReceiverPeer peer;                      // streams Bin1 at 10 Hz, Bin2 at 1 Hz
-//   plat::SetComDevice(2, peer.DevicePath());      // "COM2" is now this receiver
+//   peers::ComMapping com2(2, peer.DevicePath());  // "COM2" is now this receiver
 //   peer.AddRule({.match = "$JSAVE", .replies = {}});  // never answers "$JSAVE"
 //   ... run the code under test ...
 //   ASSERT_TRUE(peer.WaitForCommands(9, 5s));
