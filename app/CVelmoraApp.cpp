@@ -1,0 +1,3 @@
+#include "app/CVelmoraApp.h"
+
+CVelmoraApp theApp;
