@@ -9,7 +9,6 @@ namespace {
 
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int kStateNone = 0;
 constexpr int kStateActive = 1;
 constexpr int kStateSuspended = 2;
 
