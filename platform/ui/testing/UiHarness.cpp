@@ -187,6 +187,11 @@ std::string OutputDir()
     return dir.string();
 }
 
+void SetInputClock(std::function<uint32_t()> clock)
+{
+    plat::SetClockForTests(std::move(clock));
+}
+
 std::vector<std::string> ToolkitWarnings()
 {
     return backend::TakeToolkitWarnings();

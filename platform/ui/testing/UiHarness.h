@@ -49,6 +49,9 @@ bool SaveWindow(HWND hwnd, const std::string& path);
 // A folder for such files: $VELMORA_BUILD_DIR/test-output, made when missing.
 std::string OutputDir();
 
+// The clock of input and messages (milliseconds), for double-click timing; null: the real one.
+void SetInputClock(std::function<uint32_t()> clock);
+
 // Qt's warnings since the last call.
 std::vector<std::string> ToolkitWarnings();
 

@@ -137,7 +137,7 @@ protected:
             auto* t = static_cast<QTouchEvent*>(e);
             if (t->points().isEmpty())
                 return true;
-            lastPointer = t->points().first().position();
+            lastPointer = t->points().first().scenePosition();  // a window's scene is the window
             uint32_t msg = e->type() == QEvent::TouchBegin ? WM_LBUTTONDOWN
                            : e->type() == QEvent::TouchUpdate ? WM_MOUSEMOVE
                                                               : WM_LBUTTONUP;
