@@ -54,6 +54,61 @@ bool InsideFrame(const Pen* pen)
     return pen && (pen->style & PS_STYLE_MASK) == PS_INSIDEFRAME && pen->width > 1;
 }
 
+bool IsCosmetic(const Pen* pen)
+{
+    return pen && !((pen->style & PS_GEOMETRIC) && pen->width > 1);
+}
+
+// One-pixel lines stepped as GDI steps them: from the first point towards each next one, each
+// segment without its end pixel, the dash pattern running on along the whole line.
+void CosmeticPolyline(QPainter& p, const Pen* pen, const QPolygon& pts)
+{
+    QVector<qreal> pattern = !pen->userDashes.empty() ? QVector<qreal>(pen->userDashes.begin(), pen->userDashes.end())
+                                                       : DashesFor(pen->style & PS_STYLE_MASK);
+    int patternLength = 0;
+    for (qreal d : pattern)
+        patternLength += static_cast<int>(d);
+    QVector<QPoint> pixels;
+    int step = 0;
+    for (int i = 0; i + 1 < pts.size(); ++i) {
+        QPoint a = pts[i], b = pts[i + 1];
+        int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
+        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+        int err = dx + dy;
+        int x = a.x(), y = a.y();
+        while (x != b.x() || y != b.y()) {
+            bool on = true;
+            if (patternLength > 0) {
+                int at = step % patternLength;
+                for (int k = 0; k < pattern.size(); ++k) {
+                    at -= static_cast<int>(pattern[k]);
+                    if (at < 0) {
+                        on = (k % 2) == 0;
+                        break;
+                    }
+                }
+            }
+            if (on)
+                pixels.push_back(QPoint(x, y));
+            ++step;
+            int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y += sy;
+            }
+        }
+    }
+    QPen q(ToQColor(pen->colour));
+    q.setWidth(1);
+    q.setCapStyle(Qt::SquareCap);
+    p.setPen(q);
+    p.drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+}
+
 }  // namespace
 
 QPen ToQPen(const Pen* pen)
@@ -537,7 +592,14 @@ bool LineTo(HDC hdc, int x, int y)
     DcPainter p(dc);
     if (!p.ok())
         return true;
-    p->setPen(ToQPen(dc->state.pen.get()));
+    const Pen* pen = dc->state.pen.get();
+    if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
+        return true;
+    if (IsCosmetic(pen)) {
+        CosmeticPolyline(p.p(), pen, QPolygon({from, to}));
+        return true;
+    }
+    p->setPen(ToQPen(pen));
     p->drawLine(from, to);
     return true;
 }
@@ -551,10 +613,15 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     for (int i = 0; i < count; ++i)
         poly << QPoint(pts[i].x, pts[i].y);
     DcPainter p(dc);
-    if (p.ok()) {
-        p->setPen(ToQPen(dc->state.pen.get()));
-        p->drawPolyline(poly);
+    const Pen* pen = dc->state.pen.get();
+    if (!p.ok() || !pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
+        return true;
+    if (IsCosmetic(pen)) {
+        CosmeticPolyline(p.p(), pen, poly);
+        return true;
     }
+    p->setPen(ToQPen(pen));
+    p->drawPolyline(poly);
     return true;
 }
 
