@@ -30,6 +30,8 @@ int MulDiv(int v, int num, int den)
     return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
 }
 
+}  // namespace
+
 std::string DefaultPictureFolder()
 {
     namespace fs = std::filesystem;
@@ -46,8 +48,6 @@ std::string DefaultPictureFolder()
     }
     return (exe.parent_path() / "resources" / "pictures").string();
 }
-
-}  // namespace
 
 int DialogUnitsToPixelsX(int dlu)
 {

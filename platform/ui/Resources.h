@@ -63,6 +63,7 @@ struct AcceleratorTableRegistrar {
 // $VELMORA_RESOURCE_DIR/pictures, else the resources/pictures folder found beside the program
 // or above it (the build tree).
 std::vector<std::string> PictureFolders();
+std::string DefaultPictureFolder();
 void AddPictureFolder(const std::string& folder);
 void SetPictureFoldersForTests(std::vector<std::string> folders);
 
