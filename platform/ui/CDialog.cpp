@@ -73,6 +73,21 @@ bool CDialog::Create(unsigned templateId, CWnd* parent)
     return CreateFromTemplate(*t, parent ? parent->m_hWnd : nullptr, false);
 }
 
+bool CDialog::CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent)
+{
+    m_nIDTemplate = dialogTemplate.id;
+    m_pParentWnd = parent;
+    m_bModal = false;
+    return CreateFromTemplate(dialogTemplate, parent ? parent->m_hWnd : nullptr, false);
+}
+
+void CDialog::InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent)
+{
+    m_indirect = std::make_unique<plat::DialogTemplate>(dialogTemplate);
+    m_nIDTemplate = dialogTemplate.id;
+    m_pParentWnd = parent;
+}
+
 bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, bool modal)
 {
     uint32_t style = t.style;
@@ -171,7 +186,7 @@ void CDialog::EndDialog(int result)
 
 int CDialog::DoModal()
 {
-    const plat::DialogTemplate* t = plat::FindDialogTemplate(m_nIDTemplate);
+    const plat::DialogTemplate* t = m_indirect ? m_indirect.get() : plat::FindDialogTemplate(m_nIDTemplate);
     if (!t)
         return -1;
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;

@@ -3,6 +3,7 @@
 // places in dialog units), modeless (Create) or modal (DoModal, with its own message loop that
 // nests to any depth and ends only when this dialog calls EndDialog).
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ui/CWnd.h"
@@ -37,6 +38,9 @@ public:
     explicit CDialog(unsigned templateId, CWnd* parent = nullptr);
 
     virtual bool Create(unsigned templateId, CWnd* parent = nullptr);
+    // From a template held by the caller rather than registered.
+    bool CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
+    void InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
     // IDOK, IDCANCEL or the code given to EndDialog; -1 when the dialog could not be made or
     // WM_QUIT ended the loop (the quit is then posted again for the loops outside).
     virtual int DoModal();
@@ -67,6 +71,7 @@ private:
 
     bool m_bModal = false;
     bool m_continueModal = false;
+    std::unique_ptr<plat::DialogTemplate> m_indirect;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -45,6 +45,9 @@ constexpr int kDialogBaseY = 13;
 int DialogUnitsToPixelsX(int dlu);
 int DialogUnitsToPixelsY(int dlu);
 
+// The template id of every message box (MessageBox), for answers in tests.
+constexpr unsigned kMessageBoxTemplate = 0xFFF0;
+
 // A later registration of the same id replaces the earlier one.
 void RegisterDialogTemplate(DialogTemplate dialogTemplate);
 const DialogTemplate* FindDialogTemplate(unsigned id);

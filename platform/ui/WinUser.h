@@ -578,6 +578,21 @@ bool DestroyAcceleratorTable(HACCEL table);
 // A matching key-down sends WM_COMMAND (command, 1) to hwnd; true then ("translated").
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
 
+// The framework's message box, drawn by us: a modal box over the owner (the main window when
+// null) with the text and the buttons of the type. Returns the button's id (IDOK, IDYES, ...).
+// Once the screen runs it also answers the platform's questions (plat::AskUser).
+constexpr uint32_t MB_OK = 0x0;
+constexpr uint32_t MB_OKCANCEL = 0x1;
+constexpr uint32_t MB_YESNOCANCEL = 0x3;
+constexpr uint32_t MB_YESNO = 0x4;
+constexpr uint32_t MB_RETRYCANCEL = 0x5;
+constexpr uint32_t MB_TYPEMASK = 0xF;
+constexpr uint32_t MB_ICONSTOP = 0x10;
+constexpr uint32_t MB_ICONQUESTION = 0x20;
+constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
+constexpr uint32_t MB_ICONINFORMATION = 0x40;
+int MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type);
+
 int GetSystemMetrics(int index);
 uint32_t GetDoubleClickTime();
 bool MessageBeep(uint32_t type);

@@ -147,6 +147,9 @@ int CaptionHeight(uint32_t style);
 uint32_t NowMs();
 void SetClockForTests(std::function<uint32_t()> clock);
 
+// Called once when the screen has started on the user-interface thread.
+void OnUiStarted();
+
 // A trace line on stderr.
 void Trace(const std::string& text);
 

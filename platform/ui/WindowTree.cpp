@@ -1,12 +1,12 @@
 // The window table, window classes, creation and destruction, and the window's own data.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <exception>
 #include <map>
 #include <unordered_map>
 
+#include "platform/kernel/DebugOutput.h"
+#include "platform/kernel/SysTime.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Window.h"
@@ -145,8 +145,7 @@ uint32_t NowMs()
         if (g_clock)
             return g_clock();
     }
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return GetTickCount();  // message and input times are tick counts, as on Windows
 }
 
 void SetClockForTests(std::function<uint32_t()> clock)
@@ -157,8 +156,7 @@ void SetClockForTests(std::function<uint32_t()> clock)
 
 void Trace(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", text.c_str());
-    std::fflush(stderr);
+    OutputDebugString(text + "\n");
 }
 
 LRESULT CallWindow(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam)

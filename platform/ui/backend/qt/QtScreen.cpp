@@ -236,6 +236,7 @@ bool Start()
     else
         g_screen->show();
     g_started = true;
+    OnUiStarted();
     return true;
 }
 
