@@ -61,7 +61,7 @@ bool IsCosmetic(const Pen* pen)
 
 // One-pixel lines stepped as GDI steps them: from the first point towards each next one, each
 // segment without its end pixel, the dash pattern running on along the whole line.
-void CosmeticPolyline(QPainter& p, const Pen* pen, const QPolygon& pts)
+QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
 {
     QVector<qreal> pattern = !pen->userDashes.empty() ? QVector<qreal>(pen->userDashes.begin(), pen->userDashes.end())
                                                        : DashesFor(pen->style & PS_STYLE_MASK);
@@ -102,11 +102,40 @@ void CosmeticPolyline(QPainter& p, const Pen* pen, const QPolygon& pts)
             }
         }
     }
-    QPen q(ToQColor(pen->colour));
+    return pixels;
+}
+
+// Sets the pixels (logical coordinates) in the pen's colour, straight into the target when the
+// clip is one rectangle and the raster operation a copy.
+void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour)
+{
+    QImage* img = dc->Target();
+    if (!img || pixels.isEmpty())
+        return;
+    QRegion clip = dc->Clip();
+    if (clip.isEmpty())
+        return;
+    QPoint offset = dc->origin + dc->state.viewport;
+    if (dc->state.rop2 == R2_COPYPEN && clip.rectCount() == 1) {
+        QRect box = clip.boundingRect();
+        QRgb value = ToQColor(colour).rgba();
+        uchar* bits = img->bits();
+        qsizetype stride = img->bytesPerLine();
+        for (const QPoint& p : pixels) {
+            QPoint d = p + offset;
+            if (box.contains(d))
+                reinterpret_cast<QRgb*>(bits + d.y() * stride)[d.x()] = value;
+        }
+        return;
+    }
+    DcPainter p(dc);
+    if (!p.ok())
+        return;
+    QPen q(ToQColor(colour));
     q.setWidth(1);
     q.setCapStyle(Qt::SquareCap);
-    p.setPen(q);
-    p.drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+    p->setPen(q);
+    p->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
 }
 
 }  // namespace
@@ -589,16 +618,16 @@ bool LineTo(HDC hdc, int x, int y)
     dc->state.position = to;
     if (from == to)
         return true;  // GDI draws nothing for a line of no length
-    DcPainter p(dc);
-    if (!p.ok())
-        return true;
     const Pen* pen = dc->state.pen.get();
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
     if (IsCosmetic(pen)) {
-        CosmeticPolyline(p.p(), pen, QPolygon({from, to}));
+        PutPixels(dc, CosmeticPixels(pen, QPolygon({from, to})), pen->colour);
         return true;
     }
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
     p->setPen(ToQPen(pen));
     p->drawLine(from, to);
     return true;
@@ -612,14 +641,16 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     QPolygon poly;
     for (int i = 0; i < count; ++i)
         poly << QPoint(pts[i].x, pts[i].y);
-    DcPainter p(dc);
     const Pen* pen = dc->state.pen.get();
-    if (!p.ok() || !pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
+    if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
     if (IsCosmetic(pen)) {
-        CosmeticPolyline(p.p(), pen, poly);
+        PutPixels(dc, CosmeticPixels(pen, poly), pen->colour);
         return true;
     }
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
     p->setPen(ToQPen(pen));
     p->drawPolyline(poly);
     return true;
