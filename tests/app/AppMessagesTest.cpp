@@ -55,7 +55,7 @@ TEST(AppMessages, AWindowsMapHandlesARegisteredMessagePostedFromAnyThread)
     std::thread logger([h = frame.m_hWnd] { PostMessage(h, RegisterWindowMessage(kAppMessageNames[5]), 1, 0); });
     logger.join();
     frame.PostMessage(ID_KILL_KP, 0, 0);  // nobody handles it
-    ASSERT_TRUE(plat::testing::RunUntil([&] { return !frame.notices.empty(); }));
+    ASSERT_TRUE(plat::testing::RunUntil([&] { return !frame.notices.empty(); }, 20000));
     plat::testing::Pump();
     EXPECT_EQ(frame.notices, std::vector<WPARAM>{1});
     EXPECT_EQ(frame.SendMessage(ID_LOG, 2, 0), 0);

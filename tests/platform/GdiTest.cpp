@@ -324,7 +324,7 @@ TEST_F(Gdi, FourThreadsDrawIntoTheirOwnBitmapsWhileTheWindowsRun)
         });
     }
     // The user-interface thread keeps running its windows meanwhile.
-    ASSERT_TRUE(plat::testing::RunUntil([&] { return finished == 4; }, 60000));
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return finished == 4; }, 60000));
     for (auto& th : threads)
         th.join();
     DeleteObject(shared);

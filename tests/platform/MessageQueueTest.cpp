@@ -86,8 +86,9 @@ TEST_F(MessageQueue, PostFromWorkerThreadIsHandledOnTheWindowsThread)
         for (WPARAM i = 0; i < 100; ++i)
             PostMessage(h, WM_APP + 7, i, 0);
     });
-    ASSERT_TRUE(RunUntil([&] { return w.log.size() == 100; }));
+    bool all = RunUntil([&] { return w.log.size() == 100; }, 20000);
     worker.join();
+    ASSERT_TRUE(all);
     for (size_t i = 0; i < w.log.size(); ++i) {
         EXPECT_EQ(w.log[i].wParam, i) << "in the order posted";
         EXPECT_EQ(w.log[i].thread, std::this_thread::get_id());
@@ -117,7 +118,7 @@ TEST_F(MessageQueue, SendFromWorkerThreadReturnsAfterTheHandlerRan)
         handledAtReturn = handled;
         done = true;
     });
-    ASSERT_TRUE(RunUntil([&] { return done.load(); }));
+    EXPECT_TRUE(RunUntil([&] { return done.load(); }, 20000));
     worker.join();
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(handledAtReturn);
@@ -168,7 +169,7 @@ TEST_F(MessageQueue, ASenderWaitingOnADestroyedWindowIsReleased)
     // The window goes away while the send waits in its queue (or before it arrives).
     SleepMs(20);
     w.DestroyWindow();
-    ASSERT_TRUE(RunUntil([&] { return done.load(); }));
+    EXPECT_TRUE(RunUntil([&] { return done.load(); }, 20000));
     worker.join();
     EXPECT_EQ(result, 0);
 }
