@@ -60,7 +60,15 @@ struct Brush : Object {
 };
 
 struct FontMetrics {
-    QFont font;
+    // A QFont is not for two threads at once: each use makes its own from this description.
+    QString family;
+    int pixelSize = 12;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    int stretch = 0;
+    QFont Make() const;
     TEXTMETRIC tm;
     bool symbolMap = false;  // Wingdings: the character codes are looked up in a table
     std::string face;

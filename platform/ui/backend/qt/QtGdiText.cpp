@@ -145,6 +145,20 @@ int Round(double v)
 
 }  // namespace
 
+QFont FontMetrics::Make() const
+{
+    QFont q(family);
+    q.setPixelSize(pixelSize);
+    q.setWeight(QFont::Weight(weight));
+    q.setItalic(italic);
+    q.setUnderline(underline);
+    q.setStrikeOut(strikeOut);
+    q.setKerning(false);
+    if (stretch > 0)
+        q.setStretch(stretch);
+    return q;
+}
+
 QString ToQString(const std::string& utf8, bool symbolMap)
 {
     QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -203,7 +217,13 @@ const FontMetrics* Resolve(Font& font)
     tm.tmUnderlined = lf.lfUnderline;
     tm.tmStruckOut = lf.lfStrikeOut;
     tm.tmCharSet = m.symbolMap ? SYMBOL_CHARSET : ANSI_CHARSET;
-    m.font = q;
+    m.family = q.family();
+    m.pixelSize = em;
+    m.weight = q.weight();
+    m.italic = q.italic();
+    m.underline = q.underline();
+    m.strikeOut = q.strikeOut();
+    m.stretch = q.stretch();
     m.tm = tm;
     m.face = lf.lfFaceName;
     font.resolved = true;
@@ -222,11 +242,12 @@ const FontMetrics* FontOf(DeviceContext* dc)
 }
 
 // Draws one run of text with its cell's top-left at (left, top), in logical coordinates.
-void DrawRun(DeviceContext* dc, DcPainter& p, const FontMetrics* fm, const QString& s, int left, int top, int width)
+void DrawRun(DeviceContext* dc, DcPainter& p, const FontMetrics* fm, const QFont& font, const QString& s, int left,
+             int top, int width)
 {
     if (dc->state.bkMode == OPAQUE)
         p->fillRect(QRect(left, top, width, fm->tm.tmHeight), ToQColor(dc->state.bkColour));
-    p->setFont(fm->font);
+    p->setFont(font);
     p->setPen(ToQColor(dc->state.textColour));
     p->drawText(QPoint(left, top + fm->tm.tmAscent), s);
 }
@@ -290,7 +311,8 @@ bool TextOut(HDC hdc, int x, int y, const std::string& text)
     if (!fm)
         return false;
     QString s = ToQString(text, fm->symbolMap);
-    QFontMetrics qm(fm->font);
+    QFont font = fm->Make();
+    QFontMetrics qm(font);
     int w = qm.horizontalAdvance(s);
     uint32_t a = dc->state.textAlign;
     QPoint at = (a & TA_UPDATECP) ? dc->state.position : QPoint(x, y);
@@ -308,7 +330,7 @@ bool TextOut(HDC hdc, int x, int y, const std::string& text)
         dc->state.position = QPoint((a & TA_CENTER) == TA_RIGHT ? left : left + w, at.y());
     DcPainter p(dc);
     if (p.ok())
-        DrawRun(dc, p, fm, s, left, top, w);
+        DrawRun(dc, p, fm, font, s, left, top, w);
     return true;
 }
 
@@ -323,7 +345,8 @@ int DrawText(HDC hdc, const std::string& text, RECT* rect, uint32_t format)
         s = StripPrefix(s);
     if (format & DT_EXPANDTABS)
         s.replace(QLatin1Char('\t'), QStringLiteral("        "));
-    QFontMetrics qm(fm->font);
+    QFont font = fm->Make();
+    QFontMetrics qm(font);
     int width = rect->right - rect->left;
     QStringList lines;
     if (format & DT_SINGLELINE) {
@@ -368,7 +391,7 @@ int DrawText(HDC hdc, const std::string& text, RECT* rect, uint32_t format)
             left = rect->left + (width - w) / 2;
         else if (format & DT_RIGHT)
             left = rect->right - w;
-        DrawRun(dc, p, fm, l, left, top, w);
+        DrawRun(dc, p, fm, font, l, left, top, w);
         top += lineHeight;
     }
     return total;
@@ -380,7 +403,8 @@ bool GetTextExtentPoint32(HDC hdc, const std::string& text, SIZE* size)
     const FontMetrics* fm = FontOf(dc);
     if (!fm || !size)
         return false;
-    QFontMetrics qm(fm->font);
+    QFont font = fm->Make();
+    QFontMetrics qm(font);
     size->cx = qm.horizontalAdvance(ToQString(text, fm->symbolMap));
     size->cy = fm->tm.tmHeight;
     return true;
