@@ -401,6 +401,12 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, uin
         InvalidateClient(w, nullptr, true, true);
     }
 
+    auto zIndex = [w] {
+        const std::vector<Window*>& v = w->parent ? w->parent->children : TopLevels();
+        return std::find(v.begin(), v.end(), w) - v.begin();
+    };
+    auto zBefore = zIndex();
+    bool visibleBefore = (w->style & WS_VISIBLE) != 0;
     if (!(flags & SWP_NOZORDER)) {
         HWND after = wp.hwndInsertAfter;
         if (w->parent) {
@@ -448,6 +454,11 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, uin
     else if (!w->parent && !(flags & SWP_NOACTIVATE) && !(flags & SWP_NOZORDER) && IsVisible(w))
         ActivateWindow(w, WA_ACTIVE);
     if (!FindLocal(hwnd))
+        return true;
+    // Nothing changed, nothing to hear: a handler that puts its window back where it was (the
+    // frame that cannot be moved) ends here.
+    if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE) && zIndex() == zBefore && !(flags & SWP_FRAMECHANGED) &&
+        ((w->style & WS_VISIBLE) != 0) == visibleBefore)
         return true;
     wp.flags = flags;
     wp.x = w->rect.left;

@@ -178,6 +178,39 @@ TEST_F(WindowTree, RectanglesFrameAndPlacement)
     EXPECT_TRUE(w.IsZoomed()) << "restores to maximised";
 }
 
+// A frame that cannot be moved: after every move it puts itself back at the top-left corner.
+class PinnedFrame : public CWnd {
+public:
+    int changes = 0;
+
+protected:
+    void OnWindowPosChanged(WINDOWPOS* wp)
+    {
+        ++changes;
+        CWnd::OnWindowPosChanged(wp);
+        SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Invalidate();
+        UpdateWindow();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PinnedFrame, CWnd)
+ON_WM_WINDOWPOSCHANGED()
+END_MESSAGE_MAP()
+
+TEST_F(WindowTree, AFrameThatMovesItselfBackAfterEveryMoveStaysPut)
+{
+    PinnedFrame frame;
+    ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 640, 480, nullptr, 0));
+    frame.changes = 0;
+    frame.MoveWindow(100, 50, 640, 480);
+    CRect r;
+    frame.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, 640, 480));
+    EXPECT_EQ(frame.changes, 2) << "the move, then the move back; the no-change after it is silent";
+}
+
 TEST_F(WindowTree, KeypadKeysReachTheFocusWindowAsKeyDownsWithTheirVirtualKeys)
 {
     RecordingWindow view;
