@@ -64,6 +64,8 @@ CDialog::CDialog(unsigned templateId, CWnd* parent) : m_nIDTemplate(templateId),
 
 bool CDialog::Create(unsigned templateId, CWnd* parent)
 {
+    if (!parent)
+        parent = AfxGetMainWnd();  // as the framework does: owned by the main window
     m_nIDTemplate = templateId;
     m_pParentWnd = parent;
     const plat::DialogTemplate* t = plat::FindDialogTemplate(templateId);
@@ -75,6 +77,8 @@ bool CDialog::Create(unsigned templateId, CWnd* parent)
 
 bool CDialog::CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent)
 {
+    if (!parent)
+        parent = AfxGetMainWnd();
     m_nIDTemplate = dialogTemplate.id;
     m_pParentWnd = parent;
     m_bModal = false;

@@ -594,5 +594,22 @@ constexpr uint32_t MB_ICONINFORMATION = 0x40;
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type);
 
 int GetSystemMetrics(int index);
+
+// The non-client metrics the program changes: the scroll-bar width (40 in touch mode).
+struct NONCLIENTMETRICS {
+    uint32_t cbSize = sizeof(NONCLIENTMETRICS);
+    int32_t iBorderWidth = 1;
+    int32_t iScrollWidth = 17;
+    int32_t iScrollHeight = 17;
+    int32_t iCaptionWidth = 26;
+    int32_t iCaptionHeight = 26;
+};
+constexpr uint32_t SPI_GETNONCLIENTMETRICS = 0x0029;
+constexpr uint32_t SPI_SETNONCLIENTMETRICS = 0x002A;
+constexpr uint32_t SPIF_SENDCHANGE = 0x0002;
+constexpr uint32_t WM_SETTINGCHANGE = 0x001A;
+// GET fills `param` (a NONCLIENTMETRICS); SET takes the scroll-bar sizes from it and, with
+// SPIF_SENDCHANGE, tells every window (WM_SETTINGCHANGE) and has it repaint.
+bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* param, uint32_t winIni);
 uint32_t GetDoubleClickTime();
 bool MessageBeep(uint32_t type);

@@ -1,5 +1,7 @@
 // Where windows are: rectangles, the frame, z-order, showing, placement and hit testing.
 #include <algorithm>
+#include <atomic>
+#include <functional>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
@@ -9,6 +11,8 @@ namespace plat {
 namespace {
 
 constexpr int kCaption = 26;
+std::atomic<int> g_scrollWidth{17};
+std::atomic<int> g_scrollHeight{17};
 constexpr int kThickFrame = 4;
 constexpr int kDialogFrame = 3;
 
@@ -269,8 +273,9 @@ int GetSystemMetrics(int index)
     case SM_CYMAXIMIZED:
         return s.cy + 2 * kThickFrame;
     case SM_CXVSCROLL:
+        return g_scrollWidth;
     case SM_CYHSCROLL:
-        return 17;
+        return g_scrollHeight;
     case SM_CYCAPTION:
         return kCaption;
     case SM_CXBORDER:
@@ -291,6 +296,44 @@ int GetSystemMetrics(int index)
     default:
         return 0;
     }
+}
+
+bool SystemParametersInfo(uint32_t action, uint32_t, void* param, uint32_t winIni)
+{
+    auto* m = static_cast<NONCLIENTMETRICS*>(param);
+    if (!m)
+        return false;
+    if (action == SPI_GETNONCLIENTMETRICS) {
+        *m = NONCLIENTMETRICS{};
+        m->iScrollWidth = g_scrollWidth;
+        m->iScrollHeight = g_scrollHeight;
+        m->iCaptionHeight = m->iCaptionWidth = kCaption;
+        return true;
+    }
+    if (action != SPI_SETNONCLIENTMETRICS || m->iScrollWidth <= 0 || m->iScrollHeight <= 0)
+        return false;
+    g_scrollWidth = m->iScrollWidth;
+    g_scrollHeight = m->iScrollHeight;
+    if (winIni & SPIF_SENDCHANGE) {
+        std::vector<HWND> all;
+        std::function<void(Window*)> collect = [&](Window* w) {
+            all.push_back(w->handle);
+            for (Window* c : w->children)
+                collect(c);
+        };
+        for (Window* t : TopLevels())
+            collect(t);
+        for (HWND h : all) {
+            if (Window* w = FindLocal(h)) {
+                CallWindow(h, WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+                if ((w = FindLocal(h)) != nullptr) {
+                    InvalidateFrame(w);
+                    InvalidateClient(w, nullptr, true, false);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 uint32_t GetDoubleClickTime()

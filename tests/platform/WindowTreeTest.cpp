@@ -364,6 +364,25 @@ TEST_F(WindowTree, InvalidatedWindowsPaintOnlyWhenTheQueueIsEmptyAndUpdateWindow
     EXPECT_EQ(ScreenPixel(POINT{12, 12}), RGB(1, 2, 3));
 }
 
+TEST_F(WindowTree, TouchModeScrollBarsAreWiderAndEveryWindowHears)
+{
+    RecordingWindow w, child;
+    w.watched = child.watched = {WM_SETTINGCHANGE};
+    ASSERT_TRUE(w.MakePopup(0, 0, 100, 100));
+    ASSERT_TRUE(child.MakeChild(&w, 1, RECT{0, 0, 10, 10}));
+    NONCLIENTMETRICS before;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof before, &before, 0));
+    NONCLIENTMETRICS touch = before;
+    touch.iScrollWidth = touch.iScrollHeight = 40;
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof touch, &touch, SPIF_SENDCHANGE));
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 40);
+    EXPECT_EQ(w.Count(WM_SETTINGCHANGE), 1);
+    EXPECT_EQ(child.Count(WM_SETTINGCHANGE), 1);
+    ASSERT_TRUE(SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof before, &before, 0));
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), before.iScrollWidth);
+    EXPECT_EQ(w.Count(WM_SETTINGCHANGE), 1) << "restored quietly";
+}
+
 TEST_F(WindowTree, SystemColoursChangeAndEveryWindowRepaints)
 {
     RecordingWindow w;
