@@ -5,6 +5,7 @@
 
 class CButton : public CWnd {
 public:
+    using CWnd::Create;
     bool Create(const char* text, uint32_t style, const RECT& rect, CWnd* parent, unsigned id);
     uint32_t GetState() const;
     void SetState(bool highlight);

@@ -37,6 +37,7 @@ public:
     CDialog() = default;
     explicit CDialog(unsigned templateId, CWnd* parent = nullptr);
 
+    using CWnd::Create;
     virtual bool Create(unsigned templateId, CWnd* parent = nullptr);
     // From a template held by the caller rather than registered.
     bool CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);

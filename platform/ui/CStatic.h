@@ -5,5 +5,6 @@
 
 class CStatic : public CWnd {
 public:
+    using CWnd::Create;
     bool Create(const char* text, uint32_t style, const RECT& rect, CWnd* parent, unsigned id = 0xFFFF);
 };

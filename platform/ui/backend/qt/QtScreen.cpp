@@ -105,6 +105,8 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
             auto* k = static_cast<QKeyEvent*>(e);
+            if (k->isAutoRepeat() && e->type() == QEvent::KeyRelease)
+                return true;  // a held key repeats its key-downs only, as on Windows
             if (uint32_t vk = VkFromQt(k->key()))
                 PostRaw(e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, lastPointer);
             return true;
