@@ -16,12 +16,12 @@ constexpr int kGap = 10;
 constexpr int kMaxTextW = 420;
 constexpr int kFontPoints = 12;
 
-struct ButtonSpec {
+struct ButtonRow {
     int id;
     const char* text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(uint32_t type)
+std::vector<ButtonRow> ButtonsOf(uint32_t type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
@@ -55,7 +55,7 @@ protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         int id = LOWORD(wParam);
-        for (const ButtonSpec& b : ButtonsOf(m_type)) {
+        for (const ButtonRow& b : ButtonsOf(m_type)) {
             if (b.id == id) {
                 EndDialog(id);
                 return true;
@@ -104,7 +104,7 @@ int SafeAnswer(uint32_t type)
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type)
 {
-    std::vector<ButtonSpec> buttons = ButtonsOf(type);
+    std::vector<ButtonRow> buttons = ButtonsOf(type);
     RECT t = MeasureText(text);
     int textW = std::max<int>(t.right - t.left, 1), textH = std::max<int>(t.bottom - t.top, 1);
     int rowW = static_cast<int>(buttons.size()) * (kButtonW + kGap) - kGap;
