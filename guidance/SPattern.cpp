@@ -292,14 +292,17 @@ double SPattern::GetCrossTrack(int index, int swath, const tagLOC3& position) co
     }
     const double phi = position.latitude * kDegToRad;
     const double lambda = position.longitude * kDegToRad;
-    const double cosPhi = SafeCosine(phi);
+    // Longitudes are scaled by the cosine at A, as the heading and the swath ends are: then the
+    // line drawn from A to B, and every swath beside it, is at distance 0 along its whole
+    // length. Scaling at the position instead puts point B of a 5 km diagonal line 2 m off.
+    const double cosA = SafeCosine(line->A.latitude * kDegToRad);
     const double e = line->swathWidth * kPatternDegreesPerMetre * kDegToRad;
     const double dLat = -e * cache.sine;
-    const double dLon = e * cache.cosine / cosPhi;
+    const double dLon = e * cache.cosine / cosA;
     const double phiA = line->A.latitude * kDegToRad + swath * dLat;
     const double lambdaA = line->A.longitude * kDegToRad + swath * dLon;
     const double dN = phi - phiA;
-    const double dE = cosPhi * (lambda - lambdaA);
+    const double dE = cosA * (lambda - lambdaA);
     double radius = 0.0;
     EarthRadiiAt(phi, position.altitude, &radius, nullptr);
     return (cache.cosine * dE - cache.sine * dN) * radius;
