@@ -6,6 +6,8 @@
 
 #include "guidance/SPattern.h"
 
+class HFile;
+
 // Result of the last factory or block-reader call: 0, or 3603 when no pattern could be built.
 extern std::atomic<int> LastPatternError;
 
@@ -13,3 +15,7 @@ extern std::atomic<int> LastPatternError;
 std::unique_ptr<SPattern> CreatePattern(int type);
 // A pattern of the same type holding a copy of the other; null for null.
 std::unique_ptr<SPattern> ClonePattern(const SPattern* pattern);
+// The pattern of the next ".PAT" block of a preloaded file (a job or marks file; the marks file
+// heads it "PATTERN"). Null at the end of the file, and with 3603 when the next line heads no
+// pattern block or its type has no kind; the pattern is marked as read from a file.
+std::unique_ptr<SPattern> ReadPatternBlock(HFile& file);

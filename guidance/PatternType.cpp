@@ -1,7 +1,8 @@
 #include "guidance/PatternType.h"
 
-#include <cctype>
 #include <strings.h>
+
+#include "guidance/BlockText.h"
 
 namespace {
 
@@ -36,17 +37,6 @@ const PatternTypeRow& Row(int index)
     return (index >= 0 && index < PT_NONE) ? kPatternTypes[index] : kPatternTypes[PT_NONE];
 }
 
-std::string Trimmed(const std::string& text)
-{
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 std::string PatternShortName(int index)
@@ -61,7 +51,7 @@ std::string PatternLongName(int index)
 
 int PatternIndexFromShortName(const std::string& text)
 {
-    const std::string name = Trimmed(text);
+    const std::string name = TrimBlockText(text);
     for (int i = 0; i < PT_NONE; ++i) {
         if (strcasecmp(name.c_str(), kPatternTypes[i].shortName) == 0)
             return i;
@@ -71,7 +61,7 @@ int PatternIndexFromShortName(const std::string& text)
 
 int PatternIndexFromLongName(const std::string& text)
 {
-    std::string name = Trimmed(text);
+    std::string name = TrimBlockText(text);
     // Whole-text replacements only: "MULTI-BACK-TO-BACK" and "QUICKTRACK_X" must stay as they are.
     if (name == "BACK-TO-BACK")
         name = "BACK_TO_BACK";

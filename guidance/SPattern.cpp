@@ -1,12 +1,19 @@
 #include "guidance/SPattern.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/Geodesy.h"
+#include "foundation/HFile.h"
+#include "foundation/HVLTokenizer.h"
+#include "guidance/BlockText.h"
 #include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
+#include "platform/kernel/CFile.h"
+#include "platform/kernel/Format.h"
 
 namespace {
 
@@ -30,6 +37,21 @@ double SafeCosine(double latRad)
     const double c = std::cos(latRad);
     return std::fabs(c) < 1e-12 ? 1e-12 : c;
 }
+
+// A finite number at the start of a value, as atof would take it.
+bool ParseValue(const std::string& value, double& number)
+{
+    double v = 0.0;
+    if (!ParseBlockDouble(value.data(), value.data() + value.size(), v))
+        v = 0.0;
+    if (!std::isfinite(v))
+        return false;
+    number = v;
+    return true;
+}
+
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kHectaresPerAcre = 0.40468564224;
 
 }  // namespace
 
@@ -380,4 +402,177 @@ void SPattern::UpdateExtent(int index)
     }
     if (line->isCSet)
         ExtendLocRect(extent, line->C);
+}
+
+int SPattern::WritePat(CStdioFile& file, bool withHeader)
+{
+    if (withHeader) {
+        if (m_name.empty())
+            m_name = std::to_string(m_id);
+        file.WriteString("\n");
+        file.WriteString(plat::Format(".PAT %d %s\n", m_id, m_name));
+    }
+    file.WriteString(plat::Format("   %s\n", PatternLongName(m_type)));
+    file.WriteString(plat::Format("   %s\n", PatternDirectionName(m_direction)));
+    file.WriteString(plat::Format("   SWIDTH %.4lf M\n", m_swathWidth));
+    file.WriteString(plat::Format("   OFFSET %.4lf M\n", m_offset));
+    file.WriteString(plat::Format("   SNUMBER %d\n", m_sNumber));
+    file.WriteString(plat::Format("   SINDEX %d\n", m_sIndex));
+    file.WriteString(plat::Format("   SMAX %d\n", m_sMax));
+    file.WriteString(plat::Format("   SNBIAS %d\n", m_snBias));
+    file.WriteString(plat::Format("   ALTITUDE %.4lf M\n", m_altitude));
+    file.WriteString(plat::Format("   AREA_SPRAYED %.4lf Ha\n", m_areaSprayed));
+    file.WriteString(plat::Format("   ABLINES %d\n", m_linesUsed));
+    const char* const point = "   %c  %.7lf  %.7lf  %.3f\n";
+    for (int i = 0; i < m_linesUsed && i < GetABLineCapacity(); ++i) {
+        const ABLINE& line = m_lines[i];
+        // Point altitudes are not kept: the block always says 0.
+        if (line.isASet)
+            file.WriteString(plat::Format(point, static_cast<char>('A' + 2 * i), line.A.latitude, line.A.longitude, 0.0));
+        if (line.isBSet)
+            file.WriteString(plat::Format(point, static_cast<char>('A' + 2 * i + 1), line.B.latitude, line.B.longitude, 0.0));
+        if (line.isCSet && m_linesUsed == 1)
+            file.WriteString(plat::Format(point, static_cast<char>('A' + 2 * i + 2), line.C.latitude, line.C.longitude, 0.0));
+    }
+    return 0;
+}
+
+int SPattern::ReadPat(HFile& file)
+{
+    m_sNumberRead = 0;
+    m_sIndexRead = 0;
+    struct ReadingScope {
+        bool& flag;
+        explicit ReadingScope(bool& f) : flag(f) { flag = true; }
+        ~ReadingScope() { flag = false; }
+    } reading(m_readingBlock);
+
+    std::string line;
+    file.ReadLine(line);
+    line = TrimBlockTextLeft(line);
+    if (line.compare(0, 4, ".PAT") == 0) {
+        const size_t blank = line.find(' ', 4);
+        if (blank != std::string::npos) {
+            const std::string rest = line.substr(blank + 1);
+            m_id = ParseBlockInt(rest);
+            // The name is the word after the number, when it is at most 79 characters long.
+            size_t i = 0;
+            while (i < rest.size() && IsBlockBlank(rest[i]))
+                ++i;
+            if (i < rest.size() && (rest[i] == '-' || rest[i] == '+'))
+                ++i;
+            while (i < rest.size() && std::isdigit(static_cast<unsigned char>(rest[i])))
+                ++i;
+            while (i < rest.size() && IsBlockBlank(rest[i]))
+                ++i;
+            size_t j = i;
+            while (j < rest.size() && !IsBlockBlank(rest[j]))
+                ++j;
+            m_name = (j - i) <= 79 ? rest.substr(i, j - i) : std::string();
+        }
+        if (m_name.empty())
+            m_name = std::to_string(m_id);
+    } else {
+        file.UnreadLine();
+    }
+
+    file.ReadLine(line);  // the type line: the kind already knows its type
+
+    file.ReadLine(line);
+    line = TrimBlockTextLeft(line);
+    std::string side = line.substr(0, 4);
+    for (char& c : side)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (side == "LEFT")
+        m_direction = PD_LEFT;
+    else if (side == "RIGH")
+        m_direction = PD_RIGHT;
+    else if (side == "INIT")
+        m_direction = PD_INIT;  // written for a pattern without a side; taken, not a keyword
+    else
+        file.UnreadLine();
+
+    while (file.ReadLine(line)) {
+        line = TrimBlockTextLeft(line);
+        if (line.empty())
+            continue;
+        if (line[0] == '.') {
+            file.UnreadLine();
+            break;
+        }
+        if (ParseKeyword(line) != 0)
+            break;
+    }
+
+    RecomputeLines();
+    m_sNumber = m_sNumberRead;
+    m_sIndex = m_sIndexRead;
+    OnCurrentPassChanged();
+    return 0;
+}
+
+int SPattern::ParseKeyword(const std::string& line)
+{
+    // The key is the text before the first blank; a line without one has an empty key.
+    HVLTokenizer tokens(line);
+    const std::string key = tokens.NextToken();
+    const std::string value = key.empty() ? std::string() : TrimBlockTextLeft(line.substr(key.size() + 1));
+    const bool given = !value.empty();
+    double number = 0.0;
+
+    if (key == "SWIDTH") {
+        if (given && ParseValue(value, number))
+            SetSwathWidth(value.find('M') != std::string::npos ? number : number * kMetresPerFoot);
+    } else if (key == "SNUMBER") {
+        if (given)
+            m_sNumber = m_sNumberRead = ClampToInt16(ParseBlockInt(value));
+    } else if (key == "SINDEX") {
+        if (given)
+            m_sIndex = m_sIndexRead = ClampToInt16(ParseBlockInt(value));
+    } else if (key == "SMAX") {
+        if (given)
+            m_sMax = ClampToInt16(ParseBlockInt(value));
+    } else if (key == "SNBIAS") {
+        m_snBias = ClampToInt16(ParseBlockInt(value));
+    } else if (key.compare(0, 3, "ARE") == 0) {
+        if (given && ParseValue(value, number))
+            m_areaSprayed = value.find('H') != std::string::npos ? number : number * kHectaresPerAcre;
+    } else if (key.compare(0, 3, "FIE") == 0) {
+    } else if (key == "OFFSET") {
+        if (given && ParseValue(value, number))
+            m_offset = value.find_first_of("Mm") != std::string::npos ? number : number * kMetresPerFoot;
+    } else if (key == "ABLINES") {
+        if (given) {
+            const int n = ParseBlockInt(value);
+            m_linesUsed = (n >= 0 && n <= GetABLineCapacity()) ? n : GetABLineCapacity();
+        }
+    } else if (key == "ALTITUDE") {
+        if (given && ParseValue(value, number))
+            m_altitude = value.find('M') != std::string::npos ? number : number * kMetresPerFoot;
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 'A') {
+        double lat = 0.0;
+        double lon = 0.0;
+        double altitude = 0.0;
+        const char* p = value.data();
+        const char* end = p + value.size();
+        int count = 0;
+        if ((p = ParseBlockDouble(p, end, lat)) != nullptr) {
+            ++count;
+            if ((p = ParseBlockDouble(p, end, lon)) != nullptr) {
+                ++count;
+                if (ParseBlockDouble(p, end, altitude))
+                    ++count;
+            }
+        }
+        if (count >= 2 && lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= 180.0) {
+            tagLOC3 position;
+            position.latitude = lat;
+            position.longitude = lon;
+            position.altitude = std::fabs(altitude) < 1e30 ? static_cast<float>(altitude) : 0.0f;
+            SetABPoint(static_cast<unsigned char>(key[0]) - 'A', position);
+        }
+    } else {
+        return 3601;
+    }
+    return 0;
 }

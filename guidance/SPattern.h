@@ -18,6 +18,9 @@
 #include "guidance/ABLINE.h"
 #include "guidance/PatternType.h"
 
+class CStdioFile;
+class HFile;
+
 // Flat-earth step of guidance geometry: 111119.77 m per degree of latitude.
 constexpr double kPatternDegreesPerMetre = 8.999298684653504e-6;
 // 65 ft, the width assumed where a line carries none.
@@ -34,6 +37,15 @@ public:
     // Line i for 0 <= i < capacity, else null.
     virtual ABLINE* GetABLine(int i);
     const ABLINE* GetABLine(int i) const;
+
+    // Reads the block's lines after the header and type line from a preloaded file, up to a
+    // line beginning with '.' (left for the next reader) or one it does not know (taken). 0.
+    virtual int ReadPat(HFile& file);
+    // Writes the block, with its ".PAT" header line when asked; the points are the shifted
+    // ones. 0; a failed write throws the file's exception.
+    virtual int WritePat(CStdioFile& file, bool withHeader);
+    // One keyword line of a block, without leading blanks: 0 when known, else 3601.
+    virtual int ParseKeyword(const std::string& line);
 
     // The kind's rules. A pass is the pilot's count of lines flown; its swath is where to fly it.
     virtual int SwathForPass(int pass) = 0;

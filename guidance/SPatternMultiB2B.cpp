@@ -3,6 +3,10 @@
 #include <cstdlib>
 
 #include "foundation/Geodesy.h"
+#include "foundation/HVLTokenizer.h"
+#include "guidance/BlockText.h"
+#include "platform/kernel/CFile.h"
+#include "platform/kernel/Format.h"
 
 std::atomic<int> CurrentField{0};
 std::atomic<int> TotalFields{1};
@@ -90,4 +94,36 @@ void SPatternMultiB2B::CopyFrom(const SPattern& other)
         m_totalFields = multi->m_totalFields;
     }
     OnCurrentPassChanged();
+}
+
+int SPatternMultiB2B::WritePat(CStdioFile& file, bool withHeader)
+{
+    const int result = SPattern::WritePat(file, withHeader);
+    if (result != 0)
+        return result;
+    file.WriteString(plat::Format("   ROTATION %s\n", m_rotation == ROTATE_FULL ? "FULL" : "HALF"));
+    file.WriteString(plat::Format("   TFIELDS %d\n", TotalFields.load()));
+    file.WriteString(plat::Format("   CFIELD %d\n", CurrentField.load()));
+    return 0;
+}
+
+int SPatternMultiB2B::ParseKeyword(const std::string& line)
+{
+    HVLTokenizer tokens(line);
+    const std::string key = tokens.NextToken();
+    if (!key.empty()) {
+        const std::string value = TrimBlockTextLeft(line.substr(key.size() + 1));
+        const std::string head = key.substr(0, 3);
+        if (head == "ROT") {
+            if (!value.empty())
+                m_rotation = value[0] == 'F' ? ROTATE_FULL : ROTATE_HALF;
+            return 0;
+        }
+        if (head == "TFI") {
+            if (!value.empty())
+                m_totalFields = ParseBlockInt(value);
+            return 0;
+        }
+    }
+    return SPattern::ParseKeyword(line);
 }

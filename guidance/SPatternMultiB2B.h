@@ -29,6 +29,10 @@ public:
     int SetABPoint(int point, const tagLOC3& position) override;
     bool IsValidPass(int pass) override;
     void CopyFrom(const SPattern& other) override;
+    // The base block, then the rotation, the number of fields and the current field.
+    int WritePat(CStdioFile& file, bool withHeader) override;
+    // Takes ROTATION and TFIELDS; CFIELD is not read back and ends the block.
+    int ParseKeyword(const std::string& line) override;
 
     // The field (line) a pass flies on. Has no side effect, so scanning passes leaves guidance
     // where it is.
