@@ -4,7 +4,6 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstring>
 
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
