@@ -279,8 +279,6 @@ void CGPSDataReader::Run()
                 SendCurrentCommand();
         }
 
-        if (m_dropLine.exchange(false))
-            m_line.Reset();
         const size_t got = m_port->Read(read);
         for (size_t i = 0; i < got; ++i)
             SplitByte(read[i]);
@@ -297,12 +295,15 @@ void CGPSDataReader::Configure()
         return;
     }
     if (step == 1) {
-        // The receiver settles (its positions are read meanwhile), then hears the configuration.
-        const HANDLE events[] = {m_startEvent, m_stopEvent};
-        const uint32_t woken = WaitForMultipleObjects(2, events, false, m_timing.settleWaitMs);
-        if (woken == WAIT_OBJECT_0 + 1)
-            return;
-        if (woken != WAIT_OBJECT_0 && ++m_settleWaits < m_timing.settleWaits)
+        // The receiver settles, then hears the configuration. The settle time is measured, not
+        // slept: a round that blocked on it would read 85 bytes per wait, less than the receiver
+        // sends, and its positions are read and used meanwhile.
+        if (!m_settling) {
+            m_settling = true;
+            m_settleStart = GetTickCount();
+        }
+        const bool started = WaitForSingleObject(m_startEvent, 0) == WAIT_OBJECT_0;
+        if (!started && GetTickCount() - m_settleStart < m_timing.settleMs)
             return;
         m_startEvent.ResetEvent();
         SetConfigStep(2);
@@ -443,7 +444,10 @@ void CGPSDataReader::SplitByte(uint8_t byte)
 
 void CGPSDataReader::SplitLine(uint8_t byte)
 {
-    if (m_line.Feed(byte))
+    const bool ended = m_line.Feed(byte);
+    if (m_line.GetState() == LineSplitter::State::Text && m_line.Length() == 1)  // a line began
+        m_lineClears = m_replyClears.load(std::memory_order_relaxed);
+    if (ended)
         HandleLine(m_line.Line(), m_line.Length());
 }
 
@@ -473,8 +477,10 @@ void CGPSDataReader::HandleLine(const char* line, size_t length)
 
     if (!gga && !vtg && m_capture) {
         std::lock_guard lock(m_replyTextLock);
-        m_replyText.assign(text);
-        m_replyText += "\r\n";
+        if (m_lineClears == m_replyClears) {
+            m_replyText.assign(text);
+            m_replyText += "\r\n";
+        }
     }
 }
 
@@ -542,12 +548,10 @@ std::string CGPSDataReader::GetReplyText() const
 
 void CGPSDataReader::ClearReply()
 {
-    {
-        std::lock_guard lock(m_replyTextLock);
-        m_replyText.clear();
-    }
-    // The line buffer is the reader thread's: it drops its line at its next read.
-    m_dropLine = true;
+    std::lock_guard lock(m_replyTextLock);
+    m_replyText.clear();
+    // The line being collected is the reader thread's; it only keeps it out of the capture.
+    ++m_replyClears;
 }
 
 void CGPSDataReader::SetReplyCapture(bool capture)

@@ -56,8 +56,7 @@ public:
 
     // Every wait of the reader, in milliseconds. The program uses the defaults; tests shorten them.
     struct Timing {
-        uint32_t settleWaits = 200;     // waits for the start event before the configuration
-        uint32_t settleWaitMs = 100;
+        uint32_t settleMs = 20000;      // from the first open to the configuration
         uint32_t openRetryMs = 1000;    // between attempts to open the port
         uint32_t commandTimeoutMs = 5000;   // each command of the configuration list
         uint32_t saveTimeoutMs = 30000;     // its "$JSAVE"
@@ -174,7 +173,8 @@ public:
     bool EnqueueCommand(std::unique_ptr<CGPSCommand> command);
 
     // The captured reply: while capture is on, the last line that was neither GGA nor VTG, with
-    // CR LF. Clearing it also drops the line the reader is collecting.
+    // CR LF. A line that had begun before a clear is not captured after it (its handlers still
+    // see it).
     std::string GetReplyText() const;
     void ClearReply();
     void SetReplyCapture(bool capture);
@@ -231,7 +231,8 @@ protected:
     int m_phase = kPhaseConfiguring;
     int m_configStep = 0;
     mutable CCriticalSection m_phaseLock;
-    uint32_t m_settleWaits = 0;  // reader thread
+    bool m_settling = false;     // reader thread: the settle time runs
+    uint32_t m_settleStart = 0;
 
     int m_portError = kPortOk;
     mutable CCriticalSection m_portErrorLock;
@@ -263,7 +264,8 @@ protected:
     std::string m_replyText;
     mutable CCriticalSection m_replyTextLock;
     std::atomic<bool> m_capture{false};
-    std::atomic<bool> m_dropLine{false};
+    std::atomic<uint32_t> m_replyClears{0};  // changed under m_replyTextLock
+    uint32_t m_lineClears = 0;  // reader thread: the clears counted when the current line began
 };
 
 // A reader in phase 2 with its serial port object, not yet opened; its thread is not started.

@@ -39,8 +39,7 @@ peers::ReceiverPeer::Options Quiet()
 CGPSDataReader::Timing Fast()
 {
     CGPSDataReader::Timing t;
-    t.settleWaits = 1;
-    t.settleWaitMs = 1;
+    t.settleMs = 0;
     t.openRetryMs = 10;
     t.commandTimeoutMs = 5000;  // replies end the commands long before
     t.saveTimeoutMs = 5000;
@@ -51,7 +50,7 @@ CGPSDataReader::Timing Fast()
 CGPSDataReader::Timing Unconfigured()
 {
     CGPSDataReader::Timing t = Fast();
-    t.settleWaits = 0xFFFFFFFFu;
+    t.settleMs = 0xFFFFFFFFu;
     return t;
 }
 
@@ -318,6 +317,29 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
     EXPECT_EQ(rig.seen.replies, std::vector<std::string>{"$> SYNC"});
 }
 
+TEST(GpsReaderOnPeer, ReadsEverythingWhileTheReceiverSettles)
+{
+    // A receiver talking twice as fast as a 57600-baud line could: for two seconds every byte
+    // is read during the settle time, and nothing piles up until the peer has to drop output.
+    peers::ReceiverPeer::Options options;
+    options.output = {.bin1Hz = 200, .bin2Hz = 5, .ggaHz = 20, .vtgHz = 20, .rmcHz = 20};
+    Rig rig(options);
+    CGPSDataReader::Timing timing = Fast();
+    timing.settleMs = 60000;
+    rig.Start(timing);
+    ASSERT_TRUE(WaitFor([&] { return rig.receiver.Bin1Count() >= 400; }));
+    rig.receiver.SetStreaming(false);
+    rig.Sync();
+    EXPECT_EQ(rig.reader->GetConfigStep(), 1);
+    EXPECT_TRUE(rig.receiver.Commands().empty());
+    EXPECT_EQ(rig.receiver.DroppedBytes(), 0u);
+    std::lock_guard lock(rig.seen.mutex);
+    size_t positions = 0;
+    for (const Bytes& b : rig.seen.blocks)
+        positions += b[4] == 1;
+    EXPECT_EQ(positions, rig.receiver.Bin1Count());
+}
+
 TEST(GpsReaderOnPeer, TakesLinesOf511CharactersAndRefuses512)
 {
     Rig rig;
@@ -422,7 +444,7 @@ TEST(GpsReaderOnPeer, StoppingDoesNotSitOutTheOpenRetryOrTheSettleWait)
          [](const CGPSDataReader& r) { return r.GetPortError() == CGPSDataReader::kPortUnavailable; }},
         {"settling", true, [] {
              CGPSDataReader::Timing t;
-             t.settleWaitMs = 120000;
+             t.settleMs = 120000;
              return t;
          }(),
          [](const CGPSDataReader& r) { return r.GetConfigStep() == 1; }},

@@ -255,4 +255,15 @@ TEST_F(ReaderSplit, BlocksAndLinesInterleaveWithoutLosingEither)
     EXPECT_EQ(m_reader->GetReplyText(), "$GPGSA,A,3\r\n");
 }
 
+TEST_F(ReaderSplit, ALineBegunBeforeAClearIsHandledButNotCaptured)
+{
+    Feed(Text("$>JAPP,WA"));
+    m_reader->ClearReply();
+    Feed(Text("AS\r\n"));
+    EXPECT_EQ(m_replies, std::vector<std::string>{"$>JAPP,WAAS"});  // a command still sees its reply
+    EXPECT_EQ(m_reader->GetReplyText(), "");
+    Feed(Text("$>JAPP,AUTODIFF\r\n"));
+    EXPECT_EQ(m_reader->GetReplyText(), "$>JAPP,AUTODIFF\r\n");
+}
+
 }  // namespace
