@@ -68,9 +68,14 @@ TEST(SVersionInfo, WithoutABlockEverythingIsEmptyAndTheNextGetterTriesAgain)
     EXPECT_EQ(info.GetProductName(), "");
     EXPECT_EQ(info.GetComments(), "");
     EXPECT_EQ(info.FormatProductVersion(0), "0.0");
-    // The program appears (here: a link to this test program, which carries a block).
+    // The program appears (here: a link to this test program, which carries a block). The
+    // link goes before the drive is cleared, whose clean-up would change the target's mode.
+    struct Link {
+        std::string path;
+        ~Link() { std::filesystem::remove(path); }
+    } link{drive.OnC("Velmora/velmora")};
     std::filesystem::create_directories(drive.OnC("Velmora"));
-    std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), drive.OnC("Velmora/velmora"));
+    std::filesystem::create_symlink(std::filesystem::read_symlink("/proc/self/exe"), link.path);
     EXPECT_EQ(info.GetProductName(), VELMORA_PRODUCT_NAME);
     EXPECT_EQ(info.GetComments(), VELMORA_COMMENTS);
 }

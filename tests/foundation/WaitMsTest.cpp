@@ -5,35 +5,59 @@
 
 #include "foundation/WaitMs.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/testing/UiHarness.h"
 
 namespace {
 
 // Every read of the tick count moves it on by 3 ms, so a wait spins a known number of times.
 std::atomic<uint32_t> g_tick{0};
-std::atomic<int> g_pumps{0};
 
 uint32_t SteppingTick()
 {
     return g_tick.fetch_add(3);
 }
 
-void CountingPump()
-{
-    ++g_pumps;
-}
+constexpr uint32_t kPing = WM_USER + 7;
+
+// Counts the pings it is given and posts itself another while any are left to send, so a
+// wait that pumps keeps finding work on every pass.
+class PingWindow : public CWnd {
+public:
+    int received = 0;
+    int toRepost = 0;
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kPing) {
+            ++received;
+            if (toRepost > 0) {
+                --toRepost;
+                PostMessage(kPing);
+            }
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
 
 class WaitMsTest : public ::testing::Test {
 protected:
-    WaitMsTest()
+    void SetUp() override
     {
+        ASSERT_TRUE(plat::testing::StartUi());
+        ASSERT_TRUE(window.CreateEx(0, nullptr, "ping", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+        plat::testing::Pump();
         plat::SetTickSource(&SteppingTick);
-        SetMessagePump(&CountingPump);
     }
-    ~WaitMsTest() override
+    void TearDown() override
     {
         plat::SetTickSource(nullptr);
-        SetMessagePump(nullptr);
+        window.DestroyWindow();
+        plat::testing::Pump();
     }
+
+    PingWindow window;
 };
 
 TEST_F(WaitMsTest, WaitsUntilTheTickReachesTheDeadlineAcrossTheWrap)
@@ -41,36 +65,33 @@ TEST_F(WaitMsTest, WaitsUntilTheTickReachesTheDeadlineAcrossTheWrap)
     const struct {
         uint32_t start;
         uint32_t ms;
-        bool pump;
     } cases[] = {
-        {1000, 300, true},
-        {0xFFFFFF00u, 600, true},  // the deadline lies past the wrap
-        {0xFFFFFFFEu, 30, false},
-        {500, 0, true},
+        {1000, 300},
+        {0xFFFFFF00u, 600},  // the deadline lies past the wrap
+        {0xFFFFFFFEu, 30},
+        {500, 0},
     };
     for (const auto& c : cases) {
         g_tick = c.start;
-        g_pumps = 0;
-        WaitMs(c.ms, c.pump);
+        WaitMs(c.ms, false);
         const uint32_t waited = g_tick.load() - c.start;
         EXPECT_GE(waited, c.ms) << c.start;
         EXPECT_LE(waited, c.ms + 6) << c.start;
-        // One pump per pass while the wait lasts, none without pump.
-        if (c.pump)
-            EXPECT_EQ(g_pumps.load(), c.ms == 0 ? 0 : int((c.ms - 1) / 3)) << c.start;
-        else
-            EXPECT_EQ(g_pumps.load(), 0) << c.start;
     }
 }
 
-TEST_F(WaitMsTest, PumpMessagesRunsTheInstalledPumpOnly)
+TEST_F(WaitMsTest, WithPumpTheWindowsGetTheirMessagesWhileItWaits)
 {
-    g_pumps = 0;
-    PumpMessages();
-    EXPECT_EQ(g_pumps.load(), 1);
-    SetMessagePump(nullptr);
-    PumpMessages();
-    EXPECT_EQ(g_pumps.load(), 1);
+    g_tick = 0xFFFFFF00u;
+    window.PostMessage(kPing);
+    WaitMs(300, false);
+    EXPECT_EQ(window.received, 0) << "without pump nothing is dispatched";
+
+    // The first ping and the 40 it reposts all arrive inside the wait.
+    window.toRepost = 40;
+    WaitMs(300, true);
+    EXPECT_EQ(window.received, 41);
+    EXPECT_EQ(window.toRepost, 0);
 }
 
 }  // namespace
