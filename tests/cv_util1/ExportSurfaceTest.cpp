@@ -14,6 +14,8 @@
 
 #include "cv_util1/CKorMath.h"
 #include "cv_util1/CLowPass.h"
+#include "platform/kernel/VersionInfo.h"
+#include "platform/kernel/WinPath.h"
 
 namespace {
 
@@ -202,6 +204,15 @@ TEST_F(ExportSurface, ProgramAsksTheLoaderForTheLibrary)
     ASSERT_FALSE(needed.empty()) << program;
     EXPECT_EQ(needed.count("libcv_util1.so"), 1u) << program << " does not bind cv_util1 at load time";
     EXPECT_EQ(NeededLibraries(path).count("libcv_util1.so"), 0u);
+}
+
+TEST_F(ExportSurface, CarriesItsVersionBlock)
+{
+    std::string block;
+    ASSERT_TRUE(GetFileVersionInfo(WindowsPath(path), block)) << path;
+    std::string product;
+    EXPECT_TRUE(VerQueryValue(block, "\\StringFileInfo\\040904B0\\ProductVersion", product));
+    EXPECT_FALSE(product.empty());
 }
 
 }  // namespace

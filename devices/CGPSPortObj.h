@@ -1,0 +1,34 @@
+#pragma once
+// The port of the GPS receiver as its reader sees it: opened from the reader's thread (retried
+// while that fails), read in small pieces and written with the receiver commands.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+class CGPSPortObj {
+public:
+    // Last error values.
+    static constexpr uint16_t kNoError = 0;
+    static constexpr uint16_t kOpenFailed = 1;   // the port could not be opened
+    static constexpr uint16_t kStateFailed = 2;  // its line settings could not be read or set
+
+    CGPSPortObj() = default;
+    CGPSPortObj(const CGPSPortObj&) = delete;
+    CGPSPortObj& operator=(const CGPSPortObj&) = delete;
+    virtual ~CGPSPortObj() = default;
+
+    virtual bool Open() = 0;
+    virtual bool Close();
+    // Bytes read into the buffer, 0 when none came or the port could not be asked.
+    virtual size_t Read(std::span<uint8_t> buffer) = 0;
+    // Whether the write call succeeded (not how much went out).
+    virtual bool Write(const uint8_t* bytes, size_t count) = 0;
+
+    bool IsOpen() const { return m_isOpen != 0; }
+    uint16_t LastError() const { return m_lastError; }
+
+protected:
+    uint8_t m_closed = 0;
+    uint8_t m_isOpen = 0;
+    uint16_t m_lastError = kNoError;
+};

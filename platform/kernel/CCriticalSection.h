@@ -1,0 +1,26 @@
+#pragma once
+// A recursive lock for data shared by the program's threads (device settings, the fix ring,
+// handler lists, queues). Not waitable with other objects; the thread that holds it may take it
+// again, and each Lock needs its Unlock. Usable with std::lock_guard.
+#include <cstdint>
+#include <mutex>
+
+#include "platform/kernel/WinDef.h"
+
+class CCriticalSection {
+public:
+    CCriticalSection() = default;
+    CCriticalSection(const CCriticalSection&) = delete;
+    CCriticalSection& operator=(const CCriticalSection&) = delete;
+    virtual ~CCriticalSection() = default;
+
+    // The time-out is accepted and ignored, as the framework does: a critical section waits.
+    bool Lock(uint32_t timeoutMs = INFINITE);
+    bool Unlock();
+
+    void lock() { Lock(); }
+    void unlock() { Unlock(); }
+
+private:
+    std::recursive_mutex m_mutex;
+};

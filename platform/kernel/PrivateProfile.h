@@ -1,0 +1,46 @@
+#pragma once
+// Settings files (.ini) with the Win32 private-profile rules the program relies on: a missing
+// file, section or key gives the default and creates nothing; section and key names match
+// without regard to case (the first match wins); values are trimmed and lose one pair of
+// enclosing quotes; writing creates the file (not its folder), the section at the end and the
+// key at the end of its section, keeps the stored spelling of a key and every other line,
+// comment and order. Files are read and written in UTF-16LE when they start with its byte-order
+// mark, in UTF-8 after a UTF-8 mark, and otherwise in code page 1252; lines may end in CR LF,
+// LF or CR alone, and are written back with CR LF. A rewrite goes to a temporary renamed over
+// the old file. Nothing is cached: a file edited by hand is seen at the next read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The value, or the default (nullptr is "", trailing blanks dropped), cut to bufferChars - 1
+// characters as the Win32 buffer would cut it.
+std::string GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                    const std::string& file, uint32_t bufferChars = 32767);
+// The decimal number the value begins with (blanks and a sign allowed, wrapping at 32 bits),
+// 0 when it does not begin with one, the default when the key is missing or its value empty.
+int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defaultValue,
+                             const std::string& file);
+// A null key deletes the section, a null value deletes the key; false with the last error when
+// the file cannot be written (the old file is then unchanged).
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const std::string& file);
+// The section's "key=value" lines, as Win32 fills a buffer of bufferChars characters: what does
+// not fit is cut off, the last line possibly in the middle.
+std::vector<std::string> GetPrivateProfileSection(const char* section, const std::string& file,
+                                                  uint32_t bufferChars = 32767);
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file);
+// The keys of a section, in file order.
+std::vector<std::string> GetPrivateProfileKeyNames(const char* section, const std::string& file);
+
+namespace plat {
+
+// The application's profile file, to which the framework's profile functions go (the program
+// sets it to its settings file at start-up).
+void SetProfileFile(const std::string& path);
+std::string ProfileFile();
+std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
+int32_t GetProfileInt(const char* section, const char* key, int32_t defaultValue);
+bool WriteProfileString(const char* section, const char* key, const char* value);
+bool WriteProfileInt(const char* section, const char* key, int32_t value);
+
+}  // namespace plat

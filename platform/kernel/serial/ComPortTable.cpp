@@ -1,0 +1,77 @@
+#include "platform/kernel/serial/ComPortTable.h"
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+std::mutex g_mutex;
+std::map<int, std::string>& Table()
+{
+    static std::map<int, std::string> table;
+    return table;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ComPortNumber(std::string_view name)
+{
+    if (name.starts_with("\\\\.\\"))
+        name.remove_prefix(4);
+    if (!StartsWithNoCase(name, "COM"))
+        return 0;
+    name.remove_prefix(3);
+    if (name.empty() || name.size() > 3 || name[0] == '0')
+        return 0;
+    int n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n <= kMaxComPort ? n : 0;
+}
+
+std::string ComDevicePath(int port)
+{
+    if (port < 1 || port > kMaxComPort)
+        return {};
+    {
+        std::lock_guard lock(g_mutex);
+        const auto it = Table().find(port);
+        if (it != Table().end())
+            return it->second;
+    }
+    const std::string variable = "VELMORA_COM" + std::to_string(port);
+    if (const char* path = std::getenv(variable.c_str()); path && *path)
+        return path;
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+void SetComDevice(int port, std::string path)
+{
+    std::lock_guard lock(g_mutex);
+    if (path.empty())
+        Table().erase(port);
+    else
+        Table()[port] = std::move(path);
+}
+
+}  // namespace plat

@@ -1,0 +1,24 @@
+#pragma once
+// Serial ports keep their Windows names ("COM2", "\\.\COM12") in the program; this table is the
+// one place where such a name becomes a Linux device. COMn is, in this order: the device given
+// to SetComDevice, the environment variable VELMORA_COMn (for example a stable
+// /dev/serial/by-id/... name), or /dev/ttyS<n-1>.
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+constexpr int kMaxComPort = 255;
+
+// The port number a name gives: "COM7", "com7" and "\\.\COM12" give 7 and 12; any other text,
+// "COM0" and numbers with a leading zero give 0.
+int ComPortNumber(std::string_view name);
+
+// The device behind COMn; empty for a port number outside 1 to kMaxComPort.
+std::string ComDevicePath(int port);
+
+// Points COMn at a device for the rest of the process, ahead of the environment; an empty path
+// removes the mapping. Tests point ports at pseudo-terminals this way.
+void SetComDevice(int port, std::string path);
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+#pragma once
+// A pseudo-terminal pair for device peers: the peer keeps the master side, the code under test
+// opens the slave device by its path as it would open a serial port.
+#include <string>
+
+namespace peers {
+
+class PtyPair {
+public:
+    // Throws std::runtime_error when the system gives no pseudo-terminal.
+    PtyPair();
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+    ~PtyPair();
+
+    // Non-blocking master descriptor.
+    int Master() const { return m_master; }
+    // The slave device, e.g. "/dev/pts/3".
+    const std::string& SlavePath() const { return m_slavePath; }
+
+private:
+    int m_master = -1;
+    // Held open for the pair's life, never read: without it the master sees a hang-up each time
+    // the port under test closes, and reads fail with EIO until it opens again.
+    int m_slave = -1;
+    std::string m_slavePath;
+};
+
+}  // namespace peers

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/kernel/Files.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/WinError.h"
+#include "tests/support/TempDrive.h"
+
+namespace {
+
+const char* const kIni = "C:\\Data\\Test.ini";
+
+class PrivateProfile : public ::testing::Test {
+protected:
+    std::string Native() const { return drive.OnC("Data/Test.ini"); }
+    void Store(const std::string& bytes) const { TempDrive::Write(Native(), bytes); }
+    std::string Stored() const { return TempDrive::Read(Native()); }
+    TempDrive drive;
+};
+
+const char* const kSample =
+    "; settings\r\n"
+    "top=before any section\r\n"
+    "[Application]\r\n"
+    "Language = English \r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "; Commented=yes\r\n"
+    "Diff=1\r\n"
+    "Diff=2\r\n"
+    "Gain=  -12abc\r\n"
+    "Text=abc\r\n"
+    "Big=4294967297\r\n"
+    "Plus=+7\r\n"
+    "\r\n"
+    "[SwathDoc]\r\n"
+    "Pilot Name=J\xFCrgen\r\n"
+    "[application]\r\n"
+    "Later=hidden by the first section\r\n";
+
+TEST_F(PrivateProfile, ReadingFollowsTheWin32Rules)
+{
+    Store(kSample);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* def;
+        uint32_t buffer;
+        const char* expected;
+    } cases[] = {
+        {"Application", "Language", "x", 260, "English"},       // trimmed
+        {"APPLICATION", "language", "x", 260, "English"},       // names without regard to case
+        {"Application", "Quoted", "x", 260, "  padded  "},      // one pair of quotes goes
+        {"Application", "Single", "x", 260, "x"},
+        {"Application", "Half", "x", 260, "\"open"},             // no pair, nothing goes
+        {"Application", "Empty", "x", 260, ""},                 // present but empty
+        {"Application", "Commented", "dflt", 260, "dflt"},      // comments are not keys
+        {"Application", "Diff", "x", 260, "1"},                 // first key wins
+        {"Application", "Later", "dflt", 260, "dflt"},          // first section wins
+        {"Application", "top", "dflt", 260, "dflt"},            // lines before a section
+        {"Application", "Missing", "default  ", 260, "default"},  // trailing blanks dropped
+        {"Application", "Missing", nullptr, 260, ""},
+        {"Nowhere", "Language", "dflt", 260, "dflt"},
+        {"Application", "Language", "x", 4, "Eng"},             // buffer - 1 characters
+        {"Application", "Language", "x", 1, ""},
+        {"Application", "Language", "x", 0, ""},
+        {"SwathDoc", "pilot name", "", 260, "J\u00FCrgen"},     // code page 1252 to UTF-8
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, c.def, kIni, c.buffer), c.expected)
+            << c.section << "/" << c.key;
+}
+
+TEST_F(PrivateProfile, IntegersAreTheNumberTheValueBeginsWith)
+{
+    Store(kSample);
+    const struct {
+        const char* key;
+        int32_t def;
+        int32_t expected;
+    } cases[] = {
+        {"Diff", 9, 1},       {"Gain", 9, -12},  {"Text", 9, 0},
+        {"Missing", 9, 9},    {"Empty", 9, 9},   {"Big", 9, 1},  // wraps at 32 bits
+        {"Plus", 9, 7},       {"Language", -1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPrivateProfileInt("Application", c.key, c.def, kIni), c.expected) << c.key;
+}
+
+TEST_F(PrivateProfile, AMissingFileGivesDefaultsAndIsNotCreated)
+{
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "d", kIni), "d");
+    EXPECT_EQ(GetPrivateProfileInt("A", "k", 5, kIni), 5);
+    EXPECT_TRUE(GetPrivateProfileSection("A", kIni).empty());
+    EXPECT_TRUE(GetPrivateProfileSectionNames(kIni).empty());
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", nullptr, kIni));  // deleting creates nothing
+    EXPECT_TRUE(WritePrivateProfileString("A", nullptr, nullptr, kIni));
+    EXPECT_FALSE(TempDrive::Exists(Native()));
+    EXPECT_FALSE(TempDrive::Exists(drive.OnC("Data")));
+}
+
+TEST_F(PrivateProfile, WritingKeepsEveryOtherLineAndPlacesNewOnesAtTheEnd)
+{
+    const std::string start =
+        "; header comment\r\n"
+        "[First]\r\n"
+        "Alpha = 1\r\n"
+        "; keep me\r\n"
+        "\r\n"
+        "[Second]\r\n"
+        "Beta=2\r\n";
+    const struct {
+        const char* what;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    } cases[] = {
+        {"replace keeps the stored spelling", "FIRST", "ALPHA", "9",
+         "; header comment\r\n[First]\r\nAlpha=9\r\n; keep me\r\n\r\n[Second]\r\nBeta=2\r\n"},
+        {"new key goes after the section's last line, before the blank", "first", "Gamma", "3",
+         "; header comment\r\n[First]\r\nAlpha = 1\r\n; keep me\r\nGamma=3\r\n\r\n[Second]\r\nBeta=2\r\n"},
+        {"new section goes at the end", "Third", "Delta", "4",
+         start + "[Third]\r\nDelta=4\r\n"},
+        {"a null value deletes the key", "Second", "beta", nullptr,
+         "; header comment\r\n[First]\r\nAlpha = 1\r\n; keep me\r\n\r\n[Second]\r\n"},
+        {"a null key deletes the section", "first", nullptr, nullptr,
+         "; header comment\r\n[Second]\r\nBeta=2\r\n"},
+        {"deleting what is not there changes nothing", "First", "Nothing", nullptr, start},
+        {"a line break cannot forge a key", "Second", "Beta", "x\r\n[First]\r\nAlpha=0",
+         "; header comment\r\n[First]\r\nAlpha = 1\r\n; keep me\r\n\r\n[Second]\r\nBeta=x  [First]  Alpha=0\r\n"},
+    };
+    for (const auto& c : cases) {
+        Store(start);
+        EXPECT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, kIni)) << c.what;
+        EXPECT_EQ(Stored(), c.expected) << c.what;
+    }
+}
+
+TEST_F(PrivateProfile, WritingCreatesTheFileButNotItsFolder)
+{
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileString("A", "k", "v", kIni));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    ASSERT_TRUE(CreateDirectory("C:\\Data"));
+    EXPECT_TRUE(WritePrivateProfileString("A", "k", "v", kIni));
+    EXPECT_EQ(Stored(), "[A]\r\nk=v\r\n");
+    EXPECT_TRUE(WritePrivateProfileString("A", "name", "J\u00FCrgen \u4E2D", kIni));
+    EXPECT_EQ(Stored(), "[A]\r\nk=v\r\nname=J\xFCrgen #\r\n");  // code page 1252 on disk
+}
+
+TEST_F(PrivateProfile, LineEndsOfEveryKindAreRead)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF", "[S]\r\na=1\r\nb=2\r\n"},
+        {"LF", "[S]\na=1\nb=2\n"},
+        {"CR only", "[S]\ra=1\rb=2\r"},
+        {"no final line end", "[S]\r\na=1\r\nb=2"},
+    };
+    for (const auto& c : cases) {
+        Store(c.bytes);
+        EXPECT_EQ(GetPrivateProfileString("S", "a", "", kIni), "1") << c.what;
+        EXPECT_EQ(GetPrivateProfileString("S", "b", "", kIni), "2") << c.what;
+        ASSERT_TRUE(WritePrivateProfileString("S", "c", "3", kIni)) << c.what;
+        EXPECT_EQ(Stored(), "[S]\r\na=1\r\nb=2\r\nc=3\r\n") << c.what;
+    }
+}
+
+TEST_F(PrivateProfile, Utf16FilesAreReadAndWrittenInUtf16)
+{
+    const std::u16string text = u"[Hq Data]\r\nIMEI=300234\r\nName=\u4E2D\r\n";
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    Store(bytes);
+    EXPECT_EQ(GetPrivateProfileString("HQ DATA", "imei", "", kIni), "300234");
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "Name", "", kIni), "\u4E2D");
+    ASSERT_TRUE(WritePrivateProfileString("HQ Data", "HQPort", "50001", kIni));
+    const std::string stored = Stored();
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(stored.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(stored.substr(stored.size() - 6), std::string("\x31\0\r\0\n\0", 6));
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQPort", "", kIni), "50001");
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "Name", "", kIni), "\u4E2D");
+}
+
+TEST_F(PrivateProfile, AFileEditedByHandBetweenTwoReadsIsSeen)
+{
+    Store("[S]\r\nk=1\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, kIni), 1);
+    Store("[S]\r\nk=2\r\n");
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, kIni), 2);
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "3", kIni));
+    EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, kIni), 3);
+}
+
+TEST_F(PrivateProfile, AReadOnlyFolderGivesAClearErrorAndLeavesTheOldFile)
+{
+    Store("[S]\r\nk=1\r\n");
+    chmod(drive.OnC("Data").c_str(), 0555);
+    EXPECT_TRUE(drive.RunUnprivileged([] {
+        SetLastError(0);
+        return !WritePrivateProfileString("S", "k", "2", kIni) && GetLastError() == ERROR_ACCESS_DENIED;
+    }));
+    EXPECT_EQ(Stored(), "[S]\r\nk=1\r\n");
+    chmod(drive.OnC("Data").c_str(), 0755);
+    ASSERT_TRUE(SetFileAttributes(kIni, FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(WritePrivateProfileString("S", "k", "2", kIni));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Stored(), "[S]\r\nk=1\r\n");
+}
+
+TEST_F(PrivateProfile, AFileThatCannotBeReadIsNeverOverwritten)
+{
+    Store("[S]\r\nk=1\r\nother=keep\r\n");
+    chmod(drive.OnC("Data").c_str(), 0777);
+    chmod(Native().c_str(), 0200);  // writable, not readable
+    if (geteuid() == 0)
+        (void)!chown(Native().c_str(), 65534, 65534);  // for the unprivileged run below
+    EXPECT_TRUE(drive.RunUnprivileged([] {
+        return !WritePrivateProfileString("S", "k", "2", kIni) &&
+               GetPrivateProfileString("S", "k", "d", kIni) == "d";
+    }));
+    chmod(Native().c_str(), 0644);
+    EXPECT_EQ(Stored(), "[S]\r\nk=1\r\nother=keep\r\n");
+}
+
+TEST_F(PrivateProfile, SectionsAndKeysAreListed)
+{
+    Store(kSample);
+    EXPECT_EQ(GetPrivateProfileSectionNames(kIni), (std::vector<std::string>{"Application", "SwathDoc"}));
+    EXPECT_EQ(GetPrivateProfileKeyNames("application", kIni),
+              (std::vector<std::string>{"Language", "Quoted", "Single", "Half", "Empty", "Diff", "Gain",
+                                        "Text", "Big", "Plus"}));
+    EXPECT_EQ(GetPrivateProfileSection("SwathDoc", kIni), (std::vector<std::string>{"Pilot Name=J\u00FCrgen"}));
+    Store("[HQ Data]\r\nHQStatus = 0\r\nHQConnection=CEL\r\n; note\r\nJobMsgRate=30\r\n");
+    EXPECT_EQ(GetPrivateProfileSection("hq data", kIni),
+              (std::vector<std::string>{"HQStatus=0", "HQConnection=CEL", "JobMsgRate=30"}));
+    // A buffer of 20 is filled to 20 - 2 characters ("HQStatus=0\0" and 7 more) before the
+    // two closing zeros.
+    EXPECT_EQ(GetPrivateProfileSection("HQ Data", kIni, 20),
+              (std::vector<std::string>{"HQStatus=0", "HQConne"}));
+    EXPECT_EQ(GetPrivateProfileSection("HQ Data", kIni, 12), (std::vector<std::string>{"HQStatus=0"}));
+}
+
+TEST_F(PrivateProfile, TheApplicationProfileIsTheFileItWasSetTo)
+{
+    ASSERT_TRUE(CreateDirectory("C:\\Data"));
+    plat::SetProfileFile(kIni);
+    EXPECT_TRUE(plat::WriteProfileInt("Window Size", "Left", -3));
+    EXPECT_TRUE(plat::WriteProfileString("Window Size", "State", "max"));
+    EXPECT_EQ(plat::GetProfileInt("window size", "left", 0), -3);
+    EXPECT_EQ(plat::GetProfileString("Window Size", "State", ""), "max");
+    EXPECT_EQ(Stored(), "[Window Size]\r\nLeft=-3\r\nState=max\r\n");
+    plat::SetProfileFile("");
+    EXPECT_EQ(plat::GetProfileString("Window Size", "State", "none"), "none");
+}
+
+}  // namespace
