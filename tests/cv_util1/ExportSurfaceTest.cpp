@@ -170,6 +170,9 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
         "CLocXY::CLocXY(unsigned int)",
         "CLocXY::GetLoc(unsigned int)",
         "CLocXY::SetMemberDefaults(unsigned int)",
+        "CKorTime::CKorTime(SYSTEMTIME*)",
+        "CKorTime::PutGPSTime(double, unsigned short, float)",
+        "vtable for CKorTime",
         "CKorMem::pGetRecPtr(int)",
         "CKorMem::bInitInstance(int, int)",
     };
@@ -209,7 +212,7 @@ TEST_F(ExportSurface, ProgramAsksTheLoaderForTheLibrary)
 TEST_F(ExportSurface, CarriesItsVersionBlock)
 {
     std::string block;
-    ASSERT_TRUE(GetFileVersionInfo(WindowsPath(path), block)) << path;
+    ASSERT_TRUE(GetFileVersionInfo(plat::WindowsPath(path), block)) << path;
     std::string product;
     EXPECT_TRUE(VerQueryValue(block, "\\StringFileInfo\\040904B0\\ProductVersion", product));
     EXPECT_FALSE(product.empty());
