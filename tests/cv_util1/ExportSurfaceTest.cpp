@@ -173,6 +173,7 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
         "CKorTime::CKorTime(SYSTEMTIME*)",
         "CKorTime::PutGPSTime(double, unsigned short, float)",
         "vtable for CKorTime",
+        "CProcMutx::IsOnlyProcess(char const*)",
         "CKorMem::pGetRecPtr(int)",
         "CKorMem::bInitInstance(int, int)",
     };
