@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -166,6 +167,18 @@ uint32_t AttributesOf(const struct stat& st, const std::string& name)
     return attributes;
 }
 
+// Whether the process's current directory is the folder or lies below it: Windows will not
+// move or remove a folder that is in use that way.
+bool HoldsCurrentDirectory(const std::string& folder)
+{
+    char cwd[PATH_MAX], resolved[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd) || !realpath(folder.c_str(), resolved))
+        return false;
+    const std::string current = cwd, root = resolved;
+    return current == root || (current.size() > root.size() && current.compare(0, root.size(), root) == 0 &&
+                               current[root.size()] == '/');
+}
+
 struct FindHandle : plat::KernelObject {
     std::vector<WIN32_FIND_DATA> entries;
     size_t next = 0;
@@ -255,6 +268,8 @@ bool MoveFile(const std::string& existing, const std::string& newFile)
     struct stat sst{};
     if (lstat(source.c_str(), &sst) != 0)
         return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+    if (S_ISDIR(sst.st_mode) && HoldsCurrentDirectory(source))
+        return plat::Fail(ERROR_SHARING_VIOLATION);
     std::string target = plat::NativePath(newFile);
     if (target.empty())
         return false;
@@ -320,9 +335,8 @@ bool RemoveDirectory(const std::string& path)
         return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
     if (!S_ISDIR(st.st_mode))
         return plat::Fail(ERROR_DIRECTORY);
-    struct stat cwd{};
-    if (stat(".", &cwd) == 0 && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino)
-        return plat::Fail(ERROR_SHARING_VIOLATION);  // in use as the current directory
+    if (HoldsCurrentDirectory(native))
+        return plat::Fail(ERROR_SHARING_VIOLATION);
     if (rmdir(native.c_str()) != 0)
         return plat::FailFromErrno(errno == EEXIST ? ENOTEMPTY : errno);
     return true;

@@ -30,7 +30,8 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes);
 // ERROR_FILE_EXISTS.
 bool CopyFile(const std::string& existing, const std::string& newFile, bool failIfExists);
 // Renames a file or folder; an existing target gives ERROR_ALREADY_EXISTS. A file moves across
-// file systems by copy and delete. A change of case alone is a rename.
+// file systems by copy and delete. A change of case alone is a rename. A folder that holds the
+// current directory stays (ERROR_SHARING_VIOLATION).
 bool MoveFile(const std::string& existing, const std::string& newFile);
 bool DeleteFile(const std::string& path);
 // Creates one folder; its parent must exist.

@@ -186,7 +186,10 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
 {
     if (bufferChars == 0)
         return {};
-    std::string result(defaultValue ? Trim(defaultValue) : std::string_view());
+    std::string_view fallback = defaultValue ? std::string_view(defaultValue) : std::string_view();
+    while (!fallback.empty() && IsBlank(fallback.back()))
+        fallback.remove_suffix(1);  // Win32 drops the default's trailing blanks only
+    std::string result(fallback);
     if (section && key) {
         std::lock_guard<std::mutex> lock(ProfileLock());
         Profile profile;

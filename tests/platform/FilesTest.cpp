@@ -118,6 +118,9 @@ TEST(Files, MoveRenamesRefusesAnExistingTargetAndChangesCase)
     EXPECT_FALSE(TempDrive::Exists(drive.OnC("b.txt")));
     ASSERT_TRUE(MoveFile("C:\\folder", "C:\\Renamed"));
     EXPECT_EQ(TempDrive::Read(drive.OnC("Renamed/in.txt")), "i");
+    ASSERT_TRUE(SetCurrentDirectory("C:\\Renamed"));
+    EXPECT_FALSE(MoveFile("C:\\Renamed", "C:\\Other"));  // in use as the current directory
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
 }
 
 TEST(Files, DeleteRefusesReadOnlyFilesAndFolders)

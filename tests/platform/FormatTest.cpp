@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/kernel/Format.h"
 
@@ -105,11 +110,28 @@ TEST(Format, BadOrMismatchedSpecifiersGiveThePlaceholder)
 
 TEST(Format, NumbersUseAPointWhateverTheProcessLocale)
 {
+    // The toolkit sets the process locale from the environment; a German one writes "1,25".
+    // The locale is compiled into a temporary folder when the machine has its sources.
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/velmora-locale-" +
+                               std::to_string(getpid());
+    const std::string build = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    std::filesystem::create_directories(folder);
+    const bool built = std::system(build.c_str()) == 0;
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
-    EXPECT_EQ(Format("%.2f", 1.25), "1.25");
+    setenv("LOCPATH", folder.c_str(), 1);
+    const bool german = built && std::setlocale(LC_ALL, "de_DE.UTF-8");
+    if (german) {
+        char c[16];
+        std::snprintf(c, sizeof c, "%.2f", 1.25);
+        EXPECT_STREQ(c, "1,25");  // the locale is in force
+        EXPECT_EQ(Format("%.2f", 1.25), "1.25");
+        EXPECT_EQ(Format("%5.1lfMB", 1.5), "  1.5MB");
+    }
     std::setlocale(LC_ALL, before.c_str());
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+    if (!german)
+        GTEST_SKIP() << "no German locale could be built here";
 }
 
 TEST(Format, PointersUseThePlatformNotation)

@@ -63,6 +63,7 @@ TEST_F(PrivateProfile, ReadingFollowsTheWin32Rules)
         {"Application", "Later", "dflt", 260, "dflt"},          // first section wins
         {"Application", "top", "dflt", 260, "dflt"},            // lines before a section
         {"Application", "Missing", "default  ", 260, "default"},  // trailing blanks dropped
+        {"Application", "Missing", "  lead", 260, "  lead"},      // leading ones kept
         {"Application", "Missing", nullptr, 260, ""},
         {"Nowhere", "Language", "dflt", 260, "dflt"},
         {"Application", "Language", "x", 4, "Eng"},             // buffer - 1 characters

@@ -1,0 +1,39 @@
+#pragma once
+// A whole text file in memory, handed out line by line: job files, marks, waypoints, pattern
+// and polygon blocks, prescription-map headers and the simulator's configuration are read with
+// it while the map is live. Lines can be pushed back, and the read fraction drives progress
+// bars. The first file preloaded after a job change also picks the GPS receiver's output rate
+// from its size.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/kernel/CFile.h"
+
+class HFile : public CStdioFile {
+public:
+    HFile() = default;
+    // Opens without preloading; throws CFileException when the file cannot be opened.
+    HFile(const std::string& fileName, uint32_t openFlags);
+    ~HFile() override;
+
+    using CStdioFile::Open;
+    // Opens and, unless noPreload, reads the whole file into memory. With makeWritable the
+    // read-only attribute is cleared and the file must open for reading and writing.
+    virtual bool Open(const std::string& fileName, uint32_t openFlags, CFileException* error,
+                      int noPreload, int makeWritable);
+
+    // The next line without its line end (LF or CR LF); bytes are code page 1252, the line
+    // UTF-8. False at the end, with an empty line.
+    bool ReadLine(std::string& line);
+    // The line last read is read again.
+    void UnreadLine();
+    // How far reading has come, 0 to 1; 1 for an empty file.
+    double GetReadFraction() const;
+
+private:
+    uint32_t m_size = 0;
+    uint32_t m_lineStart = 0;
+    std::unique_ptr<char[]> m_buffer;
+    uint32_t m_readPos = 0;
+};

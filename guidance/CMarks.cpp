@@ -1,0 +1,3 @@
+#include "guidance/CMarks.h"
+
+CMarks g_Marks;

@@ -1,0 +1,42 @@
+// Settings files are edited by hand and copied from sticks: any bytes must read, list and take
+// a write without a crash, and a write must keep the file readable.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/WinPath.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = [] {
+        char base[] = "/tmp/velmora-profile-fuzz-XXXXXX";
+        const char* made = mkdtemp(base);
+        if (!made)
+            std::abort();
+        plat::SetDriveRoot('C', made);
+        return std::string(made);
+    }();
+    {
+        std::ofstream out(folder + "/f.ini", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const std::string file = "C:\\f.ini";
+    for (const std::string& section : GetPrivateProfileSectionNames(file)) {
+        for (const std::string& key : GetPrivateProfileKeyNames(section.c_str(), file)) {
+            (void)GetPrivateProfileString(section.c_str(), key.c_str(), "", file, 16);
+            (void)GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file);
+        }
+        (void)GetPrivateProfileSection(section.c_str(), file, 64);
+    }
+    if (!WritePrivateProfileString("Fuzz", "Key", "Value", file))
+        std::abort();
+    if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
+        std::abort();
+    WritePrivateProfileString("Fuzz", nullptr, nullptr, file);
+    return 0;
+}
