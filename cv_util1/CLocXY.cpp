@@ -84,6 +84,17 @@ void CLocXY::SetXYCenter(uint32_t x, uint32_t y)
     m_uCenterY = y;
 }
 
+void CLocXY::SetAspectRatio(HDC dc)
+{
+    const int x = GetDeviceCaps(dc, LOGPIXELSX);
+    const int y = GetDeviceCaps(dc, LOGPIXELSY);
+    if (x <= 0 || y <= 0)
+        return;
+    m_uLogPixelsX = static_cast<uint32_t>(x);
+    m_uLogPixelsY = static_cast<uint32_t>(y);
+    m_dAspect = static_cast<double>(x) / y;
+}
+
 void CLocXY::CalcXY(double d, double rotation, double lat0, double lon0)
 {
     cvutil::FlatProjection projection;

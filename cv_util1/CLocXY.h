@@ -8,6 +8,7 @@
 #include "cv_util1/CvUtil1Api.h"
 #include "cv_util1/SLoc.h"
 #include "platform/kernel/WinDef.h"
+#include "platform/ui/WinGdi.h"
 
 class CV_UTIL1_API CLocXY {
 public:
@@ -31,6 +32,9 @@ public:
     // Entries projected by CalcXY; a count above the capacity changes nothing.
     void PutNumPts(uint32_t count);
     void SetXYCenter(uint32_t x, uint32_t y);
+    // The pixel aspect of the device the points are for; a context that reports no resolution
+    // changes nothing.
+    void SetAspectRatio(HDC dc);
 
     // Projects the first count positions: d the map-scale argument, rotation in degrees (360 -
     // course puts the course up), (lat0, lon0) the centre.

@@ -71,6 +71,22 @@ TEST(CLocXY, PixelsAddAHalfAndTruncateTowardZero)
     EXPECT_EQ(xy.GetXY(0).x, INT32_MAX);
 }
 
+TEST(CLocXY, AspectRatioComesFromTheDevice)
+{
+    // The screen-compatible memory context reports 96 dots per inch both ways: the projection
+    // stays that of the defaults.
+    CLocXY xy(1);
+    xy.PutLoc(At(0.0, 0.01));
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    xy.SetAspectRatio(dc);
+    DeleteDC(dc);
+    xy.CalcXY(ScaleArgumentFor(1000), 0, 0, 0);
+    EXPECT_EQ(xy.GetXY(0).x, 110);
+    EXPECT_EQ(xy.GetXY(0).y, 100);
+}
+
 TEST(CLocXY, CountLimitsTheProjectionAndNeverPassesTheCapacity)
 {
     CLocXY xy(4);
