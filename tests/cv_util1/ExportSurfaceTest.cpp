@@ -174,6 +174,11 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
         "CKorTime::PutGPSTime(double, unsigned short, float)",
         "vtable for CKorTime",
         "CProcMutx::IsOnlyProcess(char const*)",
+        "CLatLon2XY::CalcLatLon(int, int, double*, double*)",
+        "CLatLon2XY::BuildInverseMatrix()",
+        "CLocXY::SetAspectRatio(HDC__*)",
+        "COffScrn::BitBlt(HWND__*, int, int)",
+        "COffScrn::InitInstance(HWND__*)",
         "CKorMem::pGetRecPtr(int)",
         "CKorMem::bInitInstance(int, int)",
     };
