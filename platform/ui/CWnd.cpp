@@ -1,5 +1,6 @@
 #include "platform/ui/CWnd.h"
 
+#include <atomic>
 #include <vector>
 
 #include "platform/ui/CDC.h"
@@ -64,7 +65,8 @@ bool MatchCode(const plat::MessageMapEntry& e, const void* ctx)
     return e.code == *static_cast<const uint32_t*>(ctx);
 }
 
-HWND g_mainWindow = nullptr;
+// Read by worker threads that route a message box to the main window.
+std::atomic<HWND> g_mainWindow{nullptr};
 
 }  // namespace
 
@@ -863,10 +865,15 @@ bool AfxPumpMessage()
 
 CWnd* AfxGetMainWnd()
 {
-    return CWnd::FromHandle(g_mainWindow);
+    return CWnd::FromHandle(g_mainWindow.load());
 }
 
 void AfxSetMainWnd(CWnd* wnd)
 {
     g_mainWindow = wnd ? wnd->m_hWnd : nullptr;
+}
+
+HWND plat::MainWindowHandle()
+{
+    return g_mainWindow.load();
 }

@@ -1,9 +1,12 @@
 // The framework's message box: built from a template made for its text and buttons.
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "platform/kernel/UserPrompt.h"
 #include "platform/ui/CDialog.h"
+#include "platform/ui/UiMessageBox.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
 
@@ -100,6 +103,18 @@ int SafeAnswer(uint32_t type)
     }
 }
 
+struct QueuedBox {
+    std::string text;
+    std::string caption;
+    uint32_t type;
+};
+
+// Boxes asked for by worker threads, shown in order by the main window's thread. A worker that
+// keeps failing while nobody handles messages must not grow it without end.
+constexpr size_t kMaxQueuedBoxes = 16;
+std::mutex g_queuedBoxesMutex;
+std::deque<QueuedBox> g_queuedBoxes;
+
 }  // namespace
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type)
@@ -136,6 +151,47 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 }
 
 namespace plat {
+
+uint32_t PendingMessageBoxesMessage()
+{
+    static const uint32_t id = RegisterWindowMessage("Velmora-PendingMessageBoxes");
+    return id;
+}
+
+void ShowPendingMessageBoxes(HWND owner)
+{
+    for (;;) {
+        QueuedBox box;
+        {
+            std::lock_guard<std::mutex> lock(g_queuedBoxesMutex);
+            if (g_queuedBoxes.empty())
+                return;
+            box = std::move(g_queuedBoxes.front());
+            g_queuedBoxes.pop_front();
+        }
+        ::MessageBox(owner, box.text, box.caption, box.type);
+    }
+}
+
+int MessageBoxOnUiThread(const std::string& text, const std::string& caption, uint32_t type)
+{
+    if (backend::Started() && backend::IsUiThread()) {
+        CWnd* main = AfxGetMainWnd();
+        return ::MessageBox(main ? main->m_hWnd : nullptr, text, caption, type);
+    }
+    const HWND main = MainWindowHandle();
+    if (backend::Started() && main) {
+        {
+            std::lock_guard<std::mutex> lock(g_queuedBoxesMutex);
+            if (g_queuedBoxes.size() < kMaxQueuedBoxes)
+                g_queuedBoxes.push_back(QueuedBox{text, caption, type});
+        }
+        if (::PostMessage(main, PendingMessageBoxesMessage(), 0, 0))
+            return 0;
+    }
+    Trace("message box not shown (no user-interface thread to show it): " + text);
+    return 0;
+}
 
 void OnUiStarted()
 {

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "platform/kernel/UserPrompt.h"
+#include "platform/ui/UiMessageBox.h"
+#include "RecordingWindow.h"
 #include "platform/ui/testing/UiHarness.h"
 
 namespace {
@@ -60,6 +62,43 @@ TEST_F(MessageBoxes, ThePlatformsQuestionsAreAskedOnTheScreenOnlyFromItsThread)
     EXPECT_EQ(fromWorker, IDCANCEL);
     plat::testing::AnswerModal(plat::kMessageBoxTemplate, IDNO);
     EXPECT_EQ(plat::AskUser("Delete?", "Velmora", MB_YESNO), IDNO);
+}
+
+TEST_F(MessageBoxes, AWorkersBoxIsShownLaterByTheMainWindowsThread)
+{
+    // Without a main window a worker's box has nowhere to go; the call neither blocks nor fails.
+    int answer = -1;
+    std::thread lonely([&] { answer = plat::MessageBoxOnUiThread("lost", "Velmora", MB_OK); });
+    lonely.join();
+    EXPECT_EQ(answer, 0);
+
+    RecordingWindow main;
+    ASSERT_TRUE(main.MakePopup(0, 0, 320, 200));
+    AfxSetMainWnd(&main);
+    std::vector<std::string> shown;
+    std::vector<std::thread::id> shownOn;
+    plat::testing::OnModal([&](CDialog& box) {
+        shown.push_back(box.GetWindowText());
+        shownOn.push_back(std::this_thread::get_id());
+        box.EndDialog(IDOK);
+    });
+    std::thread worker([&] {
+        answer = plat::MessageBoxOnUiThread("Semaphore lockup!", "first", MB_OK | MB_ICONEXCLAMATION);
+        plat::MessageBoxOnUiThread("Semaphore lockup!", "second", MB_OK | MB_ICONEXCLAMATION);
+    });
+    worker.join();
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return shown.size() == 2; }));
+    EXPECT_EQ(shown, (std::vector<std::string>{"first", "second"}));
+    for (const std::thread::id& id : shownOn)
+        EXPECT_EQ(id, std::this_thread::get_id());
+
+    // On the user-interface thread itself the box is shown at once, with its answer.
+    EXPECT_EQ(plat::MessageBoxOnUiThread("now", "third", MB_OK), IDOK);
+    EXPECT_EQ(shown.back(), "third");
+    plat::testing::OnModal(nullptr);
+    AfxSetMainWnd(nullptr);
 }
 
 }  // namespace
