@@ -17,6 +17,7 @@
 #include "devices/CGPSCommand.h"
 #include "devices/CGPSDataReader.h"
 #include "devices/CGPSInitQfix.h"
+#include "devices/GpsBinBlock.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 
@@ -138,7 +139,7 @@ struct Rig {
     void SyncBlock()
     {
         const std::string text = "sync " + std::to_string(++syncs);
-        const Bytes marker = peers::EncodeBin(2, Bytes(text.begin(), text.end()));
+        const Bytes marker = GpsBinBlock::Encode(2, Bytes(text.begin(), text.end()));
         receiver.SendBlock(2, Bytes(text.begin(), text.end()));
         ASSERT_TRUE(seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) { return !blocks.empty() && blocks.back() == marker; }))
             << text;
@@ -259,12 +260,12 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
         const char* name;
         Bytes bytes;
     } broken[] = {
-        {"bad sum", lastByte(peers::EncodeBin(2, payload(20, 1)), 0x7F)},
-        {"unknown id", peers::EncodeBinLine(3, payload(20, 1))},
-        {"unknown id, '$' in its sum", peers::EncodeBinLine(4, dollarSum)},
-        {"id 97", peers::EncodeBinLine(97, payload(20, 1))},
-        {"513 bytes", peers::EncodeBinLine(2, payload(503, 1))},
-        {"600 bytes ending in '$'", lastByte(peers::EncodeBin(2, payload(590, 1)), '$')},
+        {"bad sum", lastByte(GpsBinBlock::Encode(2, payload(20, 1)), 0x7F)},
+        {"unknown id", GpsBinBlock::EncodeLine(3, payload(20, 1))},
+        {"unknown id, '$' in its sum", GpsBinBlock::EncodeLine(4, dollarSum)},
+        {"id 97", GpsBinBlock::EncodeLine(97, payload(20, 1))},
+        {"513 bytes", GpsBinBlock::EncodeLine(2, payload(503, 1))},
+        {"600 bytes ending in '$'", lastByte(GpsBinBlock::Encode(2, payload(590, 1)), '$')},
         {"garbage", [] {
              Bytes g(300);
              for (size_t i = 0; i < g.size(); ++i)
@@ -277,11 +278,11 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
         const uint32_t before = rig.receiver.Bin1Count();
         ASSERT_TRUE(WaitFor([&] { return rig.receiver.Bin1Count() > before; }));
         rig.receiver.SendRaw(b.bytes);
-        markers.push_back(peers::EncodeBin(2, Bytes(b.name, b.name + std::strlen(b.name))));
+        markers.push_back(GpsBinBlock::Encode(2, Bytes(b.name, b.name + std::strlen(b.name))));
         rig.receiver.SendBlock(2, Bytes(b.name, b.name + std::strlen(b.name)));
     }
     // A payload holding '$', CR and LF is a block like any other.
-    markers.push_back(peers::EncodeBin(2, withControls));
+    markers.push_back(GpsBinBlock::Encode(2, withControls));
     rig.receiver.SendBlock(2, withControls);
 
     ASSERT_TRUE(rig.receiver.WaitUntilSent(kLimit));
@@ -303,7 +304,7 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
             got.push_back(b);
             continue;
         }
-        ASSERT_EQ(b.size(), peers::kBin1PayloadSize + 10);
+        ASSERT_EQ(b.size(), GpsBinBlock::kBin1PayloadSize + 10);
         double timeOfWeek;
         std::memcpy(&timeOfWeek, &b[8 + 4], sizeof timeOfWeek);
         EXPECT_GT(timeOfWeek, lastTimeOfWeek);
