@@ -3,6 +3,7 @@
 // auxiliary port ("COM4", another peer), the reply capture and stopping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "devices/CGPSCommand.h"
 #include "devices/CGPSDataReader.h"
 #include "devices/CGPSInitQfix.h"
+#include "devices/CGPSPortObj.h"
 #include "devices/GpsBinBlock.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
@@ -487,6 +489,82 @@ TEST(GpsReaderOnPeer, APortThatAppearsLaterIsOpenedAndItsErrorCleared)
     EXPECT_EQ(receiver.Commands().size(), 9u);
     reader.reset();
     theApp.SetGpsPortName("");
+}
+
+TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItReturns)
+{
+    auto first = std::make_unique<peers::ReceiverPeer>(Quiet());
+    peers::ReceiverPeer second(Quiet());
+    auto com2 = std::make_unique<peers::ComMapping>(2, first->DevicePath());
+    auto reader = CreateGpsReader();
+    CGPSDataReader::Timing timing = Unconfigured();
+    timing.openRetryMs = 50;
+    reader->SetTiming(timing);
+    Seen seen;
+    reader->AddBinaryHandler(&Seen::OnBlock, 2, &seen);
+    ASSERT_TRUE(reader->StartThread());
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
+
+    // Unplugged: the read fails and the port closes itself.
+    first->HangUp();
+    ASSERT_TRUE(WaitFor([&] { return !reader->IsPortOpen(); }));
+    EXPECT_EQ(reader->GetPort()->LastError(), CGPSPortObj::kReadFailed);
+    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortUnavailable);
+
+    // Plugged in again (here: the port now leads to another receiver).
+    com2.reset();
+    com2 = std::make_unique<peers::ComMapping>(2, second.DevicePath());
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
+    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortOk);
+    const Bytes marker = {'b', 'a', 'c', 'k'};
+    second.SendBlock(2, marker);
+    ASSERT_TRUE(seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) {
+        return !blocks.empty() && blocks.back() == GpsBinBlock::Encode(2, marker);
+    }));
+    reader.reset();
+}
+
+TEST(GpsReaderOnPeer, APortThatOpensButFailsItsReadsIsRetriedAtTheOpenRate)
+{
+    // A device that is there but does not read (a driver in trouble): each read fails at once.
+    class BrokenPort : public CGPSPortObj {
+    public:
+        bool Open() override
+        {
+            m_isOpen = 1;
+            return true;
+        }
+        size_t Read(std::span<uint8_t>) override
+        {
+            ++reads;
+            m_isOpen = 0;
+            m_lastError = kReadFailed;
+            return 0;
+        }
+        bool Write(const uint8_t*, size_t) override { return true; }
+        std::atomic<uint64_t> reads{0};
+    };
+    class BrokenReader : public CGPSDataReader {
+    public:
+        void CreatePort() override
+        {
+            auto port = std::make_unique<BrokenPort>();
+            broken = port.get();
+            m_port = std::move(port);
+        }
+        BrokenPort* broken = nullptr;
+    };
+    BrokenReader reader;
+    reader.CreatePort();
+    CGPSDataReader::Timing timing = Unconfigured();
+    timing.openRetryMs = 120000;
+    reader.SetTiming(timing);
+    ASSERT_TRUE(reader.StartThread());
+    ASSERT_TRUE(WaitFor([&] { return reader.broken->reads >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return reader.GetPortError() == CGPSDataReader::kPortUnavailable; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(reader.broken->reads, 1u) << "the reader spun on a failing port";
+    reader.StopThread();  // ends the wait at once
 }
 
 TEST(GpsReaderOnPeer, ForcedBaudChangeSendsAtEachRateAndEndsAt57600)

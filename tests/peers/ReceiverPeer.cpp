@@ -58,13 +58,20 @@ ReceiverPeer::ReceiverPeer(Options options) : m_options(std::move(options))
 
 ReceiverPeer::~ReceiverPeer()
 {
+    HangUp();
+    close(m_wake);
+}
+
+void ReceiverPeer::HangUp()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     Wake();
-    m_thread.join();
-    close(m_wake);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_pty.Close();
 }
 
 void ReceiverPeer::Wake() const
