@@ -1,4 +1,7 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
+
+#include "platform/kernel/SysTime.h"
 
 CVelmoraApp theApp;
 
@@ -12,4 +15,41 @@ std::string CVelmoraApp::GetGpsPortName() const
 {
     std::lock_guard lock(m_gpsPortMutex);
     return m_gpsPortName;
+}
+
+int CVelmoraApp::OpenAuxPort()
+{
+    if (m_auxPortOpen)
+        return SCOMM_OK;
+    int result = SCOMM_OK;
+    for (int attempt = 0; attempt < kAuxOpenAttempts; ++attempt) {
+        if (attempt > 0)
+            Sleep(kAuxOpenRetryMs);
+        std::lock_guard lock(m_auxPortMutex);
+        result = m_auxPort.Open(kAuxPort, kAuxBaud, u'N', 8, 1, false);
+        if (result == SCOMM_OK) {
+            m_auxPortOpen = 1;
+            break;
+        }
+    }
+    return result;
+}
+
+// Sentences of any length go out whole.
+int CVelmoraApp::WriteAuxPort(const std::string& text)
+{
+    if (!m_auxPortOpen)
+        return -1;
+    const std::string line = text + "\r\n";
+    std::lock_guard lock(m_auxPortMutex);
+    return m_auxPort.Write(line.data(), static_cast<uint32_t>(line.size()), nullptr, 0);
+}
+
+void CVelmoraApp::CloseAuxPort()
+{
+    if (!m_auxPortOpen)
+        return;
+    std::lock_guard lock(m_auxPortMutex);
+    if (m_auxPort.IsOpen())
+        m_auxPort.Close();
 }

@@ -1,15 +1,48 @@
 #pragma once
 // The application object: the program's settings and run-time state that every subsystem
 // reads. The members here are those the device code and the foundation use so far.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
+#include "devices/SComm.h"
+
+// What the auxiliary serial port serves ([Application] "COM4").
+enum AuxPortDevice : int {
+    AUXPORT_OFF = 0,
+    AUXPORT_IRIDIUM_SATMODEM = 1,
+    AUXPORT_NMEA_OUTPUT = 2,  // the receiver's GGA, VTG and RMC sentences go out on it
+    AUXPORT_CEL_SERIAL_MODEM = 3,
+    AUXPORT_ALTIVEX = 4,
+    AUXPORT_AIMMS20 = 5,
+    AUXPORT_NULL = 6,
+};
+
+// The differential source the receiver is configured for ([Application] "Diff").
+enum DifferentialSource : int {
+    DIFF_QFIX = 0,  // the receiver's own extended differential
+    DIFF_WAAS = 1,
+};
+
 class CVelmoraApp {
 public:
+    // The auxiliary port: COM4 at 19200 baud, 8 data bits, no parity, 1 stop bit.
+    static constexpr int kAuxPort = 4;
+    static constexpr int kAuxBaud = 19200;
+    static constexpr int kAuxOpenAttempts = 4;
+    static constexpr uint32_t kAuxOpenRetryMs = 1000;
+
     // The start-up options chose "External Simulator COM4": the GPS data come from an external
     // simulator on the auxiliary port, so the receiver is read there.
     uint8_t m_externalSimulatorInput = 0;
+    // [Application] "Diff".
+    int m_differentialSource = DIFF_WAAS;
+    // [Application] "COM4". The tracking pages may change it while the GPS reader reads it.
+    std::atomic<int> m_auxPortDevice{AUXPORT_OFF};
+    // Set once the auxiliary port was opened; also the switch for passing the receiver's
+    // sentences on (the GPS message-commands page clears it while it is open).
+    std::atomic<int> m_auxPortOpen{0};
 
     // The receiver's binary output rate still to be sent: 0, 1 or 2 ask the view to send it,
     // 3 means nothing to send. UI thread only.
@@ -23,9 +56,22 @@ public:
     void SetGpsPortName(const std::string& name);
     std::string GetGpsPortName() const;
 
+    // Opens the auxiliary port unless the open flag is set: up to four attempts a second apart.
+    // 0, or the last attempt's SCommError.
+    int OpenAuxPort();
+    // The text and CR LF on the auxiliary port; -1 when the open flag is clear, else the write's
+    // SCommError. Called from the GPS reader thread.
+    int WriteAuxPort(const std::string& text);
+    // Closes the auxiliary port. The open flag stays set, so later writes answer SCOMM_NOT_OPEN.
+    void CloseAuxPort();
+
 private:
     mutable std::mutex m_gpsPortMutex;
     std::string m_gpsPortName;
+
+    // The reader thread writes while the user-interface or the device-attach thread may close.
+    std::mutex m_auxPortMutex;
+    SComm m_auxPort;
 };
 
 extern CVelmoraApp theApp;

@@ -1,6 +1,7 @@
 #pragma once
 // The port of the GPS receiver as its reader sees it: opened from the reader's thread (retried
 // while that fails), read in small pieces and written with the receiver commands.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -29,6 +30,7 @@ public:
 
 protected:
     uint8_t m_closed = 0;
-    uint8_t m_isOpen = 0;
+    // Read by other threads (is the receiver there?) while the reader thread opens and closes.
+    std::atomic<uint8_t> m_isOpen{0};
     uint16_t m_lastError = kNoError;
 };

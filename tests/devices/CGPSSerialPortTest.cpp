@@ -234,7 +234,11 @@ TEST_F(CGPSSerialPortTest, ReadsTheReceiverStream)
         ASSERT_LE(n, CGPSSerialPort::kMaxRead);
         stream.insert(stream.end(), buffer, buffer + n);
     }
-    // The bytes come through unchanged: what the receiver sent starts with what was read.
+    // The bytes come through unchanged: what the receiver sent starts with what was read. The
+    // peer records a message once it is all written, which may be after the port read it.
+    const auto recorded = Clock::now() + 2s;
+    while (m_receiver.SentCount() < stream.size() && Clock::now() < recorded)
+        std::this_thread::sleep_for(1ms);
     const peers::Bytes sent = m_receiver.Sent();
     ASSERT_GE(sent.size(), stream.size());
     EXPECT_TRUE(std::equal(stream.begin(), stream.end(), sent.begin()));

@@ -1,6 +1,9 @@
 #include "tests/peers/ReceiverPeer.h"
 
+// termios2 comes from the kernel headers, which clash with <termios.h>.
+#include <asm/termbits.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -325,10 +328,18 @@ void ReceiverPeer::Obey(const std::string& text)
     Reschedule(Clock::now());
 }
 
+// The master side of a pseudo-terminal reports the settings of its slave, which the port under
+// test sets: so a test sees the rate each command was sent at.
+uint32_t ReceiverPeer::PortBaud() const
+{
+    termios2 t{};
+    return ioctl(m_pty.Master(), TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+}
+
 void ReceiverPeer::OnCommand(const std::string& text, Clock::time_point now)
 {
     const size_t index = m_commands.size();
-    m_commands.push_back(ReceivedCommand{text, now, std::nullopt});
+    m_commands.push_back(ReceivedCommand{text, now, std::nullopt, PortBaud()});
     if (text.rfind("$J", 0) != 0)
         return;
     if (m_options.obeyCommands)

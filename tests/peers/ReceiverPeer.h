@@ -52,6 +52,7 @@ struct ReceivedCommand {
     std::string text;                   // without CR LF
     Clock::time_point at;               // when its last byte was read
     std::optional<Clock::time_point> repliedAt;  // when its replies were written
+    uint32_t baud = 0;                  // the rate the port under test was set to at its arrival
 };
 
 class ReceiverPeer {
@@ -125,6 +126,7 @@ private:
     void Wake() const;
     void OnBytes(std::span<const uint8_t> bytes, Clock::time_point now);
     void OnCommand(const std::string& text, Clock::time_point now);
+    uint32_t PortBaud() const;
     void Obey(const std::string& text);
     void Reschedule(Clock::time_point now);
     std::vector<Pending> TakeDue(Clock::time_point now);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,16 @@ public:
     explicit Port(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
     ~Port() { close(m_fd); }
     bool IsOpen() const { return m_fd >= 0; }
+
+    // The line rate, as the code under test sets its port.
+    void SetSpeed(speed_t speed)
+    {
+        termios t;
+        ASSERT_EQ(tcgetattr(m_fd, &t), 0);
+        cfsetospeed(&t, speed);
+        cfsetispeed(&t, speed);
+        ASSERT_EQ(tcsetattr(m_fd, TCSANOW, &t), 0);
+    }
 
     void Write(std::string_view text) { ASSERT_EQ(write(m_fd, text.data(), text.size()), ssize_t(text.size())); }
 
@@ -189,6 +200,24 @@ TEST(ReceiverPeer, AnswersCommandsFromItsScript)
     const Bytes got = port.ReadUntil([](auto&) { return false; }, 0ms);
     const std::string all(got.begin(), got.end());
     EXPECT_EQ(all, "$> Save Complete\r\n$>\r\n$>JAPP,WAAS,AUTODIFF\r\n$>JAPP,AUTODIFF\r\n");
+}
+
+TEST(ReceiverPeer, RecordsTheRateTheirPortWasSetToForEachCommand)
+{
+    peers::ReceiverPeer::Options options;
+    options.streaming = false;
+    peers::ReceiverPeer peer(options);
+    Port port(peer.DevicePath());
+    const struct {
+        speed_t speed;
+        uint32_t baud;
+    } rates[] = {{B4800, 4800}, {B57600, 57600}, {B115200, 115200}};
+    for (size_t i = 0; i < std::size(rates); ++i) {
+        port.SetSpeed(rates[i].speed);
+        port.Write("$JBAUD,57600\r\n");
+        ASSERT_TRUE(peer.WaitForCommands(i + 1, 2s));
+        EXPECT_EQ(peer.Commands()[i].baud, rates[i].baud);
+    }
 }
 
 TEST(ReceiverPeer, OutputFollowsOffAndRateCommands)

@@ -1,0 +1,3 @@
+#include "app/CVelmoraDoc.h"
+
+CVelmoraDoc* g_pDoc = nullptr;

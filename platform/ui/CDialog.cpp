@@ -1,0 +1,402 @@
+#include "platform/ui/CDialog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+
+#include "platform/ui/Window.h"
+
+namespace {
+
+plat::ModalHook& Hook()
+{
+    static plat::ModalHook hook;
+    return hook;
+}
+
+// The dialog manager keeps the template's font for the dialog's life.
+struct DialogData : plat::ClassData {
+    HFONT font = nullptr;
+    ~DialogData() override
+    {
+        if (font)
+            DeleteObject(font);
+    }
+};
+
+HWND NextTabStop(HWND dialog, HWND from, bool backwards)
+{
+    std::vector<HWND> stops;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        uint32_t s = static_cast<uint32_t>(GetWindowLong(c, GWL_STYLE));
+        if ((s & WS_TABSTOP) && (s & WS_VISIBLE) && !(s & WS_DISABLED))
+            stops.push_back(c);
+    }
+    if (stops.empty())
+        return nullptr;
+    size_t i = 0;
+    while (i < stops.size() && stops[i] != from)
+        ++i;
+    if (i == stops.size())
+        return backwards ? stops.back() : stops.front();
+    return backwards ? stops[(i + stops.size() - 1) % stops.size()] : stops[(i + 1) % stops.size()];
+}
+
+}  // namespace
+
+namespace plat {
+void SetModalHook(ModalHook hook)
+{
+    Hook() = std::move(hook);
+}
+}  // namespace plat
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(unsigned templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+bool CDialog::Create(unsigned templateId, CWnd* parent)
+{
+    if (!parent)
+        parent = AfxGetMainWnd();  // as the framework does: owned by the main window
+    m_nIDTemplate = templateId;
+    m_pParentWnd = parent;
+    const plat::DialogTemplate* t = plat::FindDialogTemplate(templateId);
+    if (!t)
+        return false;
+    m_bModal = false;
+    return CreateFromTemplate(*t, parent ? parent->m_hWnd : nullptr, false);
+}
+
+bool CDialog::CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent)
+{
+    if (!parent)
+        parent = AfxGetMainWnd();
+    m_nIDTemplate = dialogTemplate.id;
+    m_pParentWnd = parent;
+    m_bModal = false;
+    return CreateFromTemplate(dialogTemplate, parent ? parent->m_hWnd : nullptr, false);
+}
+
+void CDialog::InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent)
+{
+    m_indirect = std::make_unique<plat::DialogTemplate>(dialogTemplate);
+    m_nIDTemplate = dialogTemplate.id;
+    m_pParentWnd = parent;
+}
+
+bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, bool modal)
+{
+    uint32_t style = t.style;
+    uint32_t exStyle = t.exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+    RECT r{0, 0, plat::DialogUnitsToPixelsX(t.cx), plat::DialogUnitsToPixelsY(t.cy)};
+    AdjustWindowRectEx(&r, style, false, exStyle);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int x = plat::DialogUnitsToPixelsX(t.x), y = plat::DialogUnitsToPixelsY(t.y);
+    if (style & DS_CENTER) {
+        x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+        y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    } else if (!(style & WS_CHILD) && parent) {
+        POINT o{0, 0};
+        ::ClientToScreen(parent, &o);  // an owned dialog is placed from its owner's client area
+        x += o.x;
+        y += o.y;
+    }
+    HFONT font = nullptr;
+    if (t.fontPoints > 0)
+        font = CreateFont(-static_cast<int>(std::lround(t.fontPoints * 96.0 / 72.0)), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, 0, 0, t.fontFace.c_str());
+
+    plat::SetCreatingObject(this);
+    HWND dlg = ::CreateWindowEx(exStyle, "#32770", t.caption.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, 0);
+    plat::SetCreatingObject(nullptr);
+    plat::Window* rec = dlg ? plat::FindLocal(dlg) : nullptr;
+    if (!rec) {
+        if (font)
+            DeleteObject(font);
+        return false;
+    }
+    auto data = std::make_unique<DialogData>();
+    data->font = font;
+    rec->classData = std::move(data);
+    if (font)
+        ::SendMessage(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    for (const plat::DialogItemTemplate& item : t.items) {
+        int ix = plat::DialogUnitsToPixelsX(item.x), iy = plat::DialogUnitsToPixelsY(item.y);
+        int iw = plat::DialogUnitsToPixelsX(item.cx), ih = plat::DialogUnitsToPixelsY(item.cy);
+        HWND c = ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ix, iy,
+                                iw, ih, dlg, item.id);
+        if (!c) {
+            plat::Trace("dialog " + std::to_string(t.id) + ": control " + std::to_string(item.id) + " of class \"" +
+                        item.className + "\" cannot be made");
+            ::DestroyWindow(dlg);
+            return false;
+        }
+        if (font)
+            ::SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    }
+    HWND first = plat::FirstTabStop(dlg);
+    bool setFocus = ::SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
+    rec = plat::FindLocal(dlg);
+    if (!rec)
+        return false;  // it went away in its own initialisation
+    // The focus goes to the first control when the dialog becomes active; a dialog shown
+    // without activation leaves the focus where it is.
+    if (setFocus && first && ::IsWindow(first))
+        rec->dialogFocus = first;
+    if ((style & WS_VISIBLE) && !modal)
+        ::ShowWindow(dlg, SW_SHOWNORMAL);
+    return true;
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    return OnInitDialog() ? 1 : 0;
+}
+
+bool CDialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_nModalResult = result;
+    if (m_bModal)
+        m_continueModal = false;
+    else if (m_hWnd)
+        ::ShowWindow(m_hWnd, SW_HIDE);
+}
+
+int CDialog::DoModal()
+{
+    const plat::DialogTemplate* t = m_indirect ? m_indirect.get() : plat::FindDialogTemplate(m_nIDTemplate);
+    if (!t)
+        return -1;
+    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (!parent)
+        if (CWnd* main = AfxGetMainWnd())
+            parent = main->m_hWnd;
+    HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
+    // The owner takes no input while the box is up, and gets it back after.
+    bool enableOwner = owner && ::IsWindowEnabled(owner);
+    if (enableOwner)
+        ::EnableWindow(owner, false);
+    m_bModal = true;
+    m_nModalResult = -1;
+    m_continueModal = true;
+    if (!CreateFromTemplate(*t, parent, true)) {
+        if (enableOwner && ::IsWindow(owner))
+            ::EnableWindow(owner, true);
+        m_continueModal = false;
+        return -1;
+    }
+    if (m_continueModal)
+        RunModalLoop();
+    if (enableOwner && ::IsWindow(owner))
+        ::EnableWindow(owner, true);
+    if (m_hWnd) {
+        HWND me = m_hWnd;
+        ::ShowWindow(me, SW_HIDE);
+        if (owner && ::IsWindow(owner) && ::GetActiveWindow() != owner && ::IsWindowVisible(owner))
+            ::SetActiveWindow(owner);
+        ::DestroyWindow(me);
+    }
+    return m_nModalResult;
+}
+
+void CDialog::RunModalLoop()
+{
+    auto& modals = plat::ModalStack();
+    modals.push_back(this);
+    ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    if (Hook())
+        Hook()(*this);
+    while (m_continueModal && m_hWnd) {
+        MSG msg;
+        if (!::GetMessage(&msg, nullptr, 0, 0)) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loops outside this one
+            m_nModalResult = -1;
+            break;
+        }
+        if (!plat::PreTranslate(&msg, this)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+    modals.erase(std::find(modals.begin(), modals.end(), this));
+}
+
+bool CDialog::UpdateData(bool saveAndValidate)
+{
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.m_bFail;
+}
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+bool CDialog::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
+        return m_hWnd && ::IsDialogMessage(m_hWnd, msg);
+    return false;
+}
+
+void CDialog::NextDlgCtrl() const
+{
+    if (HWND n = NextTabStop(m_hWnd, ::GetFocus(), false))
+        ::SetFocus(n);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    if (HWND n = NextTabStop(m_hWnd, ::GetFocus(), true))
+        ::SetFocus(n);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control)
+{
+    if (control)
+        ::SetFocus(control->m_hWnd);
+}
+
+void CDialog::SetDefID(unsigned id)
+{
+    ::SendMessage(m_hWnd, DM_SETDEFID, id, 0);
+}
+
+HWND CDataExchange::PrepareCtrl(int id)
+{
+    m_lastCtrl = ::GetDlgItem(m_pDlgWnd->m_hWnd, id);
+    return m_lastCtrl;
+}
+
+void CDataExchange::Fail()
+{
+    m_bFail = true;
+    if (m_lastCtrl)
+        ::SetFocus(m_lastCtrl);
+}
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control)
+{
+    if (!control.m_hWnd)
+        control.SubclassWindow(dx->PrepareCtrl(id));
+}
+
+void DDX_Text(CDataExchange* dx, int id, std::string& value)
+{
+    HWND c = dx->PrepareCtrl(id);
+    if (!c)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = GetWindowText(c);
+    else
+        SetWindowText(c, value);
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
+    HWND c = dx->PrepareCtrl(id);
+    if (!c)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        SetWindowText(c, std::to_string(value));
+        return;
+    }
+    std::string text = GetWindowText(c);
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (text.empty() || !end || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+        dx->Fail();
+        return;
+    }
+    value = static_cast<int>(v);
+}
+
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
+    HWND c = dx->PrepareCtrl(id);
+    if (!c)
+        return;
+    if (!dx->m_bSaveAndValidate) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*g", 15, value);
+        SetWindowText(c, buf);
+        return;
+    }
+    std::string text = GetWindowText(c);
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    if (text.empty() || !end || *end || !std::isfinite(v)) {
+        dx->Fail();
+        return;
+    }
+    value = v;
+}
+
+bool IsDialogMessage(HWND dialog, MSG* msg)
+{
+    if (!dialog || !msg || !msg->hwnd || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
+        return false;
+    if (msg->message == WM_KEYDOWN) {
+        auto code = static_cast<uint32_t>(::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+        if (!(code & DLGC_WANTALLKEYS)) {
+            switch (msg->wParam) {
+            case VK_TAB:
+                if (code & DLGC_WANTTAB)
+                    break;
+                if (HWND n = NextTabStop(dialog, GetFocus(), false))
+                    SetFocus(n);
+                return true;
+            case VK_RETURN: {
+                HWND f = GetFocus();
+                uint32_t fcode = f ? static_cast<uint32_t>(::SendMessage(f, WM_GETDLGCODE, 0, 0)) : 0;
+                int id = (f && IsChild(dialog, f) && (fcode & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)))
+                             ? GetDlgCtrlID(f)
+                             : LOWORD(::SendMessage(dialog, DM_GETDEFID, 0, 0));
+                HWND ctl = GetDlgItem(dialog, id);
+                if (ctl && !IsWindowEnabled(ctl))
+                    return true;
+                ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<uint32_t>(id), BN_CLICKED), reinterpret_cast<LPARAM>(ctl));
+                return true;
+            }
+            case VK_ESCAPE:
+                ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                              reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return true;
+}

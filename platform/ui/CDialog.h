@@ -1,0 +1,85 @@
+#pragma once
+// The framework's dialog: a window built from a registered template (controls by id and class,
+// places in dialog units), modeless (Create) or modal (DoModal, with its own message loop that
+// nests to any depth and ends only when this dialog calls EndDialog).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/CWnd.h"
+#include "platform/ui/Resources.h"
+
+class CDialog;
+
+// Data exchange between a dialog's controls and its members (UpdateData).
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CWnd* m_pDlgWnd;
+    bool m_bSaveAndValidate;
+    bool m_bFail = false;
+    HWND PrepareCtrl(int id);  // the control, remembered for Fail
+    void Fail();               // the exchange fails; the last control prepared gets the focus
+
+private:
+    HWND m_lastCtrl = nullptr;
+};
+
+// Attaches the control object to the dialog's control of that id, the first time.
+void DDX_Control(CDataExchange* dx, int id, CWnd& control);
+void DDX_Text(CDataExchange* dx, int id, std::string& value);
+// Numbers: a text that is not a whole number in range (or not a number) fails the exchange.
+void DDX_Text(CDataExchange* dx, int id, int& value);
+void DDX_Text(CDataExchange* dx, int id, double& value);
+
+class CDialog : public CWnd {
+public:
+    CDialog() = default;
+    explicit CDialog(unsigned templateId, CWnd* parent = nullptr);
+
+    using CWnd::Create;
+    virtual bool Create(unsigned templateId, CWnd* parent = nullptr);
+    // From a template held by the caller rather than registered.
+    bool CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
+    void InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
+    // IDOK, IDCANCEL or the code given to EndDialog; -1 when the dialog could not be made or
+    // WM_QUIT ended the loop (the quit is then posted again for the loops outside).
+    virtual int DoModal();
+    void EndDialog(int result);
+    bool IsModal() const { return m_bModal; }
+
+    virtual bool OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    bool UpdateData(bool saveAndValidate = true);
+    virtual void DoDataExchange(CDataExchange* dx);
+    bool PreTranslateMessage(MSG* msg) override;
+    void NextDlgCtrl() const;
+    void PrevDlgCtrl() const;
+    void GotoDlgCtrl(CWnd* control);
+    void SetDefID(unsigned id);
+
+    unsigned m_nIDTemplate = 0;
+    CWnd* m_pParentWnd = nullptr;
+    int m_nModalResult = -1;
+
+protected:
+    LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+
+private:
+    bool CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, bool modal);
+    void RunModalLoop();
+
+    bool m_bModal = false;
+    bool m_continueModal = false;
+    std::unique_ptr<plat::DialogTemplate> m_indirect;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+namespace plat {
+// Called in every modal loop once its dialog shows, with the dialog and its template id, so that
+// a test can answer it (EndDialog, or keys and clicks). Null removes the hook.
+using ModalHook = std::function<void(CDialog& dialog)>;
+void SetModalHook(ModalHook hook);
+}  // namespace plat

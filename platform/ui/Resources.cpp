@@ -1,0 +1,103 @@
+#include "platform/ui/Resources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<unsigned, std::unique_ptr<DialogTemplate>> dialogs;
+    bool foldersSet = false;
+    std::vector<std::string> folders;
+};
+
+Registry& TheRegistry()
+{
+    static auto* r = new Registry;  // used from static initialisers of any module
+    return *r;
+}
+
+// MulDiv's rounding: half away from zero.
+int MulDiv(int v, int num, int den)
+{
+    long long p = static_cast<long long>(v) * num;
+    return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
+}
+
+}  // namespace
+
+std::string DefaultPictureFolder()
+{
+    namespace fs = std::filesystem;
+    if (const char* dir = std::getenv("VELMORA_RESOURCE_DIR"); dir && *dir)
+        return (fs::path(dir) / "pictures").string();
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    for (fs::path p = exe.parent_path(); !ec && !p.empty(); p = p.parent_path()) {
+        fs::path candidate = p / "resources" / "pictures";
+        if (fs::is_directory(candidate, ec))
+            return candidate.string();
+        if (p == p.root_path())
+            break;
+    }
+    return (exe.parent_path() / "resources" / "pictures").string();
+}
+
+int DialogUnitsToPixelsX(int dlu)
+{
+    return MulDiv(dlu, kDialogBaseX, 4);
+}
+
+int DialogUnitsToPixelsY(int dlu)
+{
+    return MulDiv(dlu, kDialogBaseY, 8);
+}
+
+void RegisterDialogTemplate(DialogTemplate dialogTemplate)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.dialogs[dialogTemplate.id] = std::make_unique<DialogTemplate>(std::move(dialogTemplate));
+}
+
+const DialogTemplate* FindDialogTemplate(unsigned id)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.dialogs.find(id);
+    return it == r.dialogs.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> PictureFolders()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (!r.foldersSet) {
+        r.folders.insert(r.folders.begin(), DefaultPictureFolder());
+        r.foldersSet = true;
+    }
+    return r.folders;
+}
+
+void AddPictureFolder(const std::string& folder)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folders.push_back(folder);
+}
+
+void SetPictureFoldersForTests(std::vector<std::string> folders)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folders = std::move(folders);
+    r.foldersSet = true;
+}
+
+}  // namespace plat

@@ -1,0 +1,400 @@
+// The screen: one Qt window showing our top-level windows composited, the wait of the message
+// queue in Qt's event dispatcher, and the screen's keys, mouse and touches handed to the queue.
+#include <QAbstractEventDispatcher>
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QScreen>
+#include <QTimer>
+#include <QTouchEvent>
+#include <QWindow>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/ui/ThreadQueue.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/backend/qt/QtGdi.h"
+
+namespace plat::backend {
+
+namespace {
+
+std::atomic<bool> g_started{false};
+std::thread::id g_uiThread;
+QGuiApplication* g_app = nullptr;
+QAbstractEventDispatcher* g_dispatcher = nullptr;
+QTimer* g_waker = nullptr;
+class ScreenWindow;
+ScreenWindow* g_screen = nullptr;
+QImage* g_screenImage = nullptr;
+std::mutex g_warningsMutex;
+std::vector<std::string> g_warnings;
+
+struct KeyMap {
+    int qt;
+    uint32_t vk;
+};
+
+const KeyMap kKeys[] = {
+    {Qt::Key_F1, VK_F1},         {Qt::Key_F2, VK_F2},         {Qt::Key_F3, VK_F3},
+    {Qt::Key_F4, VK_F4},         {Qt::Key_F5, VK_F5},         {Qt::Key_F6, VK_F6},
+    {Qt::Key_F7, VK_F7},         {Qt::Key_F8, VK_F8},         {Qt::Key_F9, VK_F9},
+    {Qt::Key_F10, VK_F10},       {Qt::Key_F11, VK_F11},       {Qt::Key_F12, VK_F12},
+    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Escape, VK_ESCAPE}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Space, VK_SPACE},
+    {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},         {Qt::Key_Right, VK_RIGHT},
+    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Home, VK_HOME},     {Qt::Key_End, VK_END},
+    {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Insert, VK_INSERT},
+    {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Shift, VK_SHIFT},   {Qt::Key_Control, VK_CONTROL},
+    {Qt::Key_Alt, VK_MENU},      {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Minus, VK_OEM_MINUS},
+};
+
+uint32_t VkFromQt(int key)
+{
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+        return static_cast<uint32_t>(key);  // the same codes as the virtual keys
+    for (const KeyMap& k : kKeys)
+        if (k.qt == key)
+            return k.vk;
+    return 0;
+}
+
+int QtFromVk(uint32_t vk)
+{
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return static_cast<int>(vk);
+    for (const KeyMap& k : kKeys)
+        if (k.vk == vk)
+            return k.qt;
+    return 0;
+}
+
+void PostRaw(uint32_t message, WPARAM wParam, QPointF pos)
+{
+    auto queue = ThreadQueue::Current();
+    MSG m;
+    m.message = message;
+    m.wParam = wParam;
+    m.time = NowMs();
+    m.pt = POINT{static_cast<int32_t>(std::lround(pos.x())), static_cast<int32_t>(std::lround(pos.y()))};
+    queue->PostInput(m);
+}
+
+class ScreenWindow : public QWindow {
+public:
+    ScreenWindow()
+    {
+        setSurfaceType(QSurface::RasterSurface);
+        m_store = new QBackingStore(this);
+    }
+    QBackingStore* store() { return m_store; }
+    QPointF lastPointer;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (k->isAutoRepeat() && e->type() == QEvent::KeyRelease)
+                return true;  // a held key repeats its key-downs only, as on Windows
+            if (uint32_t vk = VkFromQt(k->key()))
+                PostRaw(e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP, vk, lastPointer);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            lastPointer = me->position();
+            uint32_t msg = WM_MOUSEMOVE;
+            if (e->type() != QEvent::MouseMove) {
+                bool press = e->type() == QEvent::MouseButtonPress;
+                if (me->button() == Qt::LeftButton)
+                    msg = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+                else if (me->button() == Qt::RightButton)
+                    msg = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+                else
+                    return true;
+            }
+            PostRaw(msg, 0, lastPointer);
+            return true;
+        }
+        case QEvent::MouseButtonDblClick:
+            return true;  // we make double-clicks ourselves, from the presses
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel: {
+            // A touch is the left mouse button at the first finger.
+            auto* t = static_cast<QTouchEvent*>(e);
+            if (t->points().isEmpty())
+                return true;
+            lastPointer = t->points().first().scenePosition();  // a window's scene is the window
+            uint32_t msg = e->type() == QEvent::TouchBegin ? WM_LBUTTONDOWN
+                           : e->type() == QEvent::TouchUpdate ? WM_MOUSEMOVE
+                                                              : WM_LBUTTONUP;
+            PostRaw(msg, 0, lastPointer);
+            e->accept();
+            return true;
+        }
+        case QEvent::Expose:
+        case QEvent::UpdateRequest:
+            TheDesktop().screenDirty = true;
+            ThreadQueue::Current()->Wake();
+            return QWindow::event(e);
+        default:
+            return QWindow::event(e);
+        }
+    }
+
+private:
+    QBackingStore* m_store;
+};
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    std::string s = text.toStdString();
+    std::fprintf(stderr, "qt: %s\n", s.c_str());
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
+        std::lock_guard<std::mutex> lock(g_warningsMutex);
+        g_warnings.push_back(s);
+    }
+}
+
+void PrepareEnvironment()
+{
+    // Qt wants a private runtime folder; a kiosk session may not have one.
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        std::string dir = "/tmp/velmora-runtime-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        chmod(dir.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
+    }
+    // Without a desktop: the framebuffer when there is one, else no screen at all.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", access("/dev/fb0", W_OK) == 0 ? "linuxfb" : "offscreen", 0);
+}
+
+QSize LogicalScreen(bool fullScreen)
+{
+    if (const char* s = std::getenv("VELMORA_SCREEN_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0)
+            return QSize(w, h);
+    }
+    if (fullScreen && QGuiApplication::primaryScreen())
+        return QGuiApplication::primaryScreen()->geometry().size();
+    return QSize(640, 480);  // the cockpit screen
+}
+
+void Composite(QImage& out, const std::vector<Layer>& layers, COLORREF desktop)
+{
+    out.fill(qt::ToQColor(desktop));
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const Layer& l : layers)
+        if (l.surface)
+            p.drawImage(QPoint(l.screenRect.left, l.screenRect.top), l.surface->image);
+}
+
+}  // namespace
+
+bool Start()
+{
+    if (g_started)
+        return true;
+    PrepareEnvironment();
+    qInstallMessageHandler(OnQtMessage);
+    static int argc = 1;
+    static char arg0[] = "velmora";
+    static char* argv[] = {arg0, nullptr};
+    if (!QGuiApplication::instance())
+        g_app = new QGuiApplication(argc, argv);
+    g_uiThread = std::this_thread::get_id();
+    g_dispatcher = QAbstractEventDispatcher::instance();
+    g_waker = new QTimer;
+    g_waker->setSingleShot(true);
+    g_waker->setTimerType(Qt::PreciseTimer);
+    QString platform = QGuiApplication::platformName();
+    bool fullScreen = platform == QLatin1String("linuxfb") || platform == QLatin1String("eglfs");
+    QSize size = LogicalScreen(fullScreen);
+    g_screenImage = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+    g_screenImage->fill(Qt::black);
+    g_screen = new ScreenWindow;
+    g_screen->resize(size);
+    g_screen->setTitle(QStringLiteral("Velmora"));
+    if (fullScreen)
+        g_screen->showFullScreen();
+    else
+        g_screen->show();
+    g_started = true;
+    OnUiStarted();
+    return true;
+}
+
+bool Started()
+{
+    return g_started;
+}
+
+bool IsUiThread()
+{
+    return g_started && std::this_thread::get_id() == g_uiThread;
+}
+
+void WaitForEvents(int timeoutMs)
+{
+    if (!g_dispatcher)
+        return;
+    if (timeoutMs == 0) {
+        g_dispatcher->processEvents(QEventLoop::AllEvents);
+        return;
+    }
+    if (timeoutMs > 0)
+        g_waker->start(timeoutMs);
+    g_dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    g_waker->stop();
+}
+
+void Wake()
+{
+    if (g_dispatcher)
+        g_dispatcher->wakeUp();
+}
+
+SIZE ScreenSize()
+{
+    if (!g_screenImage)
+        return SIZE{640, 480};
+    return SIZE{g_screenImage->width(), g_screenImage->height()};
+}
+
+Surface* CreateSurface(int width, int height)
+{
+    auto* s = new Surface;
+    s->image = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    s->image.fill(Qt::white);
+    return s;
+}
+
+void DestroySurface(Surface* surface)
+{
+    delete surface;
+}
+
+void ResizeSurface(Surface* surface, int width, int height)
+{
+    QImage next(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    next.fill(Qt::white);
+    QPainter p(&next);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, surface->image);
+    p.end();
+    surface->image = next;
+}
+
+void Present(const std::vector<Layer>& layers, COLORREF desktop)
+{
+    if (!g_screen || !g_screenImage)
+        return;
+    Composite(*g_screenImage, layers, desktop);
+    if (!g_screen->isExposed())
+        return;
+    QBackingStore* store = g_screen->store();
+    QRect all(QPoint(0, 0), g_screen->size());
+    store->resize(g_screen->size());
+    store->beginPaint(all);
+    if (QPaintDevice* dev = store->paintDevice()) {
+        QPainter p(dev);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, *g_screenImage);
+    }
+    store->endPaint();
+    store->flush(all);
+}
+
+bool SaveScreenPng(const std::vector<Layer>& layers, COLORREF desktop, const std::string& path)
+{
+    if (!g_screenImage)
+        return false;
+    QImage shot(g_screenImage->size(), QImage::Format_ARGB32_Premultiplied);
+    Composite(shot, layers, desktop);
+    return shot.save(QString::fromStdString(path), "PNG");
+}
+
+bool SaveSurfacePng(Surface* surface, RECT rect, const std::string& path)
+{
+    if (!surface)
+        return false;
+    QImage part = surface->image.copy(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    return part.save(QString::fromStdString(path), "PNG");
+}
+
+void SetCursorVisible(bool visible)
+{
+    if (g_screen)
+        g_screen->setCursor(visible ? Qt::ArrowCursor : Qt::BlankCursor);
+}
+
+void InjectKey(uint32_t vk, bool down)
+{
+    int key = QtFromVk(vk);
+    if (!g_screen || !key)
+        return;
+    QString text = (vk >= '0' && vk <= '9') ? QString(QChar(static_cast<char16_t>(vk))) : QString();
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(g_screen, &e);
+}
+
+void InjectMouse(Pointer what, POINT pt)
+{
+    if (!g_screen)
+        return;
+    QPointF pos(pt.x, pt.y);
+    QEvent::Type type = what == Pointer::Press     ? QEvent::MouseButtonPress
+                        : what == Pointer::Release ? QEvent::MouseButtonRelease
+                                                   : QEvent::MouseMove;
+    Qt::MouseButton button = what == Pointer::Move ? Qt::NoButton : Qt::LeftButton;
+    Qt::MouseButtons held = what == Pointer::Press ? Qt::LeftButton : Qt::NoButton;
+    QMouseEvent e(type, pos, pos, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(g_screen, &e);
+}
+
+void InjectTouch(Pointer what, POINT pt)
+{
+    if (!g_screen)
+        return;
+    static QPointingDevice* device =
+        new QPointingDevice(QStringLiteral("touch screen"), 1, QInputDevice::DeviceType::TouchScreen,
+                            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+    QPointF pos(pt.x, pt.y);
+    QEventPoint::State state = what == Pointer::Press     ? QEventPoint::State::Pressed
+                               : what == Pointer::Release ? QEventPoint::State::Released
+                                                          : QEventPoint::State::Updated;
+    QEvent::Type type = what == Pointer::Press     ? QEvent::TouchBegin
+                        : what == Pointer::Release ? QEvent::TouchEnd
+                                                   : QEvent::TouchUpdate;
+    QEventPoint point(0, state, pos, pos);
+    QTouchEvent e(type, device, Qt::NoModifier, QList<QEventPoint>{point});
+    QCoreApplication::sendEvent(g_screen, &e);
+}
+
+std::vector<std::string> TakeToolkitWarnings()
+{
+    std::lock_guard<std::mutex> lock(g_warningsMutex);
+    std::vector<std::string> out;
+    out.swap(g_warnings);
+    return out;
+}
+
+}  // namespace plat::backend

@@ -1,0 +1,200 @@
+#include "platform/ui/testing/UiHarness.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <utility>
+
+#include "platform/ui/ThreadQueue.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/backend/Backend.h"
+
+namespace plat::testing {
+
+namespace {
+
+struct Answers {
+    std::deque<std::pair<unsigned, int>> pending;
+    std::function<void(CDialog&)> action;
+};
+
+Answers& TheAnswers()
+{
+    static Answers a;
+    return a;
+}
+
+void InstallHook()
+{
+    plat::SetModalHook([](CDialog& dlg) {
+        Answers& a = TheAnswers();
+        for (auto it = a.pending.begin(); it != a.pending.end(); ++it) {
+            if (it->first == dlg.m_nIDTemplate) {
+                int result = it->second;
+                a.pending.erase(it);
+                dlg.EndDialog(result);
+                return;
+            }
+        }
+        if (a.action)
+            a.action(dlg);
+    });
+}
+
+bool DispatchOne()
+{
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));  // not ours to take
+        return false;
+    }
+    auto& modals = plat::ModalStack();
+    if (!plat::PreTranslate(&msg, modals.empty() ? nullptr : modals.back())) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StartUi()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    InstallHook();
+    return backend::Start();
+}
+
+void KeyDown(uint32_t vk)
+{
+    backend::InjectKey(vk, true);
+}
+
+void KeyUp(uint32_t vk)
+{
+    backend::InjectKey(vk, false);
+}
+
+void SendKey(uint32_t vk)
+{
+    KeyDown(vk);
+    KeyUp(vk);
+}
+
+void Press(POINT pt)
+{
+    backend::InjectMouse(backend::Pointer::Press, pt);
+}
+
+void Release(POINT pt)
+{
+    backend::InjectMouse(backend::Pointer::Release, pt);
+}
+
+void MoveTo(POINT pt)
+{
+    backend::InjectMouse(backend::Pointer::Move, pt);
+}
+
+void Click(POINT pt)
+{
+    Press(pt);
+    Release(pt);
+}
+
+void Touch(POINT pt)
+{
+    backend::InjectTouch(backend::Pointer::Press, pt);
+    backend::InjectTouch(backend::Pointer::Release, pt);
+}
+
+POINT CenterOf(HWND hwnd)
+{
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    POINT p{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+    ClientToScreen(hwnd, &p);
+    return p;
+}
+
+bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (DispatchOne())
+            continue;
+        auto now = Clock::now();
+        if (now >= deadline)
+            return done();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        ThreadQueue::Current()->WaitAtMost(static_cast<int>(std::min<long long>(left, 20)));
+    }
+}
+
+void RunFor(uint32_t ms)
+{
+    RunUntil([] { return false; }, ms);
+}
+
+void Pump()
+{
+    while (DispatchOne()) {
+    }
+}
+
+void AnswerModal(unsigned templateId, int result)
+{
+    TheAnswers().pending.emplace_back(templateId, result);
+}
+
+void OnModal(std::function<void(CDialog&)> action)
+{
+    TheAnswers().action = std::move(action);
+}
+
+void ClearModalAnswers()
+{
+    TheAnswers().pending.clear();
+    TheAnswers().action = nullptr;
+}
+
+bool SaveScreen(const std::string& path)
+{
+    Pump();
+    return plat::SaveScreenPng(path);
+}
+
+bool SaveWindow(HWND hwnd, const std::string& path)
+{
+    Pump();
+    return plat::SaveWindowPng(hwnd, path);
+}
+
+std::string OutputDir()
+{
+    namespace fs = std::filesystem;
+    const char* build = std::getenv("VELMORA_BUILD_DIR");
+    fs::path dir = fs::path(build && *build ? build : fs::temp_directory_path().string()) / "test-output";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return dir.string();
+}
+
+void SetInputClock(std::function<uint32_t()> clock)
+{
+    plat::SetClockForTests(std::move(clock));
+}
+
+std::vector<std::string> ToolkitWarnings()
+{
+    return backend::TakeToolkitWarnings();
+}
+
+}  // namespace plat::testing

@@ -1,0 +1,58 @@
+#pragma once
+// The test harness of the window layer. Tests of the layer and of every dialog start the screen
+// offscreen, give it keys, clicks and touches as the screen would, run the message loop until
+// what they wait for holds, answer modal boxes, and save the screen or one window as a PNG.
+// All on the thread that started it (the test's own thread).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/CDialog.h"
+#include "platform/ui/WinUser.h"
+
+namespace plat::testing {
+
+// Starts the layer on this thread (offscreen unless QT_QPA_PLATFORM says otherwise).
+bool StartUi();
+
+// Keys of the keypad: key-down then key-up, through the screen's key events.
+void SendKey(uint32_t vk);
+void KeyDown(uint32_t vk);
+void KeyUp(uint32_t vk);
+// The left mouse button at a screen point.
+void Click(POINT screenPt);
+void Press(POINT screenPt);
+void Release(POINT screenPt);
+void MoveTo(POINT screenPt);
+// A finger on the touch screen: down and up at one point.
+void Touch(POINT screenPt);
+// The middle of a window (its client area) in screen coordinates.
+POINT CenterOf(HWND hwnd);
+
+// Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
+// returns whether it held.
+bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs = 5000);
+// Runs the message loop for ms milliseconds.
+void RunFor(uint32_t ms);
+// Handles what is waiting, then returns.
+void Pump();
+
+// Answers: the next modal dialog of that template ends with that result as soon as it shows.
+void AnswerModal(unsigned templateId, int result);
+// Runs for every modal dialog as it shows (after the answers above); null removes it.
+void OnModal(std::function<void(CDialog&)> action);
+void ClearModalAnswers();
+
+// PNG pictures of the whole screen or of one window (with its frame).
+bool SaveScreen(const std::string& path);
+bool SaveWindow(HWND hwnd, const std::string& path);
+// A folder for such files: $VELMORA_BUILD_DIR/test-output, made when missing.
+std::string OutputDir();
+
+// The clock of input and messages (milliseconds), for double-click timing; null: the real one.
+void SetInputClock(std::function<uint32_t()> clock);
+
+// Qt's warnings since the last call.
+std::vector<std::string> ToolkitWarnings();
+
+}  // namespace plat::testing

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ui/CDC.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/platform/RecordingWindow.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+class Gdi : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(plat::testing::StartUi()); }
+};
+
+// A white memory bitmap to draw on and probe.
+struct Canvas {
+    CDC dc;
+    CBitmap bitmap;
+    CBitmap* old = nullptr;
+    Canvas(int w, int h)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bitmap.CreateBitmap(w, h);
+        old = dc.SelectObject(&bitmap);
+        dc.FillSolidRect(0, 0, w, h, kWhite);
+    }
+    ~Canvas() { dc.SelectObject(old); }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+    // The bounding box of pixels that are not white.
+    CRect Ink(int w, int h) const
+    {
+        CRect r(w, h, -1, -1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (At(x, y) != kWhite) {
+                    r.left = std::min<int32_t>(r.left, x);
+                    r.top = std::min<int32_t>(r.top, y);
+                    r.right = std::max<int32_t>(r.right, x + 1);
+                    r.bottom = std::max<int32_t>(r.bottom, y + 1);
+                }
+        return r;
+    }
+};
+
+TEST_F(Gdi, LinesLeaveOutTheirEndPixel)
+{
+    struct Case {
+        POINT from, to, lastDrawn, end;
+    };
+    const Case cases[] = {
+        {{2, 5}, {12, 5}, {11, 5}, {12, 5}},
+        {{5, 2}, {5, 12}, {5, 11}, {5, 12}},
+        {{2, 2}, {12, 12}, {11, 11}, {12, 12}},
+        {{12, 3}, {2, 3}, {3, 3}, {2, 3}},
+    };
+    for (const Case& c : cases) {
+        Canvas cv(20, 20);
+        cv.dc.MoveTo(c.from);
+        cv.dc.LineTo(c.to);
+        EXPECT_EQ(cv.At(c.from.x, c.from.y), kBlack);
+        EXPECT_EQ(cv.At(c.lastDrawn.x, c.lastDrawn.y), kBlack);
+        EXPECT_EQ(cv.At(c.end.x, c.end.y), kWhite) << "end " << c.end.x << "," << c.end.y;
+        CPoint pos = cv.dc.MoveTo(0, 0);
+        EXPECT_EQ(pos, CPoint(c.to)) << "the current position moves to the end";
+    }
+    Canvas dot(5, 5);
+    dot.dc.MoveTo(2, 2);
+    dot.dc.LineTo(2, 2);
+    EXPECT_EQ(dot.At(2, 2), kWhite) << "a line of no length draws nothing";
+}
+
+TEST_F(Gdi, RectanglesAndEllipsesStayInsideRightAndBottom)
+{
+    Canvas cv(20, 20);
+    CBrush red(kRed);
+    cv.dc.SelectObject(&red);
+    cv.dc.Rectangle(2, 2, 10, 8);
+    EXPECT_EQ(cv.At(2, 2), kBlack);
+    EXPECT_EQ(cv.At(9, 7), kBlack);
+    EXPECT_EQ(cv.At(5, 5), kRed);
+    EXPECT_EQ(cv.At(10, 8), kWhite);
+    EXPECT_EQ(cv.At(10, 5), kWhite);
+
+    // Without a pen the fill stops one short of right and bottom.
+    Canvas np(20, 20);
+    np.dc.SelectObject(&red);
+    np.dc.SelectStockObject(NULL_PEN);
+    np.dc.Rectangle(2, 2, 10, 8);
+    EXPECT_EQ(np.At(2, 2), kRed);
+    EXPECT_EQ(np.At(8, 6), kRed);
+    EXPECT_EQ(np.At(9, 7), kWhite);
+
+    // A hollow ellipse: its outline and not its middle.
+    Canvas el(30, 30);
+    el.dc.SelectStockObject(HOLLOW_BRUSH);
+    el.dc.Ellipse(5, 5, 25, 25);
+    EXPECT_EQ(el.At(15, 15), kWhite);
+    EXPECT_EQ(el.At(15, 5), kBlack);
+    EXPECT_EQ(el.Ink(30, 30), CRect(5, 5, 25, 25));
+
+    Canvas fr(20, 20);
+    CRect r(3, 3, 7, 9);
+    fr.dc.FillRect(&r, &red);
+    EXPECT_EQ(fr.Ink(20, 20), r);
+    fr.dc.Draw3dRect(CRect(10, 10, 18, 18), RGB(1, 1, 1), RGB(2, 2, 2));
+    EXPECT_EQ(fr.At(10, 10), RGB(1, 1, 1));
+    EXPECT_EQ(fr.At(17, 10), RGB(2, 2, 2));
+    EXPECT_EQ(fr.At(10, 17), RGB(2, 2, 2));
+    EXPECT_EQ(fr.At(14, 14), kWhite);
+}
+
+TEST_F(Gdi, PolygonsFillByWindingOrAlternateRule)
+{
+    // A five-pointed star drawn in one stroke: its middle is inside twice.
+    const POINT star[] = {{50, 5}, {79, 95}, {3, 39}, {97, 39}, {21, 95}};
+    struct Case {
+        int mode;
+        COLORREF middle;
+    };
+    const Case cases[] = {{WINDING, kRed}, {ALTERNATE, kWhite}};
+    for (const Case& c : cases) {
+        Canvas cv(100, 100);
+        CBrush red(kRed);
+        cv.dc.SelectObject(&red);
+        cv.dc.SelectStockObject(NULL_PEN);
+        cv.dc.SetPolyFillMode(c.mode);
+        EXPECT_EQ(cv.dc.GetPolyFillMode(), c.mode);
+        cv.dc.Polygon(star, 5);
+        EXPECT_EQ(cv.At(50, 50), c.middle) << "mode " << c.mode;
+        EXPECT_EQ(cv.At(50, 20), kRed) << "a point is filled either way";
+        EXPECT_EQ(cv.At(5, 5), kWhite);
+    }
+}
+
+TEST_F(Gdi, PensDotDashWidthCapsAndNull)
+{
+    auto coverage = [](uint32_t style, int width) {
+        Canvas cv(80, 20);
+        CPen pen(style, width, kBlack);
+        cv.dc.SelectObject(&pen);
+        cv.dc.MoveTo(5, 10);
+        cv.dc.LineTo(75, 10);
+        int n = 0;
+        for (int x = 0; x < 80; ++x)
+            n += cv.At(x, 10) == kBlack;
+        return std::make_pair(n, cv.Ink(80, 20));
+    };
+    EXPECT_EQ(coverage(PS_SOLID, 1).first, 70);
+    int dots = coverage(PS_DOT, 1).first, dashes = coverage(PS_DASH, 1).first;
+    EXPECT_GT(dots, 25);
+    EXPECT_LT(dots, 45) << "dotted: about half";
+    EXPECT_GT(dashes, dots) << "dashes are longer than their gaps";
+    EXPECT_LT(dashes, 70);
+    EXPECT_EQ(coverage(PS_NULL, 1).first, 0);
+    EXPECT_EQ(coverage(PS_SOLID, 5).second.Height(), 5) << "a wide pen is that wide";
+
+    // Geometric pens: square caps reach past the ends by half the width, flat ones do not.
+    auto capped = [](uint32_t caps) {
+        Canvas cv(60, 20);
+        LOGBRUSH lb;
+        lb.lbColor = kBlack;
+        CPen pen(PS_GEOMETRIC | PS_SOLID | caps | PS_JOIN_BEVEL, 4, &lb);
+        cv.dc.SelectObject(&pen);
+        cv.dc.MoveTo(10, 10);
+        cv.dc.LineTo(50, 10);
+        return cv.Ink(60, 20);
+    };
+    CRect square = capped(PS_ENDCAP_SQUARE), flat = capped(PS_ENDCAP_FLAT);
+    EXPECT_EQ(flat.left, 10);
+    EXPECT_EQ(flat.right, 50);
+    EXPECT_EQ(square.left, 8);
+    EXPECT_EQ(square.right, 52);
+}
+
+TEST_F(Gdi, BitBltCopiesAndSaveRestoreKeepPenAndBrush)
+{
+    Canvas src(20, 20), dst(20, 20);
+    src.dc.FillSolidRect(5, 5, 4, 4, kRed);
+    ASSERT_TRUE(dst.dc.BitBlt(10, 10, 4, 4, &src.dc, 5, 5, SRCCOPY));
+    EXPECT_EQ(dst.Ink(20, 20), CRect(10, 10, 14, 14));
+    EXPECT_EQ(dst.At(13, 13), kRed);
+    // Onto itself, overlapping.
+    ASSERT_TRUE(dst.dc.BitBlt(12, 12, 4, 4, &dst.dc, 10, 10, SRCCOPY));
+    EXPECT_EQ(dst.Ink(20, 20), CRect(10, 10, 16, 16));
+
+    CPen pen(PS_SOLID, 1, kRed);
+    CPen* before = dst.dc.GetCurrentPen();
+    int saved = dst.dc.SaveDC();
+    dst.dc.SelectObject(&pen);
+    EXPECT_EQ(dst.dc.GetCurrentPen(), &pen);
+    dst.dc.RestoreDC(saved);
+    EXPECT_EQ(dst.dc.GetCurrentPen()->m_hObject, before->m_hObject);
+    EXPECT_EQ(dst.dc.SetPixel(1, 1, RGB(9, 8, 7)), RGB(9, 8, 7));
+    EXPECT_EQ(dst.At(1, 1), RGB(9, 8, 7));
+    EXPECT_EQ(dst.At(40, 1), CLR_INVALID);
+}
+
+TEST_F(Gdi, TextOutAlignsLeftTopRightAndCentreBottom)
+{
+    CFont font;
+    font.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    struct Case {
+        uint32_t align;
+        bool leftOf, rightOf, above, below;  // where the ink lies relative to (100, 40)
+    };
+    const Case cases[] = {
+        {TA_LEFT | TA_TOP, false, true, false, true},
+        {TA_RIGHT | TA_TOP, true, false, false, true},
+        {TA_CENTER | TA_BOTTOM, true, true, true, false},
+        {TA_LEFT | TA_BASELINE, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Canvas cv(200, 80);
+        cv.dc.SelectObject(&font);
+        cv.dc.SetBkMode(TRANSPARENT);
+        cv.dc.SetTextAlign(c.align);
+        cv.dc.TextOut(100, 40, "Wgh");
+        CRect ink = cv.Ink(200, 80);
+        SCOPED_TRACE(c.align);
+        EXPECT_EQ(ink.left < 100, c.leftOf);
+        EXPECT_EQ(ink.right > 100, c.rightOf);
+        EXPECT_EQ(ink.top < 40, c.above);
+        EXPECT_EQ(ink.bottom > 40, c.below);
+        EXPECT_LE(ink.Width(), cv.dc.GetTextExtent("Wgh").cx + 1);
+    }
+    // Opaque text fills its cell with the background colour.
+    Canvas op(200, 80);
+    op.dc.SelectObject(&font);
+    op.dc.SetBkColor(kRed);
+    op.dc.TextOut(10, 10, "W");
+    CSize ext = op.dc.GetTextExtent("W");
+    EXPECT_EQ(op.Ink(200, 80), CRect(10, 10, 10 + ext.cx, 10 + ext.cy));
+}
+
+TEST_F(Gdi, DrawTextWrapsWordsAndCentres)
+{
+    CFont font;
+    font.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    Canvas cv(200, 200);
+    cv.dc.SelectObject(&font);
+    TEXTMETRIC tm;
+    ASSERT_TRUE(cv.dc.GetTextMetrics(&tm));
+    cv.dc.SetBkMode(TRANSPARENT);
+    CRect box(20, 20, 120, 180);
+    std::string text = "Select differential source now";
+    CRect calc = box;
+    int h = cv.dc.DrawText(text, &calc, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    EXPECT_GE(h, 3 * tm.tmHeight) << "words wrap onto several lines";
+    EXPECT_EQ(calc.Height(), h);
+    EXPECT_EQ(cv.Ink(200, 200), CRect(200, 200, -1, -1)) << "measuring draws nothing";
+    cv.dc.DrawText(text, &box, DT_CENTER | DT_WORDBREAK);
+    CRect ink = cv.Ink(200, 200);
+    EXPECT_GE(ink.left, box.left);
+    EXPECT_LE(ink.right, box.right);
+    EXPECT_NEAR((ink.left + ink.right) / 2, (box.left + box.right) / 2, 3) << "centred";
+    EXPECT_LE(ink.bottom, box.top + h);
+
+    // "\n" breaks lines; one line centred both ways with DT_SINGLELINE.
+    Canvas two(200, 200);
+    two.dc.SelectObject(&font);
+    CRect r2(0, 0, 200, 200);
+    EXPECT_EQ(two.dc.DrawText("Clear\nLogs", &r2, DT_CENTER | DT_CALCRECT), 2 * tm.tmHeight);
+    Canvas one(200, 100);
+    one.dc.SelectObject(&font);
+    one.dc.SetBkMode(TRANSPARENT);
+    CRect r1(0, 0, 200, 100);
+    one.dc.DrawText("OK", &r1, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    CRect okInk = one.Ink(200, 100);
+    EXPECT_NEAR((okInk.top + okInk.bottom) / 2, 50, 4);
+    EXPECT_NEAR((okInk.left + okInk.right) / 2, 100, 2);
+}
+
+TEST_F(Gdi, FourThreadsDrawIntoTheirOwnBitmapsWhileTheWindowsRun)
+{
+    plat::testing::ToolkitWarnings();
+    RecordingWindow view;
+    view.watched = {WM_TIMER};
+    ASSERT_TRUE(view.MakePopup(0, 0, 200, 200));
+    view.SetTimer(1, 10);
+    HFONT shared = CreateFont(16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    std::atomic<int> finished{0};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, shared, &finished, &failures] {
+            COLORREF mine = RGB(40 * t + 10, 200 - 30 * t, 5 * t);
+            for (int round = 0; round < 40; ++round) {
+                CDC dc;
+                dc.CreateCompatibleDC(nullptr);
+                CBitmap bm;
+                bm.CreateCompatibleBitmap(&dc, 480, 440);
+                CBitmap* old = dc.SelectObject(&bm);
+                dc.FillSolidRect(0, 0, 480, 440, kWhite);
+                CPen pen(PS_SOLID, 3, mine);
+                CBrush brush(mine);
+                CFont font;
+                font.CreateFont(-14 - t, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+                dc.SelectObject(&pen);
+                dc.SelectObject(&brush);
+                const POINT tri[] = {{100, 100}, {200, 100}, {150, 200}};
+                dc.Polygon(tri, 3);
+                dc.MoveTo(10, 300);
+                dc.LineTo(400, 300);
+                dc.SelectObject(&font);
+                dc.TextOut(10, 10, "Thread " + std::to_string(t));
+                CFont* f = CFont::FromHandle(shared);
+                dc.SelectObject(f);
+                CSize ext = dc.GetTextExtent("Swath 12");
+                dc.TextOut(10, 350, "Swath 12");
+                if (dc.GetPixel(150, 150) != mine || dc.GetPixel(200, 300) != mine || dc.GetPixel(5, 5) != kWhite ||
+                    dc.GetPixel(150, 250) != kWhite || ext.cx <= 0)
+                    ++failures;
+                dc.SelectObject(old);
+            }
+            ++finished;
+        });
+    }
+    // The user-interface thread keeps running its windows meanwhile.
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return finished == 4; }, 60000));
+    for (auto& th : threads)
+        th.join();
+    DeleteObject(shared);
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(view.Count(WM_TIMER), 0);
+    EXPECT_TRUE(plat::testing::ToolkitWarnings().empty());
+}
+
+TEST_F(Gdi, StaleHandlesAndDeletedObjectsAreHarmless)
+{
+    Canvas cv(10, 10);
+    CPen* pen = new CPen(PS_SOLID, 1, kRed);
+    HGDIOBJ h = pen->m_hObject;
+    cv.dc.SelectObject(pen);
+    delete pen;  // still selected: the context keeps drawing with it
+    cv.dc.MoveTo(0, 5);
+    cv.dc.LineTo(9, 5);
+    EXPECT_EQ(cv.At(4, 5), kRed);
+    EXPECT_FALSE(DeleteObject(h));
+    EXPECT_EQ(SelectObject(cv.dc.m_hDC, h), nullptr);
+    LOGPEN lp;
+    EXPECT_EQ(GetObject(h, sizeof lp, &lp), 0);
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_PEN))) << "stock objects stay";
+    EXPECT_NE(GetObject(GetStockObject(BLACK_PEN), sizeof lp, &lp), 0);
+}
+
+}  // namespace
