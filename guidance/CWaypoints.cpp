@@ -7,7 +7,8 @@
 
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
-#include "foundation/PathHelpers.h"
+#include "foundation/SMsg.h"
+#include "foundation/STime.h"
 #include "guidance/BlockText.h"
 #include "platform/kernel/CFile.h"
 #include "platform/kernel/CodePage.h"
@@ -19,8 +20,7 @@ CWaypoints g_Waypoints;
 namespace {
 
 std::function<std::string()> g_dataFolderSource;
-std::function<bool(SYSTEMTIME&)> g_localTimeSource;
-std::function<std::string()> g_saveHeaderSource;
+std::function<bool(STime&)> g_localTimeSource;
 
 bool IsValidIndex(int n)
 {
@@ -97,14 +97,9 @@ void CWaypoints::SetDataFolderSource(std::function<std::string()> source)
     g_dataFolderSource = std::move(source);
 }
 
-void CWaypoints::SetLocalTimeSource(std::function<bool(SYSTEMTIME&)> source)
+void CWaypoints::SetLocalTimeSource(std::function<bool(STime&)> source)
 {
     g_localTimeSource = std::move(source);
-}
-
-void CWaypoints::SetSaveHeaderSource(std::function<std::string()> source)
-{
-    g_saveHeaderSource = std::move(source);
 }
 
 CWaypoints::~CWaypoints()
@@ -295,13 +290,11 @@ int CWaypoints::Save()
 {
     if (m_path.empty())
         m_path = DefaultPath();
-    std::string header = g_saveHeaderSource ? g_saveHeaderSource() : std::string();
-    SYSTEMTIME local;
-    if (g_localTimeSource && g_localTimeSource(local)) {
-        const double seconds = local.wSecond + local.wMilliseconds / 1000.0;
-        header += plat::Format("%02d/%02d/%02d %02d:%02d:%02.0lf", local.wMonth, local.wDay, local.wYear % 100,
-                               local.wHour, local.wMinute, seconds);
-    }
+    std::string header = g_MsgTable.Get(MSG_PROMPT, 30031);
+    STime local;
+    if (g_localTimeSource && g_localTimeSource(local))
+        header += plat::Format("%02d/%02d/%02d %02d:%02d:%02.0lf", local.m_month, local.m_day, local.m_year % 100,
+                               local.m_hour, local.m_minute, static_cast<double>(local.m_seconds));
     return WriteFile(m_path, header.c_str());
 }
 

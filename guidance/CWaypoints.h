@@ -11,7 +11,8 @@
 #include <string>
 
 #include "foundation/LocTypes.h"
-#include "platform/kernel/SysTime.h"
+
+class STime;
 
 // Result codes of the store.
 constexpr int WPT_ROUTE_NOT_FOUND = 17762;
@@ -84,9 +85,7 @@ public:
     // data folder (ending in '\'), and its local date and time, false while GPS time is not
     // known. Unset, the folder is "C:\Corvane\Data\" and no date is written.
     static void SetDataFolderSource(std::function<std::string()> source);
-    static void SetLocalTimeSource(std::function<bool(SYSTEMTIME&)> source);
-    // The text of the save message that heads the file, until the language tables serve it.
-    static void SetSaveHeaderSource(std::function<std::string()> source);
+    static void SetLocalTimeSource(std::function<bool(STime&)> source);
 
 private:
     std::string DefaultPath() const;

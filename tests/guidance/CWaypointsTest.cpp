@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SMsg.h"
+#include "foundation/STime.h"
 #include "guidance/CWaypoints.h"
 #include "platform/kernel/Files.h"
 #include "tests/support/TempDrive.h"
@@ -45,7 +47,10 @@ protected:
     {
         CWaypoints::SetDataFolderSource(nullptr);
         CWaypoints::SetLocalTimeSource(nullptr);
-        CWaypoints::SetSaveHeaderSource(nullptr);
+        g_MsgTable.UnloadAll();
+        g_MsgTable.SetSectionNames(nullptr);
+        g_MsgTable.SetEnglishFile("ENGLISH.MSG");
+        g_MsgTable.SetFileName("ENGLISH.MSG");
     }
 
     std::string DataFile() const { return m_drive.OnC("Corvane/Data/WAYPTS.DAT"); }
@@ -133,7 +138,10 @@ TEST_F(CWaypointsFiles, LoadAddsToWhatIsHeldAndAMissingFileChangesNothing)
 
 TEST_F(CWaypointsFiles, SaveWritesTheDataFolderFileWithMessageAndLocalTime)
 {
-    CWaypoints::SetSaveHeaderSource([] { return std::string("Waypoints saved "); });
+    TempDrive::Write(m_drive.OnC("Corvane/Velmora/ENGLISH.MSG"), "[PROMPT]\r\n30031, 0, \"Waypoints saved \"\r\n");
+    g_MsgTable.SetSectionNames(g_MsgSectionNames);
+    g_MsgTable.SetEnglishFile("C:\\Corvane\\Velmora\\ENGLISH.MSG");
+    g_MsgTable.SetFileName("C:\\Corvane\\Velmora\\ENGLISH.MSG");
     CWaypoints store;
     ASSERT_EQ(store.SetWaypoint(1, 1, Loc(45, 1), "A"), 0);
 
@@ -142,14 +150,8 @@ TEST_F(CWaypointsFiles, SaveWritesTheDataFolderFileWithMessageAndLocalTime)
     EXPECT_EQ(store.GetPath(), "C:\\Corvane\\Data\\WAYPTS.DAT");
     EXPECT_EQ(TempDrive::Read(DataFile()), "* Waypoints saved \r\n.WPT 1001 A\r\n   45.000000 001.000000\r\n");
 
-    CWaypoints::SetLocalTimeSource([](SYSTEMTIME& t) {
-        t.wYear = 2031;
-        t.wMonth = 3;
-        t.wDay = 7;
-        t.wHour = 9;
-        t.wMinute = 5;
-        t.wSecond = 4;
-        t.wMilliseconds = 600;
+    CWaypoints::SetLocalTimeSource([](STime& t) {
+        t.Set(2031, 3, 7, 9, 5, 4.6);
         return true;
     });
     ASSERT_EQ(store.Save(), 0);
