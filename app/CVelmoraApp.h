@@ -8,6 +8,8 @@
 
 #include "devices/SComm.h"
 
+class SGps;
+
 // What the auxiliary serial port serves ([Application] "COM4").
 enum AuxPortDevice : int {
     AUXPORT_OFF = 0,
@@ -17,6 +19,12 @@ enum AuxPortDevice : int {
     AUXPORT_ALTIVEX = 4,
     AUXPORT_AIMMS20 = 5,
     AUXPORT_NULL = 6,
+};
+
+// How the pilot works the program (`InputMode`).
+enum InputModeKind : int {
+    INPUT_KEYPAD = 0,
+    INPUT_TOUCH = 1,
 };
 
 // The differential source the receiver is configured for ([Application] "Diff").
@@ -43,6 +51,19 @@ public:
     // Set once the auxiliary port was opened; also the switch for passing the receiver's
     // sentences on (the GPS message-commands page clears it while it is open).
     std::atomic<int> m_auxPortOpen{0};
+
+    // The active GPS device (the serial receiver or the simulator), set and deleted by the main
+    // frame; null while there is none. The flow cycle reads it on the timer thread.
+    std::atomic<SGps*> g_pGps{nullptr};
+    // INPUT_TOUCH or INPUT_KEYPAD; InitInstance sets touch.
+    std::atomic<int> InputMode{INPUT_TOUCH};
+    // "CpuFlowOpMode" of Ornwell2.ini: 0 second-generation liquid, 1 second-generation dry, 2 the
+    // serial controllers, 3 second-generation dual.
+    std::atomic<int> m_flowCtrlFamily{0};
+    // Set while the data folder's drive is usable (the map view's timer keeps it); while it is
+    // clear the flight log is neither flushed nor closed normally. Set until the view says
+    // otherwise, so that a log written before the view runs is flushed.
+    std::atomic<bool> m_storageReady{true};
 
     // The receiver's binary output rate still to be sent: 0, 1 or 2 ask the view to send it,
     // 3 means nothing to send. UI thread only.

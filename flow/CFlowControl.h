@@ -2,8 +2,14 @@
 // The driver of the flow or gate controller the aircraft carries: it owns the serial link to the
 // controller, knows which kind of controller answered and works out the rate to command. The one
 // instance is g_FlowControl. So far it holds the detected controller kind, which decides how
-// polygon blocks are written.
+// polygon blocks are written, and the settings, rates, reported values and gate status that the
+// flight log records.
+//
+// Threads: the setup pages write the settings on the user-interface thread while the flow cycle
+// reads them on the timer thread, so each is an atomic, written and read whole.
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
@@ -21,6 +27,41 @@ enum FlowCtrlKind : int {
     FCK_RV2 = 11,
 };
 
+// The control type (`CtrlType`), stored by name in the settings.
+enum FlowCtrlType : int {
+    FCT_OFF = 0,
+    FCT_MONITOR_ONLY = 1,
+    FCT_CONSTANT_RATE = 2,
+    FCT_CONSTANT_RATE_POLY = 3,
+    FCT_VARIABLE_RATE = 4,
+    FCT_DUAL_VARIABLE_RATE = 5,
+    FCT_SPRAY_OFF_ONLY = 6,
+};
+
+// The control mode (`CtrlMode`): litres or kilograms.
+enum FlowCtrlMode : int {
+    FCM_LIQUID = 0,
+    FCM_DRY = 1,
+};
+
+// What the gate controller last reported of itself, under the labels it logs them by.
+struct GateStatus {
+    uint8_t M = 0;
+    char U = 'E';  // unit letter, 'E' or 'M'
+    uint8_t R = 0;
+    uint8_t Ls = 0;
+    float TKgMin = 0.0f;
+    float AKgHa = 0.0f;
+    float AKgMin = 0.0f;
+    int16_t GL = 0;
+    int16_t EPos = 0;
+    int16_t TEPos = 0;
+    int16_t GT = 0;
+    int16_t MT = 0;
+    // The input record's flags word: bit 1 "Cfg", the gate has reported its configuration.
+    uint32_t flags = 0;
+};
+
 class CFlowControl {
 public:
     CFlowControl() = default;
@@ -33,6 +74,36 @@ public:
     std::atomic<int> m_ctrlKind{FCK_UNKNOWN};
 
     int GetControllerKind() const { return m_ctrlKind.load(); }
+
+    // Settings of [FlowCtrl].
+    std::atomic<int> CtrlType{FCT_OFF};
+    std::atomic<int> CtrlMode{FCM_LIQUID};
+    std::atomic<double> TargetRate{46.7697816};  // litres or kilograms per hectare
+    std::atomic<double> VrateLeadTime{0.50};     // seconds
+    std::atomic<double> EdgeLeadTimeOn{0.10};
+    std::atomic<double> EdgeLeadTimeOff{0.10};
+    std::atomic<double> MeterCal{100.0};  // pulses per volume unit, until the settings are read
+    std::atomic<double> DualMeterCal{5000.0};
+    std::atomic<int32_t> ValveCal{13};
+
+    // The rate commanded with the last fix and the flows the controller reported.
+    double GetDesiredRate() const { return m_desiredRate.load(); }
+    double GetActualFlow() const { return m_actualFlow.load(); }
+    double GetDualActualFlow() const { return m_dualActualFlow.load(); }
+    std::atomic<double> m_desiredRate{0.0};
+    std::atomic<double> m_actualFlow{0.0};
+    std::atomic<double> m_dualActualFlow{0.0};
+    // The status value each channel's controller reports with its flow (its sensor reading).
+    std::atomic<int32_t> m_statusValue{0};
+    std::atomic<int32_t> m_dualStatusValue{0};
+
+    // The gate controller's status, copied whole under its own lock.
+    GateStatus GetGateStatus() const;
+    void SetGateStatus(const GateStatus& status);
+
+private:
+    mutable std::mutex m_gateStatusLock;
+    GateStatus m_gateStatus;
 };
 
 extern CFlowControl g_FlowControl;

@@ -3,9 +3,57 @@
 #include <cmath>
 
 #include "foundation/Geodesy.h"
+#include "guidance/PatternFactory.h"
 #include "guidance/SPattern.h"
 
 CSwathing g_Swathing;
+
+CSwathing::CSwathing() = default;
+
+CSwathing::~CSwathing() = default;
+
+void CSwathing::SetPatternType(int type)
+{
+    m_patternType = type;
+    m_pattern = CreatePattern(type);
+    if (m_pattern) {
+        m_pattern->SetDirection(m_direction);
+        m_pattern->SetSwathWidth(m_swathWidth);
+    }
+}
+
+void CSwathing::SetDirection(int direction)
+{
+    m_direction = direction;
+    if (m_pattern)
+        m_pattern->SetDirection(direction);
+}
+
+void CSwathing::SetSwathWidth(double width)
+{
+    if (width > 0.0 && width < 10000.0)
+        m_swathWidth = width;
+}
+
+int CSwathing::GetPatternType() const
+{
+    return m_pattern ? m_pattern->GetType() : m_patternType;
+}
+
+int CSwathing::GetDirection() const
+{
+    return m_pattern ? m_pattern->GetDirection() : m_direction;
+}
+
+double CSwathing::GetSwathWidth() const
+{
+    return m_pattern ? m_pattern->GetSwathWidth() : m_swathWidth;
+}
+
+int CSwathing::GetManualSwathNumber() const
+{
+    return m_pattern ? m_pattern->GetManualSwathNumber() : 0;
+}
 
 void CSwathing::ApplyOffsetShift(SPattern* pattern)
 {

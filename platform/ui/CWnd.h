@@ -202,3 +202,9 @@ bool AfxPumpMessage();
 // The program's main window (null until the application sets one).
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);
+
+namespace plat {
+// The main window's handle, for any thread: AfxGetMainWnd makes window objects and belongs to
+// the user-interface thread, while workers post to the main window by its handle.
+HWND MainWindowHandle();
+}  // namespace plat

@@ -150,8 +150,6 @@ void SetClockForTests(std::function<uint32_t()> clock);
 // Called once when the screen has started on the user-interface thread.
 void OnUiStarted();
 
-// The main window's handle, for any thread (AfxGetMainWnd makes objects: its own thread only).
-HWND MainWindowHandle();
 // The message that asks a window to show the message boxes queued by MessageBoxOnUiThread;
 // DefWindowProc shows them over that window.
 uint32_t PendingMessageBoxesMessage();

@@ -1,0 +1,14 @@
+#include "guidance/SPMap.h"
+
+void SPMap::SetLoaded(const std::string& name, const std::string& description, double areaHectares)
+{
+    m_loaded = true;
+    m_name = name;
+    m_description = description;
+    m_area = areaHectares;
+}
+
+void SPMap::Reset()
+{
+    *this = SPMap();
+}

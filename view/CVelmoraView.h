@@ -1,0 +1,37 @@
+#pragma once
+// The map view: the moving map the pilot flies by, which drives the program from its timers.
+// The members here are those the flight log uses so far: the forward prediction it records,
+// the timed status line it writes to, and the mark that no log has been opened yet.
+//
+// Threads: the flight log may write the status line and clear the mark from the flow timer's
+// thread; the view only shows them on its own.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class CVelmoraView {
+public:
+    CVelmoraView() = default;
+    CVelmoraView(const CVelmoraView&) = delete;
+    CVelmoraView& operator=(const CVelmoraView&) = delete;
+    virtual ~CVelmoraView() = default;
+
+    // The map's timed status text, shown for ms milliseconds (0 or less: until replaced).
+    void ShowStatusMessage(const std::string& text, int ms);
+    std::string GetStatusMessage() const;
+    int GetStatusMessageMs() const;
+
+    // "FwdPrediction": how far ahead the aircraft symbol and guidance look, seconds.
+    std::atomic<double> FwdPrediction{0.0};
+    // Set until a flight log has been opened.
+    std::atomic<bool> m_noLogYet{true};
+
+private:
+    mutable std::mutex m_statusLock;
+    std::string m_statusText;
+    int m_statusMs = 0;
+};
+
+// The map view; null while there is none.
+extern CVelmoraView* g_pView;
