@@ -1,3 +1,5 @@
+#include "app/AppMessages.h"  // first: this file's copy of ID_LOG
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,6 +20,8 @@
 #include "logging/FlightLogRecord.h"
 #include "logging/SCorvaneLogFile.h"
 #include "logging/SLogging.h"
+#include "platform/ui/CWnd.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
 
 namespace {
@@ -575,6 +579,41 @@ TEST_F(SLogOutTest, WithoutGpsTimeNoLogIsStarted)
     EXPECT_EQ(out.WritePosition(MakeTime(2010, 3, 5, 6, 7, 9.0), Fix(46.2, -119.1, 120.0f, 55.0f, 270.0f), 0.0, 1.0, true),
               FLR_NO_GPS_TIME);
     EXPECT_TRUE(std::filesystem::is_empty(drive.OnC("Corvane/Data")));
+}
+
+// The main frame as far as the log's notices go.
+class LogNoticeWindow : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> notices;
+    std::thread::id handledOn;
+
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == ID_LOG) {
+            notices.emplace_back(wParam, lParam);
+            handledOn = std::this_thread::get_id();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(SLogOutTest, ALogStartedOnTheTimerThreadIsAnnouncedOnTheMainWindowsThread)
+{
+    ASSERT_TRUE(plat::testing::StartUi());
+    LogNoticeWindow main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, "main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, 0));
+    AfxSetMainWnd(&main);
+    SLogOut out;
+    int result = -1;
+    std::thread timer([&] { result = out.StartNewLog(); });
+    timer.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return !main.notices.empty(); }));
+    EXPECT_EQ(main.notices, (std::vector<std::pair<WPARAM, LPARAM>>{{1, 0}}));
+    EXPECT_EQ(main.handledOn, std::this_thread::get_id());
+    AfxSetMainWnd(nullptr);
+    main.DestroyWindow();
 }
 
 TEST_F(SLogOutTest, RecordsWithoutAnOpenLogAreRefusedButAPositionStartsOne)

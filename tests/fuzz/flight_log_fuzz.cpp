@@ -1,0 +1,83 @@
+// Any bytes as a flight log through the reader: no input may crash it, hang it or overrun a
+// buffer, every frame it hands on is a good one of at least five bytes with zeros after it, and
+// the values it keeps stay within their bounds.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "logging/FlightLogRecord.h"
+#include "logging/SCorvaneLogFile.h"
+#include "platform/kernel/WinPath.h"
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+const std::string& NativeFile()
+{
+    static const std::string path = "/tmp/velmora-flight-log-fuzz-" + std::to_string(getpid()) + ".log";
+    return path;
+}
+
+void RemoveFile()
+{
+    std::remove(NativeFile().c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = [] {
+        std::atexit(&RemoveFile);
+        return plat::WindowsPath(NativeFile());
+    }();
+    FILE* file = std::fopen(NativeFile().c_str(), "wb");
+    if (!file)
+        return 0;
+    if (size > 0)
+        std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    SCorvaneLogFile frames;
+    if (frames.Open(path) == LFR_OK) {
+        uint8_t frame[SCorvaneLogFile::kRecordBufferSize];
+        size_t taken = 0;
+        while (frames.ReadFrame(frame)) {
+            Require(FlightLogRecord::IsGoodFrame(frame));
+            Require(frame[1] >= FlightLogRecord::kMinFrameSize);
+            for (int i = frame[1]; i < SCorvaneLogFile::kRecordBufferSize; ++i)
+                Require(frame[i] == 0);
+            taken += frame[1];
+            Require(taken <= size);
+        }
+        const double fraction = frames.GetReadFraction();
+        Require(fraction >= 0.0 && fraction <= 1.0);
+    }
+
+    SCorvaneLogFile reader;
+    if (reader.Open(path) != LFR_OK)
+        return 0;
+    size_t records = 0;
+    for (int r = reader.ReadNext(); r != LRR_END; r = reader.ReadNext()) {
+        Require(r >= 1 && r <= LRR_NOT_FINITE);
+        Require(++records <= size / FlightLogRecord::kMinFrameSize);
+        const SCorvaneLogFile::Values& v = reader.GetValues();
+        Require(v.boomExtentCount >= 0 && v.boomExtentCount <= SCorvaneLogFile::kMaxBoomExtents);
+        // Code page 1252 takes up to three bytes a character in UTF-8.
+        Require(v.pointName.size() <= 3 * SCorvaneLogFile::kMaxPointName);
+        Require(v.pilotName.size() <= 3 * SCorvaneLogFile::kNameChars);
+        Require(v.jobName.size() <= 3 * SCorvaneLogFile::kNameChars);
+        Require(v.eventCode >= 0 && v.eventCode <= 4);
+        Require(v.sprayState >= 0 && v.sprayState <= 3);
+    }
+    return 0;
+}
