@@ -160,7 +160,7 @@ int SLogOut::WriteRecord(uint8_t type, const uint8_t* data, int length)
         return FLR_LOCK_NOT_FREE;
     if (!m_open)
         return FLR_NOT_OPEN;
-    length = std::clamp(length, 0, FlightLogRecord::kMaxDataSize);
+    length = data ? std::clamp(length, 0, FlightLogRecord::kMaxDataSize) : 0;
     uint8_t frame[FlightLogRecord::kMaxFrameSize];
     frame[0] = FlightLogRecord::kSync;
     frame[1] = static_cast<uint8_t>(FlightLogRecord::kFrameHeaderSize + length);
@@ -360,15 +360,15 @@ void SLogOut::FlushFile()
 
 int SLogOut::RewritePatternRecord()
 {
-    if (!m_file.IsOpen())
-        return FLR_LOCK_NOT_FREE_RECORD;
     // Records of other threads are refused while the file is searched.
-    m_open = false;
+    const bool wasOpen = m_open.exchange(false);
     SLogOutLock lock(*this, kRewriteWaitMs);
     if (!lock.IsHeld()) {
-        m_open = true;
+        m_open = wasOpen;
         return FLR_LOCK_NOT_FREE;
     }
+    if (!m_file.IsOpen())
+        return FLR_LOCK_NOT_FREE_RECORD;
     int result = -1;
     try {
         // The first good pattern frame. A sync byte and the pattern type may also meet inside
@@ -449,7 +449,7 @@ void SLogOut::SetLogName(const std::string& name)
 
 SPosGps SLogOut::GetLastLoggedFix() const
 {
-    SLogOutLock lock(const_cast<SLogOut&>(*this), kRecordWaitMs);
+    std::lock_guard<std::mutex> guard(m_nameLock);
     return m_lastFix;
 }
 
@@ -565,8 +565,10 @@ int SLogOut::WritePosition(const STime& localTime, const SPosGps& fix, double cr
     r.PutU8(37, Clamped<uint8_t>(std::floor(differentialAge)));
     r.PutU8(38, spraying ? 2 : 0);
     const int result = WriteRecord(r);
-    if (result == 0)
+    if (result == 0) {
+        std::lock_guard<std::mutex> guard(m_nameLock);
         m_lastFix = fix;
+    }
     return result;
 }
 

@@ -151,7 +151,7 @@ private:
     uint8_t FlowFlags(bool dual);
 
     std::atomic<bool> m_loggingOn{true};
-    mutable std::mutex m_nameLock;  // the log name and the ring are read by the pages too
+    mutable std::mutex m_nameLock;  // the log name, the ring and the last fix are read by the pages too
     std::string m_logName = kNoLog;
     std::string m_recentNames[kRecentNames];
     int m_recentIndex = 0;

@@ -424,11 +424,11 @@ TEST_F(LogReader, ShortRecordsReadZerosAndCountsNeverReachPastTheFrame)
 {
     std::string name(100, 'n');
     name[0] = 'P';
-    std::vector<uint8_t> point(22, 0);
+    // Kind 1, a name length of 101 and a 100-character name with its NUL.
+    std::vector<uint8_t> point(22 + name.size() + 1, 0);
     point[0] = 1;
     point[21] = 101;
-    point.insert(point.end(), name.begin(), name.end());
-    point.push_back(0);
+    std::copy(name.begin(), name.end(), point.begin() + 22);
     std::vector<uint8_t> twelvePairs = {12};
     for (int i = 0; i < 12; ++i)
         twelvePairs.insert(twelvePairs.end(), {static_cast<uint8_t>(i), 0, static_cast<uint8_t>(100 + i), 0});
