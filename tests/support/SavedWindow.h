@@ -2,6 +2,7 @@
 // A window saved as a PNG picture in the test output folder (to look at) and read back, so a
 // test checks the colours a person looking at the picture would see. One name per picture: the
 // picture loader keeps what it read by file.
+#include <algorithm>
 #include <string>
 
 #include "platform/ui/CBitmap.h"
@@ -13,12 +14,11 @@ class SavedWindow {
 public:
     SavedWindow(HWND hwnd, const std::string& name)
     {
-        static const bool folderAdded = [] {
-            plat::AddPictureFolder(plat::testing::OutputDir());
-            return true;
-        }();
-        (void)folderAdded;
-        m_saved = plat::testing::SaveWindow(hwnd, plat::testing::OutputDir() + "/" + name + ".png") &&
+        std::string dir = plat::testing::OutputDir();
+        auto folders = plat::PictureFolders();  // a test may have replaced the list
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            plat::AddPictureFolder(dir);
+        m_saved = plat::testing::SaveWindow(hwnd, dir + "/" + name + ".png") &&
                   m_picture.LoadBitmap(name.c_str());
         if (m_saved) {
             m_dc.CreateCompatibleDC(nullptr);
