@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/CGPSDataReader.h"
+#include "devices/GpsBinBlock.h"
 #include "tests/peers/ReceiverStream.h"
 
 namespace {
@@ -37,14 +38,14 @@ const Bytes& RecordedMix()
         fix.velocityEast = 12.0f;
         const peers::Bin2Sats sats;
         for (int tick = 0; tick < 200; ++tick) {  // 50 ms each
-            Append(stream, peers::EncodeBinLine(1, peers::Bin1Payload(fix)));
+            Append(stream, GpsBinBlock::EncodeLine(1, GpsBinBlock::Bin1Payload(fix)));
             if (tick % 4 == 0) {
                 Append(stream, peers::GgaSentence(fix, 8, 0.9));
                 Append(stream, peers::VtgSentence(fix));
                 Append(stream, peers::RmcSentence(fix));
             }
             if (tick % 100 == 0)
-                Append(stream, peers::EncodeBinLine(2, peers::Bin2Payload(sats)));
+                Append(stream, GpsBinBlock::EncodeLine(2, GpsBinBlock::Bin2Payload(sats)));
             if (tick % 20 == 10)
                 Append(stream, std::string("$>\r\n"));
             if (tick % 40 == 30)

@@ -282,6 +282,12 @@ void CGPSDataReader::Run()
         const size_t got = m_port->Read(read);
         for (size_t i = 0; i < got; ++i)
             SplitByte(read[i]);
+        if (!m_port->IsOpen()) {
+            // The port failed and closed itself: the receiver is gone until it can be opened
+            // again, which is tried at the open rate, not at once.
+            SetPortError(kPortUnavailable);
+            WaitForSingleObject(m_stopEvent, m_timing.openRetryMs);
+        }
     }
     m_endEvent.SetEvent();
 }

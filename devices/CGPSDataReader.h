@@ -57,7 +57,7 @@ public:
     // Every wait of the reader, in milliseconds. The program uses the defaults; tests shorten them.
     struct Timing {
         uint32_t settleMs = 20000;      // from the first open to the configuration
-        uint32_t openRetryMs = 1000;    // between attempts to open the port
+        uint32_t openRetryMs = 1000;    // between attempts to open the port, and after a failed read
         uint32_t commandTimeoutMs = 5000;   // each command of the configuration list
         uint32_t saveTimeoutMs = 30000;     // its "$JSAVE"
         uint32_t qfixRetryTimeoutMs = 600000;  // a q-Fix start tried again

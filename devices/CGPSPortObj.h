@@ -12,6 +12,7 @@ public:
     static constexpr uint16_t kNoError = 0;
     static constexpr uint16_t kOpenFailed = 1;   // the port could not be opened
     static constexpr uint16_t kStateFailed = 2;  // its line settings could not be read or set
+    static constexpr uint16_t kReadFailed = 3;   // a read failed: the device went away
 
     CGPSPortObj() = default;
     CGPSPortObj(const CGPSPortObj&) = delete;
@@ -20,7 +21,8 @@ public:
 
     virtual bool Open() = 0;
     virtual bool Close();
-    // Bytes read into the buffer, 0 when none came or the port could not be asked.
+    // Bytes read into the buffer, 0 when none came. A port that fails to read (an adapter
+    // unplugged, the other end gone) closes itself with kReadFailed, so its owner sees it closed.
     virtual size_t Read(std::span<uint8_t> buffer) = 0;
     // Whether the write call succeeded (not how much went out).
     virtual bool Write(const uint8_t* bytes, size_t count) = 0;

@@ -109,13 +109,22 @@ size_t CGPSSerialPort::Read(std::span<uint8_t> buffer)
         return 0;
     COMSTAT stat;
     if (!m_port->ClearCommError(nullptr, &stat))
-        return 0;
+        return ReadFailed();
     // With nothing waiting, one byte: the read then ends within the read time-outs.
     const size_t want = stat.cbInQue > 0 ? std::min({size_t{stat.cbInQue}, kMaxRead, buffer.size()}) : 1;
     uint32_t got = 0;
     if (!m_port->ReadFile(buffer.data(), static_cast<uint32_t>(want), got))
-        return 0;
+        return ReadFailed();
     return got;
+}
+
+// A read that fails at once would otherwise look like a quiet receiver to a reader that reads
+// again straight away.
+size_t CGPSSerialPort::ReadFailed()
+{
+    Close();
+    m_lastError = kReadFailed;
+    return 0;
 }
 
 bool CGPSSerialPort::Write(const uint8_t* bytes, size_t count)

@@ -26,7 +26,8 @@ public:
     // (error kStateFailed) closes it again, so the next attempt finds the device free.
     bool Open() override;
     bool Close() override;
-    // What is waiting, at most kMaxRead (and the buffer), or one byte when nothing waits.
+    // What is waiting, at most kMaxRead (and the buffer), or one byte when nothing waits. A
+    // failed read closes the port (kReadFailed).
     size_t Read(std::span<uint8_t> buffer) override;
     bool Write(const uint8_t* bytes, size_t count) override;
 
@@ -37,6 +38,7 @@ public:
 
 protected:
     void SetDefaults();
+    size_t ReadFailed();
     // The line from the five setting texts.
     void ApplyTexts(DCB& dcb) const;
 

@@ -1,5 +1,8 @@
 #include "foundation/STimer.h"
 
+#include <climits>
+#include <cmath>
+
 #include "platform/kernel/SysTime.h"
 
 // The tick count wraps after about 49.7 days. Comparing the signed difference keeps a timer
@@ -14,6 +17,26 @@ STimer::STimer()
 STimer::STimer(int milliseconds)
 {
     Set(milliseconds);
+}
+
+STimer::STimer(double seconds)
+{
+    SetSeconds(seconds);
+}
+
+STimer::STimer(float seconds)
+{
+    SetSeconds(seconds);
+}
+
+void STimer::SetSeconds(double seconds)
+{
+    // Spans beyond the signed range of the tick difference are taken as the longest one.
+    const double ms = std::trunc(seconds * 1000.0);
+    if (std::isnan(ms))
+        Set(0);
+    else
+        Set(ms >= INT_MAX ? INT_MAX : ms <= INT_MIN ? INT_MIN : static_cast<int>(ms));
 }
 
 uint32_t STimer::Set(int milliseconds)

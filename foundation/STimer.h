@@ -8,10 +8,15 @@ class STimer {
 public:
     STimer();  // expired at once
     explicit STimer(int milliseconds);
+    explicit STimer(double seconds);
+    explicit STimer(float seconds);
     virtual ~STimer() = default;
 
     // Arms for milliseconds from now (a negative time: expired at once); returns the deadline.
     uint32_t Set(int milliseconds);
+    // Arms for the seconds, cut to whole milliseconds toward zero (0.0019 arms for 1 ms).
+    void SetSeconds(double seconds);
+    void SetSeconds(float seconds) { SetSeconds(static_cast<double>(seconds)); }
     bool IsExpired();
     // Milliseconds left, 0 once expired.
     uint32_t Remaining();

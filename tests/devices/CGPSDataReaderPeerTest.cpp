@@ -3,6 +3,7 @@
 // auxiliary port ("COM4", another peer), the reply capture and stopping.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "devices/CGPSCommand.h"
 #include "devices/CGPSDataReader.h"
 #include "devices/CGPSInitQfix.h"
+#include "devices/CGPSPortObj.h"
+#include "devices/GpsBinBlock.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 
@@ -138,7 +141,7 @@ struct Rig {
     void SyncBlock()
     {
         const std::string text = "sync " + std::to_string(++syncs);
-        const Bytes marker = peers::EncodeBin(2, Bytes(text.begin(), text.end()));
+        const Bytes marker = GpsBinBlock::Encode(2, Bytes(text.begin(), text.end()));
         receiver.SendBlock(2, Bytes(text.begin(), text.end()));
         ASSERT_TRUE(seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) { return !blocks.empty() && blocks.back() == marker; }))
             << text;
@@ -259,12 +262,12 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
         const char* name;
         Bytes bytes;
     } broken[] = {
-        {"bad sum", lastByte(peers::EncodeBin(2, payload(20, 1)), 0x7F)},
-        {"unknown id", peers::EncodeBinLine(3, payload(20, 1))},
-        {"unknown id, '$' in its sum", peers::EncodeBinLine(4, dollarSum)},
-        {"id 97", peers::EncodeBinLine(97, payload(20, 1))},
-        {"513 bytes", peers::EncodeBinLine(2, payload(503, 1))},
-        {"600 bytes ending in '$'", lastByte(peers::EncodeBin(2, payload(590, 1)), '$')},
+        {"bad sum", lastByte(GpsBinBlock::Encode(2, payload(20, 1)), 0x7F)},
+        {"unknown id", GpsBinBlock::EncodeLine(3, payload(20, 1))},
+        {"unknown id, '$' in its sum", GpsBinBlock::EncodeLine(4, dollarSum)},
+        {"id 97", GpsBinBlock::EncodeLine(97, payload(20, 1))},
+        {"513 bytes", GpsBinBlock::EncodeLine(2, payload(503, 1))},
+        {"600 bytes ending in '$'", lastByte(GpsBinBlock::Encode(2, payload(590, 1)), '$')},
         {"garbage", [] {
              Bytes g(300);
              for (size_t i = 0; i < g.size(); ++i)
@@ -277,11 +280,11 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
         const uint32_t before = rig.receiver.Bin1Count();
         ASSERT_TRUE(WaitFor([&] { return rig.receiver.Bin1Count() > before; }));
         rig.receiver.SendRaw(b.bytes);
-        markers.push_back(peers::EncodeBin(2, Bytes(b.name, b.name + std::strlen(b.name))));
+        markers.push_back(GpsBinBlock::Encode(2, Bytes(b.name, b.name + std::strlen(b.name))));
         rig.receiver.SendBlock(2, Bytes(b.name, b.name + std::strlen(b.name)));
     }
     // A payload holding '$', CR and LF is a block like any other.
-    markers.push_back(peers::EncodeBin(2, withControls));
+    markers.push_back(GpsBinBlock::Encode(2, withControls));
     rig.receiver.SendBlock(2, withControls);
 
     ASSERT_TRUE(rig.receiver.WaitUntilSent(kLimit));
@@ -303,7 +306,7 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
             got.push_back(b);
             continue;
         }
-        ASSERT_EQ(b.size(), peers::kBin1PayloadSize + 10);
+        ASSERT_EQ(b.size(), GpsBinBlock::kBin1PayloadSize + 10);
         double timeOfWeek;
         std::memcpy(&timeOfWeek, &b[8 + 4], sizeof timeOfWeek);
         EXPECT_GT(timeOfWeek, lastTimeOfWeek);
@@ -486,6 +489,82 @@ TEST(GpsReaderOnPeer, APortThatAppearsLaterIsOpenedAndItsErrorCleared)
     EXPECT_EQ(receiver.Commands().size(), 9u);
     reader.reset();
     theApp.SetGpsPortName("");
+}
+
+TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItReturns)
+{
+    auto first = std::make_unique<peers::ReceiverPeer>(Quiet());
+    peers::ReceiverPeer second(Quiet());
+    auto com2 = std::make_unique<peers::ComMapping>(2, first->DevicePath());
+    auto reader = CreateGpsReader();
+    CGPSDataReader::Timing timing = Unconfigured();
+    timing.openRetryMs = 50;
+    reader->SetTiming(timing);
+    Seen seen;
+    reader->AddBinaryHandler(&Seen::OnBlock, 2, &seen);
+    ASSERT_TRUE(reader->StartThread());
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
+
+    // Unplugged: the read fails and the port closes itself.
+    first->HangUp();
+    ASSERT_TRUE(WaitFor([&] { return !reader->IsPortOpen(); }));
+    EXPECT_EQ(reader->GetPort()->LastError(), CGPSPortObj::kReadFailed);
+    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortUnavailable);
+
+    // Plugged in again (here: the port now leads to another receiver).
+    com2.reset();
+    com2 = std::make_unique<peers::ComMapping>(2, second.DevicePath());
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
+    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortOk);
+    const Bytes marker = {'b', 'a', 'c', 'k'};
+    second.SendBlock(2, marker);
+    ASSERT_TRUE(seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) {
+        return !blocks.empty() && blocks.back() == GpsBinBlock::Encode(2, marker);
+    }));
+    reader.reset();
+}
+
+TEST(GpsReaderOnPeer, APortThatOpensButFailsItsReadsIsRetriedAtTheOpenRate)
+{
+    // A device that is there but does not read (a driver in trouble): each read fails at once.
+    class BrokenPort : public CGPSPortObj {
+    public:
+        bool Open() override
+        {
+            m_isOpen = 1;
+            return true;
+        }
+        size_t Read(std::span<uint8_t>) override
+        {
+            ++reads;
+            m_isOpen = 0;
+            m_lastError = kReadFailed;
+            return 0;
+        }
+        bool Write(const uint8_t*, size_t) override { return true; }
+        std::atomic<uint64_t> reads{0};
+    };
+    class BrokenReader : public CGPSDataReader {
+    public:
+        void CreatePort() override
+        {
+            auto port = std::make_unique<BrokenPort>();
+            broken = port.get();
+            m_port = std::move(port);
+        }
+        BrokenPort* broken = nullptr;
+    };
+    BrokenReader reader;
+    reader.CreatePort();
+    CGPSDataReader::Timing timing = Unconfigured();
+    timing.openRetryMs = 120000;
+    reader.SetTiming(timing);
+    ASSERT_TRUE(reader.StartThread());
+    ASSERT_TRUE(WaitFor([&] { return reader.broken->reads >= 1; }));
+    ASSERT_TRUE(WaitFor([&] { return reader.GetPortError() == CGPSDataReader::kPortUnavailable; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(reader.broken->reads, 1u) << "the reader spun on a failing port";
+    reader.StopThread();  // ends the wait at once
 }
 
 TEST(GpsReaderOnPeer, ForcedBaudChangeSendsAtEachRateAndEndsAt57600)

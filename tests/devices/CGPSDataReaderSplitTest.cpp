@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/CGPSDataReader.h"
+#include "devices/GpsBinBlock.h"
 #include "tests/peers/ReceiverStream.h"
 
 namespace {
@@ -44,7 +45,7 @@ Bytes Payload(size_t n, uint8_t first = 0x30)
 // A block with any id and any stated length, its sum right.
 Bytes RawBlock(uint16_t id, const Bytes& payload, uint16_t statedLength)
 {
-    Bytes b = peers::EncodeBin(id, payload);
+    Bytes b = GpsBinBlock::Encode(id, payload);
     b[6] = static_cast<uint8_t>(statedLength);
     b[7] = static_cast<uint8_t>(statedLength >> 8);
     return b;
@@ -77,13 +78,13 @@ TEST(GpsBlockSplitter, TakesEachValidBlockAndDropsTheRest)
 {
     const Bytes a = Payload(52, 0x40);
     const Bytes b = Payload(16, 0x60);
-    const Bytes good1 = peers::EncodeBinLine(1, a);
-    const Bytes good2 = peers::EncodeBinLine(2, b);
-    const Bytes badSum = WithLastByte(peers::EncodeBin(1, a), 0x7E);
+    const Bytes good1 = GpsBinBlock::EncodeLine(1, a);
+    const Bytes good2 = GpsBinBlock::EncodeLine(2, b);
+    const Bytes badSum = WithLastByte(GpsBinBlock::Encode(1, a), 0x7E);
 
     // 37 bytes of 0xFF sum to 0x24DB: the sum's high byte is '$'.
     const Bytes dollarSum(37, 0xFF);
-    ASSERT_EQ(peers::BinChecksum(dollarSum) >> 8, '$');
+    ASSERT_EQ(GpsBinBlock::Checksum(dollarSum) >> 8, '$');
 
     const struct {
         const char* name;
@@ -95,17 +96,17 @@ TEST(GpsBlockSplitter, TakesEachValidBlockAndDropsTheRest)
         {"noise between blocks", Concat({Text("xx$B$BI$BIz"), good1, Text("\x01\x02$"), good2}), {{1, a}, {2, b}}},
         {"a '$' just before the block", Concat({Text("$"), good1}), {{1, a}}},
         {"'$B' just before the block", Concat({Text("$B"), good2}), {{2, b}}},
-        {"unknown id", Concat({peers::EncodeBinLine(3, a), good2}), {{2, b}}},
-        {"unknown id whose sum ends in '$'", Concat({peers::EncodeBinLine(3, dollarSum), good1}), {{1, a}}},
+        {"unknown id", Concat({GpsBinBlock::EncodeLine(3, a), good2}), {{2, b}}},
+        {"unknown id whose sum ends in '$'", Concat({GpsBinBlock::EncodeLine(3, dollarSum), good1}), {{1, a}}},
         {"ids 97 to 99 are blocks too",
-         Concat({peers::EncodeBinLine(97, b), peers::EncodeBinLine(98, {}), peers::EncodeBinLine(99, a)}),
+         Concat({GpsBinBlock::EncodeLine(97, b), GpsBinBlock::EncodeLine(98, {}), GpsBinBlock::EncodeLine(99, a)}),
          {{97, b}, {98, {}}, {99, a}}},
-        {"largest block: 502 payload bytes", peers::EncodeBinLine(1, Payload(502)), {{1, Payload(502)}}},
-        {"503 payload bytes are too many", Concat({peers::EncodeBinLine(1, Payload(503)), good2}), {{2, b}}},
-        {"too long, ending in a '$' sum", Concat({WithLastByte(peers::EncodeBin(2, Payload(600)), '$'), Text("\r\n"), good1}),
+        {"largest block: 502 payload bytes", GpsBinBlock::EncodeLine(1, Payload(502)), {{1, Payload(502)}}},
+        {"503 payload bytes are too many", Concat({GpsBinBlock::EncodeLine(1, Payload(503)), good2}), {{2, b}}},
+        {"too long, ending in a '$' sum", Concat({WithLastByte(GpsBinBlock::Encode(2, Payload(600)), '$'), Text("\r\n"), good1}),
          {{1, a}}},
-        {"payload with '$', CR and LF", peers::EncodeBinLine(1, Text("$>\r\n$BIN\r$\n")), {{1, Text("$>\r\n$BIN\r$\n")}}},
-        {"empty payload", peers::EncodeBinLine(2, {}), {{2, {}}}},
+        {"payload with '$', CR and LF", GpsBinBlock::EncodeLine(1, Text("$>\r\n$BIN\r$\n")), {{1, Text("$>\r\n$BIN\r$\n")}}},
+        {"empty payload", GpsBinBlock::EncodeLine(2, {}), {{2, {}}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SplitBlocks(c.stream), c.blocks) << c.name;
@@ -119,11 +120,11 @@ TEST(GpsBlockSplitter, DecidesAtTheBytesThatShowWhatItIs)
         size_t decidedAt;  // index of the byte that ends it
         Result result;
     } cases[] = {
-        {"unknown id: at the eighth byte", peers::EncodeBin(3, Payload(20)), 7, Result::Abandoned},
+        {"unknown id: at the eighth byte", GpsBinBlock::Encode(3, Payload(20)), 7, Result::Abandoned},
         {"wrong tag: at the wrong letter", Text("$BIX"), 3, Result::Abandoned},
         {"too long: at byte 513", RawBlock(1, Payload(520), 520), 512, Result::Abandoned},
-        {"bad sum: at the last byte", WithLastByte(peers::EncodeBin(1, Payload(4)), 0x7E), 13, Result::BadSum},
-        {"good: at the last byte", peers::EncodeBin(2, Payload(4)), 13, Result::Block},
+        {"bad sum: at the last byte", WithLastByte(GpsBinBlock::Encode(1, Payload(4)), 0x7E), 13, Result::BadSum},
+        {"good: at the last byte", GpsBinBlock::Encode(2, Payload(4)), 13, Result::Block},
     };
     for (const auto& c : cases) {
         Splitter s;
@@ -142,9 +143,9 @@ TEST(GpsBlockSplitter, DecidesAtTheBytesThatShowWhatItIs)
 TEST(GpsBlockSplitter, HandsOnBlocksWithZerosAfterThem)
 {
     Splitter s;
-    for (uint8_t b : peers::EncodeBin(1, Payload(200, 0x41)))
+    for (uint8_t b : GpsBinBlock::Encode(1, Payload(200, 0x41)))
         s.Feed(b);
-    const Bytes shortBlock = peers::EncodeBin(1, Payload(4, 0x41));
+    const Bytes shortBlock = GpsBinBlock::Encode(1, Payload(4, 0x41));
     Result last = Result::None;
     for (uint8_t b : shortBlock)
         last = s.Feed(b);
@@ -225,7 +226,7 @@ protected:
 TEST_F(ReaderSplit, APayloadThatLooksLikeAReplyIsNoReply)
 {
     const Bytes inside = Text("$>\r\n$> Save Complete\r\n");
-    const Bytes block = peers::EncodeBin(1, inside);
+    const Bytes block = GpsBinBlock::Encode(1, inside);
     Feed(Concat({block, Text("\r\n")}));
     ASSERT_EQ(m_blocks.size(), 1u);
     EXPECT_EQ(m_blocks[0], block);
@@ -236,7 +237,7 @@ TEST_F(ReaderSplit, APayloadThatLooksLikeAReplyIsNoReply)
 TEST_F(ReaderSplit, TheTextOfAFailedBlockIsStillRead)
 {
     // A block whose sum is wrong, or that is too long, was no block: lines in it are lines.
-    Feed(WithLastByte(peers::EncodeBin(2, Text("$>\r\n")), 0x7E));
+    Feed(WithLastByte(GpsBinBlock::Encode(2, Text("$>\r\n")), 0x7E));
     EXPECT_EQ(m_replies, std::vector<std::string>{"$>"});
     m_replies.clear();
     Feed(Concat({RawBlock(2, Concat({Payload(300), Text("$>JRAD,3,OK\r\n"), Payload(300)}), 613), Text("\r\n")}));
@@ -246,9 +247,9 @@ TEST_F(ReaderSplit, TheTextOfAFailedBlockIsStillRead)
 
 TEST_F(ReaderSplit, BlocksAndLinesInterleaveWithoutLosingEither)
 {
-    const Bytes bin1 = peers::EncodeBin(1, peers::Bin1Payload({}));
-    const Bytes bin2 = peers::EncodeBin(2, peers::Bin2Payload({}));
-    const Bytes bin97 = peers::EncodeBin(97, Payload(8));
+    const Bytes bin1 = GpsBinBlock::Encode(1, GpsBinBlock::Bin1Payload({}));
+    const Bytes bin2 = GpsBinBlock::Encode(2, GpsBinBlock::Bin2Payload({}));
+    const Bytes bin97 = GpsBinBlock::Encode(97, Payload(8));
     Feed(Concat({bin1, Text("\r\n$>JAPP,WAAS\r\n"), bin97, Text("\r\n"), bin2, Text("\r\n$GPGSA,A,3\r\n")}));
     EXPECT_EQ(m_blocks, (std::vector<Bytes>{bin1, bin2}));  // 97 is checked and dropped
     EXPECT_EQ(m_replies, std::vector<std::string>{"$>JAPP,WAAS"});

@@ -63,4 +63,27 @@ TEST_F(STimerTest, SetRearmsAndReturnsTheDeadline)
     EXPECT_TRUE(timer.IsExpired());
 }
 
+TEST_F(STimerTest, SecondsAreCutToWholeMilliseconds)
+{
+    const struct {
+        double seconds;
+        uint32_t remaining;
+    } cases[] = {
+        {0.0019, 1}, {1.5, 1500}, {0.0009, 0}, {-5.0, 0}, {2.9999, 2999}, {1e12, 2147483647u}, {-1e12, 0},
+    };
+    g_tick = 0xFFFFFFF0u;  // every case also spans the wrap
+    for (const auto& c : cases) {
+        STimer fromDouble(c.seconds);
+        STimer fromFloat(static_cast<float>(c.seconds));
+        EXPECT_EQ(fromDouble.Remaining(), c.remaining) << c.seconds;
+        if (c.seconds != 2.9999) {  // float has no exact 2.9999
+            EXPECT_EQ(fromFloat.Remaining(), c.remaining) << c.seconds;
+        }
+        STimer rearmed;
+        rearmed.SetSeconds(c.seconds);
+        EXPECT_EQ(rearmed.Remaining(), c.remaining) << c.seconds;
+        EXPECT_EQ(rearmed.IsExpired(), c.remaining == 0) << c.seconds;
+    }
+}
+
 }  // namespace

@@ -47,8 +47,17 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
-    close(m_slave);
-    close(m_master);
+    Close();
+}
+
+void PtyPair::Close()
+{
+    if (m_slave >= 0)
+        close(m_slave);
+    if (m_master >= 0)
+        close(m_master);
+    m_slave = -1;
+    m_master = -1;
 }
 
 }  // namespace peers

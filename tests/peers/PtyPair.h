@@ -13,6 +13,10 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
     ~PtyPair();
 
+    // Closes both sides: the port under test sees its device go away, as when a USB adapter is
+    // pulled.
+    void Close();
+
     // Non-blocking master descriptor.
     int Master() const { return m_master; }
     // The slave device, e.g. "/dev/pts/3".

@@ -58,13 +58,20 @@ ReceiverPeer::ReceiverPeer(Options options) : m_options(std::move(options))
 
 ReceiverPeer::~ReceiverPeer()
 {
+    HangUp();
+    close(m_wake);
+}
+
+void ReceiverPeer::HangUp()
+{
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
     Wake();
-    m_thread.join();
-    close(m_wake);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_pty.Close();
 }
 
 void ReceiverPeer::Wake() const
@@ -147,7 +154,7 @@ void ReceiverPeer::SendLine(std::string_view text)
 
 void ReceiverPeer::SendBlock(uint16_t id, std::span<const uint8_t> payload)
 {
-    Enqueue(EncodeBinLine(id, payload));
+    Enqueue(GpsBinBlock::EncodeLine(id, payload));
 }
 
 void ReceiverPeer::SendGarbage(size_t count, uint32_t seed)
@@ -281,13 +288,13 @@ std::vector<ReceiverPeer::Pending> ReceiverPeer::TakeDue(Clock::time_point now)
                 s.next = now + period;
         };
         take(m_bin1, [&](double seconds) {
-            Bytes b = EncodeBinLine(1, Bin1Payload(m_fix));
+            Bytes b = GpsBinBlock::EncodeLine(1, GpsBinBlock::Bin1Payload(m_fix));
             m_lastBin1 = m_fix;
             ++m_bin1Count;
             Advance(m_fix, seconds);
             return b;
         });
-        take(m_bin2, [&](double) { return EncodeBinLine(2, Bin2Payload(m_options.sats)); });
+        take(m_bin2, [&](double) { return GpsBinBlock::EncodeLine(2, GpsBinBlock::Bin2Payload(m_options.sats)); });
         take(m_gga, [&](double) {
             return ToBytes(GgaSentence(m_lastBin1, std::popcount(m_options.sats.satelliteMask),
                                        m_options.sats.hdopX10 / 10.0));

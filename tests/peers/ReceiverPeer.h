@@ -78,6 +78,9 @@ public:
     // The slave side, to be opened as the serial port.
     const std::string& DevicePath() const { return m_pty.SlavePath(); }
 
+    // Stops the receiver and closes its end of the line for good: the device is gone.
+    void HangUp();
+
     // Script.
     void AddRule(CommandRule rule);
     void ClearRules();

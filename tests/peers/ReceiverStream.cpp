@@ -1,6 +1,5 @@
 #include "tests/peers/ReceiverStream.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -12,17 +11,6 @@ constexpr double kSecondsPerWeek = 604800.0;
 constexpr double kLeapSeconds = 18.0;  // GPS minus UTC
 constexpr double kMetresPerDegree = 111319.49;
 constexpr double kPi = 3.14159265358979323846;
-
-template <typename T>
-void PutLE(Bytes& out, size_t at, T value)
-{
-    using U = std::conditional_t<sizeof(T) == 8, uint64_t,
-                                 std::conditional_t<sizeof(T) == 4, uint32_t,
-                                                    std::conditional_t<sizeof(T) == 2, uint16_t, uint8_t>>>;
-    const U bits = std::bit_cast<U>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        out[at + i] = static_cast<uint8_t>(bits >> (8 * i));
-}
 
 std::string Format(const char* format, auto... args)
 {
@@ -87,61 +75,6 @@ double CourseDegrees(const Bin1Fix& fix)
 }
 
 }  // namespace
-
-uint16_t BinChecksum(std::span<const uint8_t> payload)
-{
-    uint16_t sum = 0;
-    for (uint8_t b : payload)
-        sum = static_cast<uint16_t>(sum + b);
-    return sum;
-}
-
-Bytes EncodeBin(uint16_t id, std::span<const uint8_t> payload)
-{
-    Bytes out(payload.size() + 10);
-    out[0] = '$';
-    out[1] = 'B';
-    out[2] = 'I';
-    out[3] = 'N';
-    PutLE(out, 4, id);
-    PutLE(out, 6, static_cast<uint16_t>(payload.size()));
-    std::copy(payload.begin(), payload.end(), out.begin() + 8);
-    PutLE(out, 8 + payload.size(), BinChecksum(payload));
-    return out;
-}
-
-Bytes EncodeBinLine(uint16_t id, std::span<const uint8_t> payload)
-{
-    Bytes out = EncodeBin(id, payload);
-    out.push_back('\r');
-    out.push_back('\n');
-    return out;
-}
-
-Bytes Bin1Payload(const Bin1Fix& fix)
-{
-    Bytes p(kBin1PayloadSize, 0);
-    PutLE(p, 0, fix.age);
-    PutLE(p, 2, fix.week);
-    PutLE(p, 4, fix.timeOfWeek);
-    PutLE(p, 12, fix.latitude);
-    PutLE(p, 20, fix.longitude);
-    PutLE(p, 28, fix.height);
-    PutLE(p, 32, fix.velocityNorth);
-    PutLE(p, 36, fix.velocityEast);
-    PutLE(p, 48, fix.navMode);
-    PutLE(p, 50, fix.extendedAge);
-    return p;
-}
-
-Bytes Bin2Payload(const Bin2Sats& sats)
-{
-    Bytes p(kBin2PayloadSize, 0);
-    PutLE(p, 0, sats.satelliteMask);
-    PutLE(p, 10, sats.hdopX10);
-    PutLE(p, 12, sats.vdopX10);
-    return p;
-}
 
 std::string NmeaSentence(std::string_view body)
 {

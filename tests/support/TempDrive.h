@@ -49,7 +49,8 @@ public:
         std::error_code ec;
         for (auto it = std::filesystem::recursive_directory_iterator(m_base, ec);
              it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            chmod(it->path().c_str(), it->is_directory() ? 0700 : 0600);
+            if (!it->is_symlink())  // chmod would change the link's target, outside the drive
+                chmod(it->path().c_str(), it->is_directory() ? 0700 : 0600);
         std::filesystem::remove_all(m_base, ec);
     }
 

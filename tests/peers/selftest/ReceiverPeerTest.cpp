@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "devices/GpsBinBlock.h"
 #include "tests/peers/ReceiverPeer.h"
 
 namespace {
@@ -110,7 +111,7 @@ TEST(ReceiverStream, BlockLayoutIsLittleEndianWithSixteenBitSum)
         {0x0162, Bytes(300, 0xFF), 10964},  // 76500 wraps
     };
     for (const Case& c : cases) {
-        const Bytes b = peers::EncodeBin(c.id, c.payload);
+        const Bytes b = GpsBinBlock::Encode(c.id, c.payload);
         ASSERT_EQ(b.size(), c.payload.size() + 10);
         EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "$BIN");
         EXPECT_EQ(b[4] | b[5] << 8, c.id);
@@ -155,7 +156,7 @@ TEST(ReceiverPeer, StreamsPositionBlocksWithAdvancingTimeOfWeek)
     std::vector<Block> positions;
     for (const Block& b : blocks) {
         ASSERT_TRUE(b.id == 1 || b.id == 2);
-        ASSERT_EQ(b.payload.size(), b.id == 1 ? peers::kBin1PayloadSize : peers::kBin2PayloadSize);
+        ASSERT_EQ(b.payload.size(), b.id == 1 ? GpsBinBlock::kBin1PayloadSize : GpsBinBlock::kBin2PayloadSize);
         if (b.id == 1)
             positions.push_back(b);
     }

@@ -1,0 +1,104 @@
+// Every fix asks which polygon of the job and of the prescription map the aircraft is in and how
+// far ahead the next polygon edge lies; the flow cycle asks again every 50 ms. The largest jobs
+// hold 500 polygons of up to 1000 corners read from a file.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "guidance/SPolygon.h"
+
+namespace {
+
+constexpr int kPolygons = 500;
+constexpr int kCorners = 1000;
+
+// Ragged field outlines, each about 1.5 km across, on a 25 x 20 grid of 2 km cells.
+std::vector<std::unique_ptr<SPolygon>> MakeFields()
+{
+    std::vector<std::unique_ptr<SPolygon>> fields;
+    for (int f = 0; f < kPolygons; ++f) {
+        const double lat0 = 45.0 + (f / 25) * 0.018;
+        const double lon0 = -93.0 + (f % 25) * 0.025;
+        auto p = std::make_unique<SPolygon>();
+        p->SetId(f + 1);
+        PolygonCorner* c = p->AllocCorners(kCorners);
+        for (int i = 0; i < kCorners; ++i) {
+            const double a = 2.0 * 3.14159265358979 * i / kCorners;
+            const double r = 0.006 * (1.0 + 0.15 * std::sin(7.0 * a + f) + 0.05 * std::sin(53.0 * a));
+            c[i].latitude = lat0 + r * std::sin(a);
+            c[i].longitude = lon0 + r * 1.4 * std::cos(a);
+        }
+        p->SetCornerCount(kCorners);
+        p->UpdateGeometry();
+        fields.push_back(std::move(p));
+    }
+    return fields;
+}
+
+const std::vector<std::unique_ptr<SPolygon>>& Fields()
+{
+    static const std::vector<std::unique_ptr<SPolygon>> fields = MakeFields();
+    return fields;
+}
+
+// A fix moving across the fields: which of the 500 holds it.
+void BM_ContainsOverAllPolygons(benchmark::State& state)
+{
+    const auto& fields = Fields();
+    double lat = 45.0;
+    double lon = -93.0;
+    for (auto _ : state) {
+        lat += 0.00003;
+        lon += 0.00005;
+        if (lat > 45.35)
+            lat = 45.0;
+        if (lon > -92.4)
+            lon = -93.0;
+        int inside = -1;
+        for (const auto& p : fields)
+            if (p->Contains(lat, lon)) {
+                inside = p->GetId();
+                break;
+            }
+        benchmark::DoNotOptimize(inside);
+    }
+}
+BENCHMARK(BM_ContainsOverAllPolygons);
+
+// The worst case for one polygon: the fix inside its bounds, every edge tested.
+void BM_ContainsInsideOnePolygon(benchmark::State& state)
+{
+    const SPolygon& p = *Fields()[260];
+    const tagLOC2 centre = p.GetCentroid();
+    double dLat = 0.0;
+    for (auto _ : state) {
+        dLat = dLat > 0.004 ? -0.004 : dLat + 0.00001;
+        benchmark::DoNotOptimize(p.Contains(centre.latitude + dLat, centre.longitude));
+    }
+}
+BENCHMARK(BM_ContainsInsideOnePolygon);
+
+// The nearest edge ahead over all 500: every edge of every polygon is tested.
+void BM_DistanceAheadOverAllPolygons(benchmark::State& state)
+{
+    const auto& fields = Fields();
+    tagLOC2 pos;
+    pos.latitude = 45.17;
+    pos.longitude = -92.7;
+    double heading = 0.0;
+    for (auto _ : state) {
+        heading = heading >= 359.0 ? 0.0 : heading + 7.3;
+        double best = -1.0;
+        for (const auto& p : fields) {
+            const double d = p->DistanceAhead(pos, heading);
+            if (d >= 0.0 && (best < 0.0 || d < best))
+                best = d;
+        }
+        benchmark::DoNotOptimize(best);
+    }
+}
+BENCHMARK(BM_DistanceAheadOverAllPolygons)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "flow/CFlowControl.h"
+
+CFlowControl g_FlowControl;

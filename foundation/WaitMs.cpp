@@ -1,0 +1,20 @@
+#include "foundation/WaitMs.h"
+
+#include <cstdint>
+
+#include "foundation/PumpMessages.h"
+#include "platform/kernel/SysTime.h"
+
+void WaitMs(uint32_t milliseconds, bool pump)
+{
+    // The signed difference keeps the wait right when the tick count wraps during it; a plain
+    // unsigned comparison would end a wait whose deadline lies past the wrap at once. Waits
+    // past 24 days are cut to that span, the longest the difference can tell.
+    const uint32_t span = milliseconds > uint32_t(INT32_MAX) ? uint32_t(INT32_MAX) : milliseconds;
+    const uint32_t deadline = GetTickCount() + span;
+    while (static_cast<int32_t>(GetTickCount() - deadline) < 0) {
+        if (pump)
+            PumpMessages();
+        Sleep(0);
+    }
+}
