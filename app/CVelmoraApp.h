@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/SComm.h"
+#include "platform/ui/CFont.h"
 
 // What the auxiliary serial port serves ([Application] "COM4").
 enum AuxPortDevice : int {
@@ -43,6 +44,12 @@ public:
     // Set once the auxiliary port was opened; also the switch for passing the receiver's
     // sentences on (the GPS message-commands page clears it while it is open).
     std::atomic<int> m_auxPortOpen{0};
+
+    // 0 hardware keypad, 1 touch screen ([Application] "UserInput").
+    int InputMode = 1;
+    // Arial, height 22, weight 800: the font the dialogs set on their buttons and fields. Made
+    // at start-up; until then the controls keep their template font.
+    CFont g_DialogFont;
 
     // The receiver's binary output rate still to be sent: 0, 1 or 2 ask the view to send it,
     // 3 means nothing to send. UI thread only.
