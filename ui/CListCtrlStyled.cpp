@@ -139,7 +139,7 @@ void CListCtrlStyled::FreeTree(iLS_item* node)
     delete node;
 }
 
-void CListCtrlStyled::SetFlags(iLS_item* node, uint32_t flags)
+void CListCtrlStyled::SetNodeFlags(iLS_item* node, uint32_t flags)
 {
     node->flags = flags;
     node->fontStyled = (flags & kFontBits) != 0;
@@ -149,7 +149,7 @@ void CListCtrlStyled::SetFlags(iLS_item* node, uint32_t flags)
     ++m_lookGeneration;
 }
 
-void CListCtrlStyled::SetFont(iLS_item* node, CFont* font)
+void CListCtrlStyled::SetNodeFont(iLS_item* node, CFont* font)
 {
     FreeFonts(node);
     node->font = font;
@@ -413,7 +413,7 @@ int CListCtrlStyled::FindItem(const LVFINDINFO* find, int start) const
 
 void CListCtrlStyled::SetCellFlags(int item, int subItem, uint32_t flags, bool redraw)
 {
-    SetFlags(CellNode(item, subItem), flags);
+    SetNodeFlags(CellNode(item, subItem), flags);
     RedrawRow(item, redraw);
 }
 
@@ -431,13 +431,13 @@ void CListCtrlStyled::SetCellBackColor(int item, int subItem, COLORREF colour, b
 
 void CListCtrlStyled::SetCellFont(int item, int subItem, CFont* font, bool redraw)
 {
-    SetFont(CellNode(item, subItem), font);
+    SetNodeFont(CellNode(item, subItem), font);
     RedrawRow(item, redraw);
 }
 
 void CListCtrlStyled::SetCellSelectedFlags(int item, int subItem, uint32_t flags, bool redraw)
 {
-    SetFlags(SelectedOf(CellNode(item, subItem)), flags);
+    SetNodeFlags(SelectedOf(CellNode(item, subItem)), flags);
     RedrawRow(item, redraw);
 }
 
@@ -455,13 +455,13 @@ void CListCtrlStyled::SetCellSelectedBackColor(int item, int subItem, COLORREF c
 
 void CListCtrlStyled::SetCellSelectedFont(int item, int subItem, CFont* font, bool redraw)
 {
-    SetFont(SelectedOf(CellNode(item, subItem)), font);
+    SetNodeFont(SelectedOf(CellNode(item, subItem)), font);
     RedrawRow(item, redraw);
 }
 
 void CListCtrlStyled::SetRowFlags(int item, uint32_t flags, bool redraw)
 {
-    SetFlags(RowLookOf(RowNode(item)), flags);
+    SetNodeFlags(RowLookOf(RowNode(item)), flags);
     RedrawRow(item, redraw);
 }
 
@@ -479,13 +479,13 @@ void CListCtrlStyled::SetRowBackColor(int item, COLORREF colour, bool redraw)
 
 void CListCtrlStyled::SetRowFont(int item, CFont* font, bool redraw)
 {
-    SetFont(RowLookOf(RowNode(item)), font);
+    SetNodeFont(RowLookOf(RowNode(item)), font);
     RedrawRow(item, redraw);
 }
 
 void CListCtrlStyled::SetRowSelectedFlags(int item, uint32_t flags, bool redraw)
 {
-    SetFlags(SelectedOf(RowLookOf(RowNode(item))), flags);
+    SetNodeFlags(SelectedOf(RowLookOf(RowNode(item))), flags);
     RedrawRow(item, redraw);
 }
 
@@ -503,13 +503,13 @@ void CListCtrlStyled::SetRowSelectedBackColor(int item, COLORREF colour, bool re
 
 void CListCtrlStyled::SetRowSelectedFont(int item, CFont* font, bool redraw)
 {
-    SetFont(SelectedOf(RowLookOf(RowNode(item))), font);
+    SetNodeFont(SelectedOf(RowLookOf(RowNode(item))), font);
     RedrawRow(item, redraw);
 }
 
 void CListCtrlStyled::SetColumnFlags(int column, uint32_t flags, bool redraw)
 {
-    SetFlags(ColumnNode(column), flags);
+    SetNodeFlags(ColumnNode(column), flags);
     RedrawColumns(redraw);
 }
 
@@ -527,13 +527,13 @@ void CListCtrlStyled::SetColumnBackColor(int column, COLORREF colour, bool redra
 
 void CListCtrlStyled::SetColumnFont(int column, CFont* font, bool redraw)
 {
-    SetFont(ColumnNode(column), font);
+    SetNodeFont(ColumnNode(column), font);
     RedrawColumns(redraw);
 }
 
 void CListCtrlStyled::SetColumnSelectedFlags(int column, uint32_t flags, bool redraw)
 {
-    SetFlags(SelectedOf(ColumnNode(column)), flags);
+    SetNodeFlags(SelectedOf(ColumnNode(column)), flags);
     RedrawColumns(redraw);
 }
 
@@ -551,7 +551,7 @@ void CListCtrlStyled::SetColumnSelectedBackColor(int column, COLORREF colour, bo
 
 void CListCtrlStyled::SetColumnSelectedFont(int column, CFont* font, bool redraw)
 {
-    SetFont(SelectedOf(ColumnNode(column)), font);
+    SetNodeFont(SelectedOf(ColumnNode(column)), font);
     RedrawColumns(redraw);
 }
 

@@ -126,8 +126,8 @@ private:
     iLS_item* ColumnNode(int column);
     static iLS_item* SelectedOf(iLS_item* node);
     static iLS_item* RowLookOf(iLS_item* row);
-    void SetFlags(iLS_item* node, uint32_t flags);
-    void SetFont(iLS_item* node, CFont* font);
+    void SetNodeFlags(iLS_item* node, uint32_t flags);
+    void SetNodeFont(iLS_item* node, CFont* font);
     CFont* LookFont(iLS_item* node, bool* made);
     CFont* Combine(CFont* column, CFont* row, CFont* cell);
     static void FreeFonts(iLS_item* node);
