@@ -382,6 +382,24 @@ TEST_F(StyledLists, ASelectedRowPaintsInTheSelectedColoursAndStaysSelected)
     EXPECT_EQ(shot.Count(row1, GetSysColor(COLOR_HIGHLIGHT)), 0) << "not the list's own highlight";
 }
 
+TEST_F(StyledLists, AnIndexErrorInAMessageHandlerIsTracedAndTheLoopGoesOn)
+{
+    int handled = 0;
+    page.onMessage = [&](uint32_t msg, WPARAM wp, LPARAM) -> LRESULT {
+        if (msg != WM_APP)
+            return -2;
+        ++handled;
+        if (wp == 1)
+            list->SetColumnTextColor(9, kRed);  // throws
+        return 0;
+    };
+    page.PostMessage(WM_APP, 1);
+    page.PostMessage(WM_APP, 2);
+    Pump();
+    EXPECT_EQ(handled, 2) << "the second message was handled after the first threw";
+    EXPECT_TRUE(IsWindow(list->m_hWnd));
+}
+
 TEST_F(StyledLists, DestroyingTheListDeletesItsRows)
 {
     deleted = 0;
