@@ -21,6 +21,21 @@ const DayNight<const char*> kBackPictures[] = {{"BACKU", "BACK2NU"}};
 // A pumping wait sleeps this long between its turns when nothing is waiting.
 constexpr uint32_t kWaitSliceMs = 10;
 
+ACCEL KeyDown(uint32_t vk, unsigned command)
+{
+    ACCEL a;
+    a.fVirt = FVIRTKEY;
+    a.key = static_cast<uint16_t>(vk);
+    a.cmd = static_cast<uint16_t>(command);
+    return a;
+}
+
+const plat::AcceleratorTableRegistrar s_keypadAccelerators{
+    SVLDialog::kKeypadAccelerators,
+    {KeyDown(VK_BACK, SVLDialog::kSaveCommand), KeyDown(VK_DOWN, SVLDialog::kDecCommand),
+     KeyDown(VK_F4, SVLDialog::kExitCommand), KeyDown(VK_RIGHT, SVLDialog::kEnterCommand),
+     KeyDown(VK_UP, SVLDialog::kAbcCommand)}};
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(SVLDialog, CDialog)

@@ -38,6 +38,14 @@ public:
     static constexpr int kCancelHint = 1481;
     // WaitForClose ran out of time.
     static constexpr int kWaitTimedOut = 10161;
+    // The accelerator table a modal box loads so the keypad's keys reach it as commands while
+    // its own loop runs: SAVE, EXIT, ENTER, ABC and DEC.
+    static constexpr unsigned kKeypadAccelerators = 554;
+    static constexpr unsigned kSaveCommand = 32824;
+    static constexpr unsigned kExitCommand = 32816;
+    static constexpr unsigned kEnterCommand = 32823;
+    static constexpr unsigned kAbcCommand = 32825;
+    static constexpr unsigned kDecCommand = 32826;
 
     // Modeless: the derived constructor then creates the window from its template and shows it.
     SVLDialog(unsigned templateId, CWnd* parent, SVLResultCallback callback);

@@ -107,6 +107,66 @@ public:
     }
 };
 
+// A modal box driven by the keypad as the prompts are: table 554 turns the keys into commands
+// while its own loop runs, and ABC, DEC and EXIT go on to DispatchKey.
+class KeypadBox : public SVLDialog {
+public:
+    SVLButton buttons[4];
+    std::vector<int> keys;  // what reached OnKey
+    explicit KeypadBox(CWnd* parent) : SVLDialog(kBox, parent, true) {}
+
+    bool OnInitDialog() override
+    {
+        SVLDialog::OnInitDialog();
+        m_accelerators = LoadAccelerators(kKeypadAccelerators);
+        std::vector<SVLFocusEntry> table;
+        for (int i = 0; i < 4; ++i)
+            table.push_back({&buttons[i], kFirstButton + i, 0});
+        SetFocusTable(table.data(), 4);
+        FocusItem(m_focusIndex);
+        FocusItem(1);
+        return true;
+    }
+    bool PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_accelerators &&
+            TranslateAccelerator(m_hWnd, m_accelerators, msg))
+            return true;
+        return SVLDialog::PreTranslateMessage(msg);
+    }
+    int OnKey(int key) override
+    {
+        keys.push_back(key);
+        if (key == static_cast<int>(VK_F4)) {
+            EndDialog(IDCANCEL);
+            return 0;
+        }
+        return key;
+    }
+    int Focus() const { return m_focusIndex; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        SVLDialog::DoDataExchange(dx);
+        for (int i = 0; i < 4; ++i)
+            DDX_Control(dx, kFirstButton + i, buttons[i]);
+    }
+    void OnAbc() { DispatchKey(static_cast<int>(VK_UP)); }
+    void OnDec() { DispatchKey(static_cast<int>(VK_DOWN)); }
+    void OnExit() { DispatchKey(static_cast<int>(VK_F4)); }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    HACCEL m_accelerators = nullptr;
+};
+
+BEGIN_MESSAGE_MAP(KeypadBox, SVLDialog)
+ON_COMMAND(SVLDialog::kAbcCommand, OnAbc)
+ON_COMMAND(SVLDialog::kDecCommand, OnDec)
+ON_COMMAND(SVLDialog::kExitCommand, OnExit)
+END_MESSAGE_MAP()
+
 std::string SourceFile(const std::string& relative)
 {
     const char* dir = std::getenv("VELMORA_SOURCE_DIR");
@@ -332,6 +392,25 @@ TEST_F(SVLDialogs, AModelessPageDeletesItselfAndAModalBoxIsLeftToItsOwner)
         EXPECT_TRUE(owner.IsWindowEnabled()) << "the owner takes input again";
         plat::testing::OnModal(nullptr);
     }
+}
+
+TEST_F(SVLDialogs, AModalBoxTakesTheKeypadThroughItsAcceleratorTable)
+{
+    KeypadBox box(&owner);
+    std::vector<int> focus;
+    plat::testing::OnModal([&](CDialog&) {
+        for (uint32_t vk : {VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP}) {
+            plat::testing::SendKey(vk);
+            Pump();
+            focus.push_back(box.Focus());
+        }
+        plat::testing::SendKey(VK_F4);
+    });
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    plat::testing::OnModal(nullptr);
+    EXPECT_EQ(focus, (std::vector<int>{2, 3, 2, 1, 4}));
+    const int down = static_cast<int>(VK_DOWN), up = static_cast<int>(VK_UP), exit = static_cast<int>(VK_F4);
+    EXPECT_EQ(box.keys, (std::vector<int>{down, down, up, up, up, exit}));
 }
 
 TEST_F(SVLDialogs, AResultCallbackIsCalledWithTheAnswer)
