@@ -650,12 +650,12 @@ LRESULT ComboProc(HWND h, uint32_t msg, WPARAM wParam, LPARAM lParam)
     uint32_t style = StyleOf(h);
     LRESULT r = 0;
     if (ItemMessage(s, msg, wParam, lParam, (style & CBS_SORT) != 0, &r)) {
-        if (r == LB_ERR)
-            return CB_ERR;
-        InvalidateRect(h, nullptr, true);
-        if (s.dropped && s.list)
-            InvalidateRect(s.list, nullptr, true);
-        return r;
+        if (msg == CB_ADDSTRING || msg == CB_INSERTSTRING || msg == CB_DELETESTRING || msg == CB_RESETCONTENT) {
+            InvalidateRect(h, nullptr, true);
+            if (s.dropped && s.list)
+                InvalidateRect(s.list, nullptr, true);
+        }
+        return r == LB_ERR ? CB_ERR : r;
     }
     auto index = static_cast<intptr_t>(wParam);
     switch (msg) {

@@ -398,13 +398,16 @@ TEST_F(SVLDialogs, AModalBoxTakesTheKeypadThroughItsAcceleratorTable)
 {
     KeypadBox box(&owner);
     std::vector<int> focus;
-    plat::testing::OnModal([&](CDialog&) {
+    plat::testing::OnModal([&](CDialog& dlg) {
         for (uint32_t vk : {VK_DOWN, VK_DOWN, VK_UP, VK_UP, VK_UP}) {
             plat::testing::SendKey(vk);
             Pump();
             focus.push_back(box.Focus());
         }
         plat::testing::SendKey(VK_F4);
+        Pump();
+        if (box.keys.empty() || box.keys.back() != static_cast<int>(VK_F4))
+            dlg.EndDialog(IDABORT);  // EXIT never arrived: end the box rather than wait forever
     });
     EXPECT_EQ(box.DoModal(), IDCANCEL);
     plat::testing::OnModal(nullptr);
