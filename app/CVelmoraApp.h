@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/SComm.h"
+#include "platform/ui/CFont.h"
 
 class SGps;
 
@@ -64,6 +65,9 @@ public:
     // clear the flight log is neither flushed nor closed normally. Set until the view says
     // otherwise, so that a log written before the view runs is flushed.
     std::atomic<bool> m_storageReady{true};
+    // Arial, height 22, weight 800: the font the dialogs set on their buttons and fields. Made
+    // at start-up; until then the controls keep their template font.
+    CFont g_DialogFont;
 
     // The receiver's binary output rate still to be sent: 0, 1 or 2 ask the view to send it,
     // 3 means nothing to send. UI thread only.

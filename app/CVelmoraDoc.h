@@ -1,6 +1,6 @@
 #pragma once
 // The document: the live flight and job state, with the settings of the [SwathDoc] section.
-// The members here are those the device code and the flight log use so far.
+// The members here are those the device code, the dialogs and the flight log use so far.
 //
 // Threads: the flight log reads the document on the flow timer's thread too. The texts sit
 // behind the document's text lock and the numbers are atomics, so a page that edits one while
@@ -65,6 +65,9 @@ public:
     // without a device or a valid fix, or when 10 tries 10 ms apart give no valid date.
     bool GetLocalTime(STime& out) const;
 
+    // "DisplayMode": 0 day, 1 night; picks the column of every day/night colour and picture table.
+    std::atomic<int> DisplayMode{0};
+
 private:
     mutable std::mutex m_textLock;
     std::string m_pilotName;
@@ -79,3 +82,6 @@ private:
 
 // The one document; null while there is none.
 extern CVelmoraDoc* g_pDoc;
+
+// The main frame's active document; null while the application has no main window.
+CVelmoraDoc* GetActiveDoc();

@@ -1,7 +1,8 @@
 #pragma once
 // The map view: the moving map the pilot flies by, which drives the program from its timers.
-// The members here are those the flight log uses so far: the forward prediction it records,
-// the timed status line it writes to, and the mark that no log has been opened yet.
+// The members here are those the flight log and the dialogs use so far: the forward prediction
+// the log records, the timed status line it writes to, the mark that no log has been opened
+// yet, and the lookup through which dialogs find the view as their owner.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread; the view only shows them on its own.
@@ -33,5 +34,8 @@ private:
     int m_statusMs = 0;
 };
 
-// The map view; null while there is none.
+// The map view; null while there is none. Every dialog refreshes it as it opens.
 extern CVelmoraView* g_pView;
+
+// The current document's map view; null when there is no main window or no document.
+CVelmoraView* FindMapView();

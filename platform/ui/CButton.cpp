@@ -1,5 +1,7 @@
 #include "platform/ui/CButton.h"
 
+#include "platform/ui/WinGdi.h"
+
 bool CButton::Create(const char* text, uint32_t style, const RECT& rect, CWnd* parent, unsigned id)
 {
     return CWnd::Create("BUTTON", text, style, rect, parent, id);
@@ -33,6 +35,16 @@ uint32_t CButton::GetButtonStyle() const
 void CButton::SetButtonStyle(uint32_t style, bool redraw)
 {
     ::SendMessage(m_hWnd, BM_SETSTYLE, style, redraw ? 1 : 0);
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP bitmap)
+{
+    return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap)));
+}
+
+HBITMAP CButton::GetBitmap() const
+{
+    return reinterpret_cast<HBITMAP>(::SendMessage(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
 void CButton::DrawItem(DRAWITEMSTRUCT*) {}

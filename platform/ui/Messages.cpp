@@ -96,6 +96,18 @@ bool WaitMessage()
     return true;
 }
 
+namespace plat {
+bool WaitForMessage(uint32_t timeoutMs)
+{
+    MSG m;
+    ThreadQueue* q = ThreadQueue::Current().get();
+    if (q->Get(&m, false, false))
+        return true;
+    q->WaitAtMost(static_cast<int>(std::min<uint32_t>(timeoutMs, 1u << 30)));
+    return q->Get(&m, false, false);
+}
+}  // namespace plat
+
 uint32_t GetMessageTime()
 {
     return t_lastMessageTime;

@@ -41,7 +41,8 @@ std::string DefaultPictureFolder()
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     for (fs::path p = exe.parent_path(); !ec && !p.empty(); p = p.parent_path()) {
         fs::path candidate = p / "resources" / "pictures";
-        if (fs::is_directory(candidate, ec))
+        std::error_code missing;  // a folder that is not there is no reason to stop looking
+        if (fs::is_directory(candidate, missing))
             return candidate.string();
         if (p == p.root_path())
             break;

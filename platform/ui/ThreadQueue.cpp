@@ -14,6 +14,12 @@ thread_local std::shared_ptr<ThreadQueue> t_queue;
 // Windows' smallest timer period.
 constexpr uint32_t kMinTimerMs = 10;
 
+// Ticks wrap after 49.7 days: a due time is compared by the signed difference.
+int32_t MsUntil(uint32_t due, uint32_t now)
+{
+    return static_cast<int32_t>(due - now);
+}
+
 }  // namespace
 
 ThreadQueue::ThreadQueue() : m_thread(std::this_thread::get_id()) {}
@@ -196,7 +202,7 @@ uintptr_t ThreadQueue::SetTimer(HWND hwnd, uintptr_t id, uint32_t elapseMs)
     uint32_t period = std::max(elapseMs, kMinTimerMs);
     if (period == INFINITE)
         period = INFINITE - 1;
-    auto due = Clock::now() + std::chrono::milliseconds(period);
+    uint32_t due = NowMs() + period;
     for (auto& t : m_timers) {
         if (t.hwnd == hwnd && t.id == id) {
             t.periodMs = period;
@@ -220,10 +226,10 @@ bool ThreadQueue::KillTimer(HWND hwnd, uintptr_t id)
 
 bool ThreadQueue::TakeDueTimer(MSG* out, bool remove)
 {
-    auto now = Clock::now();
+    uint32_t now = NowMs();
     Timer* best = nullptr;
     for (auto& t : m_timers) {
-        if (t.due <= now && (!best || t.due < best->due))
+        if (MsUntil(t.due, now) <= 0 && (!best || MsUntil(t.due, best->due) < 0))
             best = &t;
     }
     if (!best)
@@ -235,7 +241,7 @@ bool ThreadQueue::TakeDueTimer(MSG* out, bool remove)
     StampMessage(out);
     // One WM_TIMER however many periods passed; the next one a full period after this one.
     if (remove)
-        best->due = now + std::chrono::milliseconds(best->periodMs);
+        best->due = now + best->periodMs;
     return true;
 }
 
@@ -243,14 +249,13 @@ int ThreadQueue::MsUntilNextTimer() const
 {
     if (m_timers.empty())
         return -1;
-    auto now = Clock::now();
-    auto next = m_timers.front().due;
+    uint32_t now = NowMs();
+    int32_t next = MsUntil(m_timers.front().due, now);
     for (const auto& t : m_timers)
-        next = std::min(next, t.due);
-    if (next <= now)
+        next = std::min(next, MsUntil(t.due, now));
+    if (next <= 0)
         return 0;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
-    return static_cast<int>(std::min<long long>(ms, 1 << 30));
+    return std::min(next, int32_t{1} << 30);
 }
 
 void ThreadQueue::WaitForWork(int timeoutMs)

@@ -62,12 +62,13 @@ public:
     void WaitAtMost(int ms);
 
 private:
-    using Clock = std::chrono::steady_clock;
+    // Timers run on the message clock (the tick count, or the clock a test put in its place),
+    // so a test steps them by moving its clock.
     struct Timer {
         HWND hwnd;
         uintptr_t id;
         uint32_t periodMs;
-        Clock::time_point due;
+        uint32_t due;
     };
 
     bool TakeDueTimer(MSG* out, bool remove);

@@ -325,6 +325,10 @@ bool DrawEdge(HDC hdc, RECT* rect, uint32_t edge, uint32_t flags);
 bool DrawFrameControl(HDC hdc, RECT* rect, uint32_t type, uint32_t state);
 bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY, uint32_t rop);
 bool PatBlt(HDC hdc, int x, int y, int cx, int cy, uint32_t rop);
+// A copy that leaves out the source pixels of one colour (an image list's mask colour). No
+// stretching: the source is as large as the destination.
+bool TransparentBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY, int srcCx, int srcCy,
+                    COLORREF transparent);
 
 // Text is UTF-8.
 bool TextOut(HDC hdc, int x, int y, const std::string& text);

@@ -308,6 +308,7 @@ constexpr uint32_t SIZE_MAXIMIZED = 2;
 constexpr uint32_t DLGC_WANTARROWS = 0x0001;
 constexpr uint32_t DLGC_WANTTAB = 0x0002;
 constexpr uint32_t DLGC_WANTALLKEYS = 0x0004;
+constexpr uint32_t DLGC_HASSETSEL = 0x0008;
 constexpr uint32_t DLGC_WANTCHARS = 0x0080;
 constexpr uint32_t DLGC_DEFPUSHBUTTON = 0x0010;
 constexpr uint32_t DLGC_UNDEFPUSHBUTTON = 0x0020;
@@ -339,6 +340,7 @@ constexpr uint32_t BS_AUTORADIOBUTTON = 0x0009;
 constexpr uint32_t BS_OWNERDRAW = 0x000B;
 constexpr uint32_t BS_TYPEMASK = 0x000F;
 constexpr uint32_t BS_BITMAP = 0x0080;
+constexpr uint32_t BS_PUSHLIKE = 0x1000;
 constexpr uint32_t BS_MULTILINE = 0x2000;
 constexpr uint32_t BS_NOTIFY = 0x4000;
 constexpr uint32_t BN_CLICKED = 0;
@@ -362,6 +364,7 @@ constexpr uint32_t BST_FOCUS = 0x0008;
 constexpr uint32_t SS_LEFT = 0x0000;
 constexpr uint32_t SS_CENTER = 0x0001;
 constexpr uint32_t SS_RIGHT = 0x0002;
+constexpr uint32_t SS_SIMPLE = 0x000B;
 constexpr uint32_t SS_BITMAP = 0x000E;
 constexpr uint32_t SS_OWNERDRAW = 0x000D;
 constexpr uint32_t SS_TYPEMASK = 0x001F;
@@ -373,6 +376,128 @@ constexpr uint32_t STM_SETIMAGE = 0x0172;
 constexpr uint32_t STM_GETIMAGE = 0x0173;
 constexpr uint32_t STN_CLICKED = 0;
 constexpr uint32_t IMAGE_BITMAP = 0;
+
+// Edit styles, messages and notifications.
+constexpr uint32_t ES_LEFT = 0x0000;
+constexpr uint32_t ES_CENTER = 0x0001;
+constexpr uint32_t ES_RIGHT = 0x0002;
+constexpr uint32_t ES_MULTILINE = 0x0004;
+constexpr uint32_t ES_UPPERCASE = 0x0008;
+constexpr uint32_t ES_LOWERCASE = 0x0010;
+constexpr uint32_t ES_PASSWORD = 0x0020;
+constexpr uint32_t ES_AUTOVSCROLL = 0x0040;
+constexpr uint32_t ES_AUTOHSCROLL = 0x0080;
+constexpr uint32_t ES_NOHIDESEL = 0x0100;
+constexpr uint32_t ES_READONLY = 0x0800;
+constexpr uint32_t ES_WANTRETURN = 0x1000;
+constexpr uint32_t ES_NUMBER = 0x2000;
+constexpr uint32_t EM_GETSEL = 0x00B0;
+constexpr uint32_t EM_SETSEL = 0x00B1;
+constexpr uint32_t EM_SCROLL = 0x00B5;
+constexpr uint32_t EM_LINESCROLL = 0x00B6;
+constexpr uint32_t EM_SCROLLCARET = 0x00B7;
+constexpr uint32_t EM_GETMODIFY = 0x00B8;
+constexpr uint32_t EM_SETMODIFY = 0x00B9;
+constexpr uint32_t EM_GETLINECOUNT = 0x00BA;
+constexpr uint32_t EM_LINEINDEX = 0x00BB;
+constexpr uint32_t EM_LINEFROMCHAR = 0x00C9;
+constexpr uint32_t EM_REPLACESEL = 0x00C2;  // lParam: const char* (UTF-8)
+constexpr uint32_t EM_LIMITTEXT = 0x00C5;
+constexpr uint32_t EM_SETLIMITTEXT = EM_LIMITTEXT;
+constexpr uint32_t EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr uint32_t EM_SETREADONLY = 0x00CF;
+constexpr uint32_t EM_SETMARGINS = 0x00D3;
+constexpr uint32_t EM_GETMARGINS = 0x00D4;
+constexpr uint32_t EM_GETLIMITTEXT = 0x00D5;
+constexpr uint32_t EM_POSFROMCHAR = 0x00D6;
+constexpr uint32_t EM_CHARFROMPOS = 0x00D7;
+constexpr uint32_t EC_LEFTMARGIN = 0x0001;
+constexpr uint32_t EC_RIGHTMARGIN = 0x0002;
+constexpr uint32_t EN_SETFOCUS = 0x0100;
+constexpr uint32_t EN_KILLFOCUS = 0x0200;
+constexpr uint32_t EN_CHANGE = 0x0300;
+constexpr uint32_t EN_UPDATE = 0x0400;
+constexpr uint32_t EN_MAXTEXT = 0x0501;
+
+// List box styles, messages and notifications. Texts travel as std::string* in lParam (get)
+// or const char* (add, insert, find), as with WM_GETTEXT and WM_SETTEXT here.
+constexpr uint32_t LBS_NOTIFY = 0x0001;
+constexpr uint32_t LBS_SORT = 0x0002;
+constexpr uint32_t LBS_NOREDRAW = 0x0004;
+constexpr uint32_t LBS_HASSTRINGS = 0x0040;
+constexpr uint32_t LBS_USETABSTOPS = 0x0080;
+constexpr uint32_t LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr uint32_t LBS_WANTKEYBOARDINPUT = 0x0400;
+constexpr uint32_t LBS_DISABLENOSCROLL = 0x1000;
+constexpr uint32_t LB_ADDSTRING = 0x0180;
+constexpr uint32_t LB_INSERTSTRING = 0x0181;
+constexpr uint32_t LB_DELETESTRING = 0x0182;
+constexpr uint32_t LB_RESETCONTENT = 0x0184;
+constexpr uint32_t LB_SETCURSEL = 0x0186;
+constexpr uint32_t LB_GETCURSEL = 0x0188;
+constexpr uint32_t LB_GETTEXT = 0x0189;
+constexpr uint32_t LB_GETTEXTLEN = 0x018A;
+constexpr uint32_t LB_GETCOUNT = 0x018B;
+constexpr uint32_t LB_SELECTSTRING = 0x018C;
+constexpr uint32_t LB_GETTOPINDEX = 0x018E;
+constexpr uint32_t LB_FINDSTRING = 0x018F;
+constexpr uint32_t LB_SETTABSTOPS = 0x0192;  // wParam count, lParam const int* in dialog units
+constexpr uint32_t LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr uint32_t LB_SETHORIZONTALEXTENT = 0x0194;
+constexpr uint32_t LB_SETTOPINDEX = 0x0197;
+constexpr uint32_t LB_GETITEMRECT = 0x0198;
+constexpr uint32_t LB_GETITEMDATA = 0x0199;
+constexpr uint32_t LB_SETITEMDATA = 0x019A;
+constexpr uint32_t LB_SETITEMHEIGHT = 0x01A0;
+constexpr uint32_t LB_GETITEMHEIGHT = 0x01A1;
+constexpr uint32_t LB_FINDSTRINGEXACT = 0x01A2;
+constexpr uint32_t LB_ITEMFROMPOINT = 0x01A9;
+constexpr int LB_OKAY = 0;
+constexpr int LB_ERR = -1;
+constexpr uint32_t LBN_SELCHANGE = 1;
+constexpr uint32_t LBN_DBLCLK = 2;
+constexpr uint32_t LBN_SETFOCUS = 4;
+constexpr uint32_t LBN_KILLFOCUS = 5;
+
+// Combo box styles, messages and notifications; texts as for the list box.
+constexpr uint32_t CBS_SIMPLE = 0x0001;
+constexpr uint32_t CBS_DROPDOWN = 0x0002;
+constexpr uint32_t CBS_DROPDOWNLIST = 0x0003;
+constexpr uint32_t CBS_AUTOHSCROLL = 0x0040;
+constexpr uint32_t CBS_SORT = 0x0100;
+constexpr uint32_t CBS_HASSTRINGS = 0x0200;
+constexpr uint32_t CBS_NOINTEGRALHEIGHT = 0x0400;
+constexpr uint32_t CB_ADDSTRING = 0x0143;
+constexpr uint32_t CB_DELETESTRING = 0x0144;
+constexpr uint32_t CB_GETCOUNT = 0x0146;
+constexpr uint32_t CB_GETCURSEL = 0x0147;
+constexpr uint32_t CB_GETLBTEXT = 0x0148;
+constexpr uint32_t CB_GETLBTEXTLEN = 0x0149;
+constexpr uint32_t CB_INSERTSTRING = 0x014A;
+constexpr uint32_t CB_RESETCONTENT = 0x014B;
+constexpr uint32_t CB_FINDSTRING = 0x014C;
+constexpr uint32_t CB_SELECTSTRING = 0x014D;
+constexpr uint32_t CB_SETCURSEL = 0x014E;
+constexpr uint32_t CB_SHOWDROPDOWN = 0x014F;
+constexpr uint32_t CB_GETITEMDATA = 0x0150;
+constexpr uint32_t CB_SETITEMDATA = 0x0151;
+constexpr uint32_t CB_GETDROPPEDCONTROLRECT = 0x0152;
+constexpr uint32_t CB_SETITEMHEIGHT = 0x0153;
+constexpr uint32_t CB_GETITEMHEIGHT = 0x0154;
+constexpr uint32_t CB_GETDROPPEDSTATE = 0x0157;
+constexpr uint32_t CB_FINDSTRINGEXACT = 0x0158;
+constexpr uint32_t CB_GETTOPINDEX = 0x015B;
+constexpr uint32_t CB_SETTOPINDEX = 0x015C;
+constexpr uint32_t CB_GETDROPPEDWIDTH = 0x015F;
+constexpr uint32_t CB_SETDROPPEDWIDTH = 0x0160;
+constexpr int CB_OKAY = 0;
+constexpr int CB_ERR = -1;
+constexpr uint32_t CBN_SELCHANGE = 1;
+constexpr uint32_t CBN_DBLCLK = 2;
+constexpr uint32_t CBN_SETFOCUS = 3;
+constexpr uint32_t CBN_KILLFOCUS = 4;
+constexpr uint32_t CBN_DROPDOWN = 7;
+constexpr uint32_t CBN_CLOSEUP = 8;
 
 // Owner-draw records.
 constexpr uint32_t ODT_STATIC = 5;
@@ -565,6 +690,11 @@ LRESULT DispatchMessage(const MSG* msg);
 // Handles Tab, Return and Escape for the dialog that holds msg's window.
 bool IsDialogMessage(HWND dialog, MSG* msg);
 bool WaitMessage();
+namespace plat {
+// Waits until a message is there for this thread (true) or timeoutMs pass (false); a wait that
+// pumps sleeps here between its turns.
+bool WaitForMessage(uint32_t timeoutMs);
+}  // namespace plat
 uint32_t GetMessageTime();
 POINT GetMessagePos();
 

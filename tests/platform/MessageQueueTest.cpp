@@ -76,6 +76,29 @@ TEST_F(MessageQueue, TimerIdsArePerWindowCoalescedAndRearmedWhenSetAgain)
         EXPECT_EQ(e.wParam, 1u) << "a killed timer does not fire";
 }
 
+TEST_F(MessageQueue, TimersRunOnTheMessageClockAndSurviveItsWrap)
+{
+    // Near the end of the tick count's 49.7 days, so the due times wrap past zero.
+    uint32_t now = 0xFFFFFF00u;
+    plat::testing::SetInputClock([&] { return now; });
+    RecordingWindow w;
+    w.watched = {WM_TIMER};
+    ASSERT_TRUE(w.MakePopup(0, 0, 10, 10, WS_POPUP));
+    w.SetTimer(1, 500);
+    struct Step {
+        uint32_t advance;
+        int fired;
+    };
+    // Due at +500, then a period after each firing, however late it was served.
+    const Step steps[] = {{499, 0}, {1, 1}, {499, 1}, {1, 2}, {5000, 3}, {499, 3}, {1, 4}};
+    for (const Step& s : steps) {
+        now += s.advance;
+        Pump();
+        EXPECT_EQ(w.Count(WM_TIMER), s.fired) << "at +" << (now - 0xFFFFFF00u);
+    }
+    plat::testing::SetInputClock(nullptr);
+}
+
 TEST_F(MessageQueue, PostFromWorkerThreadIsHandledOnTheWindowsThread)
 {
     RecordingWindow w;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -107,6 +108,8 @@ TEST_F(Pictures, TheProgramsFolderComesFromTheEnvironmentOrBesideTheProgram)
     unsetenv("VELMORA_RESOURCE_DIR");
     std::string found = plat::DefaultPictureFolder();
     EXPECT_EQ(found.substr(found.size() - 19), "/resources/pictures") << found;
+    // The build tree's, found by looking up from the test program past folders without one.
+    EXPECT_TRUE(std::filesystem::is_directory(found)) << found;
 }
 
 }  // namespace

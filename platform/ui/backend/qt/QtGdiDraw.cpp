@@ -919,6 +919,30 @@ bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY,
     return true;
 }
 
+bool TransparentBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY, int srcCx, int srcCy,
+                    COLORREF transparent)
+{
+    DeviceContext* d = LookupDC(dest);
+    DeviceContext* s = LookupDC(src);
+    if (!d || !s || !s->Target() || cx <= 0 || cy <= 0 || srcCx != cx || srcCy != cy)
+        return false;
+    QPoint so = s->ToDevice(srcX, srcY);
+    QImage piece = s->Target()->copy(QRect(so, QSize(cx, cy))).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent));
+    for (int row = 0; row < piece.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(piece.scanLine(row));
+        for (int col = 0; col < piece.width(); ++col)
+            if ((line[col] | 0xFF000000u) == key)
+                line[col] = 0;  // fully transparent: the destination shows
+    }
+    DcPainter p(d);
+    if (!p.ok())
+        return true;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(QPoint(x, y), piece);
+    return true;
+}
+
 bool PatBlt(HDC hdc, int x, int y, int cx, int cy, uint32_t rop)
 {
     DeviceContext* dc = LookupDC(hdc);

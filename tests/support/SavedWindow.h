@@ -1,0 +1,86 @@
+#pragma once
+// A window saved as a PNG picture in the test output folder (to look at) and read back, so a
+// test checks the colours a person looking at the picture would see. One name per picture: the
+// picture loader keeps what it read by file.
+#include <algorithm>
+#include <string>
+
+#include "platform/ui/CBitmap.h"
+#include "platform/ui/CDC.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/testing/UiHarness.h"
+
+class SavedWindow {
+public:
+    SavedWindow(HWND hwnd, const std::string& name)
+    {
+        std::string dir = plat::testing::OutputDir();
+        auto folders = plat::PictureFolders();  // a test may have replaced the list
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            plat::AddPictureFolder(dir);
+        m_saved = plat::testing::SaveWindow(hwnd, dir + "/" + name + ".png") &&
+                  m_picture.LoadBitmap(name.c_str());
+        if (m_saved) {
+            m_dc.CreateCompatibleDC(nullptr);
+            m_old = m_dc.SelectObject(&m_picture);
+        }
+    }
+    ~SavedWindow()
+    {
+        if (m_saved)
+            m_dc.SelectObject(m_old);
+    }
+    SavedWindow(const SavedWindow&) = delete;
+    SavedWindow& operator=(const SavedWindow&) = delete;
+
+    bool ok() const { return m_saved; }
+    COLORREF At(int x, int y) const { return m_saved ? m_dc.GetPixel(x, y) : CLR_INVALID; }
+    // How many pixels of a rectangle have the colour.
+    int Count(const RECT& r, COLORREF colour) const
+    {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+    // The leftmost column of a rectangle with a pixel not of the background; -1 when none.
+    int FirstInkColumn(const RECT& r, COLORREF background) const
+    {
+        for (int x = r.left; x < r.right; ++x)
+            for (int y = r.top; y < r.bottom; ++y)
+                if (At(x, y) != background)
+                    return x;
+        return -1;
+    }
+    int LastInkColumn(const RECT& r, COLORREF background) const
+    {
+        for (int x = r.right - 1; x >= r.left; --x)
+            for (int y = r.top; y < r.bottom; ++y)
+                if (At(x, y) != background)
+                    return x;
+        return -1;
+    }
+    int FirstInkRow(const RECT& r, COLORREF background) const
+    {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (At(x, y) != background)
+                    return y;
+        return -1;
+    }
+    int LastInkRow(const RECT& r, COLORREF background) const
+    {
+        for (int y = r.bottom - 1; y >= r.top; --y)
+            for (int x = r.left; x < r.right; ++x)
+                if (At(x, y) != background)
+                    return y;
+        return -1;
+    }
+
+private:
+    bool m_saved = false;
+    CBitmap m_picture;
+    mutable CDC m_dc;
+    CBitmap* m_old = nullptr;
+};

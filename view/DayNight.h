@@ -1,0 +1,33 @@
+#pragma once
+// Day and night: every colour and picture the pilot sees comes from a table of (day, night)
+// pairs, and the document's DisplayMode picks the column. The night colours are dark reds,
+// olives and greens that keep the pilot's eyes adapted in a night cockpit.
+#include <cstddef>
+
+#include "app/CVelmoraDoc.h"
+#include "platform/ui/WinGdi.h"
+
+// One row of a day/night table.
+template <class T>
+struct DayNight {
+    T day;
+    T night;
+};
+
+// The entry of a (day, night) table: the night column when the document's DisplayMode is 1,
+// the day column otherwise and when there is no document. An index outside the table gives the
+// value-initialised entry (black, or no picture) instead of reading past it.
+template <class T, size_t N>
+T PickDayNightEntry(const DayNight<T> (&table)[N], int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= N)
+        return T{};
+    return (g_pDoc && g_pDoc->DisplayMode == 1) ? table[index].night : table[index].day;
+}
+
+// The map palette, which the information panel shares: text, background and layer colours.
+extern const DayNight<COLORREF> MapPalette[44];
+
+// The message-box colours: text and background of notices (2, 3), warnings (4, 5) and
+// confirmations (8, 9) of the timed messages, and of the message boxes.
+extern const DayNight<COLORREF> MessageColours[10];
