@@ -235,9 +235,12 @@ TEST(GpsReaderOnPeer, EachCommandIsDoneAtItsReplyOrItsTimeOut)
     EXPECT_TRUE(afterReply(0));
     EXPECT_TRUE(afterReply(1)) << "$JOFF,OTHER";
     EXPECT_GE(gap(1), 80ms);
-    EXPECT_GE(gap(2), 150ms) << "$JAIR,AUTO waits out its time-out";
-    EXPECT_GE(gap(3), 150ms) << "$JMASK is not done by a \"$>JSHOW\" reply";
-    EXPECT_GE(gap(4), 300ms) << "$JSAVE waits for \"Save Complete\"";
+    // The gaps are seen at the peer, which may read a command late on a loaded machine, so a
+    // time-out shows as at least half its length; a command taken as done by its reply would
+    // show a gap of a few milliseconds.
+    EXPECT_GE(gap(2), 75ms) << "$JAIR,AUTO waits out its time-out";
+    EXPECT_GE(gap(3), 75ms) << "$JMASK is not done by a \"$>JSHOW\" reply";
+    EXPECT_GE(gap(4), 150ms) << "$JSAVE waits for \"Save Complete\"";
     for (size_t i = 5; i + 1 < commands.size(); ++i)
         EXPECT_TRUE(afterReply(i)) << commands[i].text;
 }

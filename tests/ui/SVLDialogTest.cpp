@@ -425,12 +425,13 @@ TEST_F(SVLDialogs, AResultCallbackIsCalledWithTheAnswer)
     EXPECT_EQ(box.InvokeResultCallback(&answer), 40);
 }
 
-// A clock fifty times faster than the real one.
+// A clock ten times faster than the real one: fast enough for a short test, slow enough that a
+// loaded machine still runs the page's timer several times within the wait.
 uint32_t FastTick()
 {
     static const auto start = std::chrono::steady_clock::now();
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<uint32_t>(ms * 50);
+    return static_cast<uint32_t>(ms * 10);
 }
 
 TEST_F(SVLDialogs, WaitForCloseGivesUpAfterItsTimeOutWhileTimersRun)
