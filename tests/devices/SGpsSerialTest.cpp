@@ -67,7 +67,9 @@ public:
 struct Rig {
     explicit Rig(const SGpsSerial::Timing& timing = Unconfigured()) : gps(std::make_unique<TestSerial>(timing))
     {
-        EXPECT_TRUE(WaitFor([&] { return gps->GetReader()->IsPortOpen(); }));
+        // Open, and past the flush that starts the configuration: a command queued before that
+        // flush would be dropped with it.
+        EXPECT_TRUE(WaitFor([&] { return gps->GetReader()->IsPortOpen() && gps->GetReader()->GetConfigStep() >= 1; }));
     }
     ~Rig()
     {
@@ -436,7 +438,7 @@ TEST(SGpsMqr, ReadsTheReceiverButNeverYieldsAFix)
     peers::ComMapping com2(2, receiver.DevicePath());
     SGpsMqr gps(Unconfigured());
     EXPECT_EQ(gps.GetTypeName(), "MQR");
-    ASSERT_TRUE(WaitFor([&] { return gps.GetReader()->IsPortOpen(); }));
+    ASSERT_TRUE(WaitFor([&] { return gps.GetReader()->IsPortOpen() && gps.GetReader()->GetConfigStep() >= 1; }));
     receiver.SendBlock(1, GpsBinBlock::Bin1Payload(Message(4, 100.0)));
     ASSERT_TRUE(WaitFor([&] { return gps.GetFixRing().Count() == 1; })) << "its reader decodes";
     EXPECT_EQ(gps.ReadFix(0), GPSFIX_TIMED_OUT);
