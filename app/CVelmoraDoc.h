@@ -58,6 +58,11 @@ public:
     std::atomic<bool> m_jobReportSent{false};
     std::atomic<bool> m_ipJobReportSent{false};
 
+    // Whether polygon blocks carry their buffer kind and value; set on the advanced flow-control
+    // page for the controllers that use buffers.
+    bool IsPolygonBufferEnabled() const { return m_polygonBufferEnabled.load(); }
+    void SetPolygonBufferEnabled(bool enabled) { m_polygonBufferEnabled = enabled; }
+
     CJob* GetJob() const { return m_job.get(); }
     SPMap* GetPrescriptionMap() const { return m_prescriptionMap.get(); }
 
@@ -69,6 +74,7 @@ public:
     std::atomic<int> DisplayMode{0};
 
 private:
+    std::atomic<bool> m_polygonBufferEnabled{false};
     mutable std::mutex m_textLock;
     std::string m_pilotName;
     std::string m_aircraftName;

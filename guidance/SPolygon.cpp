@@ -1,16 +1,18 @@
 #include "guidance/SPolygon.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
 
+#include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
 #include "foundation/CUtm.h"
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
 #include "guidance/BlockText.h"
+#include "guidance/CJob.h"
 #include "platform/kernel/CFile.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
@@ -22,9 +24,6 @@ constexpr double kMeridianSlope = 1e10;
 constexpr double kMeridianIntercept = -1e12;
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint32_t kIconExclamation = 0x30;  // MB_ICONEXCLAMATION, with the OK button
-
-std::function<bool()> g_bufferLinesQuery;
-std::function<void()> g_dryPolygonCounter;
 
 // Names are 8-bit text in the files: the limit counts those characters.
 std::string CutName(const std::string& name, size_t characters)
@@ -90,15 +89,7 @@ std::string PolygonTypeWord(int type)
     }
 }
 
-void SPolygon::SetBufferLinesQuery(std::function<bool()> query)
-{
-    g_bufferLinesQuery = std::move(query);
-}
-
-void SPolygon::SetDryPolygonCounter(std::function<void()> counter)
-{
-    g_dryPolygonCounter = std::move(counter);
-}
+IMPLEMENT_DYNAMIC(SPolygon, CObject)
 
 SPolygon::SPolygon() = default;
 
@@ -433,8 +424,8 @@ int SPolygon::ReadPol(HFile& reader)
             m_dry = 0;
         } else if (rest.compare(0, 3, "Dry") == 0) {
             m_dry = 1;
-            if (g_dryPolygonCounter)
-                g_dryPolygonCounter();
+            if (g_pDoc && g_pDoc->GetJob())
+                g_pDoc->GetJob()->CountDryPolygon();
         }
     }
 
@@ -477,7 +468,7 @@ int SPolygon::WritePol(CStdioFile& file)
     file.WriteString("\n");
     file.WriteString(plat::Format(".POL %d %s\n", m_id, m_name));
     const int kind = g_FlowControl.GetControllerKind();
-    const bool buffers = KindUsesBuffers(kind) && g_bufferLinesQuery && g_bufferLinesQuery();
+    const bool buffers = KindUsesBuffers(kind) && g_pDoc && g_pDoc->IsPolygonBufferEnabled();
     const std::string word = PolygonTypeWord(m_type);
     const char* const material = KindIsDry(kind) ? "Dry" : "Wet";
     if (buffers && m_bufferKind == PBK_TFZ)

@@ -11,11 +11,11 @@
 //
 // Polygons carry no lock: their owner (job or map) guards them.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation/LocTypes.h"
+#include "platform/kernel/CObject.h"
 
 class CStdioFile;
 class HFile;
@@ -61,12 +61,14 @@ struct PolygonCorner {
     double length = 0.0;  // metres
 };
 
-class SPolygon {
+class SPolygon : public CObject {
+    DECLARE_DYNAMIC(SPolygon)
+
 public:
     SPolygon();
     SPolygon(const SPolygon&) = delete;
     SPolygon& operator=(const SPolygon&) = delete;
-    virtual ~SPolygon();
+    ~SPolygon() override;
 
     // A new array of n + 1 slots (4 for n <= 2), every slot zero, replacing the old one; the
     // count becomes 0. Null, after telling the pilot, when memory runs out (capacity 0).
@@ -94,11 +96,12 @@ public:
     double DistanceAhead(const tagLOC2& position, double heading) const;
 
     // Reads a ".POL" block (or, without its header line, a type line and corner lines) up to the
-    // next line beginning with '.', which is left for the next reader. 0, POLY_TOO_MANY_CORNERS,
-    // POLY_NO_MEMORY or POLY_NO_DATA.
+    // next line beginning with '.', which is left for the next reader. A block that says "Dry"
+    // is counted in the current job. 0, POLY_TOO_MANY_CORNERS, POLY_NO_MEMORY or POLY_NO_DATA.
     int ReadPol(HFile& reader);
-    // Writes the block; an empty name becomes the id first. 0; a failed write throws the file's
-    // exception.
+    // Writes the block; an empty name becomes the id first. Buffer values go into the type line
+    // only for the controllers that use them, when the document enables polygon buffers. 0; a
+    // failed write throws the file's exception.
     int WritePol(CStdioFile& file);
 
     int GetId() const { return m_id; }
@@ -132,13 +135,6 @@ public:
     void SetBufferKind(int kind) { m_bufferKind = kind; }
     bool IsDry() const { return m_dry != 0; }
     void SetDry(bool dry) { m_dry = dry ? 1 : 0; }
-
-    // The document's side of the block, installed when the document is built (and by tests):
-    // whether buffer values go into type lines, and the current job's count of polygons whose
-    // block says "Dry", raised by every such polygon read. Unset, no buffer values are written
-    // and nothing is counted.
-    static void SetBufferLinesQuery(std::function<bool()> query);
-    static void SetDryPolygonCounter(std::function<void()> counter);
 
 private:
     static std::unique_ptr<PolygonCorner[]> NewCornerArray(int n, int& slots);

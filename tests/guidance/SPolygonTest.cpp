@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "guidance/CJob.h"
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
 #include "guidance/SPolygon.h"
@@ -52,10 +54,10 @@ std::unique_ptr<SPolygon> MakePolygon(int id, int type, const std::vector<tagLOC
 
 class SPolygonFiles : public ::testing::Test {
 protected:
+    void SetUp() override { g_pDoc = &m_doc; }
     void TearDown() override
     {
-        SPolygon::SetBufferLinesQuery(nullptr);
-        SPolygon::SetDryPolygonCounter(nullptr);
+        g_pDoc = nullptr;
         g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
     }
 
@@ -75,6 +77,7 @@ protected:
     }
 
     TempDrive m_drive;
+    CVelmoraDoc m_doc;
 };
 
 TEST_F(SPolygonFiles, ClosedPolygonIsWrittenWithoutItsClosingCornerAndReadBackClosed)
@@ -178,8 +181,7 @@ TEST_F(SPolygonFiles, TypeLineGivesTypeBufferAndMaterial)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeLine);
-        int dryCount = 0;
-        SPolygon::SetDryPolygonCounter([&dryCount] { ++dryCount; });
+        m_doc.GetJob()->SetDryPolygonCount(0);
         HFile in;
         Open(in, std::string(".POL 1 A\r\n") + c.typeLine + "\r\n   45.1 -93.1\r\n   45.1 -93.2\r\n   45.2 -93.2\r\n");
         SPolygon p;
@@ -188,7 +190,7 @@ TEST_F(SPolygonFiles, TypeLineGivesTypeBufferAndMaterial)
         EXPECT_EQ(p.GetBufferKind(), c.bufferKind);
         EXPECT_DOUBLE_EQ(p.GetBufferValue(), c.bufferValue);
         EXPECT_EQ(p.IsDry(), c.dry);
-        EXPECT_EQ(dryCount, c.dryCounted);
+        EXPECT_EQ(m_doc.GetJob()->GetDryPolygonCount(), c.dryCounted);
         EXPECT_EQ(p.GetCornerCount(), c.type == POLY_OPEN ? 3 : 4);
     }
 }
@@ -215,7 +217,7 @@ TEST_F(SPolygonFiles, BufferValuesAreWrittenOnlyForBufferControllersWithTheSetti
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeLine);
         g_FlowControl.m_ctrlKind = c.kind;
-        SPolygon::SetBufferLinesQuery([&c] { return c.setting; });
+        m_doc.SetPolygonBufferEnabled(c.setting);
         std::unique_ptr<SPolygon> p = MakePolygon(2, POLY_EXCLUSION, {Loc(40, 10), Loc(40, 10.1), Loc(40.1, 10)});
         p->SetBufferKind(c.bufferKind);
         p->SetBufferValue(12.5);
@@ -223,6 +225,18 @@ TEST_F(SPolygonFiles, BufferValuesAreWrittenOnlyForBufferControllersWithTheSetti
         p->SetDry(c.kind == FCK_RIVULON);
         EXPECT_EQ(Write(*p).substr(12, std::string(c.typeLine).size()), c.typeLine);
     }
+
+    // Before the document exists nothing enables buffer lines, and a dry block counts nowhere.
+    g_pDoc = nullptr;
+    g_FlowControl.m_ctrlKind = FCK_PWX2;
+    std::unique_ptr<SPolygon> p = MakePolygon(2, POLY_EXCLUSION, {Loc(40, 10), Loc(40, 10.1), Loc(40.1, 10)});
+    p->SetBufferKind(PBK_OTF);
+    EXPECT_EQ(Write(*p).substr(12, 8), "   EXC\r\n");
+    HFile in;
+    Open(in, ".POL 1 A\r\n   INC OTF 12.50 Dry\r\n   45.1 -93.1\r\n");
+    SPolygon dry;
+    EXPECT_EQ(dry.ReadPol(in), 0);
+    EXPECT_TRUE(dry.IsDry());
 }
 
 TEST_F(SPolygonFiles, CornerLinesThatAreNoUsablePositionAreSkipped)
