@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "app/CVelmoraDoc.h"
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
 #include "foundation/SMsg.h"
@@ -18,9 +19,6 @@
 CWaypoints g_Waypoints;
 
 namespace {
-
-std::function<std::string()> g_dataFolderSource;
-std::function<bool(STime&)> g_localTimeSource;
 
 bool IsValidIndex(int n)
 {
@@ -92,16 +90,6 @@ bool ParseCoordinates(const std::string& line, double& lat, double& lon)
 
 }  // namespace
 
-void CWaypoints::SetDataFolderSource(std::function<std::string()> source)
-{
-    g_dataFolderSource = std::move(source);
-}
-
-void CWaypoints::SetLocalTimeSource(std::function<bool(STime&)> source)
-{
-    g_localTimeSource = std::move(source);
-}
-
 CWaypoints::~CWaypoints()
 {
     FreeAllRoutes();
@@ -109,7 +97,7 @@ CWaypoints::~CWaypoints()
 
 std::string CWaypoints::DefaultPath() const
 {
-    const std::string folder = g_dataFolderSource ? g_dataFolderSource() : std::string("C:\\Corvane\\Data\\");
+    const std::string folder = g_pDoc ? g_pDoc->GetDataFolder() : std::string("C:\\Corvane\\Data\\");
     return folder + "WAYPTS.DAT";
 }
 
@@ -292,7 +280,7 @@ int CWaypoints::Save()
         m_path = DefaultPath();
     std::string header = g_MsgTable.Get(MSG_PROMPT, 30031);
     STime local;
-    if (g_localTimeSource && g_localTimeSource(local))
+    if (g_pDoc && g_pDoc->GetLocalTime(local))
         header += plat::Format("%02d/%02d/%02d %02d:%02d:%02.0lf", local.m_month, local.m_day, local.m_year % 100,
                                local.m_hour, local.m_minute, static_cast<double>(local.m_seconds));
     return WriteFile(m_path, header.c_str());

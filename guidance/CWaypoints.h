@@ -6,13 +6,10 @@
 //
 // Changed on the user-interface thread only; the draw thread reads the routes.
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "foundation/LocTypes.h"
-
-class STime;
 
 // Result codes of the store.
 constexpr int WPT_ROUTE_NOT_FOUND = 17762;
@@ -48,8 +45,9 @@ public:
     // Adds the waypoints of a WAYPTS.DAT file to those in memory and remembers its path. 0, or
     // WPT_FILE_ERROR when there is no such file or it cannot be read (nothing changes).
     int Load(const std::string& path);
-    // Writes the remembered file (the data folder's WAYPTS.DAT when none was loaded), headed by
-    // the save message and the local date and time. 0 or WPT_FILE_ERROR.
+    // Writes the remembered file (the document's data folder's WAYPTS.DAT when none was loaded),
+    // headed by the save message and, once GPS time is known, the local date and time. 0 or
+    // WPT_FILE_ERROR.
     int Save();
     // Writes every waypoint with a usable position, with a comment line of the header when one
     // is given. The old file stays whole until the new one is complete. 0 or WPT_FILE_ERROR.
@@ -80,12 +78,6 @@ public:
     void FreeAllRoutes();
 
     const std::string& GetPath() const { return m_path; }
-
-    // The document's side of saving, installed when the document is built (and by tests): its
-    // data folder (ending in '\'), and its local date and time, false while GPS time is not
-    // known. Unset, the folder is "C:\Corvane\Data\" and no date is written.
-    static void SetDataFolderSource(std::function<std::string()> source);
-    static void SetLocalTimeSource(std::function<bool(STime&)> source);
 
 private:
     std::string DefaultPath() const;

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "devices/CGpsDrive.h"
+#include "devices/SGpsSimulate.h"
 #include "foundation/SMsg.h"
-#include "foundation/STime.h"
 #include "guidance/CWaypoints.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/SysTime.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -45,8 +49,9 @@ protected:
     void SetUp() override { std::filesystem::create_directories(m_drive.OnC("Corvane/Data")); }
     void TearDown() override
     {
-        CWaypoints::SetDataFolderSource(nullptr);
-        CWaypoints::SetLocalTimeSource(nullptr);
+        theApp.g_pGps = nullptr;
+        g_pDoc = nullptr;
+        plat::SetClockSource(nullptr);
         g_MsgTable.UnloadAll();
         g_MsgTable.SetSectionNames(nullptr);
         g_MsgTable.SetEnglishFile("ENGLISH.MSG");
@@ -136,6 +141,12 @@ TEST_F(CWaypointsFiles, LoadAddsToWhatIsHeldAndAMissingFileChangesNothing)
     EXPECT_EQ(Listing(store), "3/1 [Added] 45.000000 3.000000\n4/4 [Held] 45.000000 4.000000\n");
 }
 
+uint64_t g_clock = 0;
+uint64_t ReadClock()
+{
+    return g_clock;
+}
+
 TEST_F(CWaypointsFiles, SaveWritesTheDataFolderFileWithMessageAndLocalTime)
 {
     TempDrive::Write(m_drive.OnC("Corvane/Velmora/ENGLISH.MSG"), "[PROMPT]\r\n30031, 0, \"Waypoints saved \"\r\n");
@@ -145,22 +156,36 @@ TEST_F(CWaypointsFiles, SaveWritesTheDataFolderFileWithMessageAndLocalTime)
     CWaypoints store;
     ASSERT_EQ(store.SetWaypoint(1, 1, Loc(45, 1), "A"), 0);
 
-    // Without GPS time only the message heads the file.
+    // Before the document exists, and while it has no GPS time, only the message heads the file.
     ASSERT_EQ(store.Save(), 0);
     EXPECT_EQ(store.GetPath(), "C:\\Corvane\\Data\\WAYPTS.DAT");
-    EXPECT_EQ(TempDrive::Read(DataFile()), "* Waypoints saved \r\n.WPT 1001 A\r\n   45.000000 001.000000\r\n");
+    const std::string plain = "* Waypoints saved \r\n.WPT 1001 A\r\n   45.000000 001.000000\r\n";
+    EXPECT_EQ(TempDrive::Read(DataFile()), plain);
+    CVelmoraDoc doc;
+    g_pDoc = &doc;
+    ASSERT_EQ(store.Save(), 0);
+    EXPECT_EQ(TempDrive::Read(DataFile()), plain);
 
-    CWaypoints::SetLocalTimeSource([](STime& t) {
-        t.Set(2031, 3, 7, 9, 5, 4.6);
-        return true;
-    });
+    // The simulated receiver's first fix falls one step (63 ms) after the calendar clock: local
+    // 09:05:04.8, which the header rounds to whole seconds.
+    const SYSTEMTIME utc{.wYear = 2031, .wMonth = 3, .wDay = 7, .wHour = 11, .wMinute = 5, .wSecond = 4, .wMilliseconds = 737};
+    FILETIME ft;
+    SystemTimeToFileTime(&utc, &ft);
+    g_clock = plat::FileTimeToUint64(ft);
+    plat::SetClockSource(&ReadClock);
+    CGpsDrive drive(46.2, -119.1, 120.0);
+    SGpsSimulate gps(&drive);
+    gps.SetLocalOffset(-2 * 3600.0);
+    gps.TakeLatestPosition();
+    gps.SetFixValid(true);
+    theApp.g_pGps = &gps;
     ASSERT_EQ(store.Save(), 0);
     const std::string header = "* Waypoints saved 03/07/31 09:05:05\r\n";
     EXPECT_EQ(TempDrive::Read(DataFile()).substr(0, header.size()), header);
 
-    // Another data folder, when nothing was loaded.
+    // The document's data folder, when nothing was loaded.
     std::filesystem::create_directories(m_drive.OnC("Other"));
-    CWaypoints::SetDataFolderSource([] { return std::string("C:\\Other\\"); });
+    doc.SetDataFolder("C:\\Other\\");
     CWaypoints other;
     ASSERT_EQ(other.Save(), 0);
     EXPECT_TRUE(TempDrive::Exists(m_drive.OnC("Other/WAYPTS.DAT")));
