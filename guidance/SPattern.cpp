@@ -54,6 +54,8 @@ constexpr double kHectaresPerAcre = 0.40468564224;
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(SPattern, CObject)
+
 SPattern::SPattern(int type, bool hasPointC, int capacity)
     : m_type(type), m_hasPointC(hasPointC ? 1 : 0)
 {

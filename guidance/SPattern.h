@@ -17,6 +17,7 @@
 #include "foundation/LocTypes.h"
 #include "guidance/ABLINE.h"
 #include "guidance/PatternType.h"
+#include "platform/kernel/CObject.h"
 
 class CStdioFile;
 class HFile;
@@ -26,11 +27,13 @@ constexpr double kPatternDegreesPerMetre = 8.999298684653504e-6;
 // 65 ft, the width assumed where a line carries none.
 constexpr double kDefaultSwathWidth = 19.812;
 
-class SPattern {
+class SPattern : public CObject {
+    DECLARE_DYNAMIC(SPattern)
+
 public:
     SPattern(const SPattern&) = delete;
     SPattern& operator=(const SPattern&) = delete;
-    virtual ~SPattern();
+    ~SPattern() override;
 
     // Counters and the pass to zero, width 19.812 m, every line cleared.
     virtual void Init();
