@@ -13,6 +13,14 @@
 
 namespace {
 
+tagLOC3 Loc(double lat, double lon)
+{
+    tagLOC3 p;
+    p.latitude = lat;
+    p.longitude = lon;
+    return p;
+}
+
 std::unique_ptr<SPattern> Make(int type, int direction, int sMax)
 {
     std::unique_ptr<SPattern> p = CreatePattern(type);
@@ -22,44 +30,97 @@ std::unique_ptr<SPattern> Make(int type, int direction, int sMax)
     return p;
 }
 
-// Passes 0, 1, 2, ... of a pattern and the swath each flies. For a bounded pattern the list ends
-// at the last valid pass, and the pass after it is not valid.
+// The skip key as the controller works it: pressed on pass c, it turns at pass c + 1.
+void PressSkipKey(SPatternB2BSkip& p)
+{
+    const int c = p.GetPatternSwathNumber();
+    switch (p.GetSkipState()) {
+    case SPatternB2BSkip::SKIP_NOT_TURNED:
+        p.SetTurnPass(c + 1);
+        p.SetMaxSwaths(p.GetDirection() == PD_LEFT ? -2 * c : 2 * c);
+        p.SetPatternSwathNumber(c + 1);
+        p.SetSkipState(SPatternB2BSkip::SKIP_AFTER_TURN);
+        break;
+    case SPatternB2BSkip::SKIP_BEFORE_TURN:
+        p.SetPatternSwathNumber(p.GetTurnPass());
+        p.SetSkipState(SPatternB2BSkip::SKIP_AFTER_TURN);
+        break;
+    default:
+        p.SetPatternSwathNumber(0);
+        p.SetSkipState(SPatternB2BSkip::SKIP_BEFORE_TURN);
+        break;
+    }
+    p.SetManualSwathNumber(p.SwathForPass(p.GetPatternSwathNumber()));
+}
+
+// Passes 0, 1, 2, ... of a pattern and the swath each flies, up to the first pass that is not
+// valid for the bounded kinds (and the skip pattern once it has turned).
 struct Sequence {
     const char* name;
     int type;
     int direction;
-    int sMax;
-    int group;  // QUICKTRACK_X group size
-    bool bounded;
+    int sMax = 0;
+    int group = 0;         // QUICKTRACK_X group size
+    int fields = 0;        // multi back-to-back: lines captured side by side
+    int rotation = ROTATE_FULL;
+    int skipAt = -1;       // back-to-back skip: the pass the skip key was pressed on
+    bool ends = false;     // the pass after the list is not valid
+    bool lastPass = false; // and the list's last pass is the pattern's last pass
     std::vector<int> swaths;
+    std::vector<int> fieldOfPass = {};  // multi back-to-back: the field each pass flies on
 };
 
 const Sequence kSequences[] = {
-    {"racetrack S=6", PT_RACETRACK, PD_RIGHT, 6, 0, true, {0, 6, 1, 4, 2, 5, 3}},
-    {"racetrack S=-5", PT_RACETRACK, PD_LEFT, -5, 0, true, {0, -5, -1, -3, -2, -4}},
-    {"racetrack S=1", PT_RACETRACK, PD_RIGHT, 1, 0, true, {0, 1}},
-    {"racetrack S=0", PT_RACETRACK, PD_INIT, 0, 0, true, {0}},
-    {"squeeze S=5", PT_SQUEEZE, PD_RIGHT, 5, 0, true, {0, 5, 1, 4, 2, 3}},
-    {"squeeze S=-4", PT_SQUEEZE, PD_LEFT, -4, 0, true, {0, -4, -1, -3, -2}},
-    {"quick racetrack S=5", PT_QUICK_RACETRACK, PD_RIGHT, 5, 0, true, {0, 5, 1, 6, 2, 7, 3, 8, 4, 9}},
-    {"quick racetrack S=-3", PT_QUICK_RACETRACK, PD_LEFT, -3, 0, true, {0, -3, -1, -4, -2, -5}},
-    {"reverse racetrack S=4", PT_REV_RACETRACK, PD_RIGHT, 4, 0, true, {0, 4, -1, 3, -2, 2, -3, 1, -4}},
-    {"reverse racetrack S=-2", PT_REV_RACETRACK, PD_LEFT, -2, 0, true, {0, -2, 1, -1, 2}},
-    {"expand RIGHT", PT_EXPAND, PD_RIGHT, 0, 0, false, {0, 1, -1, 2, -2, 3, -3}},
-    {"expand LEFT", PT_EXPAND, PD_LEFT, 0, 0, false, {0, -1, 1, -2, 2}},
-    {"back to back RIGHT", PT_BACK_TO_BACK, PD_RIGHT, 0, 0, false, {0, 1, 2, 3, 4}},
-    {"back to back LEFT", PT_BACK_TO_BACK, PD_LEFT, 0, 0, false, {0, -1, -2, -3}},
-    {"back to back INIT", PT_BACK_TO_BACK, PD_INIT, 0, 0, false, {0, 1, 2}},
-    {"skip not turned RIGHT", PT_BACK_TO_BACK_SKIP, PD_RIGHT, 999, 0, false, {0, 2, 4, 6}},
-    {"skip not turned LEFT", PT_BACK_TO_BACK_SKIP, PD_LEFT, 999, 0, false, {0, -2, -4, -6}},
-    {"multi one field RIGHT", PT_MULTI_BACK_TO_BACK, PD_RIGHT, 0, 0, false, {0, 1, 2, 3}},
-    {"multi one field LEFT", PT_MULTI_BACK_TO_BACK, PD_LEFT, 0, 0, false, {0, -1, -2}},
-    {"quicktrack X=3", PT_QUICKTRACK_X, PD_RIGHT, 0, 3, false, {0, 2, 1, 3, 5, 4}},
-    {"quicktrack X=4", PT_QUICKTRACK_X, PD_RIGHT, 0, 4, false, {0, 2, 1, 3, 4, 6, 5, 7}},
-    {"quicktrack X=5", PT_QUICKTRACK_X, PD_RIGHT, 0, 5, false, {0, 3, 1, 4, 2, 5, 8, 6, 9, 7}},
-    {"quicktrack X=6", PT_QUICKTRACK_X, PD_RIGHT, 0, 6, false, {0, 3, 1, 4, 2, 5}},
-    {"quicktrack X=3 LEFT", PT_QUICKTRACK_X, PD_LEFT, 0, 3, false, {0, -2, -1, -3, -5, -4}},
-    {"quicktrack X=1", PT_QUICKTRACK_X, PD_RIGHT, 0, 1, false, {0, 1, 2, 3}},
+    {.name = "racetrack S=6", .type = PT_RACETRACK, .direction = PD_RIGHT, .sMax = 6, .ends = true, .lastPass = true,
+     .swaths = {0, 6, 1, 4, 2, 5, 3}},
+    {.name = "racetrack S=-5", .type = PT_RACETRACK, .direction = PD_LEFT, .sMax = -5, .ends = true, .lastPass = true,
+     .swaths = {0, -5, -1, -3, -2, -4}},
+    {.name = "racetrack S=1", .type = PT_RACETRACK, .direction = PD_RIGHT, .sMax = 1, .ends = true, .lastPass = true,
+     .swaths = {0, 1}},
+    {.name = "racetrack S=0", .type = PT_RACETRACK, .direction = PD_INIT, .ends = true, .lastPass = true, .swaths = {0}},
+    {.name = "squeeze S=5", .type = PT_SQUEEZE, .direction = PD_RIGHT, .sMax = 5, .ends = true, .lastPass = true,
+     .swaths = {0, 5, 1, 4, 2, 3}},
+    {.name = "squeeze S=-4", .type = PT_SQUEEZE, .direction = PD_LEFT, .sMax = -4, .ends = true, .lastPass = true,
+     .swaths = {0, -4, -1, -3, -2}},
+    {.name = "quick racetrack S=5", .type = PT_QUICK_RACETRACK, .direction = PD_RIGHT, .sMax = 5, .ends = true,
+     .lastPass = true, .swaths = {0, 5, 1, 6, 2, 7, 3, 8, 4, 9}},
+    {.name = "quick racetrack S=-3", .type = PT_QUICK_RACETRACK, .direction = PD_LEFT, .sMax = -3, .ends = true,
+     .lastPass = true, .swaths = {0, -3, -1, -4, -2, -5}},
+    {.name = "reverse racetrack S=4", .type = PT_REV_RACETRACK, .direction = PD_RIGHT, .sMax = 4, .ends = true,
+     .lastPass = true, .swaths = {0, 4, -1, 3, -2, 2, -3, 1, -4}},
+    {.name = "reverse racetrack S=-2", .type = PT_REV_RACETRACK, .direction = PD_LEFT, .sMax = -2, .ends = true,
+     .lastPass = true, .swaths = {0, -2, 1, -1, 2}},
+    {.name = "expand RIGHT", .type = PT_EXPAND, .direction = PD_RIGHT, .swaths = {0, 1, -1, 2, -2, 3, -3}},
+    {.name = "expand LEFT", .type = PT_EXPAND, .direction = PD_LEFT, .swaths = {0, -1, 1, -2, 2}},
+    {.name = "back to back RIGHT", .type = PT_BACK_TO_BACK, .direction = PD_RIGHT, .swaths = {0, 1, 2, 3, 4}},
+    {.name = "back to back LEFT", .type = PT_BACK_TO_BACK, .direction = PD_LEFT, .swaths = {0, -1, -2, -3}},
+    {.name = "back to back INIT", .type = PT_BACK_TO_BACK, .direction = PD_INIT, .swaths = {0, 1, 2}},
+    {.name = "skip not turned RIGHT", .type = PT_BACK_TO_BACK_SKIP, .direction = PD_RIGHT, .sMax = 999,
+     .swaths = {0, 2, 4, 6}},
+    {.name = "skip not turned LEFT", .type = PT_BACK_TO_BACK_SKIP, .direction = PD_LEFT, .sMax = 999,
+     .swaths = {0, -2, -4, -6}},
+    {.name = "skip turned on pass 3 RIGHT", .type = PT_BACK_TO_BACK_SKIP, .direction = PD_RIGHT, .sMax = 999,
+     .skipAt = 3, .ends = true, .swaths = {0, 2, 4, 6, 1, 3, 5}},
+    {.name = "skip turned on pass 3 LEFT", .type = PT_BACK_TO_BACK_SKIP, .direction = PD_LEFT, .sMax = 999,
+     .skipAt = 3, .ends = true, .swaths = {0, -2, -4, -6, -1, -3, -5}},
+    {.name = "multi without a line, one field", .type = PT_MULTI_BACK_TO_BACK, .direction = PD_RIGHT,
+     .rotation = ROTATE_HALF, .swaths = {0, 1, 2, 3}, .fieldOfPass = {0, 0, 0, 0}},
+    {.name = "multi one field LEFT", .type = PT_MULTI_BACK_TO_BACK, .direction = PD_LEFT, .swaths = {0, -1, -2}},
+    {.name = "multi three fields HALF", .type = PT_MULTI_BACK_TO_BACK, .direction = PD_RIGHT, .fields = 3,
+     .rotation = ROTATE_HALF, .swaths = {0, 0, 0, 1, 1, 1, 2, 2, 2}, .fieldOfPass = {0, 1, 2, 2, 1, 0, 0, 1, 2}},
+    {.name = "multi three fields FULL", .type = PT_MULTI_BACK_TO_BACK, .direction = PD_RIGHT, .fields = 3,
+     .rotation = ROTATE_FULL, .swaths = {0, 0, 0, 1, 1, 1, 2}, .fieldOfPass = {0, 1, 2, 0, 1, 2, 0}},
+    {.name = "multi two fields HALF LEFT", .type = PT_MULTI_BACK_TO_BACK, .direction = PD_LEFT, .fields = 2,
+     .rotation = ROTATE_HALF, .swaths = {0, 0, -1, -1, -2}, .fieldOfPass = {0, 1, 1, 0, 0}},
+    {.name = "quicktrack X=3", .type = PT_QUICKTRACK_X, .direction = PD_RIGHT, .group = 3, .swaths = {0, 2, 1, 3, 5, 4}},
+    {.name = "quicktrack X=4", .type = PT_QUICKTRACK_X, .direction = PD_RIGHT, .group = 4,
+     .swaths = {0, 2, 1, 3, 4, 6, 5, 7}},
+    {.name = "quicktrack X=5", .type = PT_QUICKTRACK_X, .direction = PD_RIGHT, .group = 5,
+     .swaths = {0, 3, 1, 4, 2, 5, 8, 6, 9, 7}},
+    {.name = "quicktrack X=6", .type = PT_QUICKTRACK_X, .direction = PD_RIGHT, .group = 6, .swaths = {0, 3, 1, 4, 2, 5}},
+    {.name = "quicktrack X=3 LEFT", .type = PT_QUICKTRACK_X, .direction = PD_LEFT, .group = 3,
+     .swaths = {0, -2, -1, -3, -5, -4}},
+    {.name = "quicktrack X=1", .type = PT_QUICKTRACK_X, .direction = PD_RIGHT, .group = 1, .swaths = {0, 1, 2, 3}},
 };
 
 TEST(PatternKinds, WorkedPassSequences)
@@ -68,13 +129,28 @@ TEST(PatternKinds, WorkedPassSequences)
         SCOPED_TRACE(s.name);
         g_Swathing.SetQtxNumberOfSwaths(s.group);
         std::unique_ptr<SPattern> p = Make(s.type, s.direction, s.sMax);
+        if (auto* multi = dynamic_cast<SPatternMultiB2B*>(p.get())) {
+            multi->SetRotation(s.rotation);
+            for (int f = 0; f < s.fields; ++f) {
+                ASSERT_EQ(p->SetABPoint(2 * f, Loc(45.0, 7.0 + 0.1 * f)), 0);
+                ASSERT_EQ(p->SetABPoint(2 * f + 1, Loc(45.01, 7.0 + 0.1 * f)), 0);
+            }
+        }
+        if (auto* skip = dynamic_cast<SPatternB2BSkip*>(p.get()); skip && s.skipAt >= 0) {
+            skip->SetPatternSwathNumber(s.skipAt);
+            PressSkipKey(*skip);
+        }
         const int n = static_cast<int>(s.swaths.size());
         for (int pass = 0; pass < n; ++pass) {
             EXPECT_TRUE(p->IsValidPass(pass)) << "pass " << pass;
             EXPECT_EQ(p->SwathForPass(pass), s.swaths[pass]) << "pass " << pass;
-            EXPECT_EQ(p->IsLastPass(pass), s.bounded && pass == n - 1) << "pass " << pass;
+            EXPECT_EQ(p->IsLastPass(pass), s.lastPass && pass == n - 1) << "pass " << pass;
+            if (!s.fieldOfPass.empty()) {
+                p->SetPatternSwathNumber(pass);
+                EXPECT_EQ(CurrentField, s.fieldOfPass[pass]) << "pass " << pass;
+            }
         }
-        EXPECT_EQ(p->IsValidPass(n), !s.bounded);
+        EXPECT_EQ(p->IsValidPass(n), !s.ends);
         EXPECT_EQ(p->IsValidPass(-1), s.type == PT_REV_RACETRACK);
         // Looking a swath up finds the first pass that flies it.
         for (int pass = 0; pass < n; ++pass) {
@@ -232,29 +308,6 @@ TEST(PatternKinds, QuicktrackTakesTheGroupSettingWhenBuilt)
     for (const int pass : {0, 1, 2, 7, -3})
         EXPECT_EQ(none->SwathForPass(pass), 0) << pass;
     g_Swathing.SetQtxNumberOfSwaths(3);
-}
-
-// The skip key as the controller works it: pressed on pass c, it turns at pass c + 1.
-void PressSkipKey(SPatternB2BSkip& p)
-{
-    const int c = p.GetPatternSwathNumber();
-    switch (p.GetSkipState()) {
-    case SPatternB2BSkip::SKIP_NOT_TURNED:
-        p.SetTurnPass(c + 1);
-        p.SetMaxSwaths(p.GetDirection() == PD_LEFT ? -2 * c : 2 * c);
-        p.SetPatternSwathNumber(c + 1);
-        p.SetSkipState(SPatternB2BSkip::SKIP_AFTER_TURN);
-        break;
-    case SPatternB2BSkip::SKIP_BEFORE_TURN:
-        p.SetPatternSwathNumber(p.GetTurnPass());
-        p.SetSkipState(SPatternB2BSkip::SKIP_AFTER_TURN);
-        break;
-    default:
-        p.SetPatternSwathNumber(0);
-        p.SetSkipState(SPatternB2BSkip::SKIP_BEFORE_TURN);
-        break;
-    }
-    p.SetManualSwathNumber(p.SwathForPass(p.GetPatternSwathNumber()));
 }
 
 TEST(PatternKinds, SkipPatternFliesEverySwathOnceAfterTheTurn)

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "guidance/PatternFactory.h"
 #include "guidance/SPatternMultiB2B.h"
@@ -23,37 +22,6 @@ void CaptureFields(SPatternMultiB2B& p, int fields)
     for (int f = 0; f < fields; ++f) {
         ASSERT_EQ(p.SetABPoint(2 * f, Loc(45.0, 7.0 + 0.1 * f)), 0);
         ASSERT_EQ(p.SetABPoint(2 * f + 1, Loc(45.01, 7.0 + 0.1 * f)), 0);
-    }
-}
-
-TEST(SPatternMultiB2B, PassesVisitEveryFieldBeforeTheNextSwath)
-{
-    struct Case {
-        const char* name;
-        int rotation;
-        int direction;
-        int fields;
-        std::vector<std::pair<int, int>> swathAndField;  // passes 0, 1, 2, ...
-    };
-    const Case cases[] = {
-        {"three fields HALF", ROTATE_HALF, PD_RIGHT, 3,
-         {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {1, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}},
-        {"three fields FULL", ROTATE_FULL, PD_RIGHT, 3,
-         {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}}},
-        {"two fields HALF LEFT", ROTATE_HALF, PD_LEFT, 2, {{0, 0}, {0, 1}, {-1, 1}, {-1, 0}, {-2, 0}}},
-        {"no line flies as one field", ROTATE_HALF, PD_RIGHT, 0, {{0, 0}, {1, 0}, {2, 0}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SPatternMultiB2B p;
-        p.SetRotation(c.rotation);
-        p.SetDirection(c.direction);
-        CaptureFields(p, c.fields);
-        EXPECT_EQ(p.GetABLinesUsed(), c.fields);
-        for (size_t pass = 0; pass < c.swathAndField.size(); ++pass) {
-            EXPECT_EQ(p.SwathForPass(static_cast<int>(pass)), c.swathAndField[pass].first) << pass;
-            EXPECT_EQ(p.FieldOfPass(static_cast<int>(pass)), c.swathAndField[pass].second) << pass;
-        }
     }
 }
 
