@@ -35,51 +35,33 @@ struct Tables {
     SMsg msg;
 };
 
-void BM_MessageLookupOfALoadedText(benchmark::State& state)
+// Odd numbers are in the French file; even ones come from the English texts cached on first use.
+void BM_MessageLookup(benchmark::State& state)
 {
     Tables tables;
-    uint16_t n = 1;
+    const uint16_t first = state.range(0) ? 2 : 1;
+    uint16_t n = first;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tables.msg.Get(MSG_VIEW, n));
-        n = n < 199 ? n + 2 : 1;
+        n = n + 2 <= 200 ? n + 2 : first;
     }
 }
-BENCHMARK(BM_MessageLookupOfALoadedText);
+BENCHMARK(BM_MessageLookup)->ArgName("fallenBackToEnglish")->Arg(0)->Arg(1);
 
-void BM_MessageLookupFallenBackToEnglish(benchmark::State& state)
+// A fix every tenth of a second stays within the cached day; a day apart each time recomputes
+// the date. Both stay within the hundred years converted.
+void BM_GpsSecondsToDate(benchmark::State& state)
 {
-    Tables tables;
-    uint16_t n = 2;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(tables.msg.Get(MSG_VIEW, n));
-        n = n < 200 ? n + 2 : 2;
-    }
-}
-BENCHMARK(BM_MessageLookupFallenBackToEnglish);
-
-void BM_GpsSecondsToDateWithinADay(benchmark::State& state)
-{
+    const double step = state.range(0) ? 86400.5 : 0.1;
     STime time;
     double gps = 1.3e9;
     for (auto _ : state) {
-        gps = gps < 1.3e9 + 86000 ? gps + 0.1 : 1.3e9;  // a fix every tenth of a second
+        gps = gps < 1.3e9 + 10000 * step ? gps + step : 1.3e9;
         time.SetGpsSeconds(gps);
         benchmark::DoNotOptimize(time);
     }
 }
-BENCHMARK(BM_GpsSecondsToDateWithinADay);
-
-void BM_GpsSecondsToDateEveryDay(benchmark::State& state)
-{
-    STime time;
-    int day = 0;
-    for (auto _ : state) {
-        day = day < 10000 ? day + 1 : 0;  // stays within the hundred years converted
-        time.SetGpsSeconds(1.3e9 + day * 86400.5);
-        benchmark::DoNotOptimize(time);
-    }
-}
-BENCHMARK(BM_GpsSecondsToDateEveryDay);
+BENCHMARK(BM_GpsSecondsToDate)->ArgName("dayApart")->Arg(0)->Arg(1);
 
 void BM_TimeFormatted(benchmark::State& state)
 {
