@@ -9,31 +9,7 @@ constexpr double kWeekMs = 604800000.0;
 constexpr double kRolloverMs = 619315200000.0;  // 1024 weeks
 constexpr double kHalfRolloverMs = 309657600000.0;
 
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, month 1 to 12.
-int64_t DaysFromCivil(int64_t year, int month, int64_t day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yoe = year - era * 400;
-    const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t days, int64_t* year, int* month, int* day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    *year = yoe + era * 400 + (*month <= 2);
-}
-
-const int64_t kGpsEpochDays = DaysFromCivil(1980, 1, 6);
+constexpr int64_t kGpsEpochDays = plat::DaysFromCivil(1980, 1, 6);
 
 }  // namespace
 
@@ -71,7 +47,7 @@ void CKorTime::PutSystemTime(SYSTEMTIME* time)
     // The Gregorian calendar throughout: the same as counting every fourth year from 1980 as a
     // leap year for 1980 to 2099, and right before and after. Day, hour, minute, second and
     // millisecond fields simply add, as they always did.
-    const int64_t days = DaysFromCivil(time->wYear, time->wMonth, 1) + time->wDay - 1 - kGpsEpochDays;
+    const int64_t days = plat::DaysFromCivil(time->wYear, time->wMonth, 1) + time->wDay - 1 - kGpsEpochDays;
     const int64_t ms = days * kDayMs + int64_t{time->wHour} * 3600000 + int64_t{time->wMinute} * 60000 +
                        int64_t{time->wSecond} * 1000 + time->wMilliseconds;
     m_dTime = static_cast<double>(ms);
@@ -99,7 +75,7 @@ void CKorTime::GetSystemTime(SYSTEMTIME* time)
     }
     int64_t year;
     int month, day;
-    CivilFromDays(days + kGpsEpochDays, &year, &month, &day);
+    plat::CivilFromDays(days + kGpsEpochDays, year, month, day);
     if (year < 1 || year > 65535)
         return;
     time->wYear = static_cast<uint16_t>(year);

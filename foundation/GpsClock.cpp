@@ -14,35 +14,11 @@ constexpr int64_t kGpsEpochUnixDay = 3657;
 // Written by the simulator's thread, read by whoever asks for the time.
 std::atomic<double> g_gpsMs{0.0};
 
-// Days since 1970-01-01 of a Gregorian date (any year, month 1 to 12).
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
-{
-    year -= month <= 2;
-    const int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const int64_t yearOfEra = year - era * 400;
-    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(int64_t days, int64_t& year, int64_t& month, int64_t& day)
-{
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = yearOfEra + era * 400 + (month <= 2);
-}
-
 // A record's month outside 1 to 12 counts on from its year, as the calendar would.
 int64_t DaysOfRecord(const SYSTEMTIME& date)
 {
     int64_t year = date.wYear;
-    int64_t month = date.wMonth;
+    int month = date.wMonth;
     if (month < 1) {
         month = 12;
         --year;
@@ -50,7 +26,7 @@ int64_t DaysOfRecord(const SYSTEMTIME& date)
         year += (month - 1) / 12;
         month = (month - 1) % 12 + 1;
     }
-    return DaysFromCivil(year, month, 1) + date.wDay - 1;
+    return plat::DaysFromCivil(year, month, 1) + date.wDay - 1;
 }
 
 }  // namespace
@@ -109,8 +85,9 @@ void DateFromGpsTime(SYSTEMTIME& date)
         return;
     const double dayNumber = std::floor(clock / kMsPerDay);
     int64_t inDay = static_cast<int64_t>(clock - dayNumber * kMsPerDay);
-    int64_t year = 0, month = 0, day = 0;
-    CivilFromDays(static_cast<int64_t>(dayNumber) + kGpsEpochUnixDay, year, month, day);
+    int64_t year = 0;
+    int month = 0, day = 0;
+    plat::CivilFromDays(static_cast<int64_t>(dayNumber) + kGpsEpochUnixDay, year, month, day);
     date.wYear = static_cast<uint16_t>(year);
     date.wMonth = static_cast<uint16_t>(month);
     date.wDay = static_cast<uint16_t>(day);

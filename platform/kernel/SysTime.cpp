@@ -39,31 +39,8 @@ int DaysInMonth(int64_t year, int month)
     return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
 }
 
-// Days since 1601-01-01 of a Gregorian date, by the civil-from-days algorithm run backwards.
-int64_t DaysFrom1601(int64_t y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const int64_t daysFrom0000 = era * 146097 + doe;  // days since 0000-03-01
-    constexpr int64_t k1601 = 584694;  // 1601-01-01 counted the same way
-    return daysFrom0000 - k1601;
-}
-
-void CivilFromDays1601(int64_t days, int64_t& y, int& m, int& d)
-{
-    int64_t z = days + 584694;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2);
-}
+// Day numbers count from 1970; file times from 1601-01-01.
+constexpr int64_t kDays1601 = plat::DaysFromCivil(1601, 1, 1);
 
 // Seconds east of UTC in force at a UTC instant, from the process's time zone.
 int64_t LocalOffsetSecondsAt(int64_t unixSeconds)
@@ -110,7 +87,7 @@ bool FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* time)
     const uint64_t rest = value % kTicksPerDay;
     int64_t year;
     int month, day;
-    CivilFromDays1601(days, year, month, day);
+    plat::CivilFromDays(days + kDays1601, year, month, day);
     if (year > 30827)
         return false;
     SYSTEMTIME out;
@@ -136,7 +113,7 @@ bool SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime)
         t.wDay > DaysInMonth(t.wYear, t.wMonth) || t.wHour > 23 || t.wMinute > 59 ||
         t.wSecond > 59 || t.wMilliseconds > 999)
         return false;
-    const uint64_t days = static_cast<uint64_t>(DaysFrom1601(t.wYear, t.wMonth, t.wDay));
+    const uint64_t days = static_cast<uint64_t>(plat::DaysFromCivil(t.wYear, t.wMonth, t.wDay) - kDays1601);
     const uint64_t ms = ((t.wHour * 60ull + t.wMinute) * 60ull + t.wSecond) * 1000ull + t.wMilliseconds;
     *fileTime = plat::FileTimeFromUint64(days * kTicksPerDay + ms * 10000ull);
     return true;
