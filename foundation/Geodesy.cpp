@@ -410,13 +410,16 @@ std::string TrimTrailingZeros(std::string& text)
         const char ch = text[i];
         if (ch == '.') {
             text.resize(i);
-            break;
+            return text;
         }
         if (ch != '0' && ch != ' ') {
             text.resize(i + 1);
-            break;
+            return text;
         }
     }
+    // Zeros and blanks all the way down: only the first character stays.
+    if (text.size() > 1)
+        text.resize(1);
     return text;
 }
 

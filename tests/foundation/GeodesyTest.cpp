@@ -426,7 +426,8 @@ TEST(FormatLatLon, ParseReadsBackWhatFormatWrites)
 
 TEST(TrimTrailingZeros, CutsZerosAndTheDot)
 {
-    const char* cases[][2] = {{"45.500000", "45.5"}, {"45.000", "45"}, {"1200", "12"}, {"0", "0"}, {"7.25  ", "7.25"}};
+    const char* cases[][2] = {{"45.500000", "45.5"}, {"45.000", "45"}, {"1200", "12"},   {"0", "0"},
+                              {"000", "0"},          {"0.000", "0"},  {"7.25  ", "7.25"}, {"", ""}};
     for (const auto& c : cases) {
         std::string s = c[0];
         EXPECT_EQ(TrimTrailingZeros(s), c[1]);
