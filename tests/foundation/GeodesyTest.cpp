@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Geodesy.h"
+#include "platform/kernel/UserPrompt.h"
 
 namespace {
 
@@ -433,6 +434,22 @@ TEST(TrimTrailingZeros, CutsZerosAndTheDot)
         EXPECT_EQ(TrimTrailingZeros(s), c[1]);
         EXPECT_EQ(s, c[1]);
     }
+}
+
+TEST(WarnProjectedCoordinates, AsksWithTheNumbersAndGivesTheAnswer)
+{
+    std::string asked;
+    uint32_t askedType = 0;
+    plat::SetPromptHandler([&](const std::string& text, const std::string&, uint32_t type) {
+        asked = text;
+        askedType = type;
+        return plat::kAnswerYes;
+    });
+    EXPECT_EQ(WarnProjectedCoordinates("C:\\Corvane\\Data\\field.pmp", 4500000.4, 499999.6), plat::kAnswerYes);
+    EXPECT_EQ(asked, "C:\\Corvane\\Data\\field.pmp appears to contain UTM or State Plane coordinates "
+                     "(4500000,500000).\nPress YES to abort, NO to continue.");
+    EXPECT_EQ(askedType, plat::kPromptYesNo | plat::kPromptExclamationIcon);
+    plat::SetPromptHandler(nullptr);
 }
 
 TEST(ClipSegmentToRect, InsideBesideAndClipped)
