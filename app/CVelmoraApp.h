@@ -7,6 +7,7 @@
 #include <string>
 
 #include "devices/SComm.h"
+#include "foundation/SIniFile.h"
 #include "platform/ui/CFont.h"
 
 class SGps;
@@ -68,6 +69,9 @@ public:
     // Arial, height 22, weight 800: the font the dialogs set on their buttons and fields. Made
     // at start-up; until then the controls keep their template font.
     CFont g_DialogFont;
+
+    // Runs the settings tables against the profile file (Ornwell.ini). UI thread only.
+    SIniFile m_IniFile;
 
     // The receiver's binary output rate still to be sent: 0, 1 or 2 ask the view to send it,
     // 3 means nothing to send. UI thread only.

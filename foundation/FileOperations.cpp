@@ -266,7 +266,7 @@ void FileOperations::DeleteFileChecked(const std::string& path)
     if (attributes & FILE_ATTRIBUTE_READONLY) {
         if (m_askIfReadOnly) {
             const int answer = plat::AskUser(path + " is read only. Do you want delete it?", "Warning",
-                                             plat::kPromptYesNoCancel | 0x30);
+                                             plat::kPromptYesNoCancel | plat::kPromptExclamationIcon);
             if (answer == plat::kAnswerNo) {
                 m_skipped = true;
                 return;

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/kernel/Format.h"
+#include "platform/kernel/UserPrompt.h"
+
 namespace {
 
 // ---- The radii table, computed at compile time from the WGS-84 formulas ----
@@ -410,14 +413,25 @@ std::string TrimTrailingZeros(std::string& text)
         const char ch = text[i];
         if (ch == '.') {
             text.resize(i);
-            break;
+            return text;
         }
         if (ch != '0' && ch != ' ') {
             text.resize(i + 1);
-            break;
+            return text;
         }
     }
+    // Zeros and blanks all the way down: only the first character stays.
+    if (text.size() > 1)
+        text.resize(1);
     return text;
+}
+
+int WarnProjectedCoordinates(const std::string& name, double x, double y)
+{
+    const std::string text = plat::Format(
+        "%s appears to contain UTM or State Plane coordinates (%.0lf,%.0lf).\nPress YES to abort, NO to continue.",
+        name, x, y);
+    return plat::AskUser(text, "", plat::kPromptYesNo | plat::kPromptExclamationIcon);
 }
 
 namespace {

@@ -78,6 +78,10 @@ double ParseLatLon(const std::string& text);
 std::string FormatLatLon(std::string& out, double value, int style, bool trim, int degreeWidth);
 std::string TrimTrailingZeros(std::string& text);
 
+// Asks the pilot whether to give up on a file whose numbers look like UTM or State Plane
+// coordinates rather than degrees: the prompt's YES (abort) or NO (continue) answer.
+int WarnProjectedCoordinates(const std::string& name, double x, double y);
+
 // Cuts a screen segment to a rectangle whose edges belong to it: 0 inside and unchanged,
 // 1 clipped, -1 outside. End 1 comes back as the upper end.
 int ClipSegmentToRect(int& x1, int& y1, int& x2, int& y2, const RECT& rect);

@@ -10,10 +10,11 @@
 namespace plat {
 
 // The box types and answers keep their Windows values (MB_YESNO 0x4, MB_YESNOCANCEL 0x3,
-// MB_ICONQUESTION 0x20; IDYES 6, IDNO 7, IDCANCEL 2).
+// MB_ICONQUESTION 0x20, MB_ICONEXCLAMATION 0x30; IDYES 6, IDNO 7, IDCANCEL 2).
 inline constexpr uint32_t kPromptYesNoCancel = 0x3;
 inline constexpr uint32_t kPromptYesNo = 0x4;
 inline constexpr uint32_t kPromptQuestionIcon = 0x20;
+inline constexpr uint32_t kPromptExclamationIcon = 0x30;
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
 inline constexpr int kAnswerCancel = 2;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/Geodesy.h"
+#include "platform/kernel/UserPrompt.h"
 
 namespace {
 
@@ -426,12 +427,29 @@ TEST(FormatLatLon, ParseReadsBackWhatFormatWrites)
 
 TEST(TrimTrailingZeros, CutsZerosAndTheDot)
 {
-    const char* cases[][2] = {{"45.500000", "45.5"}, {"45.000", "45"}, {"1200", "12"}, {"0", "0"}, {"7.25  ", "7.25"}};
+    const char* cases[][2] = {{"45.500000", "45.5"}, {"45.000", "45"}, {"1200", "12"},   {"0", "0"},
+                              {"000", "0"},          {"0.000", "0"},  {"7.25  ", "7.25"}, {"", ""}};
     for (const auto& c : cases) {
         std::string s = c[0];
         EXPECT_EQ(TrimTrailingZeros(s), c[1]);
         EXPECT_EQ(s, c[1]);
     }
+}
+
+TEST(WarnProjectedCoordinates, AsksWithTheNumbersAndGivesTheAnswer)
+{
+    std::string asked;
+    uint32_t askedType = 0;
+    plat::SetPromptHandler([&](const std::string& text, const std::string&, uint32_t type) {
+        asked = text;
+        askedType = type;
+        return plat::kAnswerYes;
+    });
+    EXPECT_EQ(WarnProjectedCoordinates("C:\\Corvane\\Data\\field.pmp", 4500000.4, 499999.6), plat::kAnswerYes);
+    EXPECT_EQ(asked, "C:\\Corvane\\Data\\field.pmp appears to contain UTM or State Plane coordinates "
+                     "(4500000,500000).\nPress YES to abort, NO to continue.");
+    EXPECT_EQ(askedType, plat::kPromptYesNo | plat::kPromptExclamationIcon);
+    plat::SetPromptHandler(nullptr);
 }
 
 TEST(ClipSegmentToRect, InsideBesideAndClipped)
