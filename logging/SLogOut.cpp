@@ -360,15 +360,15 @@ void SLogOut::FlushFile()
 
 int SLogOut::RewritePatternRecord()
 {
-    // Records of other threads are refused while the file is searched.
-    const bool wasOpen = m_open.exchange(false);
+    // The lock comes before the open flag is cleared: a thread still holding it would take the
+    // log for closed, and its next position record would start another log in the middle of
+    // the flight. Held from here on, the lock keeps every other record out of the search.
     SLogOutLock lock(*this, kRewriteWaitMs);
-    if (!lock.IsHeld()) {
-        m_open = wasOpen;
+    if (!lock.IsHeld())
         return FLR_LOCK_NOT_FREE;
-    }
     if (!m_file.IsOpen())
         return FLR_LOCK_NOT_FREE_RECORD;
+    m_open = false;
     int result = -1;
     try {
         // The first good pattern frame. A sync byte and the pattern type may also meet inside

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -309,6 +311,11 @@ TEST_F(SLogOutTest, AWrittenFlightReadsBackEqualIncludingASameMinuteAppend)
                                  }});
             if (i % 6 == 1) {
                 ASSERT_EQ(out.WriteActualFlow(18.25 + i), 0);
+                expected.push_back({LRR_FLOW, [=](const SCorvaneLogFile::Values& v) {
+                                         EXPECT_FLOAT_EQ(v.actualFlow, static_cast<float>(18.25 + i));
+                                     }});
+                // A target rate reads as a flow record that keeps nothing.
+                ASSERT_EQ(out.WriteTargetRate(40.0, spraying), 0);
                 expected.push_back({LRR_FLOW, [=](const SCorvaneLogFile::Values& v) {
                                          EXPECT_FLOAT_EQ(v.actualFlow, static_cast<float>(18.25 + i));
                                      }});
@@ -691,6 +698,48 @@ TEST_F(SLogOutTest, RewritingThePatternRecordChangesItInPlace)
     ASSERT_EQ(reader.Open(Windows("03050607.log")), LFR_OK);
     EXPECT_EQ(reader.ReadNext(), LRR_PATTERN);
     EXPECT_EQ(reader.GetValues().jobName, "East 12");
+}
+
+TEST_F(SLogOutTest, APositionWrittenWhileARewriteWaitsForTheLockStaysInTheSameLog)
+{
+    SLogOut out;
+    ASSERT_EQ(out.StartNewLog(), 0);
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    int positionResult = -100;
+    // The flow cycle holds the lock while the page asks for the rewrite; its next position
+    // record must find the log still open.
+    std::thread timer([&] {
+        const bool got = out.Lock(0);
+        held = true;
+        if (!got) {
+            ADD_FAILURE() << "the lock was not free";
+            return;
+        }
+        for (int i = 0; i < 500 && out.IsOpen(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        positionResult =
+            out.WritePosition(MakeTime(2010, 3, 5, 6, 7, 9.0), Fix(46.2, -119.1, 120.0f, 55.0f, 270.0f), 0.0, 1.0, true);
+        release = out.Unlock(false);
+    });
+    while (!held)
+        std::this_thread::yield();
+    doc.SetJobName("South 80");
+    EXPECT_EQ(out.RewritePatternRecord(), 0);
+    timer.join();
+    EXPECT_TRUE(release);
+    EXPECT_EQ(positionResult, 0);
+    EXPECT_TRUE(out.IsOpen());
+    out.CloseFile();
+
+    const std::string bytes = TempDrive::Read(Native("03050607.log"));
+    EXPECT_EQ(Count(bytes, std::string("KW4.01/VLK 1.0.0.0\0", 19)), 1) << "no second log was started";
+    SCorvaneLogFile reader;
+    ASSERT_EQ(reader.Open(Windows("03050607.log")), LFR_OK);
+    std::vector<int> results;
+    for (int r = reader.ReadNext(); r != LRR_END; r = reader.ReadNext())
+        results.push_back(r);
+    EXPECT_EQ(results, (std::vector<int>{LRR_PATTERN, LRR_JOB_HEADER, LRR_SETTINGS, LRR_UNKNOWN, LRR_POSITION}));
 }
 
 TEST_F(SLogOutTest, RecordsReachTheDiskAtTheThirtySecondFlush)
