@@ -17,17 +17,17 @@ plat::DialogTemplate Template()
     plat::DialogTemplate t;
     t.id = DPromptBox::kTemplate;
     t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER;
-    t.cx = 320;
+    t.cx = 360;
     t.cy = 178;
     t.items = {
-        {DPromptBox::kTextGroup, "BUTTON", "", WS_VISIBLE | BS_GROUPBOX, 6, 4, 308, 82},
+        {DPromptBox::kTextGroup, "BUTTON", "", WS_VISIBLE | BS_GROUPBOX, 6, 4, 348, 82},
         {DPromptBox::kPictureStatic, "STATIC", "", WS_VISIBLE | SS_BITMAP, 14, 18, 80, 56},
-        {DPromptBox::kUniqueId, "STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 104, 64, 204, 14},
+        {DPromptBox::kUniqueId, "STATIC", "", WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 104, 64, 244, 14},
         {DPromptBox::kLogoButton, "BUTTON", "", WS_VISIBLE | BS_BITMAP, 6, 94, 100, 46},
-        {DPromptBox::kRunButton, "BUTTON", "RUN", WS_VISIBLE | WS_TABSTOP, 118, 94, 90, 46},
-        {DPromptBox::kSettingsButton, "BUTTON", "Settings", WS_VISIBLE | WS_TABSTOP, 220, 94, 94, 46},
+        {DPromptBox::kRunButton, "BUTTON", "RUN", WS_VISIBLE | WS_TABSTOP, 126, 94, 100, 46},
+        {DPromptBox::kSettingsButton, "BUTTON", "Settings", WS_VISIBLE | WS_TABSTOP, 246, 94, 108, 46},
         {DPromptBox::kHint, "BUTTON", " Use Settings to change WAAS/q-Fix and Touch/Keypad  ",
-         WS_VISIBLE | BS_GROUPBOX, 6, 148, 308, 24},
+         WS_VISIBLE | BS_GROUPBOX, 6, 148, 348, 24},
     };
     return t;
 }

@@ -43,19 +43,19 @@ plat::DialogTemplate Template()
     plat::DialogTemplate t;
     t.id = DPromptSettingsBox::kTemplate;
     t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER;
-    t.cx = 290;
-    t.cy = 248;
+    t.cx = 384;
+    t.cy = 262;
     t.caption = "Select Additional Options";
     const char* texts[6] = {"Select I/O Port\nServices", "Select\nDifferential Source", "Select\nUser Input Device",
                             "Simulate\nGPS", "Override\nLightbar Dimmer", "EXIT"};
     for (int i = 0; i < 6; ++i) {
-        const int y = 6 + 38 * i;
-        t.items.push_back({kRows[i].button, "BUTTON", texts[i], WS_VISIBLE | WS_TABSTOP, 8, y, 116, 34});
+        const int y = 6 + 42 * i;
+        t.items.push_back({kRows[i].button, "BUTTON", texts[i], WS_VISIBLE | WS_TABSTOP, 8, y, 160, 38});
         if (kRows[i].list)
-            t.items.push_back({kRows[i].list, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 134, y + 6,
-                               148, 140});
+            t.items.push_back({kRows[i].list, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 176, y + 6,
+                               200, 140});
     }
-    t.items.push_back({DPromptSettingsBox::kDimmerText, "STATIC", "Y/N", WS_VISIBLE | SS_LEFT, 134, 6 + 38 * 4 + 10,
+    t.items.push_back({DPromptSettingsBox::kDimmerText, "STATIC", "Y/N", WS_VISIBLE | SS_LEFT, 176, 6 + 42 * 4 + 12,
                        80, 16});
     return t;
 }
