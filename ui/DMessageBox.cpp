@@ -69,18 +69,11 @@ bool DMessageBox::OnInitDialog()
     if (m_yesNoForm) {
         m_pictureButton.ShowWindow(SW_HIDE);
     } else {
-        // The keypad's mark sits on NO, hidden: ENTER answers 2 where a touch on the picture
-        // answers 1, and the callers of this form read no answer.
+        // The keypad's mark goes to the hidden NO: ENTER answers 2, a touch on the picture 1.
         FocusItem(2);
         m_no.ShowWindow(SW_HIDE);
         m_yes.ShowWindow(SW_HIDE);
-        CRect box, button, client;
-        GetWindowRect(&box);
-        m_pictureButton.GetWindowRect(&button);
-        GetClientRect(&client);
-        const int width = button.Width(), height = button.Height();
-        m_pictureButton.MoveWindow(client.Width() / 2 - width / 2, button.top - box.top - height / 2 + 10, width,
-                                   height);
+        PlaceSoleButton(*this, m_pictureButton);
         m_picture.DeleteObject();
         m_picture.LoadBitmap(kPicture);
         m_pictureButton.SetBitmap(m_picture);
@@ -88,6 +81,16 @@ bool DMessageBox::OnInitDialog()
     LoadKeypadAccelerators();
     SetWindowText(" " + theApp.g_MessageBoxCaption);
     return true;
+}
+
+void DMessageBox::PlaceSoleButton(CWnd& box, CWnd& button)
+{
+    CRect window, place, client;
+    box.GetWindowRect(&window);
+    button.GetWindowRect(&place);
+    box.GetClientRect(&client);
+    const int width = place.Width(), height = place.Height();
+    button.MoveWindow(client.Width() / 2 - width / 2, place.top - window.top - height / 2 + 10, width, height);
 }
 
 int DMessageBox::OnKey(int key)

@@ -26,6 +26,10 @@ public:
     // Before DoModal.
     void SetText(const std::string& text) { m_text = text; }
 
+    // Where a box with one button puts it: in the middle of the box's width, lifted by half
+    // its height less 10 pixels from its place in the template.
+    static void PlaceSoleButton(CWnd& box, CWnd& button);
+
     bool OnInitDialog() override;
     // SAVE and ENTER press the focused button.
     int OnKey(int key) override;

@@ -5,6 +5,7 @@
 #include "app/CVelmoraApp.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/WinUser.h"
+#include "ui/DMessageBox.h"
 #include "ui/DPromptSettingsBox.h"
 
 namespace {
@@ -99,12 +100,7 @@ bool DPromptBox::OnInitDialog()
         if (CWnd* hint = GetDlgItem(kHint))
             hint->ShowWindow(SW_HIDE);
         m_run.SetWindowText("OK");
-        CRect box, button, client;
-        GetWindowRect(&box);
-        m_run.GetWindowRect(&button);
-        GetClientRect(&client);
-        const int width = button.Width(), height = button.Height();
-        m_run.MoveWindow(client.Width() / 2 - width / 2, button.top - box.top - height / 2 + 10, width, height);
+        DMessageBox::PlaceSoleButton(*this, m_run);
     }
     if (m_runHidden)
         m_run.ShowWindow(SW_HIDE);
