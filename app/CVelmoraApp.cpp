@@ -5,6 +5,32 @@
 
 CVelmoraApp theApp;
 
+void CVelmoraApp::LoadSaveApplicationSection(int mode)
+{
+    // The table's rows point at plain ints; the atomics go through copies.
+    int32_t diff = m_differentialSource;
+    int32_t userInput = InputMode;
+    int32_t auxPort = m_auxPortDevice;
+    const INIITEM table[] = {
+        {"Application", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"Diff", INI_INT, &diff, "1", 0, 0, nullptr, nullptr},
+        {"UserInput", INI_INT, &userInput, "1", 0, 0, nullptr, nullptr},
+        {"COM4", INI_INT, &auxPort, "0", 0, 0, nullptr, nullptr},
+        {"LB_Type", INI_INT, &LB_Type, "0", 0, 0, nullptr, nullptr},
+        {"LB_DIM", INI_INT, &LB_DIM, "0", 0, 0, nullptr, nullptr},
+        {"LB_DIM_OVR", INI_BOOL, &LB_DIM_OVR, "N", 0, 0, nullptr, nullptr},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    if (mode != 1) {
+        m_IniFile.WriteTable(table);
+        return;
+    }
+    m_IniFile.ReadTable(table);
+    m_differentialSource = diff;
+    InputMode = userInput;
+    m_auxPortDevice = auxPort;
+}
+
 void CVelmoraApp::SetGpsPortName(const std::string& name)
 {
     std::lock_guard lock(m_gpsPortMutex);

@@ -43,13 +43,27 @@ public:
     static constexpr int kAuxOpenAttempts = 4;
     static constexpr uint32_t kAuxOpenRetryMs = 1000;
 
+    // [Application] "LB_Type": the lightbar model, 1 the Z3.
+    int LB_Type = 2;
+    // [Application] "LB_DIM": the lightbar's dimming.
+    int LB_DIM = 0;
+    // [Application] "LB_DIM_OVR": the pilot overrides the lightbar's external dimmer.
+    uint8_t LB_DIM_OVR = 0;
+    // The dimmer override that applies now; the start-up options follow LB_DIM_OVR.
+    uint8_t m_dimmerOverride = 0;
     // The start-up options chose "External Simulator COM4": the GPS data come from an external
     // simulator on the auxiliary port, so the receiver is read there.
     uint8_t m_externalSimulatorInput = 0;
+    // The start-up options chose "Internal Simulator": the main frame makes the simulated GPS.
+    uint8_t m_gpsSimulation = 0;
     // [Application] "Diff".
     int m_differentialSource = DIFF_WAAS;
     // [Application] "COM4". The tracking pages may change it while the GPS reader reads it.
     std::atomic<int> m_auxPortDevice{AUXPORT_OFF};
+    // The auxiliary-port device written back at exit; the start-up options set both.
+    int m_savedAuxPortDevice = AUXPORT_OFF;
+    // The unit's "CorvaneQV..." identifier, shown by the start prompt.
+    std::string m_unitIdentifier;
     // Set once the auxiliary port was opened; also the switch for passing the receiver's
     // sentences on (the GPS message-commands page clears it while it is open).
     std::atomic<int> m_auxPortOpen{0};
@@ -69,6 +83,15 @@ public:
     // Arial, height 22, weight 800: the font the dialogs set on their buttons and fields. Made
     // at start-up; until then the controls keep their template font.
     CFont g_DialogFont;
+    // The settings reader and writer of every settings table.
+    SIniFile m_IniFile;
+
+    // Caption of the next caution box, start prompt or options box; the caller sets it before
+    // the box and empties it after.
+    std::string g_MessageBoxCaption;
+    // Answer of the last caution box or start prompt: 1 YES, ACCEPT or RUN; 2 NO; 0 the start
+    // prompt's logo or RETURN (the pilot chose not to run).
+    int g_MessageBoxAnswer = 0;
 
     // Runs the settings tables against the profile file (Ornwell.ini). UI thread only.
     SIniFile m_IniFile;
@@ -84,6 +107,9 @@ public:
     // the reader thread, read by whoever builds a receiver command.
     void SetGpsPortName(const std::string& name);
     std::string GetGpsPortName() const;
+
+    // The [Application] section of the profile file: mode 1 reads it, 0 writes it.
+    void LoadSaveApplicationSection(int mode);
 
     // Opens the auxiliary port unless the open flag is set: up to four attempts a second apart.
     // 0, or the last attempt's SCommError.

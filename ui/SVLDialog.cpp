@@ -203,6 +203,22 @@ void SVLDialog::PostNcDestroy()
     delete this;
 }
 
+void SVLDialog::LoadKeypadAccelerators()
+{
+    m_keypadAccelerators = LoadAccelerators(kKeypadAccelerators);
+}
+
+bool SVLDialog::TranslateKeypadAccelerators(MSG* msg)
+{
+    return msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST && m_keypadAccelerators &&
+           TranslateAccelerator(m_hWnd, m_keypadAccelerators, msg);
+}
+
+bool SVLDialog::PreTranslateMessage(MSG* msg)
+{
+    return TranslateKeypadAccelerators(msg) || CDialog::PreTranslateMessage(msg);
+}
+
 int SVLDialog::InvokeResultCallback(void* data)
 {
     return m_resultCallback ? m_resultCallback(data) : -1;

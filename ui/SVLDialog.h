@@ -12,6 +12,7 @@
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CFont.h"
+#include "platform/ui/WinUser.h"
 
 class SVLButton;
 
@@ -91,6 +92,18 @@ protected:
     // 1-based index of the focused entry; 0 before any.
     int m_focusIndex = 0;
 
+    // A modal box loads table 554 as it opens; from then on every keyboard message goes
+    // through it before anything else sees it.
+    void LoadKeypadAccelerators();
+    bool PreTranslateMessage(MSG* msg) override;
+    // True when the message became one of the table's commands.
+    bool TranslateKeypadAccelerators(MSG* msg);
+    // What a box maps the table's commands to: the keys again, through DispatchKey.
+    void OnKeypadAbc() { DispatchKey(static_cast<int>(VK_UP)); }
+    void OnKeypadDec() { DispatchKey(static_cast<int>(VK_DOWN)); }
+    void OnKeypadEnter() { DispatchKey(static_cast<int>(VK_RIGHT)); }
+    void OnKeypadExit() { DispatchKey(static_cast<int>(VK_F4)); }
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -102,6 +115,7 @@ private:
     CBitmap m_exitPicture;
     std::vector<SVLFocusEntry> m_focusTable;
     bool m_modal = false;
+    HACCEL m_keypadAccelerators = nullptr;
     // False once the object is gone: what outlives a key handler or a wait that deleted it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

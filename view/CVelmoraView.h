@@ -2,7 +2,8 @@
 // The map view: the moving map the pilot flies by, which drives the program from its timers.
 // The members here are those the flight log and the dialogs use so far: the forward prediction
 // the log records, the timed status line it writes to, the mark that no log has been opened
-// yet, and the lookup through which dialogs find the view as their owner.
+// yet, the cell-count warning the accept prompt clears, and the window that owns the confirm
+// box and keeps the keypad's focus.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread; the view only shows them on its own.
@@ -11,12 +12,12 @@
 #include <mutex>
 #include <string>
 
-class CVelmoraView {
+#include "platform/ui/CWnd.h"
+
+class CVelmoraView : public CWnd {
 public:
     CVelmoraView() = default;
-    CVelmoraView(const CVelmoraView&) = delete;
-    CVelmoraView& operator=(const CVelmoraView&) = delete;
-    virtual ~CVelmoraView() = default;
+    ~CVelmoraView() override = default;
 
     // The map's timed status text, shown for ms milliseconds (0 or less: until replaced).
     void ShowStatusMessage(const std::string& text, int ms);
@@ -27,6 +28,8 @@ public:
     std::atomic<double> FwdPrediction{0.0};
     // Set until a flight log has been opened.
     std::atomic<bool> m_noLogYet{true};
+    // Set when the view warns that the coverage cells run out; the pilot's ACCEPT clears it.
+    int m_cellCountWarning = 0;
 
 private:
     mutable std::mutex m_statusLock;

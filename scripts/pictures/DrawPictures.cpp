@@ -1,6 +1,8 @@
-// Draws the button pictures the dialogs load by name: the SETUP, EXIT and BACK faces of the
-// pages, 87 x 74 like the keypad's, by day (light grey, dark ink) and by night (black, dim red
-// and olive, so the cockpit stays dark). Each is drawn in a window of its size and saved as PNG.
+// Draws the button pictures the dialogs load by name or number: the SETUP, EXIT and BACK faces
+// of the pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74
+// like the keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so
+// the cockpit stays dark), and the start prompt's logo and aircraft. Each is drawn in a window
+// of its size and saved as PNG.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -27,23 +29,87 @@ struct Scheme {
 const Scheme kDay{RGB(192, 192, 192), RGB(255, 255, 255), RGB(64, 64, 64), RGB(0, 0, 0), RGB(0, 0, 128)};
 const Scheme kNight{RGB(0, 0, 0), RGB(128, 0, 0), RGB(64, 0, 0), RGB(128, 128, 0), RGB(160, 0, 0)};
 
-void Face(CDC& dc, const Scheme& s)
+void Face(CDC& dc, const Scheme& s, int width = kWidth, int height = kHeight)
 {
-    dc.FillSolidRect(0, 0, kWidth, kHeight, s.face);
+    dc.FillSolidRect(0, 0, width, height, s.face);
     for (int i = 0; i < 3; ++i)
-        dc.Draw3dRect(i, i, kWidth - 2 * i, kHeight - 2 * i, s.light, s.shadow);
+        dc.Draw3dRect(i, i, width - 2 * i, height - 2 * i, s.light, s.shadow);
+}
+
+void Text(CDC& dc, COLORREF colour, int height, const char* text, CRect r)
+{
+    CFont font;
+    font.CreateFont(height, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(colour);
+    dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+    dc.SelectObject(old);
 }
 
 void Caption(CDC& dc, const Scheme& s, const char* text)
 {
-    CFont font;
-    font.CreateFont(18, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-    CFont* old = dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(s.ink);
-    CRect r(4, 48, kWidth - 4, kHeight - 5);
-    dc.DrawText(text, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
-    dc.SelectObject(old);
+    Text(dc, s.ink, 18, text, CRect(4, 48, kWidth - 4, kHeight - 5));
+}
+
+// A filled polygon in the symbol colour.
+void Shape(CDC& dc, const Scheme& s, const std::vector<POINT>& points)
+{
+    CBrush brush(s.symbol);
+    CPen pen(PS_SOLID, 1, s.symbol);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Polygon(points.data(), static_cast<int>(points.size()));
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// A broad stroke through the points in the symbol colour.
+void Stroke(CDC& dc, const Scheme& s, const std::vector<POINT>& points, int width)
+{
+    CPen pen(PS_SOLID, width, s.symbol);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Polyline(points.data(), static_cast<int>(points.size()));
+    dc.SelectObject(oldPen);
+}
+
+void Tick(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{26, 26}, {38, 38}, {62, 12}}, 6);
+}
+
+void Cross(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{30, 10}, {57, 40}}, 6);
+    Stroke(dc, s, {{57, 10}, {30, 40}}, 6);
+}
+
+// The ENTER key of the keypad, an arrow to the right.
+void RightArrow(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{20, 21}, {50, 21}, {50, 12}, {66, 26}, {50, 40}, {50, 31}, {20, 31}});
+}
+
+// The RETURN key of the keypad, an arrow down and back to the left.
+void ReturnArrow(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{62, 10}, {62, 30}, {36, 30}}, 6);
+    Shape(dc, s, {{24, 30}, {38, 18}, {38, 42}});
+}
+
+void Question(CDC& dc, const Scheme& s)
+{
+    Text(dc, s.symbol, 40, "?", CRect(4, 4, kWidth - 4, 48));
+}
+
+// The aircraft seen from above.
+void Aircraft(CDC& dc, const Scheme& s, int cx, int cy, int span)
+{
+    const int h = span / 2, t = span / 10;
+    Shape(dc, s, {{cx - t / 2, cy - h}, {cx + t / 2, cy - h}, {cx + t / 2, cy - t}, {cx + h, cy}, {cx + h, cy + t},
+                  {cx + t / 2, cy + t}, {cx + t / 2, cy + h - 2 * t}, {cx + 2 * t, cy + h - t}, {cx + 2 * t, cy + h},
+                  {cx - 2 * t, cy + h}, {cx - 2 * t, cy + h - t}, {cx - t / 2, cy + h - 2 * t}, {cx - t / 2, cy + t},
+                  {cx - h, cy + t}, {cx - h, cy}, {cx - t / 2, cy - t}});
 }
 
 // A cog: a ring of teeth round a disc with a hole.
@@ -107,11 +173,32 @@ void BackArrow(CDC& dc, const Scheme& s)
 }
 
 struct Picture {
-    const char* name;
+    std::string name;
     const Scheme* scheme;
     const char* caption;
     std::function<void(CDC&, const Scheme&)> symbol;
+    int width = kWidth;
+    int height = kHeight;
 };
+
+// The start prompt's logo: the name over a sky with the aircraft; touching it answers that the
+// pilot does not want to run.
+constexpr int kLogoWidth = 140, kLogoHeight = 66;
+const Scheme kSky{RGB(160, 200, 240), RGB(255, 255, 255), RGB(64, 64, 64), RGB(0, 0, 96), RGB(0, 0, 96)};
+
+void Logo(CDC& dc, const Scheme& s)
+{
+    Aircraft(dc, s, 28, kLogoHeight / 2, 40);
+    Text(dc, s.ink, 18, "VELMORA", CRect(50, 4, kLogoWidth - 4, kLogoHeight - 4));
+}
+
+// The start prompt's picture beside its text.
+constexpr int kAircraftWidth = 112, kAircraftHeight = 84;
+
+void AircraftPicture(CDC& dc, const Scheme& s)
+{
+    Aircraft(dc, s, kAircraftWidth / 2, kAircraftHeight / 2, 72);
+}
 
 }  // namespace
 
@@ -126,22 +213,34 @@ int main(int argc, char** argv)
         {"SETUP2U", &kDay, "SETUP", Cog},   {"SETUPNU", &kNight, "SETUP", Cog},
         {"EXITU", &kDay, "EXIT", Door},     {"EXITNU", &kNight, "EXIT", Door},
         {"BACKU", &kDay, "BACK", BackArrow}, {"BACK2NU", &kNight, "BACK", BackArrow},
+        {"YESU", &kDay, "YES", Tick},       {"YESNU", &kNight, "YES", Tick},
+        {"NOU", &kDay, "NO", Cross},        {"NONU", &kNight, "NO", Cross},
+        {"ENTERU", &kDay, "ENTER", RightArrow}, {"ENTERNU", &kNight, "ENTER", RightArrow},
+        {"ACCEPTD", &kDay, "ACCEPT", Tick}, {"ACCEPTN", &kNight, "ACCEPT", Tick},
+        // MAYBE: touch by day and night, then the keypad's RETURN key by day and night.
+        {"483", &kDay, "MAYBE", Question},  {"484", &kNight, "MAYBE", Question},
+        {"485", &kDay, "RETURN", ReturnArrow}, {"486", &kNight, "RETURN", ReturnArrow},
+        // The caution box's one picture button.
+        {"569", &kDay, "ACCEPT", Tick},
+        {"633", &kSky, "", Logo, kLogoWidth, kLogoHeight},
+        {"489", &kSky, "", AircraftPicture, kAircraftWidth, kAircraftHeight},
     };
     int failed = 0;
     for (const Picture& p : pictures) {
         CWnd w;
-        if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0)) {
+        if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, p.width, p.height, nullptr, 0)) {
             ++failed;
             continue;
         }
         plat::testing::Pump();
         {
             CClientDC dc(&w);
-            Face(dc, *p.scheme);
+            Face(dc, *p.scheme, p.width, p.height);
             p.symbol(dc, *p.scheme);
-            Caption(dc, *p.scheme, p.caption);
+            if (*p.caption)
+                Caption(dc, *p.scheme, p.caption);
         }
-        std::string path = folder + "/" + p.name + ".png";
+        const std::string path = folder + "/" + p.name + ".png";
         if (!plat::testing::SaveWindow(w.m_hWnd, path)) {
             std::fprintf(stderr, "draw_pictures: cannot write %s\n", path.c_str());
             ++failed;

@@ -3,6 +3,7 @@
 // test checks the colours a person looking at the picture would see. One name per picture: the
 // picture loader keeps what it read by file.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/ui/CBitmap.h"
@@ -13,18 +14,12 @@
 class SavedWindow {
 public:
     SavedWindow(HWND hwnd, const std::string& name)
+        : SavedWindow(name, [hwnd](const std::string& path) { return plat::testing::SaveWindow(hwnd, path); })
     {
-        std::string dir = plat::testing::OutputDir();
-        auto folders = plat::PictureFolders();  // a test may have replaced the list
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
-            plat::AddPictureFolder(dir);
-        m_saved = plat::testing::SaveWindow(hwnd, dir + "/" + name + ".png") &&
-                  m_picture.LoadBitmap(name.c_str());
-        if (m_saved) {
-            m_dc.CreateCompatibleDC(nullptr);
-            m_old = m_dc.SelectObject(&m_picture);
-        }
     }
+    // The whole screen as it stands, in screen coordinates, with nothing handled first.
+    struct ScreenAsIs {};
+    SavedWindow(ScreenAsIs, const std::string& name) : SavedWindow(name, &plat::testing::SaveScreenAsIs) {}
     ~SavedWindow()
     {
         if (m_saved)
@@ -79,6 +74,19 @@ public:
     }
 
 private:
+    SavedWindow(const std::string& name, const std::function<bool(const std::string& path)>& save)
+    {
+        std::string dir = plat::testing::OutputDir();
+        auto folders = plat::PictureFolders();  // a test may have replaced the list
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            plat::AddPictureFolder(dir);
+        m_saved = save(dir + "/" + name + ".png") && m_picture.LoadBitmap(name.c_str());
+        if (m_saved) {
+            m_dc.CreateCompatibleDC(nullptr);
+            m_old = m_dc.SelectObject(&m_picture);
+        }
+    }
+
     bool m_saved = false;
     CBitmap m_picture;
     mutable CDC m_dc;

@@ -177,6 +177,11 @@ bool SaveWindow(HWND hwnd, const std::string& path)
     return plat::SaveWindowPng(hwnd, path);
 }
 
+bool SaveScreenAsIs(const std::string& path)
+{
+    return plat::SaveScreenPng(path);
+}
+
 std::string OutputDir()
 {
     namespace fs = std::filesystem;

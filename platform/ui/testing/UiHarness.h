@@ -46,6 +46,9 @@ void ClearModalAnswers();
 // PNG pictures of the whole screen or of one window (with its frame).
 bool SaveScreen(const std::string& path);
 bool SaveWindow(HWND hwnd, const std::string& path);
+// The screen as it stands, with nothing waiting handled first: a look at what a thread that
+// blocks without dispatching has put on the screen.
+bool SaveScreenAsIs(const std::string& path);
 // A folder for such files: $VELMORA_BUILD_DIR/test-output, made when missing.
 std::string OutputDir();
 
