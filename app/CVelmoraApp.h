@@ -83,9 +83,6 @@ public:
     // Arial, height 22, weight 800: the font the dialogs set on their buttons and fields. Made
     // at start-up; until then the controls keep their template font.
     CFont g_DialogFont;
-    // The settings reader and writer of every settings table.
-    SIniFile m_IniFile;
-
     // Caption of the next caution box, start prompt or options box; the caller sets it before
     // the box and empties it after.
     std::string g_MessageBoxCaption;
