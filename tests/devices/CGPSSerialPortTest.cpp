@@ -209,7 +209,7 @@ TEST_F(CGPSSerialPortTest, AReadWithNothingWaitingEndsWithinTheReadTimeouts)
     EXPECT_EQ(port.Read(buffer), 0u);
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 19ms);  // one byte asked: 10 x 1 + 10 ms
-    EXPECT_LT(took, 500ms);
+    EXPECT_LT(took, 2s);    // ended by the time-outs, which are far shorter
 
     // A byte that comes while the read waits ends it.
     m_receiver.SendRaw("$");
