@@ -531,11 +531,11 @@ TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItRetu
     ASSERT_TRUE(reader->StartThread());
     ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
 
-    // Unplugged: the read fails and the port closes itself.
+    // Unplugged: the read fails, the port closes itself and the reader reports it missing.
     first->HangUp();
-    ASSERT_TRUE(WaitFor([&] { return !reader->IsPortOpen(); }));
-    EXPECT_EQ(reader->GetPort()->LastError(), CGPSPortObj::kReadFailed);
-    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortUnavailable);
+    ASSERT_TRUE(WaitFor([&] {
+        return !reader->IsPortOpen() && reader->GetPortError() == CGPSDataReader::kPortUnavailable;
+    }));
 
     // Plugged in again (here: the port now leads to another receiver).
     com2.reset();

@@ -267,6 +267,21 @@ TEST_F(CGPSSerialPortTest, OpenFailuresAreReportedAndLeaveTheDeviceFree)
     }
 }
 
+TEST_F(CGPSSerialPortTest, AReceiverThatGoesAwayClosesThePort)
+{
+    CGPSSerialPort port;
+    ASSERT_TRUE(port.Open());
+    close(m_observer);
+    m_observer = -1;
+    m_receiver.HangUp();
+    uint8_t buffer[512];
+    EXPECT_EQ(port.Read(buffer), 0u);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastError(), CGPSPortObj::kReadFailed);
+    EXPECT_FALSE(port.Open()) << "the device is gone";
+    EXPECT_EQ(port.LastError(), CGPSPortObj::kOpenFailed);
+}
+
 TEST_F(CGPSSerialPortTest, CloseAndDestructionFreeTheDevice)
 {
     uint8_t buffer[8];
