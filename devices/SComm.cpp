@@ -40,19 +40,17 @@ SCommError SComm::Fail(SCommError code)
     return code;
 }
 
-void SComm::TakeSystemError()
-{
-    m_lastError = static_cast<int>(GetLastError());
-    SetErrorText();
-}
 
-void SComm::SetErrorText()
+bool SComm::SetErrorText()
 {
     m_errorText = FormatSystemMessage(static_cast<uint32_t>(m_lastError));
-    if (m_errorText.empty())
+    if (m_errorText.empty()) {
         m_errorText = kNoErrorText;
-    else if (m_errorText.size() > kMaxErrorText)
+        return false;
+    }
+    if (m_errorText.size() > kMaxErrorText)
         m_errorText.resize(kMaxErrorText);
+    return true;
 }
 
 SCommError SComm::Open(int port, int baud, char16_t parity, int dataBits, int stopBits, bool flow)
@@ -65,9 +63,8 @@ SCommError SComm::Open(int port, int baud, char16_t parity, int dataBits, int st
     const std::string name = (port <= 9 ? "COM" : "\\\\.\\COM") + std::to_string(port);
     auto handle = std::make_unique<plat::SerialPort>();
     if (!handle->Open(name)) {
-        // The result is SCOMM_SYSTEM_ERROR also when the system has no text for the code.
-        TakeSystemError();
-        return SCOMM_SYSTEM_ERROR;
+        m_lastError = static_cast<int>(GetLastError());
+        return SetErrorText() ? SCOMM_SYSTEM_ERROR : SCOMM_NO_ERROR_TEXT;
     }
     handle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     m_port = port;

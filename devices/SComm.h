@@ -17,6 +17,7 @@ enum SCommError : int {
     SCOMM_NOT_OPEN = 5002,
     SCOMM_SYSTEM_ERROR = 5003,  // a system call failed
     SCOMM_TIMEOUT = 5010,       // the data did not arrive or leave in time
+    SCOMM_NO_ERROR_TEXT = -1,   // an open failed with a system code that has no message text
 };
 
 class SComm {
@@ -29,7 +30,8 @@ public:
 
     // Port 1 to 16 ("COM1".."COM9", "\\.\COM10".."\\.\COM16"), closing this object's port first.
     // A failure leaves the object closed and the device free; after a system failure the last
-    // error and the error text hold the system's code and message.
+    // error and the error text hold the system's code and message ("<< BARF >>" and the result
+    // SCOMM_NO_ERROR_TEXT when the port would not open and the system has no text for why).
     SCommError Open(int port, int baud, char16_t parity, int dataBits, int stopBits, bool flow);
     // Baud rates 2400, 4800, 9600, 14400, 19200, 38400, 56000 and 57600 apply as given, any other
     // as 9600. Parity 'E', 'O', 'M', 'S' (upper case only), else none. Data bits 5 to 8 and stop
@@ -63,8 +65,8 @@ public:
 
 private:
     SCommError Fail(SCommError code);
-    void TakeSystemError();
-    void SetErrorText();
+    // False when the system has no text for the last error.
+    bool SetErrorText();
 
     int m_lastError = 0;
     std::string m_errorText;

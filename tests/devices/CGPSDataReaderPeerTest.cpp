@@ -22,6 +22,7 @@
 #include "devices/GpsBinBlock.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
+#include "tests/support/InjectedTick.h"
 
 namespace {
 
@@ -214,6 +215,9 @@ TEST(GpsReaderOnPeer, ConfigurationGoesOutInOrderOneCommandAtATime)
 
 TEST(GpsReaderOnPeer, EachCommandIsDoneAtItsReplyOrItsTimeOut)
 {
+    // The tick count stands still unless the test moves it: a command that goes out by itself
+    // followed a reply, one that waits for the tick to move past its time-out followed that.
+    InjectedTick tick;
     peers::ReceiverPeer::Options options = Quiet();
     options.rules = {
         {.match = "$JOFF,OTHER", .replies = {"$>"}, .delay = 80ms},  // late, but a reply
@@ -223,26 +227,45 @@ TEST(GpsReaderOnPeer, EachCommandIsDoneAtItsReplyOrItsTimeOut)
     };
     Rig rig(options);
     CGPSDataReader::Timing timing = Fast();
-    timing.commandTimeoutMs = 150;
-    timing.saveTimeoutMs = 300;
+    timing.commandTimeoutMs = 5000;
+    timing.saveTimeoutMs = 30000;
     rig.Start(timing);
-    ASSERT_TRUE(WaitFor([&] { return rig.reader->IsConfigured(); }));
 
-    const auto commands = rig.receiver.Commands();
+    ASSERT_TRUE(rig.receiver.WaitForCommands(3, kLimit));
+    auto commands = rig.receiver.Commands();
+    for (size_t i : {0, 1}) {
+        ASSERT_TRUE(commands[i].repliedAt) << commands[i].text;
+        EXPECT_GE(commands[i + 1].at, *commands[i].repliedAt) << commands[i].text;
+    }
+    EXPECT_GE(commands[2].at - commands[1].at, 80ms) << "$JOFF,OTHER waited for its late reply";
+
+    const struct {
+        const char* text;
+        uint32_t timeoutMs;
+    } waits[] = {
+        {"$JAIR,AUTO", 5000},
+        {"$JMASK,5.0", 5000},
+        {"$JSAVE", 30000},
+    };
+    size_t sent = 3;
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.text);
+        ASSERT_EQ(rig.receiver.Commands().back().text, w.text);
+        rig.Sync();  // its reply, when it has one, has been read
+        tick.Advance(w.timeoutMs);  // at its time-out, not past it
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(rig.receiver.Commands().size(), sent) << "the next command went out too early";
+        tick.Advance(1);
+        ASSERT_TRUE(rig.receiver.WaitForCommands(++sent, kLimit));
+    }
+
+    ASSERT_TRUE(WaitFor([&] { return rig.reader->IsConfigured(); }));
+    commands = rig.receiver.Commands();
     ASSERT_EQ(commands.size(), 9u);
-    auto gap = [&](size_t i) { return commands[i + 1].at - commands[i].at; };
-    auto afterReply = [&](size_t i) { return commands[i].repliedAt && commands[i + 1].at >= *commands[i].repliedAt; };
-    EXPECT_TRUE(afterReply(0));
-    EXPECT_TRUE(afterReply(1)) << "$JOFF,OTHER";
-    EXPECT_GE(gap(1), 80ms);
-    // The gaps are seen at the peer, which may read a command late on a loaded machine, so a
-    // time-out shows as at least half its length; a command taken as done by its reply would
-    // show a gap of a few milliseconds.
-    EXPECT_GE(gap(2), 75ms) << "$JAIR,AUTO waits out its time-out";
-    EXPECT_GE(gap(3), 75ms) << "$JMASK is not done by a \"$>JSHOW\" reply";
-    EXPECT_GE(gap(4), 150ms) << "$JSAVE waits for \"Save Complete\"";
-    for (size_t i = 5; i + 1 < commands.size(); ++i)
-        EXPECT_TRUE(afterReply(i)) << commands[i].text;
+    for (size_t i = 5; i + 1 < commands.size(); ++i) {
+        ASSERT_TRUE(commands[i].repliedAt) << commands[i].text;
+        EXPECT_GE(commands[i + 1].at, *commands[i].repliedAt) << commands[i].text;
+    }
 }
 
 TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
@@ -508,11 +531,11 @@ TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItRetu
     ASSERT_TRUE(reader->StartThread());
     ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
 
-    // Unplugged: the read fails and the port closes itself.
+    // Unplugged: the read fails, the port closes itself and the reader reports it missing.
     first->HangUp();
-    ASSERT_TRUE(WaitFor([&] { return !reader->IsPortOpen(); }));
-    EXPECT_EQ(reader->GetPort()->LastError(), CGPSPortObj::kReadFailed);
-    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortUnavailable);
+    ASSERT_TRUE(WaitFor([&] {
+        return !reader->IsPortOpen() && reader->GetPortError() == CGPSDataReader::kPortUnavailable;
+    }));
 
     // Plugged in again (here: the port now leads to another receiver).
     com2.reset();
@@ -572,28 +595,31 @@ TEST(GpsReaderOnPeer, APortThatOpensButFailsItsReadsIsRetriedAtTheOpenRate)
 
 TEST(GpsReaderOnPeer, ForcedBaudChangeSendsAtEachRateAndEndsAt57600)
 {
+    // Each step ends by its time-out alone. The tick count moves only once the receiver has
+    // heard a step, so the rate a step is heard at is the one it was sent at.
+    InjectedTick tick;
     Rig rig;
-    CGPSDataReader::Timing timing = Fast();
-    timing.forceBaudTimeoutMs = 40;
-    rig.Start(timing);
+    rig.Start(Fast());
     ASSERT_TRUE(WaitFor([&] { return rig.reader->IsConfigured(); }));
     const size_t configured = rig.receiver.Commands().size();
 
     rig.reader->ForceReceiverBaud();
     EXPECT_EQ(rig.reader->GetPhase(), CGPSDataReader::kPhaseQueued);
+    const uint32_t rates[] = {4800, 9600, 19200, 38400, 57600, 115200};
+    for (size_t i = 0; i < std::size(rates); ++i) {
+        ASSERT_TRUE(rig.receiver.WaitForCommands(configured + i + 1, kLimit)) << i;
+        const peers::ReceivedCommand step = rig.receiver.Commands()[configured + i];
+        EXPECT_EQ(step.text, "$JBAUD,57600");
+        EXPECT_EQ(step.baud, rates[i]);
+        tick.Advance(rig.reader->GetTiming().forceBaudTimeoutMs + 1);
+    }
     ASSERT_TRUE(WaitFor([&] { return rig.reader->IsConfigured(); }));
     // The rate the port is left at, as the next command shows.
     rig.reader->EnqueueCommand(std::make_unique<CGPSCommand>(rig.reader.get(), "$JSHOW\r\n", 5000));
     ASSERT_TRUE(rig.receiver.WaitForCommands(configured + 7, kLimit));
-
-    const auto commands = rig.receiver.Commands();
-    const uint32_t rates[] = {4800, 9600, 19200, 38400, 57600, 115200};
-    for (size_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(commands[configured + i].text, "$JBAUD,57600");
-        EXPECT_EQ(commands[configured + i].baud, rates[i]);
-    }
-    EXPECT_EQ(commands[configured + 6].text, "$JSHOW");
-    EXPECT_EQ(commands[configured + 6].baud, 57600u);
+    const peers::ReceivedCommand after = rig.receiver.Commands()[configured + 6];
+    EXPECT_EQ(after.text, "$JSHOW");
+    EXPECT_EQ(after.baud, 57600u);
     EXPECT_EQ(rig.reader->GetPortError(), CGPSDataReader::kPortOk);
 }
 

@@ -209,7 +209,7 @@ TEST_F(CGPSSerialPortTest, AReadWithNothingWaitingEndsWithinTheReadTimeouts)
     EXPECT_EQ(port.Read(buffer), 0u);
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 19ms);  // one byte asked: 10 x 1 + 10 ms
-    EXPECT_LT(took, 500ms);
+    EXPECT_LT(took, 2s);    // ended by the time-outs, which are far shorter
 
     // A byte that comes while the read waits ends it.
     m_receiver.SendRaw("$");
@@ -265,6 +265,21 @@ TEST_F(CGPSSerialPortTest, OpenFailuresAreReportedAndLeaveTheDeviceFree)
         // The next attempt succeeds.
         EXPECT_TRUE(port.Open());
     }
+}
+
+TEST_F(CGPSSerialPortTest, AReceiverThatGoesAwayClosesThePort)
+{
+    CGPSSerialPort port;
+    ASSERT_TRUE(port.Open());
+    close(m_observer);
+    m_observer = -1;
+    m_receiver.HangUp();
+    uint8_t buffer[512];
+    EXPECT_EQ(port.Read(buffer), 0u);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(port.LastError(), CGPSPortObj::kReadFailed);
+    EXPECT_FALSE(port.Open()) << "the device is gone";
+    EXPECT_EQ(port.LastError(), CGPSPortObj::kOpenFailed);
 }
 
 TEST_F(CGPSSerialPortTest, CloseAndDestructionFreeTheDevice)

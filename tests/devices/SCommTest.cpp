@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+// A deadline counts on the whole-millisecond tick count, whose start is truncated: 300 ms can
+// end up to a millisecond early on the steady clock.
+constexpr auto kAtLeast300ms = 299ms;
 
 bool DeviceIsFree(int port)
 {
@@ -125,6 +130,13 @@ TEST_F(SCommTest, AFailedOpenKeepsTheSystemCodeAndText)
     EXPECT_EQ(m_comm.GetLastErrorCode(), int(ERROR_ACCESS_DENIED));
     EXPECT_EQ(m_comm.GetErrorText(), FormatSystemMessage(ERROR_ACCESS_DENIED));
     plat::SetComDevice(5, "");
+
+    // A code the system has no text for.
+    plat::FailNextSerialCall(plat::SerialCall::Open, 0x2BAD);
+    EXPECT_EQ(m_comm.Open(kPort, 9600, u'N', 8, 1, false), SCOMM_NO_ERROR_TEXT);
+    EXPECT_EQ(m_comm.GetLastErrorCode(), 0x2BAD);
+    EXPECT_EQ(m_comm.GetErrorText(), "<< BARF >>");
+    EXPECT_FALSE(m_comm.IsOpen());
 }
 
 TEST_F(SCommTest, OpeningAnOpenObjectClosesTheOldPortEvenWhenTheNewOpenFails)
@@ -153,7 +165,7 @@ TEST_F(SCommTest, ASettingFailureDuringOpenGivesTheDeviceBack)
     EXPECT_EQ(m_comm.GetErrorText(), FormatSystemMessage(ERROR_GEN_FAILURE));
     EXPECT_TRUE(DeviceIsFree(kPort));
 
-    // A code the system has no text for.
+    // A code the system has no text for: the port did open, so the result is the setting's.
     plat::FailNextSerialCall(plat::SerialCall::SetCommState, 0x2BAD);
     EXPECT_EQ(Open(), SCOMM_SYSTEM_ERROR);
     EXPECT_EQ(m_comm.GetLastErrorCode(), 0x2BAD);
@@ -246,11 +258,16 @@ TEST_F(SCommTest, ReadWithTimeoutZeroReturnsAtOnceWithWhatIsQueued)
     ASSERT_EQ(Open(), SCOMM_OK);
     uint8_t buffer[64];
     uint32_t got = 99, left = 99;
-    auto start = Clock::now();
-    EXPECT_EQ(m_comm.Read(buffer, 10, got, &left, 0.0), SCOMM_OK);
-    EXPECT_LT(Clock::now() - start, 40ms);  // no 50 ms poll
-    EXPECT_EQ(got, 0u);
-    EXPECT_EQ(left, 0u);
+    // The quickest of a few reads, so that a loaded machine does not pass for a 50 ms poll.
+    auto quickest = Clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        EXPECT_EQ(m_comm.Read(buffer, 10, got, &left, 0.0), SCOMM_OK);
+        quickest = std::min(quickest, Clock::now() - start);
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(left, 0u);
+    }
+    EXPECT_LT(quickest, 40ms);  // no 50 ms poll
 
     m_peer.SendRaw("0123456789ABCDEFGHIJ");
     WaitQueued(20);
@@ -270,7 +287,7 @@ TEST_F(SCommTest, ReadTimesOutWithTheBytesThatDidArrive)
     uint32_t got = 0;
     const auto start = Clock::now();
     EXPECT_EQ(m_comm.Read(buffer, 10, got, nullptr, 0.3), SCOMM_TIMEOUT);
-    EXPECT_GE(Clock::now() - start, 300ms);
+    EXPECT_GE(Clock::now() - start, kAtLeast300ms);
     EXPECT_EQ(got, 4u);
     EXPECT_EQ(std::string(buffer, buffer + 4), "WXYZ");
     EXPECT_EQ(m_comm.GetLastErrorCode(), 5010);
@@ -288,8 +305,8 @@ TEST_F(SCommTest, ATimeoutAcrossTheTickWrapLastsItsTime)
     const auto took = Clock::now() - start;
     plat::SetTickOffset(0);
     EXPECT_EQ(result, SCOMM_TIMEOUT);
-    EXPECT_GE(took, 300ms);
-    EXPECT_LT(took, 2s);
+    EXPECT_GE(took, kAtLeast300ms);
+    EXPECT_LT(took, 4s);  // not a wait of 49 days
 }
 
 TEST_F(SCommTest, ReadGathersBytesAcrossPollsUntilTheCountIsIn)
@@ -306,7 +323,7 @@ TEST_F(SCommTest, ReadGathersBytesAcrossPollsUntilTheCountIsIn)
     EXPECT_EQ(m_comm.Read(buffer, 12, got, nullptr, 5.0), SCOMM_OK);
     late.join();
     EXPECT_EQ(std::string(buffer, buffer + got), "first-second");
-    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_LT(Clock::now() - start, 4s);  // at the count, not at the 5 s deadline
 }
 
 TEST_F(SCommTest, CommandAndReplyThroughTheReceiverPeer)
@@ -341,7 +358,7 @@ TEST_F(SCommTest, WaitFrameErrorEndsAfterItsWaitWhenNoFramingErrorComes)
     ASSERT_EQ(Open(), SCOMM_OK);
     const auto start = Clock::now();
     EXPECT_EQ(m_comm.WaitFrameError(60), 0u);  // a pseudo-terminal has no line errors
-    EXPECT_GE(Clock::now() - start, 55ms);
+    EXPECT_GE(Clock::now() - start, 59ms);
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ public:
     explicit TestSerial(const Timing& timing) : SGpsSerial(timing) {}
 };
 
+// The tick count stands still unless a test moves it, so a position is fresh however long the
+// machine takes to hand it over.
 struct Rig {
     explicit Rig(const SGpsSerial::Timing& timing = Unconfigured()) : gps(std::make_unique<TestSerial>(timing))
     {
@@ -98,6 +100,7 @@ struct Rig {
         return result;
     }
 
+    InjectedTick tick;
     peers::ReceiverPeer receiver{Quiet()};
     peers::ComMapping com2{2, receiver.DevicePath()};
     std::unique_ptr<TestSerial> gps;
@@ -211,8 +214,8 @@ TEST(SGpsSerial, CourseAndSpeedFromTheVelocitiesHeldBelowHalfAMetrePerSecond)
 
 TEST(SGpsSerial, TheSameTimeTwiceIsOneFixThatKeepsTheDataFresh)
 {
-    InjectedTick tick;
     Rig rig;
+    InjectedTick& tick = rig.tick;
     const peers::Bin1Fix first = Message(2, 7000.0);
     ASSERT_EQ(rig.Send(first), GPSFIX_OK);
     ASSERT_EQ(rig.gps->GetFixRing().Count(), 1u);
@@ -234,8 +237,8 @@ TEST(SGpsSerial, TheSameTimeTwiceIsOneFixThatKeepsTheDataFresh)
 
 TEST(SGpsSerial, FiveHundredMillisecondsOfSilenceIsNoLongerFresh)
 {
-    InjectedTick tick;
     Rig rig;
+    InjectedTick& tick = rig.tick;
     EXPECT_FALSE(rig.gps->HasFreshData(0)) << "nothing came yet";
     ASSERT_EQ(rig.Send(Message(2, 8000.0)), GPSFIX_OK);
     tick.Advance(500);
@@ -258,7 +261,6 @@ TEST(SGpsSerial, FiveHundredMillisecondsOfSilenceIsNoLongerFresh)
 
 TEST(SGpsSerial, SatelliteDataAgesAndDelayCompensation)
 {
-    InjectedTick tick;
     Rig rig;
     peers::Bin1Fix m = Message(4, 9000.0);
     m.velocityNorth = 10.0f;
@@ -342,14 +344,29 @@ TEST(SGpsSerial, CommandsGoToTheReceiverWithSaveAfterThemWhenAsked)
 
 TEST(SGpsSerial, WaitFlagWaitsForTheReply)
 {
-    SGpsSerial::Timing timing = Unconfigured();
-    timing.replyWaitMs = 100;
-    Rig rig(timing);
-    rig.receiver.AddRule({.match = "$JSILENT", .replies = {}});
-    rig.receiver.AddRule({.match = "$JSLOW", .replies = {"$>"}, .delay = 20ms});
-    EXPECT_TRUE(rig.gps->SendCommand("$JSLOW\r\n", 5000, false, true));
-    EXPECT_EQ(rig.receiver.Commands().size(), 1u) << "the reply came before the call returned";
-    EXPECT_FALSE(rig.gps->SendCommand("$JSILENT\r\n", 5000, false, true));
+    // A wait long enough for any machine to bring the late reply, and one that silence runs out.
+    const struct {
+        const char* name;
+        uint32_t waitMs;
+        const char* command;
+        bool taken;
+    } cases[] = {
+        {"a reply 20 ms late", 10000, "$JSLOW\r\n", true},
+        {"no reply", 100, "$JSILENT\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SGpsSerial::Timing timing = Unconfigured();
+        timing.replyWaitMs = c.waitMs;
+        Rig rig(timing);
+        rig.receiver.AddRule({.match = "$JSILENT", .replies = {}});
+        rig.receiver.AddRule({.match = "$JSLOW", .replies = {"$>"}, .delay = 20ms});
+        EXPECT_EQ(rig.gps->SendCommand(c.command, 5000, false, true), c.taken);
+        if (c.taken)
+            EXPECT_EQ(rig.receiver.Commands().size(), 1u) << "the reply came before the call returned";
+        else
+            EXPECT_TRUE(rig.receiver.WaitForCommands(1, kLimit));
+    }
 }
 
 TEST(SGpsSerial, ReplyCaptureStatusAndRestartForwardToTheReader)

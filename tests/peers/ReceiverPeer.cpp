@@ -451,10 +451,13 @@ void ReceiverPeer::Run()
             due = TakeDue(Clock::now());
         }
         for (Pending& p : due) {
+            // Stamped before the reply goes out: whoever reads it finds the command answered.
+            if (p.commandIndex) {
+                std::lock_guard lock(m_mutex);
+                m_commands[*p.commandIndex].repliedAt = Clock::now();
+            }
             WriteAll(p.bytes);
             std::lock_guard lock(m_mutex);
-            if (p.commandIndex)
-                m_commands[*p.commandIndex].repliedAt = Clock::now();
             if (p.injected)
                 ++m_injectedWritten;
             m_changed.notify_all();

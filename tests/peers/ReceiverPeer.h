@@ -51,7 +51,7 @@ struct CommandRule {
 struct ReceivedCommand {
     std::string text;                   // without CR LF
     Clock::time_point at;               // when its last byte was read
-    std::optional<Clock::time_point> repliedAt;  // when its replies were written
+    std::optional<Clock::time_point> repliedAt;  // just before its replies were written
     uint32_t baud = 0;                  // the rate the port under test was set to at its arrival
 };
 

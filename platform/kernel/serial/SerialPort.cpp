@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 // within a few per cent (56000 on a 115200 base comes out at 57600).
 constexpr double kBaudTolerance = 0.03;
 
+std::atomic<uint32_t> g_failOpen{0};
 std::atomic<uint32_t> g_failGetState{0};
 std::atomic<uint32_t> g_failSetState{0};
 
@@ -189,7 +190,11 @@ bool IsPseudoTerminal(int fd)
 
 void FailNextSerialCall(SerialCall call, uint32_t error)
 {
-    (call == SerialCall::GetCommState ? g_failGetState : g_failSetState) = error;
+    switch (call) {
+    case SerialCall::Open: g_failOpen = error; break;
+    case SerialCall::GetCommState: g_failGetState = error; break;
+    case SerialCall::SetCommState: g_failSetState = error; break;
+    }
 }
 
 struct SerialPort::Pending {
@@ -225,6 +230,8 @@ bool SerialPort::Open(std::string_view name)
     if (number == 0)
         return Fail(ERROR_FILE_NOT_FOUND);
     const std::string path = ComDevicePath(number);
+    if (const uint32_t error = g_failOpen.exchange(0))
+        return Fail(error);
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

@@ -46,7 +46,7 @@ private:
 
 // Test seam: the next call of that kind, on any port, fails with the error, as a driver that
 // refuses the request would make it.
-enum class SerialCall { GetCommState, SetCommState };
+enum class SerialCall { Open, GetCommState, SetCommState };
 void FailNextSerialCall(SerialCall call, uint32_t error);
 
 class SerialPort {
