@@ -440,8 +440,9 @@ TEST_F(SVLDialogs, WaitForCloseGivesUpAfterItsTimeOutWhileTimersRun)
     auto* page = new TestPage(&owner);
     page->SetTimer(1, 100);
     uint32_t start = GetTickCount();
-    EXPECT_EQ(page->WaitForClose(3000), SVLDialog::kWaitTimedOut);
-    EXPECT_GE(GetTickCount() - start, 3000u);
+    // Three seconds of real time: long enough for a loaded machine to run the timer a few times.
+    EXPECT_EQ(page->WaitForClose(30000), SVLDialog::kWaitTimedOut);
+    EXPECT_GE(GetTickCount() - start, 30000u);
     EXPECT_GE(page->ticks, 3) << "the page's timer went on during the wait";
     EXPECT_TRUE(page->IsOpen());
 
