@@ -13,6 +13,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<unsigned, std::unique_ptr<DialogTemplate>> dialogs;
+    std::map<unsigned, std::unique_ptr<ToolBarTemplate>> toolBars;
     bool foldersSet = false;
     std::vector<std::string> folders;
 };
@@ -73,6 +74,21 @@ const DialogTemplate* FindDialogTemplate(unsigned id)
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.dialogs.find(id);
     return it == r.dialogs.end() ? nullptr : it->second.get();
+}
+
+void RegisterToolBar(ToolBarTemplate toolBar)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.toolBars[toolBar.id] = std::make_unique<ToolBarTemplate>(std::move(toolBar));
+}
+
+const ToolBarTemplate* FindToolBar(unsigned id)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.toolBars.find(id);
+    return it == r.toolBars.end() ? nullptr : it->second.get();
 }
 
 std::vector<std::string> PictureFolders()
