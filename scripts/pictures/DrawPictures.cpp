@@ -1,9 +1,11 @@
-// Draws the button pictures the dialogs load by name: the SETUP, EXIT and BACK faces of the
+// Draws the pictures the program loads by name or id: the SETUP, EXIT and BACK faces of the
 // pages, 87 x 74 like the keypad's, by day (light grey, dark ink) and by night (black, dim red
-// and olive, so the cockpit stays dark). Each is drawn in a window of its size and saved as PNG.
+// and olive, so the cockpit stays dark); the start-up window's sky; the program's icon; the
+// faces of the main frame's tool bar. Each is drawn in a window of its size and saved as PNG.
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,12 +108,93 @@ void BackArrow(CDC& dc, const Scheme& s)
     dc.SelectObject(oldPen);
 }
 
+// The start-up window's picture: a sky fading to the horizon over green fields, with an
+// aircraft climbing out of a spray swath.
+void StartSky(CDC& dc, int w, int h)
+{
+    const int horizon = h * 2 / 3;
+    for (int y = 0; y < horizon; ++y) {
+        int t = 255 * y / horizon;
+        dc.FillSolidRect(0, y, w, 1, RGB(40 + t * 140 / 255, 90 + t * 120 / 255, 200 + t * 40 / 255));
+    }
+    for (int band = 0; band < 6; ++band)
+        dc.FillSolidRect(0, horizon + band * (h - horizon) / 6, w, (h - horizon) / 6 + 1,
+                         band % 2 ? RGB(70, 140, 50) : RGB(96, 160, 64));
+    CBrush mist(RGB(225, 235, 240));
+    CPen none(PS_NULL, 0, RGB(0, 0, 0));
+    CBrush* oldBrush = dc.SelectObject(&mist);
+    CPen* oldPen = dc.SelectObject(&none);
+    for (int i = 0; i < 5; ++i)
+        dc.Ellipse(30 + i * 34, horizon - 18 + (i % 2) * 6, 84 + i * 34, horizon + 8);
+    CBrush body(RGB(230, 200, 30));
+    CPen outline(PS_SOLID, 1, RGB(60, 60, 60));
+    dc.SelectObject(&body);
+    dc.SelectObject(&outline);
+    POINT fuselage[6] = {{150, 52}, {250, 40}, {262, 44}, {250, 50}, {160, 62}, {146, 58}};
+    dc.Polygon(fuselage, 6);
+    POINT wing[4] = {{196, 28}, {214, 28}, {206, 72}, {190, 72}};
+    dc.Polygon(wing, 4);
+    POINT tail[4] = {{150, 52}, {140, 36}, {148, 36}, {160, 52}};
+    dc.Polygon(tail, 4);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// The program's icon: a yellow aircraft seen from above on blue.
+void Icon(CDC& dc, int w, int h)
+{
+    dc.FillSolidRect(0, 0, w, h, RGB(30, 80, 170));
+    CBrush body(RGB(240, 210, 40));
+    CPen pen(PS_SOLID, 1, RGB(240, 210, 40));
+    CBrush* oldBrush = dc.SelectObject(&body);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Rectangle(14, 3, 18, 29);
+    dc.Rectangle(3, 11, 29, 16);
+    dc.Rectangle(9, 24, 23, 27);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// The tool bar's faces, 54 x 54 each side by side: display modes 1 to 9, zoom in, zoom out,
+// hide the bar, automatic scale.
+constexpr int kToolButton = 54;
+const char* const kToolFaces[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-", "X", "A"};
+
+void ToolBarFaces(CDC& dc, int, int h)
+{
+    CFont font;
+    font.CreateFont(30, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    int x = 0;
+    for (const char* face : kToolFaces) {
+        dc.FillSolidRect(x, 0, kToolButton, h, kDay.face);
+        for (int i = 0; i < 2; ++i)
+            dc.Draw3dRect(x + i, i, kToolButton - 2 * i, h - 2 * i, kDay.light, kDay.shadow);
+        dc.SetTextColor(kDay.symbol);
+        CRect r(x, 0, x + kToolButton, h);
+        dc.DrawText(face, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+        x += kToolButton;
+    }
+    dc.SelectObject(old);
+}
+
 struct Picture {
-    const char* name;
-    const Scheme* scheme;
-    const char* caption;
-    std::function<void(CDC&, const Scheme&)> symbol;
+    std::string name;
+    int width;
+    int height;
+    std::function<void(CDC&, int, int)> draw;
 };
+
+Picture Face(const char* name, const Scheme& scheme, const char* caption,
+             void (*symbol)(CDC&, const Scheme&))
+{
+    return {name, kWidth, kHeight, [&scheme, caption, symbol](CDC& dc, int, int) {
+                Face(dc, scheme);
+                symbol(dc, scheme);
+                Caption(dc, scheme, caption);
+            }};
+}
 
 }  // namespace
 
@@ -123,23 +206,27 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Picture> pictures = {
-        {"SETUP2U", &kDay, "SETUP", Cog},   {"SETUPNU", &kNight, "SETUP", Cog},
-        {"EXITU", &kDay, "EXIT", Door},     {"EXITNU", &kNight, "EXIT", Door},
-        {"BACKU", &kDay, "BACK", BackArrow}, {"BACK2NU", &kNight, "BACK", BackArrow},
+        Face("SETUP2U", kDay, "SETUP", Cog),
+        Face("SETUPNU", kNight, "SETUP", Cog),
+        Face("EXITU", kDay, "EXIT", Door),
+        Face("EXITNU", kNight, "EXIT", Door),
+        Face("BACKU", kDay, "BACK", BackArrow),
+        Face("BACK2NU", kNight, "BACK", BackArrow),
+        {"STARTSKY", 300, 150, StartSky},
+        {"128", 32, 32, Icon},
+        {"427", kToolButton * static_cast<int>(std::size(kToolFaces)), kToolButton, ToolBarFaces},
     };
     int failed = 0;
     for (const Picture& p : pictures) {
         CWnd w;
-        if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, 0)) {
+        if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, p.width, p.height, nullptr, 0)) {
             ++failed;
             continue;
         }
         plat::testing::Pump();
         {
             CClientDC dc(&w);
-            Face(dc, *p.scheme);
-            p.symbol(dc, *p.scheme);
-            Caption(dc, *p.scheme, p.caption);
+            p.draw(dc, p.width, p.height);
         }
         std::string path = folder + "/" + p.name + ".png";
         if (!plat::testing::SaveWindow(w.m_hWnd, path)) {
