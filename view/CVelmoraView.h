@@ -1,8 +1,9 @@
 #pragma once
 // The map view: the moving map the pilot flies by, which drives the program from its timers.
-// The members here are those the flight log and the dialogs use so far: the forward prediction
-// the log records, the timed status line it writes to, the mark that no log has been opened
-// yet, and the lookup through which dialogs find the view as their owner.
+// It is the document's view beside the information panel. The members here are those the
+// flight log and the dialogs use so far: the forward prediction the log records, the timed
+// status line it writes to, the mark that no log has been opened yet, and the lookup through
+// which dialogs find the view as their owner and place themselves over it.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread; the view only shows them on its own.
@@ -11,12 +12,14 @@
 #include <mutex>
 #include <string>
 
-class CVelmoraView {
+#include "platform/ui/CView.h"
+
+class CVelmoraView : public CView {
+    DECLARE_DYNCREATE(CVelmoraView)
+
 public:
     CVelmoraView() = default;
-    CVelmoraView(const CVelmoraView&) = delete;
-    CVelmoraView& operator=(const CVelmoraView&) = delete;
-    virtual ~CVelmoraView() = default;
+    ~CVelmoraView() override = default;
 
     // The map's timed status text, shown for ms milliseconds (0 or less: until replaced).
     void ShowStatusMessage(const std::string& text, int ms);

@@ -117,7 +117,8 @@ TEST_F(ToolBars, AFloatingBarSitsInASmallFrameWhoseCloseBoxHidesIt)
     {
         SavedWindow picture(small->m_hWnd, "toolbar-small-frame");
         ASSERT_TRUE(picture.ok());
-        RECT boxArea{window.Width() - caption, 0, window.Width(), caption};
+        const int edge = GetSystemMetrics(SM_CXDLGFRAME);
+        RECT boxArea{window.Width() - edge - caption, edge, window.Width() - edge, edge + caption - 1};
         EXPECT_GT(picture.Count(boxArea, ::GetSysColor(COLOR_BTNTEXT)), 10) << "the cross of the close box";
     }
     plat::testing::Click(box);
