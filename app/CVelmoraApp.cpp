@@ -1,6 +1,8 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
+#include "foundation/SMsg.h"
+#include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
 
 CVelmoraApp theApp;
@@ -29,6 +31,11 @@ void CVelmoraApp::LoadSaveApplicationSection(int mode)
     m_differentialSource = diff;
     InputMode = userInput;
     m_auxPortDevice = auxPort;
+}
+
+std::string CVelmoraApp::GetTitleText(int)
+{
+    return plat::Format(g_MsgTable.Get(MSG_PROMPT, 30011), m_versionInfo.FormatProductVersion(0));
 }
 
 void CVelmoraApp::SetGpsPortName(const std::string& name)

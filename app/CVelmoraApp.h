@@ -8,6 +8,7 @@
 
 #include "devices/SComm.h"
 #include "foundation/SIniFile.h"
+#include "foundation/SVersionInfo.h"
 #include "platform/ui/CFont.h"
 
 class SGps;
@@ -100,6 +101,11 @@ public:
     // g_GpsBinRate from its size. UI thread only.
     int g_CheckFileSizeForGpsRate = 0;
 
+    // "Pilot Name" of Ornwell2.ini: the start-up window greets the pilot by it. UI thread only.
+    std::string m_pilotName;
+    // The window title: message 17/30011 with the product version. The flag changes nothing.
+    std::string GetTitleText(int flag);
+
     // The receiver's port name as its port object last opened it ("COM2" or "COM4"). Written by
     // the reader thread, read by whoever builds a receiver command.
     void SetGpsPortName(const std::string& name);
@@ -118,6 +124,9 @@ public:
     void CloseAuxPort();
 
 private:
+    // The program's own version block.
+    SVersionInfo m_versionInfo;
+
     mutable std::mutex m_gpsPortMutex;
     std::string m_gpsPortName;
 

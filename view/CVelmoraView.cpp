@@ -3,6 +3,8 @@
 #include "app/CVelmoraDoc.h"
 #include "platform/ui/CWnd.h"
 
+IMPLEMENT_DYNCREATE(CVelmoraView, CView)
+
 CVelmoraView* g_pView = nullptr;
 
 // The document has one map view, which registers itself in g_pView as it is made.

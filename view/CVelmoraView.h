@@ -1,9 +1,10 @@
 #pragma once
 // The map view: the moving map the pilot flies by, which drives the program from its timers.
-// The members here are those the flight log and the dialogs use so far: the forward prediction
-// the log records, the timed status line it writes to, the mark that no log has been opened
-// yet, the cell-count warning the accept prompt clears, and the window that owns the confirm
-// box and keeps the keypad's focus.
+// It is the document's view beside the information panel. The members here are those the
+// flight log and the dialogs use so far: the forward prediction the log records, the timed
+// status line it writes to, the mark that no log has been opened yet, the cell-count warning the accept
+// prompt clears, and the lookup through which dialogs find the view as their owner and place
+// themselves over it; the view owns the confirm box and keeps the keypad's focus.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread; the view only shows them on its own.
@@ -12,9 +13,11 @@
 #include <mutex>
 #include <string>
 
-#include "platform/ui/CWnd.h"
+#include "platform/ui/CView.h"
 
-class CVelmoraView : public CWnd {
+class CVelmoraView : public CView {
+    DECLARE_DYNCREATE(CVelmoraView)
+
 public:
     CVelmoraView() = default;
     ~CVelmoraView() override = default;

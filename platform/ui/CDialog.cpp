@@ -1,10 +1,6 @@
 #include "platform/ui/CDialog.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 #include "platform/ui/Window.h"
@@ -92,6 +88,59 @@ void CDialog::InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd
     m_pParentWnd = parent;
 }
 
+namespace plat {
+
+HWND CreateDialogWindow(CWnd* object, const DialogTemplate& t, uint32_t style, uint32_t exStyle, const RECT& rect,
+                        HWND parent, int id, void* createParams)
+{
+    HFONT font = nullptr;
+    if (t.fontPoints > 0)
+        font = CreateFont(-static_cast<int>(std::lround(t.fontPoints * 96.0 / 72.0)), 0, 0, 0, FW_NORMAL, 0, 0, 0,
+                          DEFAULT_CHARSET, 0, 0, 0, 0, t.fontFace.c_str());
+
+    plat::SetCreatingObject(object);
+    HWND dlg = ::CreateWindowEx(exStyle, "#32770", t.caption.c_str(), style & ~WS_VISIBLE, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, parent, id, createParams);
+    plat::SetCreatingObject(nullptr);
+    plat::Window* rec = dlg ? plat::FindLocal(dlg) : nullptr;
+    if (!rec) {
+        if (font)
+            DeleteObject(font);
+        return nullptr;
+    }
+    auto data = std::make_unique<DialogData>();
+    data->font = font;
+    rec->classData = std::move(data);
+    if (font)
+        ::SendMessage(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    for (const plat::DialogItemTemplate& item : t.items) {
+        int ix = plat::DialogUnitsToPixelsX(item.x), iy = plat::DialogUnitsToPixelsY(item.y);
+        int iw = plat::DialogUnitsToPixelsX(item.cx), ih = plat::DialogUnitsToPixelsY(item.cy);
+        HWND c = ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ix, iy,
+                                iw, ih, dlg, item.id);
+        if (!c) {
+            plat::Trace("dialog " + std::to_string(t.id) + ": control " + std::to_string(item.id) + " of class \"" +
+                        item.className + "\" cannot be made");
+            ::DestroyWindow(dlg);
+            return nullptr;
+        }
+        if (font)
+            ::SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
+    }
+    HWND first = plat::FirstTabStop(dlg);
+    bool setFocus = ::SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
+    rec = plat::FindLocal(dlg);
+    if (!rec)
+        return nullptr;  // it went away in its own initialisation
+    // The focus goes to the first control when the dialog becomes active; a dialog shown
+    // without activation leaves the focus where it is.
+    if (setFocus && first && ::IsWindow(first))
+        rec->dialogFocus = first;
+    return dlg;
+}
+
+}  // namespace plat
+
 bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, bool modal)
 {
     uint32_t style = t.style;
@@ -109,48 +158,9 @@ bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, boo
         x += o.x;
         y += o.y;
     }
-    HFONT font = nullptr;
-    if (t.fontPoints > 0)
-        font = CreateFont(-static_cast<int>(std::lround(t.fontPoints * 96.0 / 72.0)), 0, 0, 0, FW_NORMAL, 0, 0, 0,
-                          DEFAULT_CHARSET, 0, 0, 0, 0, t.fontFace.c_str());
-
-    plat::SetCreatingObject(this);
-    HWND dlg = ::CreateWindowEx(exStyle, "#32770", t.caption.c_str(), style & ~WS_VISIBLE, x, y, w, h, parent, 0);
-    plat::SetCreatingObject(nullptr);
-    plat::Window* rec = dlg ? plat::FindLocal(dlg) : nullptr;
-    if (!rec) {
-        if (font)
-            DeleteObject(font);
+    HWND dlg = plat::CreateDialogWindow(this, t, style, exStyle, RECT{x, y, x + w, y + h}, parent, 0, nullptr);
+    if (!dlg)
         return false;
-    }
-    auto data = std::make_unique<DialogData>();
-    data->font = font;
-    rec->classData = std::move(data);
-    if (font)
-        ::SendMessage(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-    for (const plat::DialogItemTemplate& item : t.items) {
-        int ix = plat::DialogUnitsToPixelsX(item.x), iy = plat::DialogUnitsToPixelsY(item.y);
-        int iw = plat::DialogUnitsToPixelsX(item.cx), ih = plat::DialogUnitsToPixelsY(item.cy);
-        HWND c = ::CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style | WS_CHILD, ix, iy,
-                                iw, ih, dlg, item.id);
-        if (!c) {
-            plat::Trace("dialog " + std::to_string(t.id) + ": control " + std::to_string(item.id) + " of class \"" +
-                        item.className + "\" cannot be made");
-            ::DestroyWindow(dlg);
-            return false;
-        }
-        if (font)
-            ::SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
-    }
-    HWND first = plat::FirstTabStop(dlg);
-    bool setFocus = ::SendMessage(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), 0) != 0;
-    rec = plat::FindLocal(dlg);
-    if (!rec)
-        return false;  // it went away in its own initialisation
-    // The focus goes to the first control when the dialog becomes active; a dialog shown
-    // without activation leaves the focus where it is.
-    if (setFocus && first && ::IsWindow(first))
-        rec->dialogFocus = first;
     if ((style & WS_VISIBLE) && !modal)
         ::ShowWindow(dlg, SW_SHOWNORMAL);
     return true;
@@ -247,15 +257,6 @@ void CDialog::RunModalLoop()
     modals.erase(std::find(modals.begin(), modals.end(), this));
 }
 
-bool CDialog::UpdateData(bool saveAndValidate)
-{
-    CDataExchange dx(this, saveAndValidate);
-    DoDataExchange(&dx);
-    return !dx.m_bFail;
-}
-
-void CDialog::DoDataExchange(CDataExchange*) {}
-
 bool CDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST)
@@ -284,81 +285,6 @@ void CDialog::GotoDlgCtrl(CWnd* control)
 void CDialog::SetDefID(unsigned id)
 {
     ::SendMessage(m_hWnd, DM_SETDEFID, id, 0);
-}
-
-HWND CDataExchange::PrepareCtrl(int id)
-{
-    m_lastCtrl = ::GetDlgItem(m_pDlgWnd->m_hWnd, id);
-    return m_lastCtrl;
-}
-
-void CDataExchange::Fail()
-{
-    m_bFail = true;
-    if (m_lastCtrl)
-        ::SetFocus(m_lastCtrl);
-}
-
-void DDX_Control(CDataExchange* dx, int id, CWnd& control)
-{
-    if (!control.m_hWnd)
-        control.SubclassWindow(dx->PrepareCtrl(id));
-}
-
-void DDX_Text(CDataExchange* dx, int id, std::string& value)
-{
-    HWND c = dx->PrepareCtrl(id);
-    if (!c)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = GetWindowText(c);
-    else
-        SetWindowText(c, value);
-}
-
-void DDX_Text(CDataExchange* dx, int id, int& value)
-{
-    HWND c = dx->PrepareCtrl(id);
-    if (!c)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        SetWindowText(c, std::to_string(value));
-        return;
-    }
-    std::string text = GetWindowText(c);
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (text.empty() || !end || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
-        dx->Fail();
-        return;
-    }
-    value = static_cast<int>(v);
-}
-
-void DDX_Text(CDataExchange* dx, int id, double& value)
-{
-    HWND c = dx->PrepareCtrl(id);
-    if (!c)
-        return;
-    if (!dx->m_bSaveAndValidate) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*g", 15, value);
-        SetWindowText(c, buf);
-        return;
-    }
-    std::string text = GetWindowText(c);
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    if (text.empty() || !end || *end || !std::isfinite(v)) {
-        dx->Fail();
-        return;
-    }
-    value = v;
 }
 
 bool IsDialogMessage(HWND dialog, MSG* msg)

@@ -6,31 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/ui/CDataExchange.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Resources.h"
 
 class CDialog;
-
-// Data exchange between a dialog's controls and its members (UpdateData).
-class CDataExchange {
-public:
-    CDataExchange(CWnd* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
-    CWnd* m_pDlgWnd;
-    bool m_bSaveAndValidate;
-    bool m_bFail = false;
-    HWND PrepareCtrl(int id);  // the control, remembered for Fail
-    void Fail();               // the exchange fails; the last control prepared gets the focus
-
-private:
-    HWND m_lastCtrl = nullptr;
-};
-
-// Attaches the control object to the dialog's control of that id, the first time.
-void DDX_Control(CDataExchange* dx, int id, CWnd& control);
-void DDX_Text(CDataExchange* dx, int id, std::string& value);
-// Numbers: a text that is not a whole number in range (or not a number) fails the exchange.
-void DDX_Text(CDataExchange* dx, int id, int& value);
-void DDX_Text(CDataExchange* dx, int id, double& value);
 
 class CDialog : public CWnd {
 public:
@@ -51,8 +31,6 @@ public:
     virtual bool OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
-    bool UpdateData(bool saveAndValidate = true);
-    virtual void DoDataExchange(CDataExchange* dx);
     bool PreTranslateMessage(MSG* msg) override;
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
@@ -78,6 +56,12 @@ private:
 };
 
 namespace plat {
+// A window of the dialog class built from a template for object: the window with its style at
+// rect (parent client coordinates for a child, else the screen), the template's controls in its
+// font, then WM_INITDIALOG. Not shown. Null when it could not be made.
+HWND CreateDialogWindow(CWnd* object, const DialogTemplate& dialogTemplate, uint32_t style, uint32_t exStyle,
+                        const RECT& rect, HWND parent, int id, void* createParams);
+
 // Called in every modal loop once its dialog shows, with the dialog and its template id, so that
 // a test can answer it (EndDialog, or keys and clicks). Null removes the hook.
 using ModalHook = std::function<void(CDialog& dialog)>;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "platform/ui/CDC.h"
+#include "platform/ui/CDataExchange.h"
 #include "platform/ui/CFont.h"
+#include "platform/ui/CWinApp.h"
 #include "platform/ui/Window.h"
 
 namespace {
@@ -69,6 +71,8 @@ bool MatchCode(const plat::MessageMapEntry& e, const void* ctx)
 std::atomic<HWND> g_mainWindow{nullptr};
 
 }  // namespace
+
+IMPLEMENT_DYNAMIC(CWnd, CObject)
 
 const CWnd CWnd::wndTop(HWND_TOP);
 const CWnd CWnd::wndBottom(HWND_BOTTOM);
@@ -194,6 +198,11 @@ void CWnd::OnNcDestroy()
     plat::Window* w = plat::FindLocal(m_hWnd);
     if (w && w->object == this)
         w->object = nullptr;
+    // The application's main window going ends the application's message loop.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        ::PostQuitMessage(0);
+    }
     m_hWnd = nullptr;
     PostNcDestroy();  // may delete this
 }
@@ -453,6 +462,15 @@ CFont* CWnd::GetFont() const
     auto f = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
     return f ? CFont::FromHandle(f) : nullptr;
 }
+
+bool CWnd::UpdateData(bool saveAndValidate)
+{
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.m_bFail;
+}
+
+void CWnd::DoDataExchange(CDataExchange*) {}
 
 void CWnd::Invalidate(bool erase)
 {
@@ -850,21 +868,28 @@ bool PreTranslate(MSG* msg, CWnd* modal)
 
 }  // namespace plat
 
-bool AfxPumpMessage()
+bool plat::PumpMessage(MSG* msg)
 {
-    MSG msg;
-    if (!::GetMessage(&msg, nullptr, 0, 0))
+    if (!::GetMessage(msg, nullptr, 0, 0))
         return false;
     auto& modals = plat::ModalStack();
-    if (!plat::PreTranslate(&msg, modals.empty() ? nullptr : modals.back())) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
+    if (!plat::PreTranslate(msg, modals.empty() ? nullptr : modals.back())) {
+        ::TranslateMessage(msg);
+        ::DispatchMessage(msg);
     }
     return true;
 }
 
+bool AfxPumpMessage()
+{
+    MSG msg;
+    return plat::PumpMessage(&msg);
+}
+
 CWnd* AfxGetMainWnd()
 {
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd)
+        return app->m_pMainWnd;
     return CWnd::FromHandle(g_mainWindow.load());
 }
 

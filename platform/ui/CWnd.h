@@ -1,16 +1,18 @@
 #pragma once
 // The framework's window object: a C++ object attached to one of our windows, whose message map
 // handles the window's messages and whose members wrap the window functions. Every dialog, page,
-// control and view of the program derives from it. User-interface thread only.
+// control, frame and view of the program derives from it. User-interface thread only.
 #include <string>
 #include <vector>
 
+#include "platform/kernel/CObject.h"
 #include "platform/ui/CPoint.h"
 #include "platform/ui/CRect.h"
 #include "platform/ui/CSize.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/WinGdi.h"
 
+class CDataExchange;
 class CDC;
 class CFont;
 
@@ -18,7 +20,9 @@ namespace plat {
 struct WindowAccess;
 }
 
-class CWnd {
+class CWnd : public CObject {
+    DECLARE_DYNAMIC(CWnd)
+
 public:
     CWnd();
     virtual ~CWnd();
@@ -101,6 +105,11 @@ public:
     std::string GetDlgItemText(int id) const;
     void SetFont(CFont* font, bool redraw = true);
     CFont* GetFont() const;
+
+    // ---- Data exchange with the controls (dialogs, form views) ----
+    // Runs DoDataExchange; false when a value did not pass.
+    bool UpdateData(bool saveAndValidate = true);
+    virtual void DoDataExchange(CDataExchange* dx);
 
     // ---- Painting ----
     void Invalidate(bool erase = true);
@@ -199,7 +208,12 @@ std::vector<CWnd*>& ModalStack();
 // One turn of the framework's loop: take a message, pre-translate (with the innermost modal
 // dialog), translate, dispatch. False when it was WM_QUIT.
 bool AfxPumpMessage();
-// The program's main window (null until the application sets one).
+namespace plat {
+// The same turn, leaving the message taken in msg (the exit code of WM_QUIT in its wParam).
+bool PumpMessage(MSG* msg);
+}  // namespace plat
+// The program's main window: the application's m_pMainWnd when it has one, else the window
+// given to AfxSetMainWnd (null until one is set, and once it is destroyed).
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);
 

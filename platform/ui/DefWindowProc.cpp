@@ -24,6 +24,34 @@ HBRUSH ClassBrush(HBRUSH b)
     return b;
 }
 
+// The close box at the right end of a caption with a system menu, in window coordinates.
+RECT CloseBox(const Window* w)
+{
+    int f = FrameWidth(w->style, w->exStyle);
+    int cap = CaptionHeight(w->style);
+    int right = w->Width() - f - 3;
+    return RECT{right - (cap - 7), f + 3, right, f + cap - 4};
+}
+
+bool HasCloseBox(const Window* w)
+{
+    return CaptionHeight(w->style) > 0 && (w->style & WS_SYSMENU);
+}
+
+void PaintCloseBox(HDC dc, RECT box)
+{
+    DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONPUSH);
+    HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    int inset = 5;
+    MoveToEx(dc, box.left + inset, box.top + inset, nullptr);
+    LineTo(dc, box.right - inset, box.bottom - inset);
+    MoveToEx(dc, box.right - inset, box.top + inset, nullptr);
+    LineTo(dc, box.left + inset, box.bottom - inset);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 void PaintFrame(Window* w)
 {
     int f = FrameWidth(w->style, w->exStyle);
@@ -69,8 +97,12 @@ void PaintFrame(Window* w)
         SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         RECT t = c;
         t.left += 4;
+        if (HasCloseBox(w))
+            t.right = CloseBox(w).left - 2;
         DrawText(dc, w->text, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         SelectObject(dc, old);
+        if (HasCloseBox(w))
+            PaintCloseBox(dc, CloseBox(w));
     }
     ReleaseDC(w->handle, dc);
 }
@@ -132,6 +164,11 @@ bool RegisterBuiltInClasses()
     RegisterClass(wc);
     wc.lpfnWndProc = &DialogProc;
     wc.lpszClassName = "#32770";
+    RegisterClass(wc);
+    // Frames and views: double-clicks, and the window colour under what they do not paint.
+    wc.lpfnWndProc = &DefWindowProc;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = "AfxFrameOrView";
     RegisterClass(wc);
     return true;
 }
@@ -235,10 +272,23 @@ LRESULT DefWindowProc(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam)
         int x = p.x - o.x, y = p.y - o.y;
         if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
             return HTCLIENT;
+        if (HasCloseBox(w)) {
+            RECT b = CloseBox(w);
+            if (x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+                return HTCLOSE;
+        }
         if (CaptionHeight(w->style) > 0 && y < c.top)
             return HTCAPTION;
         return HTNOWHERE;
     }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HTCLOSE)
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
+        return 0;
     case WM_WINDOWPOSCHANGED: {
         const auto* wp = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (wp && !(wp->flags & SWP_NOMOVE))

@@ -13,6 +13,7 @@ namespace {
 struct Registry {
     std::mutex mutex;
     std::map<unsigned, std::unique_ptr<DialogTemplate>> dialogs;
+    std::map<unsigned, std::unique_ptr<ToolBarTemplate>> toolBars;
     bool foldersSet = false;
     std::vector<std::string> folders;
 };
@@ -60,19 +61,47 @@ int DialogUnitsToPixelsY(int dlu)
     return MulDiv(dlu, kDialogBaseY, 8);
 }
 
-void RegisterDialogTemplate(DialogTemplate dialogTemplate)
+namespace {
+
+// A later registration of the same id replaces the earlier one.
+template <typename T>
+void Put(std::map<unsigned, std::unique_ptr<T>> Registry::*table, T item)
 {
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.dialogs[dialogTemplate.id] = std::make_unique<DialogTemplate>(std::move(dialogTemplate));
+    const unsigned id = item.id;
+    (r.*table)[id] = std::make_unique<T>(std::move(item));
+}
+
+template <typename T>
+const T* Get(std::map<unsigned, std::unique_ptr<T>> Registry::*table, unsigned id)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = (r.*table).find(id);
+    return it == (r.*table).end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
+void RegisterDialogTemplate(DialogTemplate dialogTemplate)
+{
+    Put(&Registry::dialogs, std::move(dialogTemplate));
 }
 
 const DialogTemplate* FindDialogTemplate(unsigned id)
 {
-    Registry& r = TheRegistry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.dialogs.find(id);
-    return it == r.dialogs.end() ? nullptr : it->second.get();
+    return Get(&Registry::dialogs, id);
+}
+
+void RegisterToolBar(ToolBarTemplate toolBar)
+{
+    Put(&Registry::toolBars, std::move(toolBar));
+}
+
+const ToolBarTemplate* FindToolBar(unsigned id)
+{
+    return Get(&Registry::toolBars, id);
 }
 
 std::vector<std::string> PictureFolders()

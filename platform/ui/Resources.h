@@ -1,8 +1,8 @@
 #pragma once
-// The program's resources as the window layer finds them: dialog templates and accelerator
-// tables registered from code by id, and pictures read as PNG files from resources/pictures/.
-// Registration works from static initialisers, before anything else exists; a library (cv_util1)
-// registers its own resources the same way when it is loaded.
+// The program's resources as the window layer finds them: dialog templates, accelerator
+// tables and tool bars registered from code by id, and pictures read as PNG files from
+// resources/pictures/. Registration works from static initialisers, before anything else
+// exists; a library (cv_util1) registers its own resources the same way when it is loaded.
 #include <string>
 #include <vector>
 
@@ -54,9 +54,24 @@ const DialogTemplate* FindDialogTemplate(unsigned id);
 
 void RegisterAcceleratorTable(unsigned id, std::vector<ACCEL> entries);
 
+// A tool bar: its buttons' commands in order (0 for a separator) and the size of one button.
+// The faces are the picture of the same id, one button wide each, side by side in that order
+// (separators take none).
+struct ToolBarTemplate {
+    unsigned id = 0;
+    int buttonWidth = 0;
+    int buttonHeight = 0;
+    std::vector<unsigned> commands;
+};
+void RegisterToolBar(ToolBarTemplate toolBar);
+const ToolBarTemplate* FindToolBar(unsigned id);
+
 // Registers at static initialisation: `static const plat::DialogTemplateRegistrar r{{...}};`
 struct DialogTemplateRegistrar {
     explicit DialogTemplateRegistrar(DialogTemplate t) { RegisterDialogTemplate(std::move(t)); }
+};
+struct ToolBarRegistrar {
+    explicit ToolBarRegistrar(ToolBarTemplate t) { RegisterToolBar(std::move(t)); }
 };
 struct AcceleratorTableRegistrar {
     AcceleratorTableRegistrar(unsigned id, std::vector<ACCEL> entries) { RegisterAcceleratorTable(id, std::move(entries)); }

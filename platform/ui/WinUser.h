@@ -154,6 +154,7 @@ constexpr uint32_t WM_NCHITTEST = 0x0084;
 constexpr uint32_t WM_NCPAINT = 0x0085;
 constexpr uint32_t WM_NCACTIVATE = 0x0086;
 constexpr uint32_t WM_GETDLGCODE = 0x0087;
+constexpr uint32_t WM_NCLBUTTONDOWN = 0x00A1;
 constexpr uint32_t WM_KEYFIRST = 0x0100;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
@@ -300,6 +301,9 @@ constexpr int HTTRANSPARENT = -1;
 constexpr int HTNOWHERE = 0;
 constexpr int HTCLIENT = 1;
 constexpr int HTCAPTION = 2;
+constexpr int HTCLOSE = 20;
+// WM_SYSCOMMAND commands.
+constexpr uint32_t SC_CLOSE = 0xF060;
 constexpr uint32_t SIZE_RESTORED = 0;
 constexpr uint32_t SIZE_MINIMIZED = 1;
 constexpr uint32_t SIZE_MAXIMIZED = 2;

@@ -102,6 +102,7 @@ POINT ClientOriginOnScreen(const Window* w);
 POINT WindowOriginOnScreen(const Window* w);
 Window* TopLevelOf(Window* w);
 bool IsVisible(const Window* w);  // the window and all its ancestors have WS_VISIBLE
+void MaximizeHidden(Window* w);   // takes the maximized place and state without showing
 bool IsEnabledWithAncestors(const Window* w);
 Window* HitTest(POINT screenPt);
 
@@ -109,6 +110,9 @@ Window* HitTest(POINT screenPt);
 void InvalidateClient(Window* w, const RECT* clientRect, bool erase, bool withChildren);
 void InvalidateUnder(Window* w);  // what becomes visible when w is hidden or moved away
 void InvalidateFrame(Window* w);  // the frame and caption repaint at the next paint
+// All of w and of every window inside it, clipping parents or not: what shows for the first
+// time, or in a new place, has never been drawn there.
+void InvalidateTree(Window* w);
 void MarkScreenDirty();
 void PresentIfDirty();
 void PaintNow(Window* w, bool withChildren);

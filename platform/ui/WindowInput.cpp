@@ -138,6 +138,20 @@ bool CookInput(const MSG& raw, MSG* out)
         if (dbl)
             msg = msg == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
     }
+    if (msg == WM_LBUTTONDOWN && !d.capture) {
+        // Outside the client area only the close box takes a click.
+        RECT client = ClientRectInWindow(target);
+        POINT o = WindowOriginOnScreen(target);
+        int x = raw.pt.x - o.x, y = raw.pt.y - o.y;
+        bool inClient = x >= client.left && x < client.right && y >= client.top && y < client.bottom;
+        if (!inClient && CallWindow(h, WM_NCHITTEST, 0, MAKELPARAM(raw.pt.x, raw.pt.y)) == HTCLOSE) {
+            out->hwnd = h;
+            out->message = WM_NCLBUTTONDOWN;
+            out->wParam = HTCLOSE;
+            out->lParam = MAKELPARAM(raw.pt.x, raw.pt.y);
+            return true;
+        }
+    }
     POINT c = raw.pt;
     ScreenToClient(h, &c);
     out->hwnd = h;

@@ -171,6 +171,15 @@ void InvalidateClient(Window* w, const RECT* clientRect, bool erase, bool withCh
     }
 }
 
+void InvalidateTree(Window* w)
+{
+    InvalidateFrame(w);
+    InvalidateClient(w, nullptr, true, false);
+    for (Window* c : w->children)
+        if (c->style & WS_VISIBLE)
+            InvalidateTree(c);
+}
+
 void InvalidateUnder(Window* w)
 {
     if (w->parent) {

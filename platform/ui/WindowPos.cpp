@@ -152,6 +152,11 @@ Window* HitChild(Window* w, POINT pt)
 
 }  // namespace
 
+void MaximizeHidden(Window* w)
+{
+    ApplyState(w, ShowState::Maximized);
+}
+
 int FrameWidth(uint32_t style, uint32_t exStyle)
 {
     int f = 0;
@@ -573,8 +578,7 @@ bool ShowWindow(HWND hwnd, int cmd)
         if (!FindLocal(hwnd))
             return false;
         w->style |= WS_VISIBLE;
-        InvalidateFrame(w);
-        InvalidateClient(w, nullptr, true, true);
+        InvalidateTree(w);
         MarkScreenDirty();
     }
     ApplyState(w, state);

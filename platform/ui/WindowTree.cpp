@@ -332,8 +332,10 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
     CallWindow(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
     if (!Find(h))
         return nullptr;
-    if (style & WS_MAXIMIZE)
+    if ((style & WS_MAXIMIZE) && (style & WS_VISIBLE))
         ShowWindow(h, SW_SHOWMAXIMIZED);
+    else if (style & WS_MAXIMIZE)
+        MaximizeHidden(w);  // as Windows does: maximized, but shown only when asked
     else if (style & WS_VISIBLE)
         ShowWindow(h, SW_SHOW);
     return h;
@@ -411,7 +413,7 @@ HWND SetParent(HWND child, HWND newParent)
     sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
     w->parent = p;
     p->children.insert(p->children.begin(), w);
-    InvalidateClient(w, nullptr, true, true);
+    InvalidateTree(w);
     return old;
 }
 

@@ -1,11 +1,13 @@
-// Draws the button pictures the dialogs load by name or number: the SETUP, EXIT and BACK faces
-// of the pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74
-// like the keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so
-// the cockpit stays dark), and the start prompt's logo and aircraft. Each is drawn in a window
-// of its size and saved as PNG.
+// Draws the pictures the program loads by name or id: the SETUP, EXIT and BACK faces of the
+// pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74 like the
+// keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
+// stays dark); the start prompt's logo and aircraft; the start-up window's sky; the program's
+// icon; the faces of the main frame's tool bar. Each is drawn in a window of its size and saved
+// as PNG.
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -172,32 +174,113 @@ void BackArrow(CDC& dc, const Scheme& s)
     dc.SelectObject(oldPen);
 }
 
+// The start-up window's picture: a sky fading to the horizon over green fields, with an
+// aircraft climbing out of a spray swath.
+void StartSky(CDC& dc, int w, int h)
+{
+    const int horizon = h * 2 / 3;
+    for (int y = 0; y < horizon; ++y) {
+        int t = 255 * y / horizon;
+        dc.FillSolidRect(0, y, w, 1, RGB(40 + t * 140 / 255, 90 + t * 120 / 255, 200 + t * 40 / 255));
+    }
+    for (int band = 0; band < 6; ++band)
+        dc.FillSolidRect(0, horizon + band * (h - horizon) / 6, w, (h - horizon) / 6 + 1,
+                         band % 2 ? RGB(70, 140, 50) : RGB(96, 160, 64));
+    CBrush mist(RGB(225, 235, 240));
+    CPen none(PS_NULL, 0, RGB(0, 0, 0));
+    CBrush* oldBrush = dc.SelectObject(&mist);
+    CPen* oldPen = dc.SelectObject(&none);
+    for (int i = 0; i < 5; ++i)
+        dc.Ellipse(30 + i * 34, horizon - 18 + (i % 2) * 6, 84 + i * 34, horizon + 8);
+    CBrush body(RGB(230, 200, 30));
+    CPen outline(PS_SOLID, 1, RGB(60, 60, 60));
+    dc.SelectObject(&body);
+    dc.SelectObject(&outline);
+    POINT fuselage[6] = {{150, 52}, {250, 40}, {262, 44}, {250, 50}, {160, 62}, {146, 58}};
+    dc.Polygon(fuselage, 6);
+    POINT wing[4] = {{196, 28}, {214, 28}, {206, 72}, {190, 72}};
+    dc.Polygon(wing, 4);
+    POINT tail[4] = {{150, 52}, {140, 36}, {148, 36}, {160, 52}};
+    dc.Polygon(tail, 4);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// The program's icon: a yellow aircraft seen from above on blue.
+void Icon(CDC& dc, int w, int h)
+{
+    dc.FillSolidRect(0, 0, w, h, RGB(30, 80, 170));
+    CBrush body(RGB(240, 210, 40));
+    CPen pen(PS_SOLID, 1, RGB(240, 210, 40));
+    CBrush* oldBrush = dc.SelectObject(&body);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Rectangle(14, 3, 18, 29);
+    dc.Rectangle(3, 11, 29, 16);
+    dc.Rectangle(9, 24, 23, 27);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// The tool bar's faces, 54 x 54 each side by side: display modes 1 to 9, zoom in, zoom out,
+// hide the bar, automatic scale.
+constexpr int kToolButton = 54;
+const char* const kToolFaces[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-", "X", "A"};
+
+void ToolBarFaces(CDC& dc, int, int h)
+{
+    CFont font;
+    font.CreateFont(30, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    CFont* old = dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    int x = 0;
+    for (const char* face : kToolFaces) {
+        dc.FillSolidRect(x, 0, kToolButton, h, kDay.face);
+        for (int i = 0; i < 2; ++i)
+            dc.Draw3dRect(x + i, i, kToolButton - 2 * i, h - 2 * i, kDay.light, kDay.shadow);
+        dc.SetTextColor(kDay.symbol);
+        CRect r(x, 0, x + kToolButton, h);
+        dc.DrawText(face, &r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+        x += kToolButton;
+    }
+    dc.SelectObject(old);
+}
+
 struct Picture {
     std::string name;
-    const Scheme* scheme;
-    const char* caption;
-    std::function<void(CDC&, const Scheme&)> symbol;
-    int width = kWidth;
-    int height = kHeight;
+    int width;
+    int height;
+    std::function<void(CDC&, int, int)> draw;
 };
+
+Picture Face(const char* name, const Scheme& scheme, const char* caption,
+             void (*symbol)(CDC&, const Scheme&))
+{
+    return {name, kWidth, kHeight, [&scheme, caption, symbol](CDC& dc, int, int) {
+                Face(dc, scheme);
+                symbol(dc, scheme);
+                Caption(dc, scheme, caption);
+            }};
+}
 
 // The start prompt's logo: the name over a sky with the aircraft; touching it answers that the
 // pilot does not want to run.
 constexpr int kLogoWidth = 140, kLogoHeight = 66;
 const Scheme kSky{RGB(160, 200, 240), RGB(255, 255, 255), RGB(64, 64, 64), RGB(0, 0, 96), RGB(0, 0, 96)};
 
-void Logo(CDC& dc, const Scheme& s)
+void Logo(CDC& dc, int width, int height)
 {
-    Aircraft(dc, s, 28, kLogoHeight / 2, 40);
-    Text(dc, s.ink, 18, "VELMORA", CRect(50, 4, kLogoWidth - 4, kLogoHeight - 4));
+    Face(dc, kSky, width, height);
+    Aircraft(dc, kSky, 28, height / 2, 40);
+    Text(dc, kSky.ink, 18, "VELMORA", CRect(50, 4, width - 4, height - 4));
 }
 
 // The start prompt's picture beside its text.
 constexpr int kAircraftWidth = 112, kAircraftHeight = 84;
 
-void AircraftPicture(CDC& dc, const Scheme& s)
+void AircraftPicture(CDC& dc, int width, int height)
 {
-    Aircraft(dc, s, kAircraftWidth / 2, kAircraftHeight / 2, 72);
+    Face(dc, kSky, width, height);
+    Aircraft(dc, kSky, width / 2, height / 2, 72);
 }
 
 }  // namespace
@@ -210,20 +293,32 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::vector<Picture> pictures = {
-        {"SETUP2U", &kDay, "SETUP", Cog},   {"SETUPNU", &kNight, "SETUP", Cog},
-        {"EXITU", &kDay, "EXIT", Door},     {"EXITNU", &kNight, "EXIT", Door},
-        {"BACKU", &kDay, "BACK", BackArrow}, {"BACK2NU", &kNight, "BACK", BackArrow},
-        {"YESU", &kDay, "YES", Tick},       {"YESNU", &kNight, "YES", Tick},
-        {"NOU", &kDay, "NO", Cross},        {"NONU", &kNight, "NO", Cross},
-        {"ENTERU", &kDay, "ENTER", RightArrow}, {"ENTERNU", &kNight, "ENTER", RightArrow},
-        {"ACCEPTD", &kDay, "ACCEPT", Tick}, {"ACCEPTN", &kNight, "ACCEPT", Tick},
+        Face("SETUP2U", kDay, "SETUP", Cog),
+        Face("SETUPNU", kNight, "SETUP", Cog),
+        Face("EXITU", kDay, "EXIT", Door),
+        Face("EXITNU", kNight, "EXIT", Door),
+        Face("BACKU", kDay, "BACK", BackArrow),
+        Face("BACK2NU", kNight, "BACK", BackArrow),
+        Face("YESU", kDay, "YES", Tick),
+        Face("YESNU", kNight, "YES", Tick),
+        Face("NOU", kDay, "NO", Cross),
+        Face("NONU", kNight, "NO", Cross),
+        Face("ENTERU", kDay, "ENTER", RightArrow),
+        Face("ENTERNU", kNight, "ENTER", RightArrow),
+        Face("ACCEPTD", kDay, "ACCEPT", Tick),
+        Face("ACCEPTN", kNight, "ACCEPT", Tick),
         // MAYBE: touch by day and night, then the keypad's RETURN key by day and night.
-        {"483", &kDay, "MAYBE", Question},  {"484", &kNight, "MAYBE", Question},
-        {"485", &kDay, "RETURN", ReturnArrow}, {"486", &kNight, "RETURN", ReturnArrow},
+        Face("483", kDay, "MAYBE", Question),
+        Face("484", kNight, "MAYBE", Question),
+        Face("485", kDay, "RETURN", ReturnArrow),
+        Face("486", kNight, "RETURN", ReturnArrow),
         // The caution box's one picture button.
-        {"569", &kDay, "ACCEPT", Tick},
-        {"633", &kSky, "", Logo, kLogoWidth, kLogoHeight},
-        {"489", &kSky, "", AircraftPicture, kAircraftWidth, kAircraftHeight},
+        Face("569", kDay, "ACCEPT", Tick),
+        {"633", kLogoWidth, kLogoHeight, Logo},
+        {"489", kAircraftWidth, kAircraftHeight, AircraftPicture},
+        {"STARTSKY", 300, 150, StartSky},
+        {"128", 32, 32, Icon},
+        {"427", kToolButton * static_cast<int>(std::size(kToolFaces)), kToolButton, ToolBarFaces},
     };
     int failed = 0;
     for (const Picture& p : pictures) {
@@ -235,10 +330,7 @@ int main(int argc, char** argv)
         plat::testing::Pump();
         {
             CClientDC dc(&w);
-            Face(dc, *p.scheme, p.width, p.height);
-            p.symbol(dc, *p.scheme);
-            if (*p.caption)
-                Caption(dc, *p.scheme, p.caption);
+            p.draw(dc, p.width, p.height);
         }
         const std::string path = folder + "/" + p.name + ".png";
         if (!plat::testing::SaveWindow(w.m_hWnd, path)) {

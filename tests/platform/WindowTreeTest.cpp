@@ -364,6 +364,26 @@ TEST_F(WindowTree, InvalidatedWindowsPaintOnlyWhenTheQueueIsEmptyAndUpdateWindow
     EXPECT_EQ(ScreenPixel(POINT{12, 12}), RGB(1, 2, 3));
 }
 
+TEST_F(WindowTree, AWindowShownForTheFirstTimePaintsAllOfItselfEvenBelowAClippingParent)
+{
+    RecordingWindow top, clipping, inner;
+    ASSERT_TRUE(top.MakePopup(0, 0, 200, 200, WS_POPUP));
+    ASSERT_TRUE(clipping.MakeChild(&top, 1, RECT{0, 0, 150, 150}, WS_VISIBLE | WS_CLIPCHILDREN));
+    ASSERT_TRUE(inner.MakeChild(&clipping, 2, RECT{10, 10, 60, 60}));
+    top.ShowWindow(SW_SHOWNORMAL);
+    Pump();
+    EXPECT_GT(inner.paints, 0);
+
+    // A window made maximized but not visible takes its place and waits to be shown.
+    RecordingWindow hidden;
+    ASSERT_TRUE(hidden.MakePopup(0, 0, 100, 100, WS_POPUP | WS_MAXIMIZE));
+    EXPECT_FALSE(hidden.IsWindowVisible());
+    EXPECT_TRUE(hidden.IsZoomed());
+    CRect r;
+    hidden.GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+}
+
 TEST_F(WindowTree, TouchModeScrollBarsAreWiderAndEveryWindowHears)
 {
     RecordingWindow w, child;

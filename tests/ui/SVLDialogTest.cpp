@@ -167,12 +167,6 @@ ON_COMMAND(SVLDialog::kDecCommand, OnDec)
 ON_COMMAND(SVLDialog::kExitCommand, OnExit)
 END_MESSAGE_MAP()
 
-std::string SourceFile(const std::string& relative)
-{
-    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
-    return plat::WindowsPath((std::filesystem::path(dir ? dir : ".") / relative).string());
-}
-
 class SVLDialogs : public ToolkitTest {
 protected:
     void SetUp() override

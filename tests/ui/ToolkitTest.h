@@ -4,11 +4,33 @@
 // after each test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "foundation/SMsg.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/kernel/WinPath.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "ui/SVLButton.h"
+
+// A file of the source tree, in Windows form.
+inline std::string SourceFile(const std::string& relative)
+{
+    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
+    return plat::WindowsPath((std::filesystem::path(dir ? dir : ".") / relative).string());
+}
+
+// The message tables read the program's English texts.
+inline void UseEnglishMessages()
+{
+    g_MsgTable.UnloadAll();
+    g_MsgTable.SetSectionNames(g_MsgSectionNames);
+    g_MsgTable.SetEnglishFile(SourceFile("resources/ENGLISH.MSG"));
+    g_MsgTable.SetFileName(SourceFile("resources/ENGLISH.MSG"));
+}
 
 class ToolkitTest : public ::testing::Test {
 protected:

@@ -1,0 +1,3 @@
+#include "platform/ui/CStatusBar.h"
+
+IMPLEMENT_DYNAMIC(CStatusBar, CWnd)
