@@ -59,6 +59,10 @@ CListCtrlStyled::CListCtrlStyled()
 
 CListCtrlStyled::~CListCtrlStyled()
 {
+    // The rows' looks hang off the window's items: let them go while this object can still
+    // handle the window's destruction.
+    if (m_hWnd)
+        DestroyWindow();
     for (int i = 0; i < m_columnLooks.GetSize(); ++i)
         FreeTree(m_columnLooks.GetAt(i));
     m_columnLooks.RemoveAll();

@@ -315,8 +315,14 @@ TEST_F(Gdi, FourThreadsDrawIntoTheirOwnBitmapsWhileTheWindowsRun)
                 dc.SelectObject(f);
                 CSize ext = dc.GetTextExtent("Swath 12");
                 dc.TextOut(10, 350, "Swath 12");
+                // The text in the shared font: ink inside its extent, none just past it.
+                int ink = 0;
+                for (int y = 350; y < 350 + ext.cy; ++y)
+                    for (int x = 10; x < 10 + ext.cx; ++x)
+                        ink += dc.GetPixel(x, y) == kBlack;
                 if (dc.GetPixel(150, 150) != mine || dc.GetPixel(200, 300) != mine || dc.GetPixel(5, 5) != kWhite ||
-                    dc.GetPixel(150, 250) != kWhite || ext.cx <= 0)
+                    dc.GetPixel(150, 250) != kWhite || ext.cx <= 0 || ink < 20 ||
+                    dc.GetPixel(10 + ext.cx + 3, 350 + ext.cy / 2) != kWhite)
                     ++failures;
                 dc.SelectObject(old);
             }

@@ -17,7 +17,14 @@ using plat::testing::RunUntil;
 class MessageQueue : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(plat::testing::StartUi()); }
-    void TearDown() override { Pump(); }
+    void TearDown() override
+    {
+        plat::testing::SetInputClock(nullptr);
+        Pump();
+    }
+    // Timers on a clock the test moves, so no timer falls due while a pump runs.
+    void StopTheClock() { plat::testing::SetInputClock([this] { return now; }); }
+    uint32_t now = 1000;
 };
 
 void SleepMs(int ms)
@@ -27,6 +34,7 @@ void SleepMs(int ms)
 
 TEST_F(MessageQueue, PostedMessagesComeInOrderThenPaintThenTimer)
 {
+    StopTheClock();
     RecordingWindow w;
     ASSERT_TRUE(w.MakePopup(10, 10, 50, 50));
     Pump();  // its first paint
@@ -34,7 +42,7 @@ TEST_F(MessageQueue, PostedMessagesComeInOrderThenPaintThenTimer)
     w.log.clear();
     w.SetTimer(1, 10);
     w.Invalidate();
-    SleepMs(30);  // the timer is due: it still waits for the posted messages and the paint
+    now += 30;  // the timer is due: it still waits for the posted messages and the paint
     w.PostMessage(WM_USER + 1);
     w.PostMessage(WM_USER + 2);
     w.PostMessage(WM_USER + 3);
@@ -46,6 +54,7 @@ TEST_F(MessageQueue, PostedMessagesComeInOrderThenPaintThenTimer)
 
 TEST_F(MessageQueue, TimerIdsArePerWindowCoalescedAndRearmedWhenSetAgain)
 {
+    StopTheClock();
     RecordingWindow a, b;
     a.watched = b.watched = {WM_TIMER};
     ASSERT_TRUE(a.MakePopup(0, 0, 10, 10, WS_POPUP));
@@ -53,7 +62,7 @@ TEST_F(MessageQueue, TimerIdsArePerWindowCoalescedAndRearmedWhenSetAgain)
     EXPECT_EQ(a.SetTimer(1, 10), 1u);
     EXPECT_EQ(b.SetTimer(1, 10), 1u);  // the same id on another window is another timer
     EXPECT_EQ(b.SetTimer(2, 10), 2u);
-    SleepMs(70);  // several periods pass unserved
+    now += 70;  // several periods pass unserved
     Pump();
     // One WM_TIMER per timer, however many periods passed.
     ASSERT_EQ(a.log.size(), 1u);
@@ -64,23 +73,28 @@ TEST_F(MessageQueue, TimerIdsArePerWindowCoalescedAndRearmedWhenSetAgain)
     // Set again with a long period, timer 1 of a waits again from now; b's timers go on.
     a.log.clear();
     b.log.clear();
+    now += 5;
     a.SetTimer(1, 60000);
-    plat::testing::RunUntil([&] { return b.Count(WM_TIMER) >= 6; }, 5000);
+    for (int i = 0; i < 6; ++i) {
+        now += 10;
+        Pump();
+    }
+    EXPECT_EQ(b.Count(WM_TIMER), 12);
     EXPECT_EQ(a.Count(WM_TIMER), 0);
     EXPECT_TRUE(b.KillTimer(2));
     EXPECT_FALSE(b.KillTimer(2));
     b.log.clear();
-    SleepMs(30);
+    now += 30;
     Pump();
-    for (const auto& e : b.log)
-        EXPECT_EQ(e.wParam, 1u) << "a killed timer does not fire";
+    ASSERT_EQ(b.log.size(), 1u);
+    EXPECT_EQ(b.log[0].wParam, 1u) << "a killed timer does not fire";
 }
 
 TEST_F(MessageQueue, TimersRunOnTheMessageClockAndSurviveItsWrap)
 {
     // Near the end of the tick count's 49.7 days, so the due times wrap past zero.
-    uint32_t now = 0xFFFFFF00u;
-    plat::testing::SetInputClock([&] { return now; });
+    now = 0xFFFFFF00u;
+    StopTheClock();
     RecordingWindow w;
     w.watched = {WM_TIMER};
     ASSERT_TRUE(w.MakePopup(0, 0, 10, 10, WS_POPUP));
@@ -96,7 +110,6 @@ TEST_F(MessageQueue, TimersRunOnTheMessageClockAndSurviveItsWrap)
         Pump();
         EXPECT_EQ(w.Count(WM_TIMER), s.fired) << "at +" << (now - 0xFFFFFF00u);
     }
-    plat::testing::SetInputClock(nullptr);
 }
 
 TEST_F(MessageQueue, PostFromWorkerThreadIsHandledOnTheWindowsThread)

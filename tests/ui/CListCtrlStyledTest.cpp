@@ -405,6 +405,13 @@ TEST_F(StyledLists, DestroyingTheListDeletesItsRows)
     deleted = 0;
     list->DestroyWindow();
     EXPECT_EQ(deleted, 2);
+
+    // An object deleted while its window lives frees its rows' looks all the same.
+    Remake();
+    list->SetCellFlags(1, 2, STYLE_BOLD);
+    deleted = 0;
+    list.reset();
+    EXPECT_EQ(deleted, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -419,18 +419,17 @@ TEST_F(SVLDialogs, AResultCallbackIsCalledWithTheAnswer)
     EXPECT_EQ(box.InvokeResultCallback(&answer), 40);
 }
 
-// A clock ten times faster than the real one: fast enough for a short test, slow enough that a
-// loaded machine still runs the page's timer several times within the wait.
-uint32_t FastTick()
+// A clock that moves 5 ms at every reading: the wait's time-out and the page's timer advance
+// with the loop's own work, so a loaded machine runs the same number of ticks, only slower.
+std::atomic<uint32_t> g_steppedNow{0};
+uint32_t SteppedTick()
 {
-    static const auto start = std::chrono::steady_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<uint32_t>(ms * 10);
+    return g_steppedNow += 5;
 }
 
 TEST_F(SVLDialogs, WaitForCloseGivesUpAfterItsTimeOutWhileTimersRun)
 {
-    plat::SetTickSource(&FastTick);
+    plat::SetTickSource(&SteppedTick);
     auto* page = new TestPage(&owner);
     page->SetTimer(1, 100);
     uint32_t start = GetTickCount();
