@@ -91,7 +91,7 @@ protected:
 
     CVelmoraDoc doc;
     RecordingWindow frame;
-    CVelmoraView view;
+    CVelmoraView& view = *new CVelmoraView;  // a view deletes itself when its window goes
     RecordingWindow helper;
     std::deque<std::function<void()>> steps;  // a step may add more while it runs
 };

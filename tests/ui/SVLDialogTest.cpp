@@ -433,9 +433,8 @@ TEST_F(SVLDialogs, WaitForCloseGivesUpAfterItsTimeOutWhileTimersRun)
     auto* page = new TestPage(&owner);
     page->SetTimer(1, 100);
     uint32_t start = GetTickCount();
-    // Three seconds of real time: long enough for a loaded machine to run the timer a few times.
-    EXPECT_EQ(page->WaitForClose(30000), SVLDialog::kWaitTimedOut);
-    EXPECT_GE(GetTickCount() - start, 30000u);
+    EXPECT_EQ(page->WaitForClose(3000), SVLDialog::kWaitTimedOut);
+    EXPECT_GE(GetTickCount() - start, 3000u);
     EXPECT_GE(page->ticks, 3) << "the page's timer went on during the wait";
     EXPECT_TRUE(page->IsOpen());
 
