@@ -31,7 +31,9 @@
 #include "platform/ui/CWnd.h"
 #include "platform/ui/UiMessageBox.h"
 #include "platform/ui/WinUser.h"
+#include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
+#include "view/DayNight.h"
 
 namespace {
 
@@ -360,6 +362,19 @@ void SLogOut::FlushFile()
 
 int SLogOut::RewritePatternRecord()
 {
+    bool open = false;
+    {
+        SLogOutLock probe(*this, kRewriteWaitMs);
+        if (!probe.IsHeld())
+            return FLR_LOCK_NOT_FREE;
+        open = m_file.IsOpen();
+    }
+    if (!open) {
+        // Shown with the lock let go: the notice stalls this thread for its four seconds.
+        ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 31330), PickDayNightEntry(MessageColours, 2),
+                         PickDayNightEntry(MessageColours, 3), kNoLogNoticeMs, true);
+        return FLR_LOCK_NOT_FREE_RECORD;
+    }
     // The lock comes before the open flag is cleared: a thread still holding it would take the
     // log for closed, and its next position record would start another log in the middle of
     // the flight. Held from here on, the lock keeps every other record out of the search.

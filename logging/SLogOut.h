@@ -45,6 +45,7 @@ public:
     static constexpr uint32_t kRecordWaitMs = 60;
     static constexpr uint32_t kStartWaitMs = 1000;
     static constexpr uint32_t kRewriteWaitMs = 30000;
+    static constexpr int kNoLogNoticeMs = 4000;
     static constexpr int kRecentNames = 100;
     static constexpr int kMaxPointName = 228;
     static constexpr int kMaxText = 249;

@@ -25,6 +25,7 @@
 #include "platform/ui/CWnd.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
+#include "ui/TimedMessage.h"
 
 namespace {
 
@@ -664,7 +665,11 @@ TEST_F(SLogOutTest, OpeningRecordsFollowTheDocument)
 TEST_F(SLogOutTest, RewritingThePatternRecordChangesItInPlace)
 {
     SLogOut out;
+    std::vector<uint32_t> notices;
+    SetTimedMessageWait([&](uint32_t ms) { notices.push_back(ms); });
     EXPECT_EQ(out.RewritePatternRecord(), -1) << "no file";
+    SetTimedMessageWait(nullptr);
+    EXPECT_EQ(notices, std::vector<uint32_t>{4000}) << "the pilot is told that no log is open";
     // A text record that carries the start of a pattern frame inside it comes first: only a
     // whole pattern frame is written over.
     ASSERT_EQ(out.OpenFile("rewrite", false), 0);
