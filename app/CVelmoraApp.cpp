@@ -1,9 +1,23 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
+#include "devices/SGps.h"
+#include "foundation/SPosGps.h"
 #include "platform/kernel/SysTime.h"
 
 CVelmoraApp theApp;
+
+bool CVelmoraApp::GetCurrentFix(SPosGps& out)
+{
+    SGps* gps = g_pGps.load();
+    return gps && gps->GetProjectedFix(out);
+}
+
+int CVelmoraApp::GetGpsStatus() const
+{
+    SGps* gps = g_pGps.load();
+    return (!gps || gps->GetStatus() == GPSFIX_STALE) ? GPSFIX_STALE : 0;
+}
 
 void CVelmoraApp::SetGpsPortName(const std::string& name)
 {
