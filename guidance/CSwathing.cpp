@@ -281,8 +281,8 @@ double CSwathing::GetSwathWidth() const
     ModelLockGuard lock(GetModelLock());
     if (m_pattern)
         return m_pattern->GetSwathWidth();
-    if (m_pendingPattern)
-        return m_pendingPattern->GetSwathWidth();
+    if (const SPattern* pending = m_pendingPattern)
+        return pending->GetSwathWidth();
     return m_swathWidth;
 }
 
@@ -290,12 +290,12 @@ double CSwathing::GetSwathWidth() const
 
 int CSwathing::GetPatternType() const
 {
-    return FromPattern(m_pattern, m_patternType, [](const SPattern& p) { return p.GetType(); });
+    return FromPattern(m_pattern, m_patternType.load(), [](const SPattern& p) { return p.GetType(); });
 }
 
 int CSwathing::GetDirection() const
 {
-    return FromPattern(m_pattern, m_direction, [](const SPattern& p) { return p.GetDirection(); });
+    return FromPattern(m_pattern, m_direction.load(), [](const SPattern& p) { return p.GetDirection(); });
 }
 
 int CSwathing::GetManualSwathNumber() const
@@ -423,12 +423,14 @@ void CSwathing::ClearPendingPattern()
 
 int CSwathing::GetActivePatternType() const
 {
-    return m_pendingPattern ? m_pendingPattern->GetType() : GetPatternType();
+    const SPattern* pending = m_pendingPattern;
+    return pending ? pending->GetType() : GetPatternType();
 }
 
 int CSwathing::GetActivePatternDirection() const
 {
-    return m_pendingPattern ? m_pendingPattern->GetDirection() : GetDirection();
+    const SPattern* pending = m_pendingPattern;
+    return pending ? pending->GetDirection() : GetDirection();
 }
 
 // ---- Capture ----

@@ -277,17 +277,18 @@ private:
     void Refuse(uint16_t message) const;
     void Redraw() const;
 
-    int m_patternType = PT_BACK_TO_BACK;
-    int m_direction = PD_RIGHT;
+    // Read with the pattern by other threads, so whole values.
+    std::atomic<int> m_patternType{PT_BACK_TO_BACK};
+    std::atomic<int> m_direction{PD_RIGHT};
     std::unique_ptr<SPattern> m_pattern;
     std::atomic<bool> m_engaged{false};
-    double m_swathWidth = 19.812;
+    std::atomic<double> m_swathWidth{19.812};
     std::atomic<double> m_drawnSwathWidth{19.812};
     std::atomic<double> m_overlapFactor{1.0};
     double m_offsetDistance = 9.906;
     double m_userOffset = 9.906;
     int32_t m_autoRepeatPattern = 0;
-    SPattern* m_pendingPattern = nullptr;
+    std::atomic<SPattern*> m_pendingPattern{nullptr};
     uint8_t m_pendingState = 0;
     std::atomic<int> m_captureState{CAPTURE_POINT_A};
     int m_savedCaptureState = 0;
