@@ -1,12 +1,11 @@
 #include "app/CVelmoraDoc.h"
 
-#include <cstdio>
-
 #include "app/CVelmoraApp.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
 #include "foundation/STime.h"
+#include "guidance/BlockText.h"
 #include "guidance/CJob.h"
 #include "guidance/CSwathing.h"
 #include "guidance/CWaypoints.h"
@@ -74,20 +73,30 @@ void WritePoint(int index, const tagLOC3& point, bool set)
                      plat::Format("%.7lf %.7lf %.3f", p.latitude, p.longitude, static_cast<double>(p.altitude)));
 }
 
+// The numbers a stored value begins with, read the same in every locale; how many were read.
+int ReadNumbers(const std::string& text, double* values, int count)
+{
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    int read = 0;
+    while (read < count && p) {
+        p = ParseBlockDouble(p, end, values[read]);
+        if (p)
+            ++read;
+    }
+    return read;
+}
+
 // A stored point: latitude and longitude at least. False when the key holds no such pair.
 bool ReadPoint(int index, tagLOC3& point)
 {
-    const std::string text = ReadLastPattern(PointKey(index).c_str(), "");
-    double lat = 0.0;
-    double lon = 0.0;
-    float alt = 0.0f;
-    const int read = std::sscanf(text.c_str(), " %lf %lf %f", &lat, &lon, &alt);
-    if (read < 2)
+    double v[3] = {0.0, 0.0, 0.0};
+    if (ReadNumbers(ReadLastPattern(PointKey(index).c_str(), ""), v, 3) < 2)
         return false;
     point = tagLOC3{};
-    point.latitude = lat;
-    point.longitude = lon;
-    point.altitude = read >= 3 ? alt : 0.0f;
+    point.latitude = v[0];
+    point.longitude = v[1];
+    point.altitude = static_cast<float>(v[2]);
     return true;
 }
 
@@ -346,11 +355,11 @@ void CVelmoraDoc::LoadLastPattern()
         g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
     } else {
         double width = 0.0;
-        if (std::sscanf(ReadLastPattern("Swath Width", "").c_str(), "%lf", &width) == 1)
+        if (ReadNumbers(ReadLastPattern("Swath Width", ""), &width, 1) == 1)
             g_Swathing.SetSwathWidth(width);
     }
     double area = 0.0;
-    if (std::sscanf(ReadLastPattern("Field Area", "").c_str(), "%lf", &area) == 1)
+    if (ReadNumbers(ReadLastPattern("Field Area", ""), &area, 1) == 1)
         m_fieldArea = area;
     const int fields = ReadLastPatternInt("Total Field Number", 3);
     if (fields >= 1 && fields <= 9)
