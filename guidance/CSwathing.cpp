@@ -165,7 +165,7 @@ void CSwathing::LoadSaveSettings(int mode)
     SetPatternType(type);
     SetDirection(direction);
     SetSwathWidth(width);
-    // The table lets 10 through; a pattern has room for nine fields.
+    // The table lets 10 through, but a capture ends with its ninth field's line.
     if (totalFields >= 1 && totalFields <= 9)
         TotalFields = totalFields;
 }
