@@ -1,7 +1,9 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
+#include "devices/SGps.h"
 #include "foundation/SMsg.h"
+#include "foundation/SPosGps.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
 
@@ -36,6 +38,18 @@ void CVelmoraApp::LoadSaveApplicationSection(int mode)
 std::string CVelmoraApp::GetTitleText(int)
 {
     return plat::Format(g_MsgTable.Get(MSG_PROMPT, 30011), m_versionInfo.FormatProductVersion(0));
+}
+
+bool CVelmoraApp::GetCurrentFix(SPosGps& out)
+{
+    SGps* gps = g_pGps.load();
+    return gps && gps->GetProjectedFix(out);
+}
+
+int CVelmoraApp::GetGpsStatus() const
+{
+    SGps* gps = g_pGps.load();
+    return (!gps || gps->GetStatus() == GPSFIX_STALE) ? GPSFIX_STALE : 0;
 }
 
 void CVelmoraApp::SetGpsPortName(const std::string& name)

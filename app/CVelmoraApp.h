@@ -12,6 +12,7 @@
 #include "platform/ui/CFont.h"
 
 class SGps;
+class SPosGps;
 
 // What the auxiliary serial port serves ([Application] "COM4").
 enum AuxPortDevice : int {
@@ -105,6 +106,11 @@ public:
     std::string m_pilotName;
     // The window title: message 17/30011 with the product version. The flag changes nothing.
     std::string GetTitleText(int flag);
+    // The GPS device's latest fix brought forward to now; false without a device, without a
+    // valid fix or with one older than 10 s.
+    bool GetCurrentFix(SPosGps& out);
+    // 0, or 706 when there is no device or its fix went stale.
+    int GetGpsStatus() const;
 
     // The receiver's port name as its port object last opened it ("COM2" or "COM4"). Written by
     // the reader thread, read by whoever builds a receiver command.

@@ -1,6 +1,8 @@
 #pragma once
 // The document: the live flight and job state, with the settings of the [SwathDoc] section.
-// The members here are those the device code, the dialogs and the flight log use so far.
+// The members here are those the device code, the dialogs, the flight log and the guidance use
+// so far: crew and job, the spray tracking and the totals of the field being worked, the
+// navigation target, and the [Last Pattern] section that keeps the pattern across a restart.
 //
 // Threads: the flight log reads the document on the flow timer's thread too. The texts sit
 // behind the document's text lock and the numbers are atomics, so a page that edits one while
@@ -9,6 +11,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "foundation/LocTypes.h"
+#include "guidance/CSpray.h"
+
+// What the document navigates to.
+enum NavMode : int {
+    NAV_NONE = 0,
+    NAV_SINGLE_TARGET = 1,   // a target the keypad set
+    NAV_ROUTE = 2,           // the waypoints of the current route in turn
+    NAV_ENTRY_TARGET = 3,    // a target of the keypad's numeric entry
+    NAV_PATTERN_TARGET = 4,  // the start of a saved pattern the pilot picked
+    NAV_PATTERN_START = 5,   // the start of the last pattern
+};
 
 class CJob;
 class SPMap;
@@ -73,6 +88,59 @@ public:
     // "DisplayMode": 0 day, 1 night; picks the column of every day/night colour and picture table.
     std::atomic<int> DisplayMode{0};
 
+    // The spray tracking: passes sprayed, double spray and turns while spraying.
+    CSpray m_spray;
+    // The heading of the published fix, refreshed by the view (degrees).
+    std::atomic<double> m_heading{0.0};
+    // "VisualOverlap": the painted swath is the swath width widened by this (percent).
+    std::atomic<int> VisualOverlap{0};
+    // Totals of the field being worked: area (hectares), the quantity applied on each channel in
+    // the field and in the current swath (litres or kilograms), and the spraying time (s).
+    std::atomic<double> m_fieldArea{0.0};
+    std::atomic<double> m_quantityApplied{0.0};
+    std::atomic<double> m_dualQuantityApplied{0.0};
+    std::atomic<double> m_swathQuantity{0.0};
+    std::atomic<double> m_dualSwathQuantity{0.0};
+    std::atomic<float> m_sprayTime{0.0f};
+    std::atomic<float> m_previousSprayTime{0.0f};
+    // The field totals and the spraying time back to zero, for a new pattern.
+    void ClearFieldTotals();
+    // Set while a captured or stored pattern is in place (the pattern list is then locked).
+    std::atomic<bool> m_patternActive{false};
+    // What the last refused command left: 10 for a swath step that could not be taken.
+    std::atomic<int> m_statusCode{0};
+    // Set while a flight log is replayed into the document or a mark is being returned to; the
+    // pattern's lines then stay as the log or the mark left them.
+    std::atomic<bool> m_returnToMark{false};
+
+    // Navigation: the mode, the target and its number and name.
+    int GetNavMode() const { return m_navMode; }
+    // Stores the mode; the swath-step buttons are off while flying to a single target or a
+    // pattern start, and the swath width is applied again.
+    void SetNavMode(int mode);
+    // Flies to a position in a mode; a single target leaves the A/B capture idle.
+    void SetTarget(int mode, const tagLOC2& position);
+    tagLOC2 GetTarget() const;
+    std::string GetTargetName() const;
+    void SetTargetName(const std::string& name);
+    // The next step of target navigation at its target (the skip key, or arrival on a route):
+    // the next waypoint, or the pattern whose start was reached. True when a pattern was put in
+    // place or guidance started.
+    bool AdvanceTarget();
+    std::atomic<int> m_targetNumber{-1};
+    std::atomic<bool> m_targetFlag{false};
+    // "MarkReturnMode" 0..5, "Current Route" and "Current Wpt".
+    std::atomic<int> m_markReturnMode{0};
+    std::atomic<int> m_currentRoute{1};
+    std::atomic<int> m_currentWpt{1};
+
+    // [Last Pattern]: the swathing controller's pattern written key by key, and read back into
+    // it (at a restart, or when the pilot flies to the last pattern's start). With the
+    // keep-pattern request set, the type and width the pilot just chose stay.
+    void SaveLastPattern();
+    void LoadLastPattern();
+    int m_keepPatternRequest = 0;
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     mutable std::mutex m_textLock;
@@ -81,6 +149,9 @@ private:
     std::string m_jobName;
     std::string m_dataFolder = "C:\\Corvane\\Data\\";
     std::string m_currentLogFileName;
+    std::string m_targetName;
+    tagLOC2 m_target;
+    std::atomic<int> m_navMode{NAV_NONE};
 
     std::unique_ptr<CJob> m_job;
     std::unique_ptr<SPMap> m_prescriptionMap;

@@ -97,11 +97,17 @@ public:
     std::atomic<int32_t> m_statusValue{0};
     std::atomic<int32_t> m_dualStatusValue{0};
 
+    // The swath width the controller applies by, metres; taken only for 0 < width < 327.68. The
+    // swathing controller sets it whenever a width is applied.
+    void SetSwathWidth(double width);
+    double GetSwathWidth() const { return m_swathWidth.load(); }
+
     // The gate controller's status, copied whole under its own lock.
     GateStatus GetGateStatus() const;
     void SetGateStatus(const GateStatus& status);
 
 private:
+    std::atomic<double> m_swathWidth{0.0};
     mutable std::mutex m_gateStatusLock;
     GateStatus m_gateStatus;
 };

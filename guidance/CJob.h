@@ -1,7 +1,16 @@
 #pragma once
-// The current job: the field being worked, by number and name, with its polygons and patterns.
-// So far it holds what the flight log records of it and the count of dry polygons read.
+// The current job: the field being worked, by number and name, with its polygons and patterns,
+// and the boundary the pilot records by flying round the field. So far it holds what the flight
+// log records of it, the count of dry polygons read, and the boundary recorder.
 #include <string>
+#include <vector>
+
+#include "foundation/LocTypes.h"
+
+// The boundary recorder holds this many points at most.
+constexpr int kMaxBoundaryPoints = 1000;
+// Result of a point that does not fit any more.
+constexpr int JOB_BOUNDARY_FULL = 14421;
 
 class CJob {
 public:
@@ -21,10 +30,25 @@ public:
     void SetDryPolygonCount(int count) { m_dryPolygonCount = count; }
     void CountDryPolygon() { ++m_dryPolygonCount; }
 
+    // Boundary recording. A point is appended and the enclosed area worked out again: 0, or
+    // JOB_BOUNDARY_FULL when the recorder already holds its 1000 points.
+    int AddBoundaryPoint(double latitude, double longitude);
+    // The current fix as the next point, and the map's status line updated; without a fix the
+    // GPS device's status (nothing is added).
+    int AddBoundaryPointFromGps();
+    void ClearBoundaryPoints();
+    int GetBoundaryPointCount() const { return static_cast<int>(m_boundary.size()); }
+    const std::vector<tagLOC2>& GetBoundaryPoints() const { return m_boundary; }
+    double GetBoundaryArea() const { return m_boundaryArea; }  // hectares
+    // The map's status line: the point count and the area so far, until replaced.
+    void UpdateBoundaryText() const;
+
 private:
     int m_number = 0;
     std::string m_name;
     int m_polygonCount = 0;
     int m_patternCount = 0;
     int m_dryPolygonCount = 0;
+    std::vector<tagLOC2> m_boundary;
+    double m_boundaryArea = 0.0;
 };

@@ -179,6 +179,15 @@ int SPattern::SetABPoint(int point, const tagLOC3& position)
     return result;
 }
 
+int SPattern::SetStoredABPoint(int point, const tagLOC3& position)
+{
+    const bool wasReading = m_readingBlock;
+    m_readingBlock = true;
+    const int result = SetABPoint(point, position);
+    m_readingBlock = wasReading;
+    return result;
+}
+
 bool SPattern::IsLastPass(int pass)
 {
     if (!m_hasPointC || pass == INT_MAX)

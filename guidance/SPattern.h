@@ -57,6 +57,9 @@ public:
     // Point 0 is A, 1 is B, 2 is C of line 0; 0 on success, 3606 without a line, -1 for other
     // point numbers.
     virtual int SetABPoint(int point, const tagLOC3& position);
+    // SetABPoint for a point read back from where the pattern was kept: it already carries
+    // the offset shift, so the shift does not move it again.
+    int SetStoredABPoint(int point, const tagLOC3& position);
     virtual bool IsValidPass(int pass) = 0;
     // Bounded kinds only: pass is valid and the next one is not.
     virtual bool IsLastPass(int pass);

@@ -1,8 +1,41 @@
 #pragma once
-// The information panel in the left pane beside the map: speed, area, volumes and the pilot's
-// data fields. The class itself comes with the panel; the dialogs need only to find it.
+// The information panel in the left pane beside the map: date and time, the navigation target,
+// the swath number or the A/B capture step, swath width, speed, heading and the pilot's data
+// fields, with the pattern button. So far it keeps the texts the swathing controller sets on
+// it; the panel window shows them.
+//
+// User-interface thread only.
+#include <string>
 
-class CInfoView;
+class CInfoView {
+public:
+    // Registers itself as the panel (g_pInfoView) until it is destroyed.
+    CInfoView();
+    CInfoView(const CInfoView&) = delete;
+    CInfoView& operator=(const CInfoView&) = delete;
+    virtual ~CInfoView();
+
+    // The swath control's text for a capture state: "no GPS" for 20, empty for 0 and 19, the
+    // point awaited ("Pt-C") for 1 to 18 while the swathing controller is capturing.
+    void SetCaptureStateText(int state);
+    const std::string& GetSwathText() const { return m_swathText; }
+
+    // The pattern button, hidden while a capture prompt takes its place.
+    void ShowPatternControl() { m_patternControlShown = true; }
+    void HidePatternControl() { m_patternControlShown = false; }
+    bool IsPatternControlShown() const { return m_patternControlShown; }
+    // The capture prompt shown in the pattern button's place.
+    void SetPromptText(const std::string& text) { m_promptText = text; }
+    const std::string& GetPromptText() const { return m_promptText; }
+
+    // Set when the panel must refill all its controls at the next update.
+    bool m_refresh = false;
+
+private:
+    std::string m_swathText;
+    std::string m_promptText;
+    bool m_patternControlShown = true;
+};
 
 // The information panel; null until it exists.
 extern CInfoView* g_pInfoView;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,7 +19,7 @@
 #include "logging/SLogOut.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/SysTime.h"
-#include "platform/kernel/WinPath.h"
+#include "tests/support/EnglishTexts.h"
 #include "tests/support/TempDrive.h"
 #include "view/CVelmoraView.h"
 
@@ -37,12 +36,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(drive.OnC("Corvane/Data"));
-        const char* source = std::getenv("VELMORA_SOURCE_DIR");
-        const std::string english =
-            plat::WindowsPath(std::string(source ? source : VELMORA_TEST_SOURCE_DIR) + "/resources/ENGLISH.MSG");
-        g_MsgTable.SetSectionNames(g_MsgSectionNames);
-        g_MsgTable.SetEnglishFile(english);
-        g_MsgTable.SetFileName(english);
+        UseEnglishTexts();
         doc.SetPilotName("J. Ortega");
         doc.SetAircraftName("N402AT");
         doc.SetJobName("North 40");

@@ -1,0 +1,3 @@
+#include "ui/CKeyProcess.h"
+
+CKeyProcess g_KeyProcess;
