@@ -14,6 +14,7 @@
 
 #include "foundation/LocTypes.h"
 #include "guidance/CSpray.h"
+#include "platform/ui/CDocument.h"
 
 // What the document navigates to.
 enum NavMode : int {
@@ -29,12 +30,10 @@ class CJob;
 class SPMap;
 class STime;
 
-class CVelmoraDoc {
+class CVelmoraDoc : public CDocument {
 public:
     CVelmoraDoc();
-    CVelmoraDoc(const CVelmoraDoc&) = delete;
-    CVelmoraDoc& operator=(const CVelmoraDoc&) = delete;
-    virtual ~CVelmoraDoc();
+    ~CVelmoraDoc() override;
 
     // "WAAS PRN": the WAAS satellite, 0 PRN 133, 1 PRN 135, 2 PRN 138, else the receiver's choice.
     int m_WaasPrn = 3;

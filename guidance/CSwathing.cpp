@@ -533,6 +533,8 @@ void CSwathing::SetPointB(const tagLOC3& position)
     if (!line)
         return;
     line->swathWidth = GetSwathWidth();
+    if (Doc())
+        Doc()->SetModifiedFlag();
     if (View())
         View()->m_patternChanged = true;
     SetCurrentPass(0);
@@ -695,6 +697,7 @@ void CSwathing::ResetPattern()
     ClearPassCounters();
     view->ResetSwathButtons();
     ApplySwathWidth(GetSwathWidth());
+    doc->UpdateAllViews(nullptr);
 }
 
 void CSwathing::RestartPattern()
@@ -1042,8 +1045,10 @@ void CSwathing::LoadPattern(const SPattern* pattern)
     if (View())
         View()->ShowStatusMessage("", 0);
     ReplacePattern(ClonePattern(pattern));
-    if (Doc())
+    if (Doc()) {
+        Doc()->SetModifiedFlag();
         Doc()->m_patternActive = true;
+    }
     EngageLoadedPattern();
     Redraw();
 }
@@ -1058,6 +1063,8 @@ void CSwathing::EngageLoadedPattern()
     if (View())
         View()->m_patternChanged = true;
     StartGuidance();
+    if (Doc())
+        Doc()->SetModifiedFlag();
 }
 
 int CSwathing::LoadFromMark(const SMark& mark)

@@ -11,6 +11,7 @@
 #include "guidance/SMark.h"
 #include "guidance/SPatternB2BSkip.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/CView.h"
 #include "tests/guidance/SwathingFixture.h"
 
 namespace {
@@ -453,6 +454,36 @@ TEST_F(CSwathingTest, ABKeyWhileRecordingABoundaryTakesABoundaryPoint)
         ASSERT_EQ(job.AddBoundaryPoint(kLat + i * 1e-5, kLon), 0);
     EXPECT_EQ(job.AddBoundaryPoint(kLat, kLon), JOB_BOUNDARY_FULL);
     EXPECT_EQ(job.GetBoundaryPointCount(), kMaxBoundaryPoints);
+}
+
+// A pattern captured or loaded marks the document modified; a new A/B line updates its views.
+TEST_F(CSwathingTest, PatternChangesReachTheDocument)
+{
+    struct RecordingView : CView {
+        int updates = 0;
+        void OnUpdate(CView*, LPARAM, CObject*) override { ++updates; }
+    };
+    doc.m_bAutoDelete = false;  // the fixture owns it
+    RecordingView panelView;
+    doc.AddView(&panelView);
+
+    g_Swathing.ResetPattern();
+    EXPECT_EQ(panelView.updates, 1);
+    doc.SetModifiedFlag(false);
+    PressAB(At(0.0, 0.0));
+    EXPECT_FALSE(doc.IsModified());
+    PressAB(At(500.0, 0.0));
+    EXPECT_TRUE(doc.IsModified());
+
+    std::unique_ptr<SPattern> stored = CreatePattern(PT_BACK_TO_BACK);
+    stored->SetSwathWidth(kWidth);
+    stored->SetABPoint(0, At(0.0, 0.0));
+    stored->SetABPoint(1, At(500.0, 0.0));
+    doc.SetModifiedFlag(false);
+    panelView.updates = 0;
+    g_Swathing.LoadPattern(stored.get());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(panelView.updates, 1) << "through the reset before the copy";
 }
 
 TEST_F(CSwathingTest, LoadPatternPutsACopyInPlaceWithGuidanceOn)
