@@ -17,8 +17,10 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CWnd.h"
+#include "ui/TimedMessage.h"
 #include "view/CLightbar.h"
 #include "view/CVelmoraView.h"
+#include "view/DayNight.h"
 
 CVelmoraDoc* g_pDoc = nullptr;
 
@@ -36,6 +38,8 @@ constexpr uint32_t kLocalTimeRetryMs = 10;
 constexpr const char* kLastPattern = "Last Pattern";
 // How long a navigation notice stays on the map (ms).
 constexpr int kNoticeMs = 5000;
+// How long the pilot is asked for point C (ms).
+constexpr int kPointCNoticeMs = 3000;
 // The highest waypoint number of a route.
 constexpr int kLastWaypoint = 99;
 
@@ -404,8 +408,8 @@ void CVelmoraDoc::LoadLastPattern()
     if (m_keepPatternRequest) {
         if (typeChanged && expectC) {
             // The new type needs its point C: the pilot marks it at the far edge.
-            if (g_pView)
-                g_pView->ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 30051), 3000);
+            ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 30051), PickDayNightEntry(MessageColours, 2),
+                             PickDayNightEntry(MessageColours, 3), kPointCNoticeMs, true);
             g_Lightbar.SetPatternStateDone();
             g_Lightbar.ClearIndicators();
             g_Swathing.AwaitPointC();

@@ -7,7 +7,9 @@
 #include "guidance/CWaypoints.h"
 #include "guidance/PatternFactory.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/guidance/SwathingFixture.h"
+#include "tests/support/TimedMessageSpy.h"
 
 namespace {
 
@@ -119,23 +121,48 @@ TEST_F(CVelmoraDocTest, LastPatternWithoutUsablePointsIsDropped)
     EXPECT_EQ(view.GetStatusMessage(), Prompt(30918));
 }
 
-// With the pilot's own choice of type kept, a type that needs point C asks for it.
+// With the pilot's own choice of type kept, a type that needs point C asks for it: a notice
+// fitted to its text, for three seconds, in the message colours of the time of day.
 TEST_F(CVelmoraDocTest, KeptTypeThatNeedsPointCAsksForIt)
 {
-    CaptureBounded(PT_RACETRACK, 4.4);
-    doc.SaveLastPattern();
-    g_Swathing.ResetPattern();
-    g_Swathing.SetPatternType(PT_SQUEEZE);
-    doc.m_keepPatternRequest = 1;
-    doc.LoadLastPattern();
-    EXPECT_EQ(doc.m_keepPatternRequest, 0);
-    EXPECT_EQ(g_Swathing.GetPatternType(), PT_SQUEEZE);
-    EXPECT_EQ(g_Swathing.GetCaptureState(), 3);
-    EXPECT_EQ(view.GetStatusMessage(), Prompt(30051));
-    EXPECT_EQ(g_Lightbar.GetPatternState(), LBPS_DONE);
-    PressAB(At(250.0, 2.4 * kWidth));
-    EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
-    EXPECT_EQ(g_Swathing.GetMaxSwaths(), 2);
+    ASSERT_TRUE(plat::testing::StartUi());
+    const struct {
+        const char* name;
+        int displayMode;
+        COLORREF ink;
+        COLORREF ground;
+    } cases[] = {
+        {"point_c_by_day", 0, RGB(255, 255, 0), RGB(0, 0, 0)},
+        {"point_c_by_night", 1, RGB(128, 128, 0), RGB(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DisplayMode = c.displayMode;
+        CaptureBounded(PT_RACETRACK, 4.4);
+        doc.SaveLastPattern();
+        g_Swathing.ResetPattern();
+        g_Swathing.SetPatternType(PT_SQUEEZE);
+        doc.m_keepPatternRequest = 1;
+        {
+            TimedMessageSpy spy(c.name);
+            doc.LoadLastPattern();
+            ASSERT_EQ(spy.shown().size(), 1u);
+            const TimedMessageSpy::Shown& shown = spy.shown()[0];
+            EXPECT_EQ(shown.text, Prompt(30051));
+            EXPECT_EQ(shown.ms, 3000u);
+            EXPECT_EQ(shown.ground, c.ground);
+            EXPECT_GT(shown.Pixels(c.ink), 20);
+            EXPECT_EQ(shown.size, TimedMessageSpy::PanelSize(shown.text, true));
+            EXPECT_NE(shown.size, TimedMessageSpy::PanelSize(shown.text, false));
+        }
+        EXPECT_EQ(doc.m_keepPatternRequest, 0);
+        EXPECT_EQ(g_Swathing.GetPatternType(), PT_SQUEEZE);
+        EXPECT_EQ(g_Swathing.GetCaptureState(), 3);
+        EXPECT_EQ(g_Lightbar.GetPatternState(), LBPS_DONE);
+        PressAB(At(250.0, 2.4 * kWidth));
+        EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
+        EXPECT_EQ(g_Swathing.GetMaxSwaths(), 2);
+    }
 }
 
 TEST_F(CVelmoraDocTest, RouteNavigationMovesToTheNextUsableWaypoint)
