@@ -6,13 +6,17 @@
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "platform/kernel/Format.h"
+#include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
+#include "view/DayNight.h"
 
 namespace {
 
 constexpr double kAcresPerHectare = 2.471053814671653;
 // The [Units] area unit that shows hectares.
 constexpr int kMetricUnits = 2;
+// How long the pilot sees that the boundary is full (ms).
+constexpr int kBoundaryFullMs = 3000;
 
 }  // namespace
 
@@ -31,9 +35,12 @@ int CJob::AddBoundaryPointFromGps()
 {
     SPosGps fix;
     int result = 0;
-    if (theApp.GetCurrentFix(fix))
+    if (theApp.GetCurrentFix(fix)) {
         result = AddBoundaryPoint(fix.latitude, fix.longitude);
-    else
+        if (result == JOB_BOUNDARY_FULL)
+            ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 30416), PickDayNightEntry(MessageColours, 3),
+                             PickDayNightEntry(MessageColours, 2), kBoundaryFullMs, false);
+    } else
         result = theApp.GetGpsStatus();
     UpdateBoundaryText();
     return result;

@@ -11,7 +11,9 @@
 #include "platform/ui/CWnd.h"
 #include "platform/ui/MessageMap.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "guidance/CJob.h"
 #include "tests/guidance/SwathingFixture.h"
+#include "tests/support/TimedMessageSpy.h"
 #include "ui/DList.h"
 
 namespace {
@@ -145,6 +147,47 @@ TEST_F(CSwathingUiTest, WithTheKeypadTheListWaitsForKeysFromTheMapView)
     EXPECT_EQ(g_Menus.ShowAsScreen(list), MENUS_NO_PAGE);
     g_pView = &view;
     theApp.InputMode = INPUT_TOUCH;
+}
+
+// The last point a job boundary holds is taken quietly; past it the pilot is told for three
+// seconds, black on the notice colour of the time of day, and the map still counts the points.
+TEST_F(CSwathingUiTest, FullBoundaryTellsThePilot)
+{
+    const struct {
+        const char* name;
+        int displayMode;
+        COLORREF ink;
+        COLORREF ground;
+    } cases[] = {
+        {"boundary_full_by_day", 0, RGB(0, 0, 0), RGB(255, 255, 0)},
+        {"boundary_full_by_night", 1, RGB(0, 0, 0), RGB(128, 128, 0)},
+    };
+    CJob& job = *doc.GetJob();
+    for (int i = 0; i < kMaxBoundaryPoints - 1; ++i)
+        ASSERT_EQ(job.AddBoundaryPoint(kLat + i * 1e-5, kLon + (i % 2) * 1e-5), 0);
+    g_Swathing.SetBoundaryRecording(true);
+    {
+        TimedMessageSpy spy("boundary_last_point");
+        PressAB(At(0.0, 0.0));
+        EXPECT_TRUE(spy.shown().empty());
+        EXPECT_EQ(job.GetBoundaryPointCount(), kMaxBoundaryPoints);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DisplayMode = c.displayMode;
+        TimedMessageSpy spy(c.name);
+        PressAB(At(10.0, 0.0));
+        ASSERT_EQ(spy.shown().size(), 1u);
+        const TimedMessageSpy::Shown& shown = spy.shown()[0];
+        EXPECT_EQ(shown.text, Prompt(30416));
+        EXPECT_EQ(shown.ms, 3000u);
+        EXPECT_EQ(shown.ground, c.ground);
+        EXPECT_GT(shown.Pixels(c.ink), 20);
+        EXPECT_EQ(shown.size, TimedMessageSpy::PanelSize(shown.text, false));
+        EXPECT_EQ(job.GetBoundaryPointCount(), kMaxBoundaryPoints);
+        EXPECT_EQ(view.GetStatusMessage().rfind("Boundary points: 1000  ", 0), 0u) << view.GetStatusMessage();
+    }
+    g_Swathing.SetBoundaryRecording(false);
 }
 
 // The remote switches are read on the parallel port's thread; what they do happens on the
