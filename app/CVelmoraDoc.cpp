@@ -3,7 +3,9 @@
 #include "app/CVelmoraApp.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
+#include "foundation/ModelLock.h"
 #include "foundation/SMsg.h"
+#include "foundation/SPosGps.h"
 #include "foundation/STime.h"
 #include "guidance/BlockText.h"
 #include "guidance/CJob.h"
@@ -197,6 +199,21 @@ void CVelmoraDoc::ClearFieldTotals()
     m_dualSwathQuantity = 0.0;
     m_sprayTime = 0.0f;
     m_previousSprayTime = 0.0f;
+}
+
+void CVelmoraDoc::RecordBoundaryPoint()
+{
+    if (!g_Swathing.IsBoundaryRecording())
+        return;
+    SPosGps fix;
+    if (!theApp.GetCurrentFix(fix))
+        return;
+    ModelLockGuard lock(GetModelLock());
+    if (m_boundaries.empty())
+        m_boundaries.emplace_back();
+    RecordedBoundary& boundary = m_boundaries.back();
+    boundary.points.push_back(tagLOC2{fix.latitude, fix.longitude});
+    boundary.areaHa = PolygonAreaHa(boundary.points.data(), static_cast<int>(boundary.points.size()));
 }
 
 void CVelmoraDoc::SetNavMode(int mode)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/LocTypes.h"
 #include "guidance/CSpray.h"
@@ -133,6 +134,18 @@ public:
     std::atomic<int> m_currentRoute{1};
     std::atomic<int> m_currentWpt{1};
 
+    // A boundary the pilot flew round, drawn on the map with the area it encloses.
+    struct RecordedBoundary {
+        std::vector<tagLOC2> points;
+        double areaHa = 0.0;
+        int type = 0;  // 0 and 1 are closed outlines
+    };
+    // While the swathing controller records a boundary, the live fix becomes the next point of
+    // the boundary being recorded. Nothing without a fix.
+    void RecordBoundaryPoint();
+    // The draw thread reads them under the model lock, which the recording takes to append.
+    const std::vector<RecordedBoundary>& GetRecordedBoundaries() const { return m_boundaries; }
+
     // [Last Pattern]: the swathing controller's pattern written key by key, and read back into
     // it (at a restart, or when the pilot flies to the last pattern's start). With the
     // keep-pattern request set, the type and width the pilot just chose stay.
@@ -154,6 +167,7 @@ private:
 
     std::unique_ptr<CJob> m_job;
     std::unique_ptr<SPMap> m_prescriptionMap;
+    std::vector<RecordedBoundary> m_boundaries;
 };
 
 // The one document; null while there is none.

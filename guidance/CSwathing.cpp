@@ -1110,6 +1110,21 @@ int CSwathing::LoadFromMark(const SMark& mark)
     return result;
 }
 
+void CSwathing::AddBoundaryPointOnce()
+{
+    if (Doc())
+        Doc()->RecordBoundaryPoint();
+    CVelmoraView* view = View();
+    // Until there is a view to tell, the next point tries again.
+    if (m_boundaryShown || !view)
+        return;
+    m_boundaryShown = 1;
+    view->m_showBoundaries = true;
+    if (CWnd* main = AfxGetMainWnd())
+        main->RedrawWindow();
+    Redraw();
+}
+
 // ---- Pass counters ----
 
 uint8_t* CSwathing::PassCounter(int direction, int pass) const

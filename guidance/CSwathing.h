@@ -250,6 +250,10 @@ public:
     int LoadFromMark(const SMark& mark);
     int GetStoredPass() const { return m_storedPass; }
 
+    // A point of the boundary the document records; the first one also has the map show the
+    // recorded boundaries from then on.
+    void AddBoundaryPointOnce();
+
     // ---- Pass counters ----
     // How often pass n was sprayed flying direction d, 0..9 (0 beyond the counters).
     int GetPassCount(int direction, int pass) const;
@@ -299,6 +303,7 @@ private:
     int m_pointsTaken = 0;
     int m_captureLine = -1;
     bool m_boundaryRecording = false;
+    uint8_t m_boundaryShown = 0;  // AddBoundaryPointOnce has had the map show the boundaries
     int m_qtxNumberOfSwaths = 3;
 };
 

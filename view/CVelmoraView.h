@@ -7,7 +7,7 @@
 // themselves over it (the view owns the confirm box and keeps the keypad's focus), the redraw
 // request and the draw-state handshake with the draw thread, the two swath-step buttons with
 // their captions and step direction, the cancelling of target navigation, and the flags the map
-// draws from (pattern changed, double-spray warning).
+// draws from (pattern changed, double-spray warning, recorded boundaries shown).
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread; any thread may ask for a redraw; the draw thread and the user-interface thread hand
@@ -93,6 +93,8 @@ public:
     std::atomic<bool> m_patternChanged{false};
     // The double-spray warning drawn on the map.
     std::atomic<bool> m_sprayWarning{false};
+    // Set once a boundary was recorded in this run: the map draws the recorded boundaries.
+    std::atomic<bool> m_showBoundaries{false};
     // Set by the keypad's return-to-mark sequence.
     std::atomic<bool> m_returnFlag{false};
 

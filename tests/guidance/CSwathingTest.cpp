@@ -10,6 +10,7 @@
 #include "guidance/PatternFactory.h"
 #include "guidance/SMark.h"
 #include "guidance/SPatternB2BSkip.h"
+#include "platform/kernel/CEvent.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CView.h"
 #include "tests/guidance/SwathingFixture.h"
@@ -454,6 +455,40 @@ TEST_F(CSwathingTest, ABKeyWhileRecordingABoundaryTakesABoundaryPoint)
         ASSERT_EQ(job.AddBoundaryPoint(kLat + i * 1e-5, kLon), 0);
     EXPECT_EQ(job.AddBoundaryPoint(kLat, kLon), JOB_BOUNDARY_FULL);
     EXPECT_EQ(job.GetBoundaryPointCount(), kMaxBoundaryPoints);
+}
+
+// The document records the boundary point while a boundary is recorded; the first point has
+// the map show the recorded boundaries from then on.
+TEST_F(CSwathingTest, BoundaryPointOnceIsRecordedByTheDocument)
+{
+    CSwathing swathing;  // a fresh run: the map has not been told yet
+    CEvent& mapDraw = view.GetMapDrawEvent();
+    mapDraw.ResetEvent();
+
+    g_pView = nullptr;
+    swathing.AddBoundaryPointOnce();
+    g_pView = &view;
+    EXPECT_FALSE(view.m_showBoundaries);
+    swathing.AddBoundaryPointOnce();
+    EXPECT_TRUE(view.m_showBoundaries) << "told once there is a view";
+    EXPECT_TRUE(mapDraw.Lock(0));
+    mapDraw.ResetEvent();
+    EXPECT_TRUE(doc.GetRecordedBoundaries().empty()) << "nothing recorded while not recording";
+
+    g_Swathing.SetBoundaryRecording(true);
+    for (const tagLOC3& p : {At(0.0, 0.0), At(0.0, 100.0), At(100.0, 100.0)}) {
+        FlyTo(p);
+        swathing.AddBoundaryPointOnce();
+    }
+    gps->SetFixValid(false);
+    swathing.AddBoundaryPointOnce();
+    g_Swathing.SetBoundaryRecording(false);
+    EXPECT_FALSE(mapDraw.Lock(0)) << "only the first point redraws";
+    ASSERT_EQ(doc.GetRecordedBoundaries().size(), 1u);
+    const CVelmoraDoc::RecordedBoundary& boundary = doc.GetRecordedBoundaries()[0];
+    EXPECT_EQ(boundary.points.size(), 3u) << "no point without a fix";
+    EXPECT_NEAR(boundary.areaHa, 0.5, 0.01);
+    EXPECT_EQ(doc.GetJob()->GetBoundaryPointCount(), 0) << "the job's boundary is another";
 }
 
 // A pattern captured or loaded marks the document modified; a new A/B line updates its views.
