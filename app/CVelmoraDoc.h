@@ -153,6 +153,11 @@ public:
     void LoadLastPattern();
     int m_keepPatternRequest = 0;
 
+    // The per-fix update: takes the fix the view has just copied into spray state, coverage,
+    // distances, target tracking and the flight log. True when the flight log wrote a position
+    // record for it.
+    bool UpdateOnFix();
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     mutable std::mutex m_textLock;

@@ -1,0 +1,6 @@
+#include "app/CVelmoraDoc.h"
+
+bool CVelmoraDoc::UpdateOnFix()
+{
+    return false;
+}
