@@ -73,6 +73,17 @@ public:
     // The active GPS device (the serial receiver or the simulator), set and deleted by the main
     // frame; null while there is none. The flow cycle reads it on the timer thread.
     std::atomic<SGps*> g_pGps{nullptr};
+    // The command-line switches (InitInstance sets the start values, the command line the rest).
+    // NS: do not power the computer off at exit. OFF: flow and gate change records carry zeros
+    // while the spray is off. ACC, ACM and FLCM copy controller traffic into the command log.
+    std::atomic<uint8_t> m_cmdL{0};
+    std::atomic<uint8_t> m_cmdNS{1};
+    std::atomic<uint8_t> m_cmdOFF{0};
+    std::atomic<uint8_t> m_cmdACM{0};
+    std::atomic<uint8_t> m_cmdACS{0};
+    std::atomic<uint8_t> m_cmdACC{0};
+    std::atomic<uint8_t> m_cmdFLCM{0};
+    std::atomic<uint8_t> m_cmdDEBUG{1};
     // INPUT_TOUCH or INPUT_KEYPAD; InitInstance sets touch.
     std::atomic<int> InputMode{INPUT_TOUCH};
     // "CpuFlowOpMode" of Ornwell2.ini: 0 second-generation liquid, 1 second-generation dry, 2 the
