@@ -1,6 +1,31 @@
 #include "flow/CFlowControl.h"
 
+#include "app/CVelmoraDoc.h"
+#include "foundation/PathHelpers.h"
+#include "logging/SLogging.h"
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/Format.h"
+#include "platform/kernel/SysTime.h"
+
 CFlowControl g_FlowControl;
+
+namespace {
+
+constexpr const char* kDefaultJobsFolder = "C:\\Corvane\\Data\\";
+
+// A failed log start leaves a status text ("<No GPS Time>", a folder and "<Low Disk Space>")
+// where the log's name would be; no file can carry that name.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("<>:\"/\\|?*") == std::string::npos;
+}
+
+}  // namespace
+
+CFlowControl::~CFlowControl()
+{
+    CloseCommandLog();
+}
 
 GateStatus CFlowControl::GetGateStatus() const
 {
@@ -19,4 +44,63 @@ void CFlowControl::SetSwathWidth(double width)
     // The controllers carry the width in hundredths of a metre in a 16-bit word.
     if (width > 0.0 && width < 327.68)
         m_swathWidth = width;
+}
+
+std::string CFlowControl::GetCommandLogPath() const
+{
+    const SLogOut& writer = g_Logging.m_LogOut;
+    std::string name = writer.IsLoggingOn() ? writer.GetLogName() : std::string();
+    if (!IsPlainFileName(name))
+        name = kCommandLogDefaultName;
+    ChangeExtension(name, "LST");
+    return JoinPath(g_pDoc ? g_pDoc->GetDataFolder() : std::string(kDefaultJobsFolder), name);
+}
+
+bool CFlowControl::IsCommandLogDisabled() const
+{
+    std::lock_guard<std::mutex> lock(m_commandLogLock);
+    return m_commandLogDisabled;
+}
+
+void CFlowControl::LogCommand(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_commandLogLock);
+    if (m_commandLogDisabled)
+        return;
+    SYSTEMTIME utc;
+    GetSystemTime(&utc);
+    const double secondsOfDay = utc.wHour * 3600.0 + utc.wMinute * 60.0 + utc.wSecond + utc.wMilliseconds / 1000.0;
+    const std::string entry = plat::Utf8ToUtf16LeBytes(plat::Format("Now: %09.2lf %s", secondsOfDay, text));
+    try {
+        if (!m_commandLog.IsOpen()) {
+            if (!m_commandLog.Open(GetCommandLogPath(), CFile::modeWrite | CFile::modeCreate |
+                                                            CFile::modeNoTruncate | CFile::typeBinary)) {
+                m_commandLogDisabled = true;
+                return;
+            }
+            m_commandLog.SeekToEnd();
+            m_commandLogCount = 0;
+        }
+        m_commandLog.Write(entry.data(), static_cast<uint32_t>(entry.size()));
+        if (++m_commandLogCount > kCommandLogFlushEntries) {
+            m_commandLog.Flush();
+            m_commandLogCount = 0;
+        }
+    } catch (const CFileException&) {
+        m_commandLogDisabled = true;
+        m_commandLog.Abort();
+    }
+}
+
+void CFlowControl::CloseCommandLog()
+{
+    std::lock_guard<std::mutex> lock(m_commandLogLock);
+    if (!m_commandLog.IsOpen())
+        return;
+    try {
+        m_commandLog.Close();
+    } catch (const CFileException&) {
+        // What could not be flushed is lost; the next entry tries the file again.
+        m_commandLog.Abort();
+    }
 }

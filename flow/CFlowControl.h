@@ -2,14 +2,17 @@
 // The driver of the flow or gate controller the aircraft carries: it owns the serial link to the
 // controller, knows which kind of controller answered and works out the rate to command. The one
 // instance is g_FlowControl. So far it holds the detected controller kind, which decides how
-// polygon blocks are written, and the settings, rates, reported values and gate status that the
-// flight log records.
+// polygon blocks are written, the settings, rates, reported values and gate status that the
+// flight log records, and the command log of the controller traffic.
 //
 // Threads: the setup pages write the settings on the user-interface thread while the flow cycle
 // reads them on the timer thread, so each is an atomic, written and read whole.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+
+#include "foundation/SFile.h"
 
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
@@ -67,7 +70,7 @@ public:
     CFlowControl() = default;
     CFlowControl(const CFlowControl&) = delete;
     CFlowControl& operator=(const CFlowControl&) = delete;
-    virtual ~CFlowControl() = default;
+    virtual ~CFlowControl();
 
     // The controller kind (FlowCtrlKind), FCK_UNKNOWN until detection names one. Detection and
     // the receive parser write it on the flow timer's thread; the UI and draw threads read it.
@@ -106,10 +109,33 @@ public:
     GateStatus GetGateStatus() const;
     void SetGateStatus(const GateStatus& status);
 
+    // The command log: the controller traffic that the diagnostics switches select, each entry
+    // "Now: <seconds of the UTC day> <text>" in UTF-16LE, beside the flight logs in the jobs
+    // folder. The entry goes in as it stands: callers put the line ends into their texts. The
+    // first entry opens the file, named after the flight log being written ("FLOWCMDS" while
+    // none is), and appends to it. A file that cannot be opened or written switches the log off
+    // for the rest of the run; sending never depends on it. The flow cycle, the pages and the
+    // flight-log writer log from their own threads, so the file sits behind its own lock.
+    void LogCommand(const std::string& text);
+    // Closes the file; the next entry opens it again under the then current name (the logging
+    // controller calls it when a flight log is opened or closed, so the two stay paired).
+    void CloseCommandLog();
+    // The file the next entry opens when none is open.
+    std::string GetCommandLogPath() const;
+    bool IsCommandLogDisabled() const;
+
+    static constexpr int kCommandLogFlushEntries = 100;
+    static constexpr const char* kCommandLogDefaultName = "FLOWCMDS";
+
 private:
     std::atomic<double> m_swathWidth{0.0};
     mutable std::mutex m_gateStatusLock;
     GateStatus m_gateStatus;
+
+    mutable std::mutex m_commandLogLock;
+    SFile m_commandLog;
+    bool m_commandLogDisabled = false;
+    int m_commandLogCount = 0;
 };
 
 extern CFlowControl g_FlowControl;

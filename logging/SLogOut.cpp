@@ -709,7 +709,13 @@ int SLogOut::WriteGateState()
     r.PutI16(20, g.TEPos);
     r.PutI16(22, g.GT);
     r.PutI16(24, g.MT);
-    return WriteRecord(r);
+    const int result = WriteRecord(r);
+    if (theApp.m_cmdFLCM)
+        g_FlowControl.LogCommand(plat::Format("<<Logged: M:%d, U:%c, R:%d, Ls:%d, TKgMin:%7.2f, AKgHa:%7.2f, "
+                                              "AKgMin:%7.2f, GL:%d, EPos:%d, TEPos:%d, GT:%d, MT:%d\r\n",
+                                              g.M, g.U, g.R, g.Ls, g.TKgMin, g.AKgHa, g.AKgMin, g.GL, g.EPos,
+                                              g.TEPos, g.GT, g.MT));
+    return result;
 }
 
 int SLogOut::WriteLaserHeight(double height)
