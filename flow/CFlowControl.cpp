@@ -1,6 +1,8 @@
 #include "flow/CFlowControl.h"
 
+#include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "flow/SEncrypt.h"
 #include "foundation/PathHelpers.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/CodePage.h"
@@ -44,6 +46,58 @@ void CFlowControl::SetSwathWidth(double width)
     // The controllers carry the width in hundredths of a metre in a 16-bit word.
     if (width > 0.0 && width < 327.68)
         m_swathWidth = width;
+}
+
+uint8_t CFlowControl::Checksum(const std::string& text)
+{
+    const size_t dollar = text.find('$');
+    uint8_t sum = 0;
+    for (size_t i = dollar == std::string::npos ? 0 : dollar + 1; i < text.size() && text[i] != '*'; ++i)
+        sum ^= static_cast<uint8_t>(text[i]);
+    return sum;
+}
+
+int CFlowControl::SendSentence(const char* text, int mode)
+{
+    if (!text)
+        return 1;
+    std::string sentence;
+    const int kind = GetControllerKind();
+    if (kind == FCK_UNKNOWN || kind == FCK_NODATA || kind == FCK_CORVANE) {
+        sentence = plat::Format(" %s*%02X\r\n", text, Checksum(text));
+        // A cut sentence would reach the controller without its checksum or line end.
+        if (sentence.size() > kMaxSentence)
+            return FCR_REFUSED;
+        if (theApp.m_cmdACC)
+            LogCommand(plat::Format(">>CORVANE %s", sentence));
+        if (mode == kSentenceScrambled)
+            SEncrypt::Scramble(sentence);
+    } else {
+        sentence = std::string(text).substr(0, kMaxSentence - 2) + "\r\n";
+        if (theApp.m_cmdACC)
+            LogCommand(plat::Format(">>SKW %s", sentence));
+    }
+    if (!m_comm.IsOpen())
+        return FCR_NO_DATA;
+    // The length is the one built above: a scrambled start index of 0 is a character too.
+    return m_comm.Write(sentence.data(), static_cast<uint32_t>(sentence.size()), nullptr, 0.0);
+}
+
+int CFlowControl::SendText(const char* text, bool checksum, double timeoutSeconds)
+{
+    if (!text)
+        return 1;
+    std::string sentence = text;
+    if (checksum) {
+        sentence = plat::Format("%s*%02X\r\n", text, Checksum(text));
+        if (sentence.size() > kMaxSentence)
+            return FCR_REFUSED;
+    }
+    if (theApp.m_cmdFLCM)
+        LogCommand(plat::Format(">>%s", sentence));
+    if (!m_comm.IsOpen())
+        return FCR_NO_DATA;
+    return m_comm.Write(sentence.data(), static_cast<uint32_t>(sentence.size()), nullptr, timeoutSeconds);
 }
 
 std::string CFlowControl::GetCommandLogPath() const

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "devices/SComm.h"
 #include "foundation/SFile.h"
 
 // The kind of controller on the link, as detection names it.
@@ -28,6 +29,14 @@ enum FlowCtrlKind : int {
     FCK_PWX2 = 9,
     FCK_TRANSLAND = 10,
     FCK_RV2 = 11,
+};
+
+// What the senders answer besides the serial port's codes.
+enum FlowCtrlResult : int {
+    FCR_OK = 0,
+    FCR_QUERYING = 27601,  // the kind is still being queried
+    FCR_NO_DATA = 27603,   // no data from the controller, or the port is not open
+    FCR_REFUSED = -1,
 };
 
 // The control type (`CtrlType`), stored by name in the settings.
@@ -108,6 +117,29 @@ public:
     // The gate controller's status, copied whole under its own lock.
     GateStatus GetGateStatus() const;
     void SetGateStatus(const GateStatus& status);
+
+    // The controller's port (COM1); the link opens and closes it.
+    SComm m_comm;
+
+    // Sends a sentence to the controllers that speak sentences. Before the kind is known and to
+    // CORVANE: " <text>*<checksum>" and CR LF, scrambled in mode 10 (kSentenceScrambled), plain
+    // in mode 11; to the others the text's first 77 characters and CR LF. 1 for a null text,
+    // FCR_NO_DATA while the port is closed, FCR_REFUSED for a sentence longer than the sentence
+    // buffer holds, else the port's write result. ACC copies it to the command log.
+    static constexpr int kSentenceScrambled = 10;
+    static constexpr int kSentencePlain = 11;
+    virtual int SendSentence(const char* text, int mode);
+    // Sends a text as it stands (the caller supplies any line end), or with the flag as
+    // "<text>*<checksum>" and CR LF, within the time-out. FLCM copies it to the command log.
+    // 1 for a null text, FCR_NO_DATA while the port is closed, FCR_REFUSED for a checksummed
+    // sentence longer than the sentence buffer holds, else the port's write result.
+    virtual int SendText(const char* text, bool checksum, double timeoutSeconds = 1.0);
+    // The XOR of the characters after the first '$' (from the first without one) up to the
+    // first '*' or the end.
+    static uint8_t Checksum(const std::string& text);
+
+    // Characters a sentence may have: the buffer holds 80 with the terminating zero.
+    static constexpr size_t kMaxSentence = 79;
 
     // The command log: the controller traffic that the diagnostics switches select, each entry
     // "Now: <seconds of the UTC day> <text>" in UTF-16LE, beside the flight logs in the jobs
