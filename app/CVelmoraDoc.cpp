@@ -1,6 +1,11 @@
 #include "app/CVelmoraDoc.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "app/CVelmoraApp.h"
+#include "app/UnitSettings.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
@@ -15,16 +20,21 @@
 #include "guidance/SPMap.h"
 #include "guidance/SPattern.h"
 #include "guidance/SPatternMultiB2B.h"
+#include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "telemetry/CTelemetryManager.h"
+#include "ui/SVLButton.h"
 #include "ui/TimedMessage.h"
 #include "view/CLightbar.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 
 CVelmoraDoc* g_pDoc = nullptr;
+int32_t DocIniVersion = 0;
 
 // There is one document; it is the frame's active one while the main window lives.
 CVelmoraDoc* GetActiveDoc()
@@ -37,7 +47,20 @@ namespace {
 constexpr int kLocalTimeTries = 10;
 constexpr uint32_t kLocalTimeRetryMs = 10;
 
+constexpr const char* kSwathDoc = "SwathDoc";
 constexpr const char* kLastPattern = "Last Pattern";
+constexpr const char* kNoLogFileName = "00000000.log";
+// The version written; files before 3 kept the offset in hours under "Local Time Offset".
+constexpr int32_t kDocIniVersion = 4;
+constexpr int32_t kMinutesKeyVersion = 3;
+// The flight log writes no faster than this (seconds).
+constexpr double kMinLoggingInterval = 0.1;
+// How long the coverage clear waits for the draw thread to leave the stores (ms).
+constexpr int kDrawStateWaitMs = 2000;
+
+const char* const kDisplayModeNames[] = {"Day", "Night", nullptr};
+const char* const kReturnModeNames[] = {"RMMode1", "RMMode2", "RMMode3", "RMMode4", "RMMode5", "RMMode6", nullptr};
+const char* const kSprayUnitNames[] = {"Gallons", "Gallons", "Liters", nullptr};
 // How long a navigation notice stays on the map (ms).
 constexpr int kNoticeMs = 5000;
 // How long the pilot is asked for point C (ms).
@@ -108,9 +131,293 @@ bool ReadPoint(int index, tagLOC3& point)
 
 }  // namespace
 
-CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(std::make_unique<SPMap>()) {}
+CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(std::make_unique<SPMap>())
+{
+    ResetState();
+}
 
-CVelmoraDoc::~CVelmoraDoc() = default;
+CVelmoraDoc::~CVelmoraDoc()
+{
+    // A document whose settings were never read holds only its start values: writing them
+    // would wipe the pilot's settings.
+    if (m_settingsLoaded)
+        LoadSaveSettings(false);
+    g_Logging.SetLoggingOn(false);
+    g_Logging.CloseLog();
+    if (g_pDoc == this)
+        g_pDoc = nullptr;
+    if (m_pTelemetry) {
+        m_pTelemetry = nullptr;
+        DeleteTelemetryManager();
+    }
+}
+
+// ---- Life cycle ----
+
+void CVelmoraDoc::ResetState()
+{
+    m_autoSave = false;
+    m_totalAreaSprayed = 0.0;
+    m_fieldArea = 0.0;
+    g_Swathing.ClearABLines();
+    m_sprayTime = 0.0f;
+    m_previousSprayTime = 0.0f;
+}
+
+bool CVelmoraDoc::OnNewDocument()
+{
+    g_pDoc = this;
+    ResetState();
+    LoadSaveSettings(true);
+    if (SGps* gps = theApp.g_pGps.load())
+        gps->SetLocalOffset(m_gmtOffsetMinutes * 60.0);
+
+    std::string fileName = GetPrivateProfileString(kSwathDoc, "FileName", "", plat::ProfileFile());
+    if (fileName.empty()) {
+        fileName = kNoLogFileName;
+        WritePrivateProfileString(kSwathDoc, "FileName", fileName.c_str(), plat::ProfileFile());
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_fileName = fileName;
+    }
+    SetPathName(fileName.substr(0, fileName.find('.')));
+
+    if (!CDocument::OnNewDocument())
+        return false;
+
+    m_pTelemetry = GetTelemetryManager();
+    g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
+    g_Logging.SetInterval(m_loggingInterval);
+
+    g_pView = FindMapView();
+    if (g_pView) {
+        g_Swathing.SetDirection(PD_RIGHT);
+        SVLButton::SetNightMode(DisplayMode != 0);
+        g_Swathing.ResetPattern();
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            frame->RecalcLayout();
+    }
+    return true;
+}
+
+void CVelmoraDoc::DeleteContents()
+{
+    // The draw thread must not read the stores while they are rebuilt; the next paint frees it.
+    if (g_pView)
+        g_pView->AcquireDrawState(true, kDrawStateWaitMs);
+    if (!m_keepABLines) {
+        g_Swathing.ResetABLineCount();
+        m_sprayTime = 0.0f;
+        m_previousSprayTime = 0.0f;
+        m_fieldArea = 0.0;
+    }
+}
+
+// ---- Settings ----
+
+std::string CVelmoraDoc::GetFileName() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_fileName;
+}
+
+GateSettings CVelmoraDoc::GetGateSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_gateSettings;
+}
+
+void CVelmoraDoc::SetGateSettings(const GateSettings& settings)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_gateSettings = settings;
+}
+
+void CVelmoraDoc::LoadSaveSettings(bool load)
+{
+    const int mode = load ? 0 : 1;
+    // The table reads into and writes from plain copies: the flow timer and the GPS reader
+    // read these while a page reloads them.
+    struct {
+        int32_t gmtOffsetMinutes, displayMode, warningMode, visualOverlap, currentJob, currentRoute, currentWpt;
+        int32_t mark0, displayTurns, centerAircraft, markReturnMode, previousSprayUnit, gpsRate, waasPrn;
+        unsigned char autoSave, logPerJob, dualLbDisplay, jobPMap;
+        double gpsMaskAngle, loggingInterval, loggingSpeed, wptRadius, markRadius, sprayVolume;
+        double previousSprayVolume, dualSprayVolume, dualPreviousSprayVolume, laserOffset, smileyCD;
+        std::string jobName, aircraftName, pilotName;
+    } v{m_gmtOffsetMinutes, DisplayMode, m_spray.GetWarningMode(), VisualOverlap, m_currentJob, m_currentRoute,
+        m_currentWpt, m_mark0, m_displayTurns, m_centerAircraft, m_markReturnMode, m_previousSprayUnit,
+        m_gpsRate, m_WaasPrn, m_autoSave, m_logPerJob, m_dualLbDisplay, m_jobPMap, m_GpsMaskAngle,
+        m_loggingInterval, m_loggingSpeed, m_wptRadius, m_markRadius, m_sprayVolume, m_previousSprayVolume,
+        m_dualSprayVolume, m_dualPreviousSprayVolume, m_laserOffset, m_smileyCD, GetJobName(),
+        GetAircraftName(), GetPilotName()};
+    if (!load)
+        DocIniVersion = kDocIniVersion;
+
+    const INIITEM table[] = {
+        {kSwathDoc, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"DocIniVersion", INI_INT, &DocIniVersion, "0", 0, 0, nullptr, nullptr},
+        {"GMT Offset Minutes", INI_INT, &v.gmtOffsetMinutes, "-420", 0, 0, nullptr, nullptr},
+        {"GPS_Mask_Angle", INI_DOUBLE, &v.gpsMaskAngle, "5.0", 0, 1, nullptr, nullptr},
+        {"AutoSave", INI_BOOL, &v.autoSave, "N", 0, 0, nullptr, nullptr},
+        {"DisplayMode", INI_ENUM, &v.displayMode, "Day", kDisplayModeNames, 2, nullptr, nullptr},
+        {"Double Spray Warning", INI_ENUM, &v.warningMode, "ON - Both", CSpray::kWarningNames, 4, nullptr, nullptr},
+        {"VisualOverlap", INI_INT, &v.visualOverlap, "0", 0, 0, nullptr, nullptr},
+        {"Job Name", INI_CSTRING, &v.jobName, "", 0, 0, nullptr, nullptr},
+        {"Aircraft Name", INI_CSTRING, &v.aircraftName, "", 0, 0, nullptr, nullptr},
+        {"Pilot Name", INI_CSTRING, &v.pilotName, "", 0, 0, nullptr, nullptr},
+        {"Logging Interval", INI_DOUBLE, &v.loggingInterval, "1.0", 0, 4, nullptr, nullptr},
+        {"Logging Speed", INI_DOUBLE, &v.loggingSpeed, "20", 0, 5, nullptr, nullptr},
+        {"Log Per Job", INI_BOOL, &v.logPerJob, "Y", 0, 0, nullptr, nullptr},
+        {"Current Job", INI_LONG, &v.currentJob, "-1", 0, 0, nullptr, nullptr},
+        {"Current Route", INI_INT, &v.currentRoute, "1", 0, 0, nullptr, nullptr},
+        {"Current Wpt", INI_INT, &v.currentWpt, "1", 0, 0, nullptr, nullptr},
+        {"Wpt Radius", INI_DOUBLE, &v.wptRadius, "402.336", 0, 5, nullptr, nullptr},
+        {"Mark Radius", INI_DOUBLE, &v.markRadius, "804.672", 0, 5, nullptr, nullptr},
+        {"Mark0", INI_YESNO, &v.mark0, "Y", 0, 0, nullptr, nullptr},
+        {"Display Turns", INI_YESNO, &v.displayTurns, "Y", 0, 0, nullptr, nullptr},
+        {"Center Aircrfat", INI_YESNO, &v.centerAircraft, "Y", 0, 0, nullptr, nullptr},
+        {"MarkReturnMode", INI_ENUM, &v.markReturnMode, "RMMode1", kReturnModeNames, 6, nullptr, nullptr},
+        {"Spray Volume", INI_DOUBLE, &v.sprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
+        {"Previous Spray Volume", INI_DOUBLE, &v.previousSprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
+        {"Dual Spray Vol", INI_DOUBLE, &v.dualSprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
+        {"Dual Previous Spray Vol", INI_DOUBLE, &v.dualPreviousSprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
+        {"Previous Spray Unit", INI_ENUM, &v.previousSprayUnit, "Gallons", kSprayUnitNames, 3, nullptr, nullptr},
+        {"Dual LB Display", INI_BOOL, &v.dualLbDisplay, "N", 0, 0, nullptr, nullptr},
+        {"LaserOffSet", INI_DOUBLE, &v.laserOffset, "0.0", 0, 2, "0.0", "1500.0"},
+        {"Job PMap", INI_BOOL, &v.jobPMap, "N", 0, 0, nullptr, nullptr},
+        {"GPS Rate", INI_INT, &v.gpsRate, "2", 0, 0, nullptr, nullptr},
+        {"WAAS PRN", INI_INT, &v.waasPrn, "3", 0, 0, nullptr, nullptr},
+        {"Smiley CD", INI_DOUBLE, &v.smileyCD, "150.0", 0, 1, nullptr, nullptr},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    SIniFile().Process(table, mode);
+    LoadSaveUnits(mode);
+    LoadSaveGateSettings(mode);
+    g_Swathing.LoadSaveSettings(mode);
+    if (!load)
+        return;
+
+    if (DocIniVersion < kMinutesKeyVersion) {
+        double hours = -7.0;
+        ReadNumbers(GetPrivateProfileString(kSwathDoc, "Local Time Offset", "-7.0", plat::ProfileFile()), &hours, 1);
+        v.gmtOffsetMinutes = static_cast<int32_t>(std::floor(hours * 60.0));
+    }
+    if (v.loggingInterval < kMinLoggingInterval)
+        v.loggingInterval = 1.0;
+    v.currentRoute = std::max(v.currentRoute, 0);
+    v.currentWpt = std::max(v.currentWpt, 1);
+
+    m_gmtOffsetMinutes = v.gmtOffsetMinutes;
+    DisplayMode = v.displayMode;
+    m_spray.SetWarningMode(v.warningMode);
+    VisualOverlap = v.visualOverlap;
+    m_currentJob = v.currentJob;
+    m_currentRoute = v.currentRoute;
+    m_currentWpt = v.currentWpt;
+    m_mark0 = v.mark0;
+    m_displayTurns = v.displayTurns;
+    m_centerAircraft = v.centerAircraft;
+    m_markReturnMode = v.markReturnMode;
+    m_previousSprayUnit = v.previousSprayUnit;
+    m_gpsRate = v.gpsRate;
+    m_WaasPrn = v.waasPrn;
+    m_autoSave = v.autoSave != 0;
+    m_logPerJob = v.logPerJob != 0;
+    m_dualLbDisplay = v.dualLbDisplay != 0;
+    m_jobPMap = v.jobPMap != 0;
+    m_GpsMaskAngle = v.gpsMaskAngle;
+    m_loggingInterval = v.loggingInterval;
+    m_loggingSpeed = v.loggingSpeed;
+    m_wptRadius = v.wptRadius;
+    m_markRadius = v.markRadius;
+    m_sprayVolume = v.sprayVolume;
+    m_previousSprayVolume = v.previousSprayVolume;
+    m_dualSprayVolume = v.dualSprayVolume;
+    m_dualPreviousSprayVolume = v.dualPreviousSprayVolume;
+    m_laserOffset = v.laserOffset;
+    m_smileyCD = v.smileyCD;
+    {
+        std::lock_guard<std::mutex> lock(m_textLock);
+        m_jobName = v.jobName;
+        m_aircraftName = v.aircraftName;
+        m_pilotName = v.pilotName;
+    }
+    m_settingsLoaded = true;
+
+    SVLButton::SetNightMode(DisplayMode != 0);
+    g_Logging.SetInterval(m_loggingInterval);
+    g_Logging.SetLoggingOn(m_loggingOn);
+    g_Units.UnitsInEffect = g_Units.UnitSystem.load();
+}
+
+void CVelmoraDoc::LoadSaveUnits(int mode)
+{
+    std::atomic<int>* const units[] = {&g_Units.UnitSystem, &g_Units.Distance, &g_Units.Speed,
+                                       &g_Units.Volume,     &g_Units.Area,     &g_Units.Altitude,
+                                       &g_Units.XTrack,     &g_Units.Temperature};
+    int32_t v[std::size(units)];
+    for (size_t i = 0; i < std::size(units); ++i)
+        v[i] = units[i]->load();
+    const char* const* names = UnitSettings::kSystemNames;
+    const INIITEM table[] = {
+        {"Units", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"Global Units", INI_ENUM, &v[0], "US", names, 3, nullptr, nullptr},
+        {"Distance Unit", INI_ENUM, &v[1], "US", names, 3, nullptr, nullptr},
+        {"Speed Unit", INI_ENUM, &v[2], "US", names, 3, nullptr, nullptr},
+        {"Volume Unit", INI_ENUM, &v[3], "US", names, 3, nullptr, nullptr},
+        {"Area Unit", INI_ENUM, &v[4], "US", names, 3, nullptr, nullptr},
+        {"Altitude Unit", INI_ENUM, &v[5], "US", names, 3, nullptr, nullptr},
+        {"XTrack Unit", INI_ENUM, &v[6], "US", names, 3, nullptr, nullptr},
+        {"Temperature Unit", INI_ENUM, &v[7], "US", names, 3, nullptr, nullptr},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    SIniFile().Process(table, mode);
+    if (mode == 1)
+        return;
+    for (size_t i = 0; i < std::size(units); ++i)
+        *units[i] = v[i];
+}
+
+void CVelmoraDoc::LoadSaveGateSettings(int mode)
+{
+    // Read into a copy and swapped in whole: the gate controller reads the record on the flow
+    // timer's thread.
+    GateSettings g = GetGateSettings();
+    const INIITEM table[] = {
+        {"PWX", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"Base Speed", INI_INT, &g.BaseSpeed, "150", 0, 0, nullptr, nullptr},
+        {"Every Speed", INI_INT, &g.EverySpeed, "5", 0, 0, nullptr, nullptr},
+        {"Density Offset", INI_INT, &g.DensityOffset, "8", 0, 0, "0", "17"},
+        {"Default Level", INI_INT, &g.DefaultLevel, "8", 0, 0, "0", "192"},
+        {"Gate Level_1", INI_INT, &g.GateLevel[0], "0", 0, 0, "0", "192"},
+        {"Gate Level_2", INI_INT, &g.GateLevel[1], "6", 0, 0, "0", "192"},
+        {"Gate Level_3", INI_INT, &g.GateLevel[2], "7", 0, 0, "0", "192"},
+        {"Gate Level_4", INI_INT, &g.GateLevel[3], "8", 0, 0, "0", "192"},
+        {"Gate Level_5", INI_INT, &g.GateLevel[4], "10", 0, 0, "0", "192"},
+        {"Gate Level_6", INI_INT, &g.GateLevel[5], "11", 0, 0, "0", "192"},
+        {"Gate Level_7", INI_INT, &g.GateLevel[6], "12", 0, 0, "0", "192"},
+        {"Gate Level_8", INI_INT, &g.GateLevel[7], "14", 0, 0, "0", "192"},
+        {"Gate Level_9", INI_INT, &g.GateLevel[8], "15", 0, 0, "0", "192"},
+        {"Gate Level_10", INI_INT, &g.GateLevel[9], "17", 0, 0, "0", "192"},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    SIniFile().Process(table, mode);
+    if (mode != 1)
+        SetGateSettings(g);
+}
+
+void CVelmoraDoc::ReloadAllSettings(bool load)
+{
+    // Each table in its own sense: a reload reads every one, a save writes every one.
+    LoadSaveSettings(load);
+    if (load)
+        LoadLastPattern();
+    else
+        SaveLastPattern();
+    theApp.LoadSaveApplicationSection(load ? 0 : 1);
+}
 
 std::string CVelmoraDoc::GetPilotName() const
 {
@@ -446,4 +753,19 @@ void CVelmoraDoc::LoadLastPattern()
         g_Swathing.ResetABLineCount();
     }
     m_keepPatternRequest = 0;
+}
+
+void CVelmoraDoc::GoToLastPatternStart()
+{
+    const std::string direction = ReadLastPattern("Pattern Direction", "");
+    tagLOC3 a;
+    // A stored point A that is missing or not a place on earth is no start to fly to either.
+    if (direction.empty() || direction == "INIT" || !ReadPoint(0, a) || !IsUsableLoc(a)) {
+        Notice(30916);
+        return;
+    }
+    g_Swathing.ResetPattern();
+    SetTarget(NAV_PATTERN_START, tagLOC2{a.latitude, a.longitude});
+    if (g_pView)
+        g_pView->ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 30940), 0);
 }

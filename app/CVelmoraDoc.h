@@ -1,12 +1,15 @@
 #pragma once
-// The document: the live flight and job state, with the settings of the [SwathDoc] section.
-// The members here are those the device code, the dialogs, the flight log and the guidance use
-// so far: crew and job, the spray tracking and the totals of the field being worked, the
-// navigation target, and the [Last Pattern] section that keeps the pattern across a restart.
+// The document: the live flight and job state, with the settings of the [SwathDoc], [Units] and
+// [PWX] sections. The members here are those the device code, the dialogs, the flight log and
+// the guidance use so far: crew and job, the spray tracking and the totals of the field being
+// worked, the navigation target, and the [Last Pattern] section that keeps the pattern across
+// a restart.
 //
-// Threads: the flight log reads the document on the flow timer's thread too. The texts sit
-// behind the document's text lock and the numbers are atomics, so a page that edits one while
-// a record is written never tears it.
+// Threads: the flow timer's thread reads the document for the flow cycle and the flight log,
+// the parallel-port thread switches the spray and the GPS reader reads the receiver settings.
+// Records of several fields (the texts, the target, the gate settings) sit behind the one
+// document lock and are copied out whole; single numbers are atomics. A settings read writes
+// them through copies, so no thread ever sees a half-read table.
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "foundation/LocTypes.h"
+#include "foundation/SIniFile.h"
 #include "guidance/CSpray.h"
 #include "platform/ui/CDocument.h"
 
@@ -27,19 +31,68 @@ enum NavMode : int {
     NAV_PATTERN_START = 5,   // the start of the last pattern
 };
 
+// The [PWX] record: the gate controller's settings. The levels are in sixteenths of an inch.
+struct GateSettings {
+    int32_t BaseSpeed = 0;
+    int32_t EverySpeed = 0;
+    int32_t DensityOffset = 0;
+    int32_t DefaultLevel = 0;
+    int32_t GateLevel[10] = {};
+    // Not stored: the level the gate-profile pages are editing.
+    int32_t EditLevel = 0;
+};
+
 class CJob;
+class CTelemetryManager;
 class SPMap;
 class STime;
+
+// The [SwathDoc] version of the file last read; written as 4.
+extern int32_t DocIniVersion;
 
 class CVelmoraDoc : public CDocument {
 public:
     CVelmoraDoc();
+    // Saves the settings (when they were ever read), closes the flight log and lets the
+    // telemetry manager go, which stops its threads.
     ~CVelmoraDoc() override;
 
+    // The start of a flight: the settings are read, the GPS clock offset set, the telemetry
+    // manager taken and the swathing controller reset. False only when the framework's own
+    // new-document step fails.
+    bool OnNewDocument() override;
+    // Clears the sprayed coverage; the A/B lines stay once the keypad asked to keep them.
+    void DeleteContents() override;
+    // There is no file to save the document to: closing never asks.
+    bool SaveModified() override { return true; }
+    // The live flight state back to its start.
+    void ResetState();
+
+    // Reads (true) or writes (false) [SwathDoc] and, with it, [Units], [PWX], the marks', the
+    // flow controller's and the swathing controller's settings.
+    void LoadSaveSettings(bool load);
+    // [Units] and [PWX] in the settings table's modes: 1 writes, 2 applies the defaults, else reads.
+    void LoadSaveUnits(int mode);
+    void LoadSaveGateSettings(int mode);
+    // Every settings table at once, after a settings file was copied in (or before one is
+    // copied out).
+    void ReloadAllSettings(bool load);
+    // True once the settings were read from the file; only then are they written back.
+    bool AreSettingsLoaded() const { return m_settingsLoaded.load(); }
+
+    // "FileName": the name of the last flight log, "00000000.log" when there was none.
+    std::string GetFileName() const;
+
+    // The gate settings, copied whole; the gate pages replace them whole.
+    GateSettings GetGateSettings() const;
+    void SetGateSettings(const GateSettings& settings);
+
     // "WAAS PRN": the WAAS satellite, 0 PRN 133, 1 PRN 135, 2 PRN 138, else the receiver's choice.
-    int m_WaasPrn = 3;
+    std::atomic<int> m_WaasPrn{3};
     // "GPS_Mask_Angle": satellites lower than this are not used, degrees.
-    double m_GpsMaskAngle = 5.0;
+    std::atomic<double> m_GpsMaskAngle{5.0};
+    // "GPS Rate": 0, 1 or 2 for 5, 10 or 20 position messages a second.
+    std::atomic<int> m_gpsRate{2};
 
     // "Pilot Name", "Aircraft Name" and "Job Name".
     std::string GetPilotName() const;
@@ -59,16 +112,45 @@ public:
     std::atomic<double> m_loggingInterval{1.0};
     std::atomic<double> m_loggingSpeed{20.0};
     // "GMT Offset Minutes": local time is GPS time plus this.
-    std::atomic<int> m_gmtOffsetMinutes{0};
+    std::atomic<int> m_gmtOffsetMinutes{-420};
+    // "Log Per Job" (a new log for every job), and whether flights are logged at all.
+    std::atomic<bool> m_logPerJob{true};
+    std::atomic<bool> m_loggingOn{true};
     // The area sprayed so far, hectares.
     std::atomic<double> m_totalAreaSprayed{0.0};
-    // "Previous Spray Volume" and "Dual Previous Spray Vol".
+    // The tank: "Spray Volume", "Previous Spray Volume", "Dual Spray Vol" and "Dual Previous
+    // Spray Vol" (litres), and "Previous Spray Unit" (0, 1 gallons, 2 litres).
+    std::atomic<double> m_sprayVolume{0.0};
     std::atomic<double> m_previousSprayVolume{0.0};
+    std::atomic<double> m_dualSprayVolume{0.0};
     std::atomic<double> m_dualPreviousSprayVolume{0.0};
-    // [Units] "Area Unit": 0 US (acres), 1 nautical (acres), 2 metric (hectares).
-    std::atomic<int> m_areaUnit{0};
-    // "Current Job": the job's number, 0 to 999 for a saved job.
-    std::atomic<int> m_currentJob{0};
+    std::atomic<int> m_previousSprayUnit{0};
+    // "Current Job": the job's number, 0 to 999 for a saved job, -1 for none.
+    std::atomic<int> m_currentJob{-1};
+    // "Wpt Radius" and "Mark Radius": how near counts as arrived, metres.
+    std::atomic<double> m_wptRadius{402.336};
+    std::atomic<double> m_markRadius{804.672};
+    // "Mark0" (mark 0 dropped where the spray goes off), "Display Turns", "Center Aircrfat".
+    std::atomic<int> m_mark0{1};
+    std::atomic<int> m_displayTurns{1};
+    std::atomic<int> m_centerAircraft{1};
+    // "Dual LB Display": the lightbar shows both flow channels.
+    std::atomic<bool> m_dualLbDisplay{false};
+    // "LaserOffSet": the laser altimeter's offset, metres 0 to 1500.
+    std::atomic<double> m_laserOffset{0.0};
+    // "Smiley CD", edited on the lightbar pages.
+    std::atomic<double> m_smileyCD{0.0};
+    // "AutoSave" and "Job PMap": kept in the file, nothing depends on them.
+    std::atomic<bool> m_autoSave{false};
+    std::atomic<bool> m_jobPMap{false};
+    // The prescription or zone polygon the flow cycle is in: its id (-1 none) and flag.
+    std::atomic<int> m_polygonId{-1};
+    std::atomic<bool> m_polygonFlag{false};
+    // Set by the main setup page while it is open, by the logging page's opening from setup
+    // page 2, and by the keypad's SWATH key (from then on the coverage clears keep the A/B lines).
+    std::atomic<bool> m_setupPageOpen{false};
+    std::atomic<bool> m_loggingPageOrigin{false};
+    std::atomic<bool> m_keepABLines{false};
     // The telemetry's once-per-log reports; cleared when a log closes.
     std::atomic<bool> m_jobReportSent{false};
     std::atomic<bool> m_ipJobReportSent{false};
@@ -87,6 +169,9 @@ public:
 
     // "DisplayMode": 0 day, 1 night; picks the column of every day/night colour and picture table.
     std::atomic<int> DisplayMode{0};
+    // The mode last applied to the screen: 2 until the view first applies DisplayMode, and the
+    // view applies it again whenever it differs or this is 100.
+    std::atomic<int> m_appliedDisplayMode{2};
 
     // The spray tracking: passes sprayed, double spray and turns while spraying.
     CSpray m_spray;
@@ -131,7 +216,7 @@ public:
     std::atomic<bool> m_targetFlag{false};
     // "MarkReturnMode" 0..5, "Current Route" and "Current Wpt".
     std::atomic<int> m_markReturnMode{0};
-    std::atomic<int> m_currentRoute{1};
+    std::atomic<int> m_currentRoute{0};
     std::atomic<int> m_currentWpt{1};
 
     // A boundary the pilot flew round, drawn on the map with the area it encloses.
@@ -152,6 +237,9 @@ public:
     void SaveLastPattern();
     void LoadLastPattern();
     int m_keepPatternRequest = 0;
+    // The keypad's way back to the last pattern: its point A becomes the target; refused while
+    // no direction was ever stored.
+    void GoToLastPatternStart();
 
     // The per-fix update: takes the fix the view has just copied into spray state, coverage,
     // distances, target tracking and the flight log. True when the flight log wrote a position
@@ -160,7 +248,11 @@ public:
 
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
+    std::atomic<bool> m_settingsLoaded{false};
+    // The document lock: the texts, the target and the gate settings.
     mutable std::mutex m_textLock;
+    std::string m_fileName = "00000000.log";
+    GateSettings m_gateSettings;
     std::string m_pilotName;
     std::string m_aircraftName;
     std::string m_jobName;
@@ -170,6 +262,7 @@ private:
     tagLOC2 m_target;
     std::atomic<int> m_navMode{NAV_NONE};
 
+    CTelemetryManager* m_pTelemetry = nullptr;
     std::unique_ptr<CJob> m_job;
     std::unique_ptr<SPMap> m_prescriptionMap;
     std::vector<RecordedBoundary> m_boundaries;

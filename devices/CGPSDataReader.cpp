@@ -326,7 +326,7 @@ void CGPSDataReader::QueueConfiguration()
     queue("$JOFF\r\n");
     queue("$JOFF,OTHER\r\n");
     queue("$JAIR,AUTO\r\n");
-    queue(plat::Format("$JMASK,%.1f\r\n", g_pDoc ? g_pDoc->m_GpsMaskAngle : kMaskAngleWithoutDocument));
+    queue(plat::Format("$JMASK,%.1f\r\n", g_pDoc ? g_pDoc->m_GpsMaskAngle.load() : kMaskAngleWithoutDocument));
     EnqueueCommand(std::make_unique<CGPSSaveComm>(this, m_timing.saveTimeoutMs));
     queue(plat::Format("$JBIN,1,%d\r\n", kConfiguredBin1Rate));
     queue("$JBIN,2,0.2\r\n");
@@ -334,7 +334,7 @@ void CGPSDataReader::QueueConfiguration()
         queue("$JAGE,28800\r\n");
     } else {
         queue("$JAGE,3600\r\n");
-        const int prn = g_pDoc ? g_pDoc->m_WaasPrn : kWaasPrnWithoutDocument;
+        const int prn = g_pDoc ? g_pDoc->m_WaasPrn.load() : kWaasPrnWithoutDocument;
         queue(prn >= 0 && prn < static_cast<int>(std::size(kWaasPrnCommands)) ? kWaasPrnCommands[prn] : kWaasPrnAuto);
     }
     if (theApp.m_auxPortDevice == AUXPORT_NMEA_OUTPUT && g_pDoc) {

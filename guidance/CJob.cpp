@@ -2,6 +2,7 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "app/UnitSettings.h"
 #include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr double kAcresPerHectare = 2.471053814671653;
-// The [Units] area unit that shows hectares.
-constexpr int kMetricUnits = 2;
 // How long the pilot sees that the boundary is full (ms).
 constexpr int kBoundaryFullMs = 3000;
 
@@ -57,7 +56,7 @@ void CJob::UpdateBoundaryText() const
 {
     if (!g_pView)
         return;
-    const bool metric = g_pDoc && g_pDoc->m_areaUnit == kMetricUnits;
+    const bool metric = g_Units.Area == UNITS_METRIC;
     const double area = metric ? m_boundaryArea : m_boundaryArea * kAcresPerHectare;
     const std::string unit = g_MsgTable.Get(MSG_MAIN, metric ? 1114 : 1111);
     const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30410), GetBoundaryPointCount()) +

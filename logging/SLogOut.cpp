@@ -11,6 +11,7 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "app/UnitSettings.h"
 #include "flow/CFlowControl.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
@@ -855,7 +856,7 @@ int SLogOut::WritePrescriptionMap(const SPMap& map)
     std::string parts[3];
     if (map.GetDescription().empty()) {
         parts[0] = map.GetName();
-        const bool acres = !g_pDoc || g_pDoc->m_areaUnit == 0;
+        const bool acres = g_Units.Area == UNITS_US;
         parts[2] = acres ? plat::Format("%.4lf %s", map.GetArea() * kHectaresToAcres, g_MsgTable.Get(MSG_MAIN, 1111))
                          : plat::Format("%.4lf %s", map.GetArea(), g_MsgTable.Get(MSG_MAIN, 1114));
     } else {

@@ -93,3 +93,10 @@ void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject)
         if (v != sender && std::find(m_viewList.begin(), m_viewList.end(), v) != m_viewList.end())
             v->OnUpdate(sender, hint, hintObject);
 }
+
+void CDocument::SetPathName(const std::string& path)
+{
+    m_strPathName = path;
+    const size_t slash = path.find_last_of("\\/");
+    m_strTitle = slash == std::string::npos ? path : path.substr(slash + 1);
+}

@@ -3,6 +3,7 @@
 // its views, tells them of changes (UpdateAllViews), and closes with its frames; a document
 // that deletes itself (m_bAutoDelete) goes when its last view goes. Documents are not files
 // here: nothing is loaded or saved through the framework. User-interface thread.
+#include <string>
 #include <vector>
 
 #include "platform/kernel/CObject.h"
@@ -42,6 +43,11 @@ public:
     // OnUpdate of every view but sender.
     void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
 
+    // The document's name; the title is its last component (after the last '\\').
+    void SetPathName(const std::string& path);
+    const std::string& GetPathName() const { return m_strPathName; }
+    const std::string& GetTitle() const { return m_strTitle; }
+
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
@@ -53,4 +59,6 @@ private:
     CDocTemplate* m_pDocTemplate = nullptr;
     std::vector<CView*> m_viewList;
     bool m_bModified = false;
+    std::string m_strPathName;
+    std::string m_strTitle;
 };

@@ -44,6 +44,7 @@ protected:
         doc.m_loggingSpeed = 20.0;
         doc.m_GpsMaskAngle = 7.9;
         doc.m_gmtOffsetMinutes = kGmtOffsetMinutes;
+        doc.m_currentJob = 0;  // job 0 is open: the log carries its job record
         g_pDoc = &doc;
         g_pView = &view;
         theApp.InputMode = INPUT_KEYPAD;

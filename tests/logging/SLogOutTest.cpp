@@ -15,6 +15,7 @@
 
 #include "LogBytes.h"
 #include "LogWriterFixture.h"
+#include "app/UnitSettings.h"
 #include "guidance/CJob.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPMap.h"
@@ -216,7 +217,7 @@ TEST_F(SLogOutTest, EveryWrittenRecordTypeHasItsGoldenBytes)
          [this](SLogOut& out) {
              SPMap map;
              map.SetLoaded("Smith N", "", 10.0);
-             doc.m_areaUnit = 0;
+             g_Units.Area = UNITS_US;
              return out.WritePrescriptionMap(map);
          },
          "A51E8D4719536D697468204E2C202C2032342E3731303520416372657300"},

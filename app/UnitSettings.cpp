@@ -1,0 +1,3 @@
+#include "app/UnitSettings.h"
+
+UnitSettings g_Units;
