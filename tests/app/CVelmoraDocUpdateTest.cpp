@@ -412,3 +412,117 @@ TEST_F(DocUpdateTest, RouteAdvancesWithinTheWaypointRadius)
 }
 
 }  // namespace
+
+namespace {
+
+// The change records go into a real log file in the data folder; the test reads its frames.
+class ChangeRecordTest : public DocUpdateTest {
+protected:
+    static constexpr uint8_t kTargetRate = 32;
+    static constexpr uint8_t kGateState = 37;
+
+    void SetUp() override
+    {
+        DocUpdateTest::SetUp();
+        g_Logging.SetLoggingOn(true);
+        g_Logging.SetError(0);
+        doc.m_loggingSpeed = 0.0;
+        g_Logging.m_lastTargetRate1 = 0.0;
+        g_Logging.m_lastActualRate1 = -1.0;
+        g_Logging.m_lastGateValue = 0;
+        g_FlowControl.CtrlType = FCT_VARIABLE_RATE;
+        ASSERT_EQ(g_Logging.m_LogOut.OpenFile("changes", false), 0);
+    }
+
+    void TearDown() override
+    {
+        g_Logging.m_LogOut.CloseFile();
+        g_FlowControl.m_desiredRate = 0.0;
+        g_FlowControl.m_gatePosition = 0;
+        g_FlowControl.CtrlType = FCT_OFF;
+        DocUpdateTest::TearDown();
+    }
+
+    // How many frames of a record type the log holds.
+    int Records(uint8_t type) const
+    {
+        g_Logging.m_LogOut.FlushFile();
+        const std::string bytes = TempDrive::Read(drive.OnC("Corvane/Data/changes.log"));
+        int n = 0;
+        for (size_t i = 0; i + 2 < bytes.size();) {
+            const auto length = static_cast<uint8_t>(bytes[i + 1]);
+            if (static_cast<uint8_t>(bytes[i]) != 0xA5 || length < 5)
+                return -1;
+            n += static_cast<uint8_t>(bytes[i + 2]) == type;
+            i += length;
+        }
+        return n;
+    }
+};
+
+// A rate record when the target moved by more than 0.85 % of the new value.
+TEST_F(ChangeRecordTest, TargetRateRecordsPastTheThreshold)
+{
+    g_FlowControl.m_ctrlKind = FCK_RIVULON;
+    struct Case {
+        double next;
+        int records;
+    };
+    const Case cases[] = {{100.8, 0}, {100.9, 1}, {99.2, 0}, {99.1, 1}, {0.0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        g_FlowControl.m_desiredRate = 100.0;
+        doc.LogFlowChanges();
+        const int before = Records(kTargetRate);
+        g_FlowControl.m_desiredRate = c.next;
+        EXPECT_EQ(doc.LogFlowChanges(), c.records > 0);
+        EXPECT_EQ(Records(kTargetRate) - before, c.records);
+    }
+}
+
+// A gate record when the gate moved by 3 or more from the last one logged.
+TEST_F(ChangeRecordTest, GateRecordsFromAStepOfThree)
+{
+    g_FlowControl.m_ctrlKind = FCK_SLUICOR;
+    struct Case {
+        int next;
+        int records;
+    };
+    const Case cases[] = {{12, 0}, {13, 1}, {8, 0}, {7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.next);
+        g_FlowControl.m_gatePosition = 10;
+        doc.LogGateChanges();
+        const int before = Records(kGateState);
+        g_FlowControl.m_gatePosition = static_cast<int16_t>(c.next);
+        EXPECT_EQ(doc.LogGateChanges(), c.records > 0);
+        EXPECT_EQ(Records(kGateState) - before, c.records);
+    }
+}
+
+// The flow cycle's thread and the per-fix update check at once: one change, one record.
+TEST_F(ChangeRecordTest, ChecksOnTwoThreadsLogAChangeOnce)
+{
+    g_FlowControl.m_ctrlKind = FCK_RIVULON;
+    g_FlowControl.m_desiredRate = 50.0;
+    doc.LogFlowChanges();
+    for (int round = 0; round < 20; ++round) {
+        const int before = Records(kTargetRate);
+        g_FlowControl.m_desiredRate = round % 2 ? 50.0 : 80.0;
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready < 4) {
+                }
+                doc.LogFlowChanges();
+            });
+        }
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(Records(kTargetRate) - before, 1);
+    }
+}
+
+}  // namespace
