@@ -11,6 +11,7 @@
 // document lock and are copied out whole; single numbers are atomics. A settings read writes
 // them through copies, so no thread ever sees a half-read table.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -266,6 +267,148 @@ private:
     std::unique_ptr<CJob> m_job;
     std::unique_ptr<SPMap> m_prescriptionMap;
     std::vector<RecordedBoundary> m_boundaries;
+
+public:
+    // ---- Per-fix update, spray state, coverage and the document's services ----
+    // The spray switch and the coverage are written by the per-fix update on the user-interface
+    // thread and by the remote spray switch on the parallel-port thread; both take the spray
+    // lock, so a switch never lands in the middle of a painted pair.
+
+    // One strip of painted coverage: boom edge pairs across the track.
+    struct CoverageStrip {
+        static constexpr int kPairs = 50;
+        static constexpr int kMaxPairs = 49;  // a strip closes when this many are used
+        int index = 0;
+        int closed = 0;
+        LOCRECT bounds;
+        int16_t pairCount = 0;
+        tagLOC2 pairs[kPairs][2] = {};  // left edge, right edge
+    };
+    // The coverage store grows by this many strips at a time.
+    static constexpr int kStripGrowth = 50;
+    // PaintCoverage's result when the store cannot grow.
+    static constexpr int kCoverageFull = 11231;
+
+    bool IsSprayOn() const;
+    // replay: a flight log is being replayed; no area is added and no pair merged.
+    int PaintCoverage(bool replay);
+    void SetSprayState(bool on);
+    void OnSprayChanged();
+    void UpdateSprayTime();
+    bool SelectRoute(bool wrap);
+    bool SelectWaypoint(bool wrap);
+    bool SetTargetWaypoint(int n);
+    void UpdateTargetDistance();
+    void CheckTargetArrival();
+    bool LogFlowChanges();
+    bool LogGateChanges();
+
+    // The spray switch as the pilot set it.
+    bool GetSprayOn() const { return m_sprayOn.load() != 0; }
+    tagLOC3 GetLastFixPosition() const;
+    double GetDistanceAhead() const { return m_distanceAhead.load(); }
+    double GetTimeAhead() const { return m_timeAhead.load(); }
+    double GetDistanceToTarget() const { return m_distanceToTarget.load(); }
+    double GetBearingToTarget() const { return m_bearingToTarget.load(); }
+    // The painted position the view reads with each fix.
+    tagLOC2 GetPaintedPosition() const;
+    // The coverage store, for the map: read under the model lock.
+    int GetCoverageStripCount() const { return static_cast<int>(m_strips.size()); }
+    const CoverageStrip* GetCoverageStrip(int i) const;
+    int GetCurrentStripIndex() const { return m_stripIndex; }
+    bool IsCoverageFull() const { return m_coverageFull != 0; }
+    // Empties the coverage store and the spray and painting state, as after a reset.
+    void ResetCoverage();
+    // Tests and the benchmark cap the store to see it run full.
+    void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
+
+    // "Mark0": the spray going off at working speed drops mark 0.
+    std::atomic<int> Mark0{1};
+    // "Wpt Radius": a route waypoint counts as reached within this, metres.
+    std::atomic<double> WptRadius{402.336};
+
+    // Jobs.
+    int OpenJob(int32_t n);
+    int CloseJob();
+    int SaveJobAs(int32_t n);
+    int FindJobPolygonAt(const tagLOC2& position) const;
+    int FindMapPolygonAt(const tagLOC2& position) const;
+
+    // Data clearing after the pilot's YES: 0, or -1 when refused.
+    int ClearLogs();
+    int ClearMarks();
+    int ClearWaypoints();
+    int ClearJobs();
+    int ClearMissions();
+    int ClearAllData();
+    // Every log of the log folder but the one being written. 0.
+    int DeleteLogFiles();
+
+    // Telemetry.
+    void LoadReportRates();
+    // Any thread: the modem and the TCP channel count what they sent.
+    void AddModemBytes(double bytes);
+    int GetModemBytes() const { return m_modemBytes.load(); }
+    static int GetTotalModemBytes();
+    bool IsCrewMissing() const;
+
+    // The second-generation controller's warnings and the blend profiles.
+    struct RV2Warning {
+        int code = 0;
+        int band = 3;
+    };
+    void AddRV2Warning(int code);
+    void ClearRV2Warnings();
+    const std::vector<RV2Warning>& GetRV2Warnings() const { return m_rv2Warnings; }
+    const RV2Warning* GetLatestRV2Warning() const;
+
+    static int GetInchDivisor(int unitType);
+    std::string GetControllerTypeText() const;
+
+private:
+    // Paints one pair; the caller holds the spray lock.
+    int PaintCoverageLocked(bool replay);
+    bool UpdateOnFixLocked();
+    // Closes the current strip and opens the next; the carried-over pair opens it unless the
+    // spray went off. false when the store could not grow.
+    bool StartNextStrip(const tagLOC2 (&carried)[2]);
+    int AskClear(uint16_t what);
+
+    mutable std::recursive_mutex m_sprayLock;
+    std::mutex m_flowLogLock;
+    std::atomic<uint8_t> m_sprayOn{0};
+    uint8_t m_prevSprayOn = 0;
+    std::atomic<uint8_t> m_sprayChanged{0};
+    uint8_t m_prevSpraying = 0;
+    uint8_t m_stripEnded = 1;
+    uint8_t m_firstSample = 1;
+    std::atomic<uint32_t> m_lastSprayChangeTick{0};
+    std::atomic<uint32_t> m_sprayOnStartTick{0};
+    uint32_t m_lastPaintTick = 0;
+    uint8_t m_newStripRequest = 0;
+    uint8_t m_closeStrip = 0;
+    uint8_t m_coverageFull = 0;
+    uint32_t m_lastFullNoticeTick = 0;
+    bool m_fullNoticeShown = false;
+    uint32_t m_mergeTimerStart = 0;
+    bool m_mergeTimerArmed = false;
+    tagLOC3 m_lastFix;
+    tagLOC2 m_lastPainted;
+    tagLOC2 m_paintedPosition;
+    double m_mergeHeading = 0.0;
+    double m_fixHeading = 0.0;
+    std::atomic<double> m_distanceAhead{-1.0};
+    std::atomic<double> m_timeAhead{-1.0};
+    std::atomic<double> m_distanceToTarget{0.0};
+    std::atomic<double> m_bearingToTarget{0.0};
+    std::vector<std::unique_ptr<CoverageStrip>> m_strips;
+    int m_stripIndex = 0;
+    int m_coverageLimit = 0;  // 0: as many as memory allows
+    uint8_t m_lastBoomOnFlow = 0;
+    uint8_t m_lastBoomOnGate = 0;
+    std::atomic<int> m_modemBytes{0};
+    std::vector<RV2Warning> m_rv2Warnings;
+    int m_latestRV2Warning = -1;
 };
 
 // The one document; null while there is none.

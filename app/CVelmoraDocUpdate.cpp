@@ -1,6 +1,521 @@
+// The document's per-fix update: spray state, painted coverage, distances ahead, target
+// tracking, the flow and gate change records and the spraying time.
+#include <cmath>
+#include <new>
+
+#include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "flow/CFlowControl.h"
+#include "foundation/Geodesy.h"
+#include "foundation/ModelLock.h"
+#include "foundation/SMsg.h"
+#include "guidance/CJob.h"
+#include "guidance/CMarks.h"
+#include "guidance/CSwathing.h"
+#include "guidance/CWaypoints.h"
+#include "guidance/SPMap.h"
+#include "guidance/SSprayBoom.h"
+#include "logging/SLogging.h"
+#include "platform/kernel/SysTime.h"
+#include "ui/TimedMessage.h"
+#include "view/CVelmoraView.h"
+#include "view/DayNight.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegreesPerMetre = 8.999298684653504e-6;
+// Painting: one pair per this many ms while spraying; a longer gap than kGapMs starts a new
+// strip; a jump longer than kJumpMetres adds no area.
+constexpr uint32_t kPaintEveryMs = 490;
+constexpr uint32_t kGapMs = 3000;
+constexpr double kJumpMetres = 500.0;
+// Straight flight replaces the last pair, but a new pair at least this often.
+constexpr uint32_t kMergeMs = 2000;
+constexpr double kMergeDegrees = 2.0;
+constexpr uint32_t kFullNoticeEveryMs = 10000;
+constexpr int kFullNoticeMs = 2000;
+// A spray-off at this ground speed or more leaves mark 0 (m/s).
+constexpr double kMark0Speed = 10.0;
+// A rate record when the value moved by more than this share of it.
+constexpr double kRateShare = 0.0085;
+constexpr int kGateStep = 3;
+constexpr uint8_t kGateReportsValues = 0x80;
+constexpr int kLastWaypoint = 99;
+
+bool IsGateKind(int kind)
+{
+    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
+}
+
+// The difference of two headings folded into 0..180 degrees.
+double HeadingDifference(double a, double b)
+{
+    double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180.0 ? 360.0 - d : d;
+}
+
+LOCRECT StripBounds(const CVelmoraDoc::CoverageStrip& strip)
+{
+    LOCRECT r;
+    bool first = true;
+    for (int i = 0; i < strip.pairCount; ++i) {
+        for (const tagLOC2& p : strip.pairs[i]) {
+            if (first) {
+                r = LOCRECT{p.longitude, p.latitude, p.longitude, p.latitude};
+                first = false;
+                continue;
+            }
+            r.west = std::min(r.west, p.longitude);
+            r.east = std::max(r.east, p.longitude);
+            r.north = std::max(r.north, p.latitude);
+            r.south = std::min(r.south, p.latitude);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+bool CVelmoraDoc::IsSprayOn() const
+{
+    return g_FlowControl.IsSprayActive();
+}
+
+tagLOC3 CVelmoraDoc::GetLastFixPosition() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    return m_lastFix;
+}
+
+tagLOC2 CVelmoraDoc::GetPaintedPosition() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    return m_paintedPosition;
+}
+
+const CVelmoraDoc::CoverageStrip* CVelmoraDoc::GetCoverageStrip(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_strips.size()) ? m_strips[i].get() : nullptr;
+}
+
+void CVelmoraDoc::ResetCoverage()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    {
+        ModelLockGuard model(GetModelLock());
+        m_strips.clear();
+        m_strips.reserve(kStripGrowth);
+        m_strips.push_back(std::make_unique<CoverageStrip>());
+        m_stripIndex = 0;
+    }
+    m_coverageFull = 0;
+    m_stripEnded = 1;
+    m_firstSample = 1;
+    m_newStripRequest = 0;
+    m_closeStrip = 0;
+    m_lastPaintTick = 0;
+    m_mergeTimerArmed = false;
+    m_fullNoticeShown = false;
+    m_lastPainted = tagLOC2{};
+    m_prevSpraying = 0;
+    if (g_pView)
+        g_pView->m_renderedStrips = 0;
+}
 
 bool CVelmoraDoc::UpdateOnFix()
 {
-    return false;
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    return UpdateOnFixLocked();
+}
+
+bool CVelmoraDoc::UpdateOnFixLocked()
+{
+    if (!g_pView)
+        return false;
+    const SPosGps fix = g_pView->GetCurrentFix();
+    if (!IsUsableLoc(fix))
+        return false;
+    m_lastFix = fix;
+    m_fixHeading = fix.heading;
+    const uint32_t now = GetTickCount();
+
+    if (fix.speed > 0.0f) {
+        const bool on = IsSprayOn();
+        if (on || m_prevSpraying) {
+            m_spray.Update();
+            if (now - m_lastPaintTick > kPaintEveryMs || m_sprayChanged) {
+                if ((m_lastPaintTick != 0 && now - m_lastPaintTick > kGapMs) || !m_prevSpraying)
+                    m_newStripRequest = 1;
+                PaintCoverageLocked(false);
+                m_lastPaintTick = now;
+            }
+        }
+        m_prevSpraying = on ? 1 : 0;
+    }
+
+    const double map = m_prescriptionMap->GetDistanceToPolygonAhead(fix, fix.heading);
+    const double job = m_job->GetDistanceToPolygonAhead(fix, fix.heading);
+    double ahead = job;
+    if (job < 0.0 || (map >= 0.0 && map < job))
+        ahead = map;
+    m_distanceAhead = ahead;
+    m_timeAhead = fix.speed > 0.00001 && ahead > 0.0 ? ahead / fix.speed : -1.0;
+
+    if (IsUsableLoc(GetTarget()))
+        UpdateTargetDistance();
+    if (m_navMode != NAV_NONE)
+        CheckTargetArrival();
+    UpdateSprayTime();
+
+    SPosGps current;
+    if (!theApp.GetCurrentFix(current))
+        return false;
+    return g_Logging.OnFix(current, false) == FLR_POSITION_STEP;
+}
+
+int CVelmoraDoc::PaintCoverage(bool replay)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    return PaintCoverageLocked(replay);
+}
+
+int CVelmoraDoc::PaintCoverageLocked(bool replay)
+{
+    SetModifiedFlag(true);
+    if (m_strips.empty())
+        ResetCoverage();
+    int result = 0;
+    const uint32_t now = GetTickCount();
+
+    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    double left = 0.0;
+    double right = 0.0;
+    boom.GetActiveExtent(left, right);
+    const double widen = g_Swathing.GetOverlapFactor() * kDegreesPerMetre;
+    const double angle = WrapDegrees360(m_fixHeading + 90.0) * kPi / 180.0;
+    const double lonScale = std::cos(m_lastFix.latitude * kPi / 180.0);
+    auto edgePoint = [&](double offsetMetres) {
+        const double offset = offsetMetres * widen;
+        return tagLOC2{m_lastFix.latitude + std::cos(angle) * offset,
+                       m_lastFix.longitude + std::sin(angle) * offset / lonScale};
+    };
+    const tagLOC2 edge[2] = {edgePoint(left), edgePoint(right)};
+
+    if (m_firstSample) {
+        // Nothing to close yet: a request left standing would cut the strip at the next pair.
+        m_newStripRequest = 0;
+    } else {
+        if (!m_stripEnded && IsUsableLoc(m_lastPainted)) {
+            const double d = LocDistance(m_lastPainted, m_lastFix);
+            if (d <= kJumpMetres) {
+                const double width = IsGateKind(g_FlowControl.GetControllerKind()) ? g_Swathing.GetSwathWidth()
+                                                                                  : boom.GetActiveWidth();
+                const double area = width * d * 0.0001;
+                if (!replay) {
+                    m_totalAreaSprayed = m_totalAreaSprayed.load() + area;
+                    m_fieldArea = m_fieldArea.load() + area;
+                }
+            } else {
+                m_newStripRequest = 1;
+            }
+        }
+        CoverageStrip& strip = *m_strips[m_stripIndex];
+        if (m_stripEnded && strip.pairCount > 0)
+            m_newStripRequest = 1;
+        if (m_newStripRequest)
+            m_closeStrip = 1;
+
+        const bool timerRunning = m_mergeTimerArmed && now - m_mergeTimerStart < kMergeMs;
+        const bool merge = !m_closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
+                           strip.pairCount < CoverageStrip::kMaxPairs && timerRunning &&
+                           HeadingDifference(m_fixHeading, m_mergeHeading) < kMergeDegrees;
+        const int i = strip.pairCount > 0 ? strip.pairCount - 1 : 0;
+        tagLOC2 carried[2] = {edge[0], edge[1]};
+        if (merge) {
+            ModelLockGuard model(GetModelLock());
+            strip.pairCount = static_cast<int16_t>(i);
+        } else {
+            carried[0] = strip.pairs[i][0];
+            carried[1] = strip.pairs[i][1];
+            if (strip.pairCount >= CoverageStrip::kMaxPairs)
+                m_closeStrip = 1;
+            m_mergeTimerStart = now;
+            m_mergeTimerArmed = true;
+        }
+
+        if (m_closeStrip) {
+            // A new strip after a gap, a jump or a switch-off is not joined to the old one.
+            if (m_newStripRequest) {
+                carried[0] = edge[0];
+                carried[1] = edge[1];
+            }
+            m_newStripRequest = 0;
+            m_closeStrip = 0;
+            {
+                ModelLockGuard model(GetModelLock());
+                strip.closed = 1;
+                strip.index = m_stripIndex;
+                strip.bounds = StripBounds(strip);
+            }
+            if (g_pView)
+                g_pView->m_renderedStrips = 0;
+            if (!m_coverageFull && !StartNextStrip(carried))
+                result = kCoverageFull;
+        }
+    }
+
+    if (m_coverageFull) {
+        if (!m_fullNoticeShown || now - m_lastFullNoticeTick >= kFullNoticeEveryMs) {
+            m_fullNoticeShown = true;
+            m_lastFullNoticeTick = now;
+            ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 30428), PickDayNightEntry(MessageColours, 4),
+                             PickDayNightEntry(MessageColours, 5), kFullNoticeMs, true);
+        }
+        result = kCoverageFull;
+    } else {
+        CoverageStrip& strip = *m_strips[m_stripIndex];
+        if (strip.pairCount < CoverageStrip::kPairs) {
+            ModelLockGuard model(GetModelLock());
+            strip.pairs[strip.pairCount][0] = edge[0];
+            strip.pairs[strip.pairCount][1] = edge[1];
+            ++strip.pairCount;
+        }
+        m_mergeHeading = m_fixHeading;
+        m_lastPainted = m_lastFix;
+        m_paintedPosition = m_lastFix;
+    }
+
+    m_stripEnded = m_prevSprayOn;
+    m_prevSprayOn = 0;
+    m_firstSample = 0;
+    // The switch is taken by the pair painted for it; left set, every later fix would paint and
+    // straight flight would never merge.
+    m_sprayChanged = 0;
+    return result;
+}
+
+bool CVelmoraDoc::StartNextStrip(const tagLOC2 (&carried)[2])
+{
+    ModelLockGuard model(GetModelLock());
+    const int next = m_stripIndex + 1;
+    if (m_coverageLimit > 0 && next >= m_coverageLimit) {
+        m_coverageFull = 1;
+        return false;
+    }
+    std::unique_ptr<CoverageStrip> strip;
+    try {
+        if (static_cast<size_t>(next) >= m_strips.capacity())
+            m_strips.reserve(m_strips.capacity() + kStripGrowth);
+        strip = std::make_unique<CoverageStrip>();
+    } catch (const std::bad_alloc&) {
+        m_coverageFull = 1;
+        return false;
+    }
+    strip->index = next;
+    if (!m_stripEnded) {
+        strip->pairs[0][0] = carried[0];
+        strip->pairs[0][1] = carried[1];
+        strip->pairCount = 1;
+    }
+    m_strips.push_back(std::move(strip));
+    m_stripIndex = next;
+    return true;
+}
+
+void CVelmoraDoc::SetSprayState(bool on)
+{
+    // The remote switch calls in from the parallel-port thread: the whole change runs under the
+    // spray lock, so the per-fix update never sees half of it.
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    const uint8_t previous = m_sprayOn.load();
+    m_prevSprayOn = previous;
+    m_sprayOn = on ? 1 : 0;
+    m_lastSprayChangeTick = GetTickCount();
+    m_sprayChanged = (on && !previous) || (!on && previous) ? 1 : 0;
+    if (!m_sprayChanged)
+        return;
+    OnSprayChanged();
+    if (on) {
+        m_sprayOnStartTick = m_lastSprayChangeTick.load();
+    } else {
+        m_previousSprayTime = m_sprayTime.load();
+        m_sprayOnStartTick = 0;
+    }
+    if (g_pView)
+        g_pView->RequestRedraw();
+}
+
+void CVelmoraDoc::OnSprayChanged()
+{
+    bool flush = false;
+    if (!m_sprayOn && g_pView && g_pView->m_startupComplete) {
+        if (Mark0) {
+            SPosGps fix;
+            if (theApp.GetCurrentFix(fix)) {
+                flush = true;
+                if (fix.speed >= kMark0Speed) {
+                    g_Marks.m_pendingMark = 0;
+                    g_Marks.m_pendingPosition = fix;
+                    g_Marks.AddMark(0, fix);
+                }
+            }
+        } else {
+            flush = true;
+        }
+    }
+    g_FlowControl.SetBoomOnManual(m_sprayOn != 0);
+    if (!UpdateOnFix())
+        g_Logging.LogCurrentPosition();
+    if (flush)
+        g_Logging.Flush(0);
+}
+
+void CVelmoraDoc::UpdateSprayTime()
+{
+    const uint32_t start = m_sprayOnStartTick;
+    if (start == 0)
+        return;
+    const double t = static_cast<uint32_t>(GetTickCount() - start) / 1000.0;
+    if (t > 0.0 && t < 100000.0)
+        m_sprayTime = static_cast<float>(m_previousSprayTime.load() + t);
+}
+
+bool CVelmoraDoc::SelectRoute(bool wrap)
+{
+    SRoute* route = g_Waypoints.NextRoute(m_currentRoute);
+    if (!route && wrap)
+        route = g_Waypoints.NextRoute(-1);
+    if (!route)
+        return false;
+    m_currentRoute = route->route;
+    if (const SWaypoint* first = g_Waypoints.NextWaypoint(route->route, -1))
+        m_currentWpt = first->number;
+    SetTargetWaypoint(m_currentWpt);
+    return true;
+}
+
+bool CVelmoraDoc::SelectWaypoint(bool wrap)
+{
+    const SWaypoint* wpt = g_Waypoints.NextWaypoint(m_currentRoute, m_currentWpt);
+    if (!wpt && wrap)
+        wpt = g_Waypoints.NextWaypoint(m_currentRoute, -1);
+    if (!wpt)
+        return false;
+    m_currentWpt = wpt->number;
+    SetTargetWaypoint(m_currentWpt);
+    return true;
+}
+
+bool CVelmoraDoc::SetTargetWaypoint(int n)
+{
+    bool result = false;
+    const SWaypoint* wpt = g_Waypoints.GetWaypoint(m_currentRoute, n);
+    if (wpt && IsUsableLatLon(wpt->latitude, wpt->longitude)) {
+        m_targetNumber = n;
+        SetTargetName(wpt->name);
+        m_returnToMark = false;
+        SetTarget(NAV_ROUTE, tagLOC2{wpt->latitude, wpt->longitude});
+        result = true;
+    }
+    UpdateAllViews(nullptr);
+    return result;
+}
+
+void CVelmoraDoc::UpdateTargetDistance()
+{
+    m_distanceToTarget = LocDistance(m_lastFix, GetTarget());
+}
+
+void CVelmoraDoc::CheckTargetArrival()
+{
+    const tagLOC2 target = GetTarget();
+    m_bearingToTarget = LocBearing(m_lastFix, target);
+    const double distance = LocDistance(m_lastFix, target);
+    m_distanceToTarget = distance;
+    // Only a route goes on by itself; the other modes end through the keypad.
+    const double radius = m_navMode == NAV_ROUTE ? WptRadius.load() : 0.0;
+    if (radius > distance)
+        AdvanceTarget();
+}
+
+bool CVelmoraDoc::LogFlowChanges()
+{
+    // The flow cycle on the timer thread and the per-fix update both run this check: one at a
+    // time, so each compares against what the other has just logged.
+    std::lock_guard<std::mutex> lock(m_flowLogLock);
+    bool wrote = false;
+    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    if (boom.IsDifferent(g_Logging.GetLastBoom()))
+        wrote |= g_Logging.LogBoomExtent(boom) == 0;
+    const uint8_t boomOn = g_FlowControl.m_boomOn.load();
+    bool changed = false;
+    if (boomOn != m_lastBoomOnFlow) {
+        m_lastBoomOnFlow = boomOn;
+        changed = true;
+    }
+    const bool sprayOn = IsSprayOn();
+    const bool zeroActual = theApp.m_cmdOFF.load() != 0 && !sprayOn;
+    auto moved = [](double last, double now) { return std::fabs(last - now) > kRateShare * now; };
+
+    const int kind = g_FlowControl.GetControllerKind();
+    if (kind == FCK_DUAL_RIVULON || g_FlowControl.m_family.load() == 3) {
+        double t1 = g_FlowControl.GetDesiredRate();
+        double t2 = g_FlowControl.GetDualDesiredRate();
+        if (m_prescriptionMap->IsShutOff()) {
+            t1 = 0.0;
+            t2 = 0.0;
+        }
+        if (changed || moved(g_Logging.m_lastTargetRate1, t1) || moved(g_Logging.m_lastTargetRate2, t2)) {
+            const int selection = g_FlowControl.m_channelSelection.load();
+            wrote |= g_Logging.LogDualTargetRates(t1, t2, selection == 0 || selection == 1, selection == 0) == 0;
+        }
+        const double rate1 = zeroActual ? 0.0 : g_FlowControl.GetActualRate();
+        const double flow1 = zeroActual ? 0.0 : g_FlowControl.GetActualFlow();
+        const double rate2 = zeroActual ? 0.0 : g_FlowControl.GetDualActualRate();
+        const double flow2 = zeroActual ? 0.0 : g_FlowControl.GetDualActualFlow();
+        if (moved(g_Logging.m_lastActualRate1, rate1) || moved(g_Logging.m_lastActualRate2, rate2)) {
+            wrote |= g_Logging.LogDualActualFlows(flow1, flow2) == 0;
+            g_Logging.m_lastActualRate1 = rate1;
+            g_Logging.m_lastActualRate2 = rate2;
+        }
+        return wrote;
+    }
+
+    double target = g_FlowControl.GetDesiredRate();
+    const int type = g_FlowControl.CtrlType.load();
+    if ((type == FCT_CONSTANT_RATE || type == FCT_CONSTANT_RATE_POLY) && !sprayOn)
+        target = 0.0;
+    if (changed || moved(g_Logging.m_lastTargetRate1, target))
+        wrote |= g_Logging.LogTargetRate(target, boomOn != 0) == 0;
+    const double rate = zeroActual ? 0.0 : g_FlowControl.GetActualRate();
+    const double flow = zeroActual ? 0.0 : g_FlowControl.GetActualFlow();
+    if (moved(g_Logging.m_lastActualRate1, rate)) {
+        wrote |= g_Logging.LogActualFlow(flow) == 0;
+        g_Logging.m_lastActualRate1 = rate;
+    }
+    return wrote;
+}
+
+bool CVelmoraDoc::LogGateChanges()
+{
+    std::lock_guard<std::mutex> lock(m_flowLogLock);
+    if (!g_Logging.ShouldLog() && !IsGateKind(g_FlowControl.GetControllerKind()))
+        return false;
+    bool wrote = false;
+    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    if (boom.IsDifferent(g_Logging.GetLastBoom()))
+        wrote |= g_Logging.LogBoomExtent(boom) == 0;
+    m_lastBoomOnGate = g_FlowControl.m_boomOn.load();
+    if (theApp.m_cmdOFF.load() && !IsSprayOn() && !(g_FlowControl.m_gateStatusWord.load() & kGateReportsValues)) {
+        GateStatus status = g_FlowControl.GetGateStatus();
+        status.TKgMin = 0.0f;
+        status.AKgHa = 0.0f;
+        status.AKgMin = 0.0f;
+        g_FlowControl.SetGateStatus(status);
+    }
+    const int position = g_FlowControl.m_gatePosition.load();
+    if (std::abs(position - g_Logging.m_lastGateValue.load()) >= kGateStep)
+        wrote |= g_Logging.LogGateState(position) == 0;
+    return wrote;
 }

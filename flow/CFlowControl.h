@@ -15,6 +15,8 @@
 #include "devices/SComm.h"
 #include "foundation/SFile.h"
 
+#include "guidance/SSprayBoom.h"
+
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
     FCK_UNKNOWN = 0,  // "???": detection runs
@@ -158,6 +160,39 @@ public:
 
     static constexpr int kCommandLogFlushEntries = 100;
     static constexpr const char* kCommandLogDefaultName = "FLOWCMDS";
+    // Whether product should flow: by the control type and the controller kind, the pilot's
+    // spray switch where the controller does not tell.
+    bool IsSprayActive() const;
+    // Set while the detection probes are sent.
+    std::atomic<bool> m_detecting{false};
+    // "AutoBoom": the older controller's boom follows the controller.
+    std::atomic<bool> AutoBoom{false};
+    // The controller family of the second-generation unit (0, 1 or 3), -1 without one.
+    std::atomic<int> m_family{-1};
+    // Whether the second-generation unit answered.
+    std::atomic<bool> m_rv2Detected{false};
+
+    // The boom-on byte: the boom as the pilot or the controller last switched it.
+    std::atomic<uint8_t> m_boomOn{0};
+    // The spray switch sets the boom by hand.
+    void SetBoomOnManual(bool on) { m_boomOn = on ? 1 : 0; }
+    // The boom as it is now, copied whole.
+    SSprayBoom GetBoomSnapshot() const;
+    void SetBoomSnapshot(const SSprayBoom& boom);
+
+    // Measured rates of both channels and the second channel's commanded rate.
+    double GetActualRate() const { return m_actualRate.load(); }
+    double GetDualActualRate() const { return m_dualActualRate.load(); }
+    double GetDualDesiredRate() const { return m_dualDesiredRate.load(); }
+    std::atomic<double> m_actualRate{0.0};
+    std::atomic<double> m_dualActualRate{0.0};
+    std::atomic<double> m_dualDesiredRate{0.0};
+    // Which channels the targets go to: 0 both, 1 the first, else neither.
+    std::atomic<int> m_channelSelection{0};
+
+    // The gate's position and status word (bit 7: the gate reports its own values).
+    std::atomic<int16_t> m_gatePosition{0};
+    std::atomic<uint32_t> m_gateStatusWord{0};
 
 private:
     std::atomic<double> m_swathWidth{0.0};
@@ -168,6 +203,8 @@ private:
     SFile m_commandLog;
     bool m_commandLogDisabled = false;
     int m_commandLogCount = 0;
+    mutable std::mutex m_boomLock;
+    SSprayBoom m_boom;
 };
 
 extern CFlowControl g_FlowControl;

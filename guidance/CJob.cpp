@@ -1,5 +1,7 @@
 #include "guidance/CJob.h"
 
+#include "foundation/ModelLock.h"
+
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
@@ -62,4 +64,20 @@ void CJob::UpdateBoundaryText() const
     const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30410), GetBoundaryPointCount()) +
                              plat::Format("  %.2lf %s", area, unit);
     g_pView->ShowStatusMessage(text, 0);
+}
+
+void CJob::AddPolygon(std::unique_ptr<SPolygon> polygon)
+{
+    ModelLockGuard lock(GetModelLock());
+    m_polygons.push_back(std::move(polygon));
+    m_polygonCount = static_cast<int>(m_polygons.size());
+}
+
+void CJob::Reset()
+{
+    ModelLockGuard lock(GetModelLock());
+    m_polygons.clear();
+    m_polygonCount = 0;
+    m_patternCount = 0;
+    m_number = -1;
 }

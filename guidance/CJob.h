@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/LocTypes.h"
+#include "guidance/SPolygon.h"
 
 // The boundary recorder holds this many points at most.
 constexpr int kMaxBoundaryPoints = 1000;
@@ -43,7 +44,19 @@ public:
     // The map's status line: the point count and the area so far, until replaced.
     void UpdateBoundaryText() const;
 
+    // The job's polygons; the draw thread reads them under the model lock.
+    void AddPolygon(std::unique_ptr<SPolygon> polygon);
+    const PolygonList& GetPolygons() const { return m_polygons; }
+    // All polygons gone and the job number -1.
+    void Reset();
+    double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
+    {
+        return NearestPolygonAhead(m_polygons, position, heading);
+    }
+    int FindPolygonAtLoc(const tagLOC2& position) const { return FindPolygonIdAt(m_polygons, position); }
+
 private:
+    PolygonList m_polygons;
     int m_number = 0;
     std::string m_name;
     int m_polygonCount = 0;

@@ -1,3 +1,37 @@
 #include "guidance/CMarks.h"
 
+#include "foundation/Geodesy.h"
+
 CMarks g_Marks;
+
+int CMarks::AddMark(int number, const SPosGps& fix)
+{
+    return StoreListEntry(number, fix);
+}
+
+int CMarks::StoreListEntry(int number, const SPosGps& fix)
+{
+    int index = -1;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (m_entries[i].number == number) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        if (GetCount() >= kListSize)
+            return -1;
+        m_entries.emplace_back();
+        index = GetCount() - 1;
+    }
+    Entry& entry = m_entries[index];
+    entry.number = number;
+    entry.position = fix;
+    entry.heading = WrapDegrees360(fix.heading);
+    return index;
+}
+
+const CMarks::Entry* CMarks::GetEntry(int i) const
+{
+    return i >= 0 && i < GetCount() ? &m_entries[i] : nullptr;
+}

@@ -1,16 +1,43 @@
 #pragma once
-// The pilot's saved return points. So far it only tells whether a mark is being loaded into the
-// guidance state, during which a pattern's line must not be shifted again.
+// The pilot's saved return points. So far: whether a mark is being loaded into the guidance
+// state, during which a pattern's line must not be shifted again, and the list of the marks
+// stored in this run with the pending mark the document drops when the spray goes off.
+#include <cstdint>
+#include <vector>
+
+#include "foundation/SPosGps.h"
+
 class CMarks {
 public:
+    static constexpr int kListSize = 100;
+
+    struct Entry {
+        int number = 0;
+        tagLOC3 position;
+        double heading = 0.0;  // (0, 360]
+    };
+
     CMarks() = default;
     virtual ~CMarks() = default;
 
     // 1 while a mark is being loaded into the guidance state, else 0.
     int GetReturnFlag() const { return m_returnFlag; }
 
+    // Stores mark n at the fix in the list: the list index.
+    int AddMark(int number, const SPosGps& fix);
+    // The entry with that number, or a new one at the end: its index (-1 when the list is full).
+    int StoreListEntry(int number, const SPosGps& fix);
+    void ClearList() { m_entries.clear(); }
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    const Entry* GetEntry(int i) const;
+
+    // The mark about to be stored: a word the keypad sets and the position it is taken at.
+    uint32_t m_pendingMark = 0;
+    SPosGps m_pendingPosition;
+
 private:
     int m_returnFlag = 0;
+    std::vector<Entry> m_entries;
 };
 
 extern CMarks g_Marks;

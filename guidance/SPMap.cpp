@@ -10,5 +10,10 @@ void SPMap::SetLoaded(const std::string& name, const std::string& description, d
 
 void SPMap::Reset()
 {
-    *this = SPMap();
+    m_polygons.clear();
+    m_loaded = false;
+    m_name.clear();
+    m_description.clear();
+    m_area = 0.0;
+    m_shutOff = 0;
 }

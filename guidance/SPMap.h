@@ -3,6 +3,8 @@
 // far it holds what the flight log records of the map in force: its name, description and area.
 #include <string>
 
+#include "guidance/SPolygon.h"
+
 class SPMap {
 public:
     SPMap() = default;
@@ -18,7 +20,22 @@ public:
     void SetLoaded(const std::string& name, const std::string& description, double areaHectares);
     void Reset();
 
+    // The map's zones; none ahead or none found while no map is loaded.
+    void AddPolygon(std::unique_ptr<SPolygon> polygon) { m_polygons.push_back(std::move(polygon)); }
+    double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
+    {
+        return m_loaded ? NearestPolygonAhead(m_polygons, position, heading) : -1.0;
+    }
+    int FindPolygonAtLoc(const tagLOC2& position) const
+    {
+        return m_loaded ? FindPolygonIdAt(m_polygons, position) : -1;
+    }
+    // Nonzero while the map's rate lookup asks for the spray to be shut off.
+    int IsShutOff() const { return m_shutOff; }
+    int m_shutOff = 0;
+
 private:
+    PolygonList m_polygons;
     bool m_loaded = false;
     std::string m_name;
     std::string m_description;

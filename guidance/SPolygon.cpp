@@ -483,3 +483,28 @@ int SPolygon::WritePol(CStdioFile& file)
         file.WriteString(plat::Format("   %09.6lf %010.6lf\n", m_corners[i].latitude, m_corners[i].longitude));
     return 0;
 }
+
+double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading)
+{
+    double nearest = -1.0;
+    for (const auto& polygon : polygons) {
+        const double d = polygon->DistanceAhead(position, heading);
+        if (d >= 0.0 && (nearest < 0.0 || d < nearest))
+            nearest = d;
+    }
+    return nearest;
+}
+
+int FindPolygonIdAt(const PolygonList& polygons, const tagLOC2& position)
+{
+    int found = -1;
+    for (const auto& polygon : polygons) {
+        if (!polygon->IsInUse() || !polygon->Contains(position.latitude, position.longitude))
+            continue;
+        if (polygon->GetType() == POLY_EXCLUSION)
+            return -1;
+        if (polygon->GetType() == POLY_INCLUSION && found < 0)
+            found = polygon->GetId();
+    }
+    return found;
+}

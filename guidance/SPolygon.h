@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/LocTypes.h"
 #include "platform/kernel/CObject.h"
@@ -156,3 +157,11 @@ private:
     int m_bufferKind = PBK_NONE;
     uint8_t m_dry = 0;
 };
+
+using PolygonList = std::vector<std::unique_ptr<SPolygon>>;
+
+// The smallest distance ahead to an edge of any polygon of the list; -1 when none lies ahead.
+double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading);
+// The id of the inclusion polygon in use that holds the position; -1 inside an exclusion polygon
+// in use, or when none holds it.
+int FindPolygonIdAt(const PolygonList& polygons, const tagLOC2& position);

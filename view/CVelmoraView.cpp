@@ -153,3 +153,15 @@ bool CVelmoraView::CancelPendingPattern()
     m_returnFlag = false;
     return cancelled;
 }
+
+SPosGps CVelmoraView::GetCurrentFix() const
+{
+    std::lock_guard<std::mutex> lock(m_fixLock);
+    return m_currentFix;
+}
+
+void CVelmoraView::SetCurrentFix(const SPosGps& fix)
+{
+    std::lock_guard<std::mutex> lock(m_fixLock);
+    m_currentFix = fix;
+}

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/SPosGps.h"
 #include "platform/kernel/CEvent.h"
 #include "platform/ui/CView.h"
 
@@ -98,6 +99,14 @@ public:
     // Set by the keypad's return-to-mark sequence.
     std::atomic<bool> m_returnFlag{false};
 
+    // The fix the per-fix update has just copied in; the document works from it.
+    SPosGps GetCurrentFix() const;
+    void SetCurrentFix(const SPosGps& fix);
+    // How many coverage strips the map has drawn; a strip closing starts the count again.
+    std::atomic<int> m_renderedStrips{0};
+    // Set once the start-up stage is complete.
+    std::atomic<bool> m_startupComplete{false};
+
 private:
     mutable std::mutex m_statusLock;
     std::string m_statusText;
@@ -111,6 +120,9 @@ private:
     std::string m_rightStepText;
     bool m_rightStepShown = false;
     int m_stepDirection = 1;
+
+    mutable std::mutex m_fixLock;
+    SPosGps m_currentFix;
 };
 
 // The map view; null while there is none. Every dialog refreshes it as it opens.
