@@ -1,9 +1,12 @@
 #include "app/CVelmoraDoc.h"
 
+#include "app/CMainFrame.h"
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
+#include "foundation/SIniFile.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "foundation/STime.h"
@@ -18,7 +21,9 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "ui/CKeyProcess.h"
 #include "ui/TimedMessage.h"
 #include "view/CLightbar.h"
 #include "view/CVelmoraView.h"
@@ -26,10 +31,16 @@
 
 CVelmoraDoc* g_pDoc = nullptr;
 
-// There is one document; it is the frame's active one while the main window lives.
+// The main frame's active document. A main window that is no frame (a lone dialog's owner)
+// shows the one document there is.
 CVelmoraDoc* GetActiveDoc()
 {
-    return AfxGetMainWnd() ? g_pDoc : nullptr;
+    CWnd* main = AfxGetMainWnd();
+    if (!main)
+        return nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        return dynamic_cast<CVelmoraDoc*>(frame->GetActiveDocument());
+    return g_pDoc;
 }
 
 namespace {
@@ -446,4 +457,43 @@ void CVelmoraDoc::LoadLastPattern()
         g_Swathing.ResetABLineCount();
     }
     m_keepPatternRequest = 0;
+}
+
+// ---- The menus and the caption ----
+
+void CVelmoraDoc::LoadSaveSettings(bool load)
+{
+    const int mode = load ? 0 : 1;
+    int32_t version = 4;
+    const INIITEM table[] = {
+        {"SwathDoc", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"DocIniVersion", INI_INT, &version, "4", 0, 0, "0", "99"},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    SIniFile().Process(table, mode);
+    g_Swathing.LoadSaveSettings(mode);
+}
+
+void CVelmoraDoc::RefreshCaption()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->UpdateCaption();
+}
+
+void CVelmoraDoc::RememberPatternType()
+{
+    m_rememberedPatternType = g_Swathing.GetPatternType();
+}
+
+bool CVelmoraDoc::CheckQuicktrackSwitch()
+{
+    if (g_Swathing.IsEngaged())
+        return true;
+    const int type = g_Swathing.GetPatternType();
+    if (type == m_rememberedPatternType || type != PT_QUICKTRACK_X)
+        return true;
+    m_rememberedPatternType = PT_QUICKTRACK_X;
+    g_KeyProcess.SetMode(0);
+    g_Menus.GoToScreen(MENU_QTX_SETTINGS);
+    return false;
 }

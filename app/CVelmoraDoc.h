@@ -158,6 +158,18 @@ public:
     // record for it.
     bool UpdateOnFix();
 
+    // The menus and the caption.
+    // The document's settings: read (load) or written, with DocIniVersion 4.
+    void LoadSaveSettings(bool load);
+    // Has the main frame rebuild its caption.
+    void RefreshCaption();
+    // Remembers the pattern type as the menus open from the map.
+    void RememberPatternType();
+    // As the pilot leaves the menus: false when the pattern type became Dizerorove D since they
+    // opened, in which case its settings page is opened instead; true otherwise.
+    bool CheckQuicktrackSwitch();
+    int m_rememberedPatternType = 0;
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     mutable std::mutex m_textLock;

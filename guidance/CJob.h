@@ -43,7 +43,12 @@ public:
     // The map's status line: the point count and the area so far, until replaced.
     void UpdateBoundaryText() const;
 
+    // Unsaved changes of the job (the caption marks them).
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
 private:
+    bool m_modified = false;
     int m_number = 0;
     std::string m_name;
     int m_polygonCount = 0;
