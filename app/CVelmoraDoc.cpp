@@ -4,11 +4,14 @@
 #include <cmath>
 #include <iterator>
 
+#include "app/CMainFrame.h"
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/UnitSettings.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
+#include "foundation/SIniFile.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "foundation/STime.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
 #include "telemetry/CTelemetryManager.h"
+#include "ui/CKeyProcess.h"
 #include "ui/SVLButton.h"
 #include "ui/TimedMessage.h"
 #include "view/CLightbar.h"
@@ -36,10 +40,16 @@
 CVelmoraDoc* g_pDoc = nullptr;
 int32_t DocIniVersion = 0;
 
-// There is one document; it is the frame's active one while the main window lives.
+// The main frame's active document. A main window that is no frame (a lone dialog's owner)
+// shows the one document there is.
 CVelmoraDoc* GetActiveDoc()
 {
-    return AfxGetMainWnd() ? g_pDoc : nullptr;
+    CWnd* main = AfxGetMainWnd();
+    if (!main)
+        return nullptr;
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        return dynamic_cast<CVelmoraDoc*>(frame->GetActiveDocument());
+    return g_pDoc;
 }
 
 namespace {
@@ -768,4 +778,30 @@ void CVelmoraDoc::GoToLastPatternStart()
     SetTarget(NAV_PATTERN_START, tagLOC2{a.latitude, a.longitude});
     if (g_pView)
         g_pView->ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 30940), 0);
+}
+
+// ---- The menus and the caption ----
+
+void CVelmoraDoc::RefreshCaption()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->UpdateCaption();
+}
+
+void CVelmoraDoc::RememberPatternType()
+{
+    m_rememberedPatternType = g_Swathing.GetPatternType();
+}
+
+bool CVelmoraDoc::CheckQuicktrackSwitch()
+{
+    if (g_Swathing.IsEngaged())
+        return true;
+    const int type = g_Swathing.GetPatternType();
+    if (type == m_rememberedPatternType || type != PT_QUICKTRACK_X)
+        return true;
+    m_rememberedPatternType = PT_QUICKTRACK_X;
+    g_KeyProcess.SetMode(0);
+    g_Menus.GoToScreen(MENU_QTX_SETTINGS);
+    return false;
 }

@@ -247,6 +247,16 @@ public:
     // record for it.
     bool UpdateOnFix();
 
+    // The menus and the caption.
+    // Has the main frame rebuild its caption.
+    void RefreshCaption();
+    // Remembers the pattern type as the menus open from the map.
+    void RememberPatternType();
+    // As the pilot leaves the menus: false when the pattern type became Dizerorove D since they
+    // opened, in which case its settings page is opened instead; true otherwise.
+    bool CheckQuicktrackSwitch();
+    int m_rememberedPatternType = 0;
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     std::atomic<bool> m_settingsLoaded{false};

@@ -99,6 +99,9 @@ public:
     std::atomic<double> MeterCal{100.0};  // pulses per volume unit, until the settings are read
     std::atomic<double> DualMeterCal{5000.0};
     std::atomic<int32_t> ValveCal{13};
+    // "BoomMode": 0 to 2, the boom side the caption names.
+    std::atomic<int> BoomMode{0};
+    int GetBoomMode() const { return BoomMode.load(); }
 
     // The rate commanded with the last fix and the flows the controller reported.
     double GetDesiredRate() const { return m_desiredRate.load(); }

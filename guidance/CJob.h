@@ -55,8 +55,13 @@ public:
     }
     int FindPolygonAtLoc(const tagLOC2& position) const { return FindPolygonIdAt(m_polygons, position); }
 
+    // Unsaved changes of the job (the caption marks them).
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
 private:
     PolygonList m_polygons;
+    bool m_modified = false;
     int m_number = 0;
     std::string m_name;
     int m_polygonCount = 0;

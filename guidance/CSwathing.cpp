@@ -1,3 +1,4 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "guidance/CSwathing.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "app/CMainFrame.h"
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
@@ -16,6 +18,7 @@
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "guidance/CJob.h"
+#include "guidance/DPolyRotateAB.h"
 #include "guidance/PatternFactory.h"
 #include "guidance/SMark.h"
 #include "guidance/SPattern.h"
@@ -253,6 +256,10 @@ void CSwathing::SetSwathWidth(double width)
         return;
     m_swathWidth = width;
     ApplySwathWidth(width);
+    // The polygon popup fits its line to the swath width: it looks for its best edge again.
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->IsPolyRotateABOpen())
+        if (DPolyRotateAB* popup = frame->GetPolyRotateAB(); popup && popup->m_hWnd)
+            popup->PostMessage(ID_RP_SWATH_DLG, 0, 0);
 }
 
 void CSwathing::ApplySwathWidth(double width)

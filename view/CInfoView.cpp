@@ -6,14 +6,23 @@
 #include "platform/kernel/Format.h"
 #include "platform/ui/CWnd.h"
 
+IMPLEMENT_DYNCREATE(CInfoView, CView)
+
 CInfoView* g_pInfoView = nullptr;
 
-// The document has one information panel, which registers itself in g_pInfoView as it is made.
+// The information panel among the current document's views. A document no frame has given
+// views keeps the panel registered in g_pInfoView.
 CInfoView* FindInfoView()
 {
-    if (!AfxGetMainWnd() || !GetActiveDoc())
+    CVelmoraDoc* doc = GetActiveDoc();
+    if (!AfxGetMainWnd() || !doc)
         return nullptr;
-    return g_pInfoView;
+    if (doc->GetViews().empty())
+        return g_pInfoView;
+    for (CView* view : doc->GetViews())
+        if (auto* panel = dynamic_cast<CInfoView*>(view))
+            return panel;
+    return nullptr;
 }
 
 CInfoView::CInfoView()

@@ -7,13 +7,17 @@
 // User-interface thread only.
 #include <string>
 
-class CInfoView {
+#include "platform/ui/CView.h"
+
+class CInfoView : public CView {
+    DECLARE_DYNCREATE(CInfoView)
+
 public:
     // Registers itself as the panel (g_pInfoView) until it is destroyed.
     CInfoView();
     CInfoView(const CInfoView&) = delete;
     CInfoView& operator=(const CInfoView&) = delete;
-    virtual ~CInfoView();
+    ~CInfoView() override;
 
     // The swath control's text for a capture state: "no GPS" for 20, empty for 0 and 19, the
     // point awaited ("Pt-C") for 1 to 18 while the swathing controller is capturing.

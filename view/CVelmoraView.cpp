@@ -21,12 +21,19 @@ constexpr uint32_t kRenderPollMs = 10;
 
 }  // namespace
 
-// The document has one map view, which registers itself in g_pView as it is made.
+// The first map view among the current document's views. A document no frame has given
+// views keeps the view registered in g_pView.
 CVelmoraView* FindMapView()
 {
-    if (!AfxGetMainWnd() || !GetActiveDoc())
+    CVelmoraDoc* doc = GetActiveDoc();
+    if (!AfxGetMainWnd() || !doc)
         return nullptr;
-    return g_pView;
+    if (doc->GetViews().empty())
+        return g_pView;
+    for (CView* view : doc->GetViews())
+        if (auto* map = dynamic_cast<CVelmoraView*>(view))
+            return map;
+    return nullptr;
 }
 
 CVelmoraView::CVelmoraView()

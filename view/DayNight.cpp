@@ -59,3 +59,8 @@ const DayNight<COLORREF> MessageColours[10] = {
     {RGB(0, 255, 0), RGB(0, 128, 0)},    // 8  confirmation text
     {RGB(0, 0, 0), RGB(0, 0, 0)},        // 9  confirmation background
 };
+
+const DayNight<COLORREF> CaptionColours[2] = {
+    {RGB(0, 0, 128), RGB(0, 0, 0)},        // 0  background
+    {RGB(255, 255, 255), RGB(128, 128, 0)},  // 1  text
+};

@@ -31,3 +31,6 @@ extern const DayNight<COLORREF> MapPalette[44];
 // The message-box colours: text and background of notices (2, 3), warnings (4, 5) and
 // confirmations (8, 9) of the timed messages, and of the message boxes.
 extern const DayNight<COLORREF> MessageColours[10];
+
+// The main frame's caption bar: background (0) and text (1).
+extern const DayNight<COLORREF> CaptionColours[2];

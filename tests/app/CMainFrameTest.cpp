@@ -1,0 +1,198 @@
+#include "app/AppMessages.h"
+
+#include <thread>
+
+#include "devices/CGPSDataReader.h"
+#include "devices/SGps.h"
+#include "devices/SGpsSerial.h"
+#include "devices/SGpsSimulate.h"
+#include "flow/CFlowControl.h"
+#include "guidance/CJob.h"
+#include "guidance/CSwathing.h"
+#include "guidance/DPolyRotateAB.h"
+#include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "tests/app/MainFrameFixture.h"
+#include "tests/peers/ComMapping.h"
+#include "tests/support/TimedMessageSpy.h"
+
+namespace {
+
+using plat::testing::Pump;
+
+using MainFrame = MainFrameFixture;
+
+TEST_F(MainFrame, ThePlacementIsReadFromWindowSizeAndWrittenBackOnClosing)
+{
+    struct Case {
+        const char* name;
+        const char* rect;  // null: no [Window Size] at all
+        const char* icon;
+        const char* max;
+        uint32_t shown;
+        RECT normal;
+        const char* writtenIcon;
+        const char* writtenMax;
+    };
+    const Case cases[] = {
+        {"no section", nullptr, nullptr, nullptr, SW_SHOWNORMAL, {0, 0, 639, 479}, "0", "0"},
+        // The size is kept, the frame goes back to the corner.
+        {"normal", "0010 0020 0300 0200", "0", "0", SW_SHOWNORMAL, {0, 0, 290, 180}, "0", "0"},
+        {"maximized", "0010 0020 0300 0200", "0", "1", SW_SHOWMAXIMIZED, {10, 20, 300, 200}, "0", "1"},
+    };
+    for (const Case& c : cases) {
+        WritePrivateProfileString("Window Size", nullptr, nullptr, kProfile);
+        if (c.rect) {
+            WritePrivateProfileString("Window Size", "Rect", c.rect, kProfile);
+            WritePrivateProfileString("Window Size", "Icon", c.icon, kProfile);
+            WritePrivateProfileString("Window Size", "Max", c.max, kProfile);
+        }
+        ASSERT_TRUE(OpenFrame()) << c.name;
+        WINDOWPLACEMENT wp;
+        ASSERT_TRUE(frame->GetWindowPlacement(&wp));
+        EXPECT_EQ(wp.showCmd, c.shown) << c.name;
+        EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(c.normal)) << c.name;
+
+        frame->DestroyWindow();
+        frame = nullptr;
+        const RECT& r = c.normal;
+        EXPECT_EQ(Profile("Window Size", "Rect"),
+                  plat::Format("%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom)) << c.name;
+        EXPECT_EQ(Profile("Window Size", "Icon"), c.writtenIcon) << c.name;
+        EXPECT_EQ(Profile("Window Size", "Max"), c.writtenMax) << c.name;
+    }
+}
+
+TEST_F(MainFrame, TheFrameCannotBeMoved)
+{
+    ASSERT_TRUE(OpenFrame());
+    frame->SetWindowPos(nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Pump();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(0, 0));
+}
+
+TEST_F(MainFrame, TheCaptionIsComposedFromTheDocumentTheLogAndTheFlowController)
+{
+    ASSERT_TRUE(OpenFrame());
+    const std::string log = g_Logging.m_LogOut.GetLogName();
+    struct Case {
+        const char* pilot;
+        const char* aircraft;
+        int job;
+        bool modified;
+        int ctrlMode;
+        int boomMode;
+        int markMode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Ann", "", 7, true, FCM_DRY, 1, 2,
+         "Ann : : North : " + log + "     Job 007*      Dry      Boom:Left      R/Mark = MODE 3"},
+        {"", "ZK-ABC", 1000, false, FCM_LIQUID, 0, 6,
+         ": ZK-ABC : North : " + log + "     No Job      Liquid      Boom:Full      R/Mark = N/A"},
+        {"", "", -1, false, FCM_LIQUID, 2, 0,
+         ": : North : " + log + "     No Job      Liquid      Boom:Right      R/Mark = MODE 1"},
+    };
+    doc->SetJobName("North");
+    for (const Case& c : cases) {
+        doc->SetPilotName(c.pilot);
+        doc->SetAircraftName(c.aircraft);
+        doc->m_currentJob = c.job;
+        doc->GetJob()->SetModified(c.modified);
+        g_FlowControl.CtrlMode = c.ctrlMode;
+        g_FlowControl.BoomMode = c.boomMode;
+        doc->m_markReturnMode = c.markMode;
+        doc->RefreshCaption();
+        EXPECT_EQ(frame->GetCaption(), c.expected);
+    }
+    g_FlowControl.CtrlMode = FCM_LIQUID;
+    g_FlowControl.BoomMode = 0;
+}
+
+TEST_F(MainFrame, PostedNoticesPickTheirTextAndTimeByWParam)
+{
+    ASSERT_TRUE(OpenFrame());
+    struct Case {
+        unsigned message;
+        WPARAM wParam;
+        const char* text;
+        uint32_t ms;
+    };
+    const Case cases[] = {
+        {ID_PU_DLG, 1, "The job file could not be read", 4000},
+        {ID_PU_DLG, 3, "The job file could not be written", 4000},
+        {ID_PU_DLG, 4, "The blend profiles could not be saved", 3000},
+        {ID_PU_DLG, 6, "The flow controller reported an error", 3000},
+        {ID_PU_DLG, 0, "Notice", 5000},
+        {ID_PU_DLG, 9, "Notice", 5000},
+        {ID_LOG, 1, "The flight log could not be written", 2000},
+        {ID_LOG, 3, "The marks could not be saved", 2000},
+        {ID_LOG, 4, "Log notice", 2000},
+    };
+    for (const Case& c : cases) {
+        TimedMessageSpy spy("frame-notice");
+        ASSERT_TRUE(frame->PostMessage(c.message, c.wParam, 0));
+        ASSERT_TRUE(plat::testing::RunUntil([&] { return !spy.shown().empty(); })) << c.wParam;
+        EXPECT_EQ(spy.shown()[0].text, c.text) << c.wParam;
+        EXPECT_EQ(spy.shown()[0].ms, c.ms) << c.wParam;
+    }
+}
+
+// The frame fails, and with it the start-up, when the receiver reports a start-up error; the
+// placement the pilot left stays as it was.
+TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMade)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            theApp.m_gpsSimulation = 0;
+            peers::ComMapping missing(2, "/nonexistent/velmora-tty");
+            SGpsSerial* gps = SGpsSerial::Instance();
+            while (gps->CheckStartup() != CGPSDataReader::kPortUnavailable)
+                std::this_thread::yield();
+            const bool made = MakeFrame();
+            std::_Exit(made ? 1 : theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(MainFrame, ClosingClosesThePopupWritesThePlacementAndDeletesTheGpsDevice)
+{
+    ASSERT_TRUE(OpenFrame());
+    EXPECT_NE(dynamic_cast<SGpsSimulate*>(theApp.g_pGps.load()), nullptr);
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    const HWND popup = frame->GetPolyRotateAB()->m_hWnd;
+    frame->SendMessage(WM_CLOSE);
+    Pump();
+    EXPECT_FALSE(::IsWindow(popup));
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(Profile("Window Size", "Rect"), "0000 0000 0639 0479");
+    EXPECT_EQ(theApp.g_pGps, nullptr);
+    frame = nullptr;
+}
+
+TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
+{
+    ASSERT_TRUE(OpenFrame());
+    g_Swathing.SetSwathWidth(20.0);  // no popup: nothing to tell
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    DPolyRotateAB* popup = frame->GetPolyRotateAB();
+    popup->m_bestSwathCount = 5;
+    g_Swathing.SetSwathWidth(21.0);
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return popup->m_bestSwathCount == DPolyRotateAB::kNoSearch; }));
+    frame->ClosePolyRotateAB();
+    EXPECT_FALSE(frame->IsPolyRotateABOpen());
+}
+
+TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
+{
+    ASSERT_TRUE(OpenFrame());
+    EXPECT_EQ(GetActiveDoc(), doc);
+    EXPECT_EQ(frame->GetActiveView(), FindMapView());
+    EXPECT_NE(FindInfoView(), nullptr);
+}
+
+}  // namespace

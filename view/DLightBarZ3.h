@@ -1,0 +1,15 @@
+#pragma once
+// Menu screen 36: Z3 lightbar setup. A modeless menu page the navigator opens; for now it shows
+// only its title with the BACK and EXIT buttons. User-interface thread.
+#include "ui/SVLDialog.h"
+
+class DLightBarZ3 : public SVLDialog {
+public:
+    // Makes the window and shows it; the page deletes itself when its window goes.
+    explicit DLightBarZ3(CWnd* parent);
+
+    int OnKey(int key) override;
+
+protected:
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
