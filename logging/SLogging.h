@@ -38,7 +38,6 @@ public:
     void Flush(int flag);
     int GetError() const { return m_LogOut.GetStatus(); }
     void SetError(int code) { m_LogOut.SetStatus(code); }
-    bool SetLoggingOn(bool on) { return m_LogOut.SetLoggingOn(on); }
     bool IsLoggingOn() const { return m_LogOut.IsLoggingOn(); }
 
     // Flow records: each writes only while ShouldLog holds, else 12511, and remembers what it
