@@ -3,7 +3,8 @@
 // controller, knows which kind of controller answered and works out the rate to command. The one
 // instance is g_FlowControl. So far it holds the detected controller kind, which decides how
 // polygon blocks are written, the settings, rates, reported values and gate status that the
-// flight log records, and the command log of the controller traffic.
+// flight log records, the sentence output on the controller's port and the command log of the
+// controller traffic.
 //
 // Threads: the setup pages write the settings on the user-interface thread while the flow cycle
 // reads them on the timer thread, so each is an atomic, written and read whole.

@@ -183,6 +183,14 @@ TEST(SEncryptTest, ScrambleAndUnscrambleRoundTripAndWrapPastTheTableEnd)
     EXPECT_NE(from1.substr(1), from0.substr(1));
 }
 
+TEST(SEncryptTest, VersionRequestScramblesWithTheKeyTableTheControllerShares)
+{
+    // Pinned: a change of the table is a change of the controller's firmware too.
+    std::string s = " $FA*07\r\n";
+    SEncrypt::Scramble(s, 0);
+    EXPECT_EQ(s, std::string("\x00\xD0\x93\xD0\xF8\xCD\x86\r\n", 9));
+}
+
 TEST(SEncryptTest, ShortReceivedLinesAreLeftAlone)
 {
     char three[] = {'\x05', '\r', '\n'};
