@@ -41,6 +41,13 @@ CVelmoraView::CVelmoraView()
     ResetSwathButtons();
 }
 
+CVelmoraView::~CVelmoraView()
+{
+    // The document closes as its last view goes and must not reach this one then.
+    if (g_pView == this)
+        g_pView = nullptr;
+}
+
 void CVelmoraView::ShowStatusMessage(const std::string& text, int ms)
 {
     std::lock_guard<std::mutex> lock(m_statusLock);

@@ -40,7 +40,7 @@ public:
     static constexpr int kRightStepButton = 1126;
 
     CVelmoraView();
-    ~CVelmoraView() override = default;
+    ~CVelmoraView() override;
 
     // The map's timed status text, shown for ms milliseconds (0 or less: until replaced).
     void ShowStatusMessage(const std::string& text, int ms);

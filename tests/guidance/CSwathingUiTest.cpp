@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CVLMenus.h"
+#include "platform/ui/CDialog.h"
 #include "platform/ui/CListBox.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/MessageMap.h"
@@ -142,9 +143,17 @@ TEST_F(CSwathingUiTest, WithTheKeypadTheListWaitsForKeysFromTheMapView)
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->IsWindowEnabled());
 
+    // Without the map view to keep the keys the pilot is told, and the list is not shown.
     g_pView = nullptr;
+    bool told = false;
+    plat::testing::OnModal([&](CDialog& box) {
+        told = true;
+        box.EndDialog(IDOK);
+    });
     auto* list = new DList(nullptr);
     EXPECT_EQ(g_Menus.ShowAsScreen(list), MENUS_NO_PAGE);
+    plat::testing::OnModal(nullptr);
+    EXPECT_TRUE(told);
     g_pView = &view;
     theApp.InputMode = INPUT_TOUCH;
 }
