@@ -410,13 +410,12 @@ void CVelmoraDoc::LoadSaveGateSettings(int mode)
 
 void CVelmoraDoc::ReloadAllSettings(bool load)
 {
-    // Each table in its own sense: a reload reads every one, a save writes every one.
     LoadSaveSettings(load);
     if (load)
         LoadLastPattern();
     else
         SaveLastPattern();
-    theApp.LoadSaveApplicationSection(load ? 0 : 1);
+    theApp.LoadSaveApplicationSection(load ? 1 : 0);  // its mode 1 reads
 }
 
 std::string CVelmoraDoc::GetPilotName() const
