@@ -7,6 +7,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/UnitSettings.h"
 #include "devices/SGps.h"
+#include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
 #include "foundation/SMsg.h"
@@ -34,6 +35,7 @@
 #include "view/DayNight.h"
 
 CVelmoraDoc* g_pDoc = nullptr;
+CKorMath g_KorMath;
 int32_t DocIniVersion = 0;
 
 // There is one document; it is the frame's active one while the main window lives.
@@ -189,6 +191,9 @@ bool CVelmoraDoc::OnNewDocument()
     m_pTelemetry = GetTelemetryManager();
     g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
     g_Logging.SetInterval(m_loggingInterval);
+    // A pilot who chose not to run gets nothing opened: the program is closing.
+    if (theApp.g_MessageBoxAnswer != 0)
+        g_Waypoints.Load(GetDataFolder() + "WAYPTS.DAT");
 
     g_pView = FindMapView();
     if (g_pView) {
@@ -349,6 +354,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     SVLButton::SetNightMode(DisplayMode != 0);
     g_Logging.SetInterval(m_loggingInterval);
     g_Logging.SetLoggingOn(m_loggingOn);
+    m_prescriptionMap->SetDefaultRate(g_FlowControl.TargetRate);
     g_Units.UnitsInEffect = g_Units.UnitSystem.load();
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cv_util1/CKorMath.h"
 #include "foundation/LocTypes.h"
 #include "foundation/SIniFile.h"
 #include "guidance/CSpray.h"
@@ -270,6 +271,9 @@ private:
 
 // The one document; null while there is none.
 extern CVelmoraDoc* g_pDoc;
+
+// The program's bearing and lightbar-curve math from the utility library, for the whole run.
+extern CKorMath g_KorMath;
 
 // The main frame's active document; null while the application has no main window.
 CVelmoraDoc* GetActiveDoc();

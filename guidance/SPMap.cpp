@@ -10,5 +10,9 @@ void SPMap::SetLoaded(const std::string& name, const std::string& description, d
 
 void SPMap::Reset()
 {
-    *this = SPMap();
+    // The default rate is a setting, not part of the map: it stays.
+    m_loaded = false;
+    m_name.clear();
+    m_description.clear();
+    m_area = 0.0;
 }

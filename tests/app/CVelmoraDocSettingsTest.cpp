@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "app/UnitSettings.h"
+#include "flow/CFlowControl.h"
+#include "guidance/CWaypoints.h"
+#include "guidance/SPMap.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "telemetry/CTelemetryManager.h"
@@ -66,6 +69,7 @@ TEST_F(CVelmoraDocSettingsTest, AProfileWithoutTheSectionsGivesTheDefaults)
     EXPECT_EQ(fresh.GetPilotName(), "");
     EXPECT_EQ(g_Units.UnitSystem, UNITS_US);
     EXPECT_EQ(g_Units.Area, UNITS_US);
+    EXPECT_EQ(fresh.GetPrescriptionMap()->GetDefaultRate(), g_FlowControl.TargetRate);
     const GateSettings gate = fresh.GetGateSettings();
     EXPECT_EQ(gate.BaseSpeed, 150);
     EXPECT_EQ(gate.EverySpeed, 5);
@@ -152,10 +156,11 @@ TEST_F(CVelmoraDocSettingsTest, ValuesOutOfRangeFallBack)
         {"return mode 6", "SwathDoc", "MarkReturnMode", "RMMode6",
          [](const CVelmoraDoc& d) { return double(d.m_markReturnMode.load()); }, 5.0},
     };
+    // One document reads every file: a read sets every value, from the file or its default.
+    CVelmoraDoc fresh;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteProfile(std::string("[") + c.section + "]\r\n" + c.key + "=" + c.stored + "\r\n");
-        CVelmoraDoc fresh;
         fresh.LoadSaveSettings(true);
         EXPECT_DOUBLE_EQ(c.read(fresh), c.expected);
     }
@@ -303,6 +308,24 @@ TEST_F(CVelmoraDocSettingsTest, ANewDocumentStartsTheFlight)
         EXPECT_EQ(g_pView, nullptr);
         g_pView = &view;
     }
+}
+
+// The waypoints are opened only when the pilot chose to run; otherwise the program is closing.
+TEST_F(CVelmoraDocSettingsTest, ANewDocumentOpensTheWaypointsOnlyForAPilotWhoRuns)
+{
+    ASSERT_EQ(g_Waypoints.SetWaypoint(3, 2, At(100.0, 0.0), "GATE"), 0);
+    ASSERT_EQ(g_Waypoints.WriteFile("C:\\Corvane\\Data\\WAYPTS.DAT", nullptr), 0);
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        g_Waypoints.FreeAllRoutes();
+        theApp.g_MessageBoxAnswer = answer;
+        WriteProfile("");
+        ASSERT_TRUE(doc.OnNewDocument());
+        g_pView = &view;
+        EXPECT_EQ(g_Waypoints.GetWaypoint(3, 2) != nullptr, answer != 0);
+    }
+    g_Waypoints.FreeAllRoutes();
+    theApp.g_MessageBoxAnswer = 0;
 }
 
 TEST_F(CVelmoraDocSettingsTest, ClearingTheCoverageKeepsTheLinesOnlyWhenAsked)
