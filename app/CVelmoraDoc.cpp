@@ -9,6 +9,7 @@
 #include "devices/SGps.h"
 #include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
+#include "foundation/SIniFile.h"
 #include "foundation/ModelLock.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
@@ -38,6 +39,12 @@ CVelmoraDoc* g_pDoc = nullptr;
 CKorMath g_KorMath;
 int32_t DocIniVersion = 0;
 
+int IndexOfText(const std::string& text, const char* const* list, int count, int fallback)
+{
+    const int index = SIniFile::FindNameIndex(text.c_str(), list, count);
+    return index < 0 ? fallback : index;
+}
+
 // There is one document; it is the frame's active one while the main window lives.
 CVelmoraDoc* GetActiveDoc()
 {
@@ -63,6 +70,8 @@ constexpr int kDrawStateWaitMs = 2000;
 const char* const kDisplayModeNames[] = {"Day", "Night", nullptr};
 const char* const kReturnModeNames[] = {"RMMode1", "RMMode2", "RMMode3", "RMMode4", "RMMode5", "RMMode6", nullptr};
 const char* const kSprayUnitNames[] = {"Gallons", "Gallons", "Liters", nullptr};
+// Indexed by the pattern direction.
+const char* const kDirectionNames[] = {"INIT", "LEFT", "RIGHT"};
 // How long a navigation notice stays on the map (ms).
 constexpr int kNoticeMs = 5000;
 // How long the pilot is asked for point C (ms).
@@ -680,8 +689,10 @@ void CVelmoraDoc::LoadLastPattern()
     g_Swathing.SetPatternType(m_keepPatternRequest ? currentType : storedType);
     // The stored pass goes to the pattern just built, to agree with the stored swath.
     g_Swathing.SetPatternSwathNumber(pass);
-    const std::string direction = ReadLastPattern("Pattern Direction", "RIGHT");
-    g_Swathing.SetDirection(direction == "LEFT" ? PD_LEFT : PD_RIGHT);
+    // Only LEFT and RIGHT are sides to fly; INIT and anything else read as RIGHT.
+    const int direction = IndexOfText(ReadLastPattern("Pattern Direction", "RIGHT"), kDirectionNames,
+                                      static_cast<int>(std::size(kDirectionNames)), PD_RIGHT);
+    g_Swathing.SetDirection(direction == PD_LEFT ? PD_LEFT : PD_RIGHT);
 
     g_Swathing.SetMaxSwaths(ReadLastPatternInt("Max Swaths", 0));
     if (m_keepPatternRequest) {
