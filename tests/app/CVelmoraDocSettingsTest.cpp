@@ -386,6 +386,19 @@ TEST_F(CVelmoraDocSettingsTest, GoingToTheLastPatternsStart)
     doc.SetNavMode(NAV_NONE);
 }
 
+// A pattern still without a side is stored as flown to the right, the side it is read back as.
+TEST_F(CVelmoraDocSettingsTest, APatternWithoutASideIsSavedAsRight)
+{
+    CaptureLine(PT_BACK_TO_BACK);
+    g_Swathing.SetDirection(PD_INIT);
+    ASSERT_EQ(g_Swathing.GetDirection(), PD_INIT);
+    doc.SaveLastPattern();
+    EXPECT_EQ(Stored("Last Pattern", "Pattern Direction"), "RIGHT");
+    g_Swathing.SetDirection(PD_LEFT);
+    doc.SaveLastPattern();
+    EXPECT_EQ(Stored("Last Pattern", "Pattern Direction"), "LEFT");
+}
+
 // The gate controller reads the gate settings on the flow timer's thread while a page reloads
 // them: it sees one whole record or the other, never a mix.
 TEST_F(CVelmoraDocSettingsTest, TheGateSettingsAreNeverSeenHalfReloaded)
