@@ -9,6 +9,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/UnitSettings.h"
 #include "devices/SGps.h"
+#include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
 #include "foundation/SIniFile.h"
@@ -38,7 +39,14 @@
 #include "view/DayNight.h"
 
 CVelmoraDoc* g_pDoc = nullptr;
+CKorMath g_KorMath;
 int32_t DocIniVersion = 0;
+
+int IndexOfText(const std::string& text, const char* const* list, int count, int fallback)
+{
+    const int index = SIniFile::FindNameIndex(text.c_str(), list, count);
+    return index < 0 ? fallback : index;
+}
 
 // The main frame's active document. A main window that is no frame (a lone dialog's owner)
 // shows the one document there is.
@@ -71,6 +79,8 @@ constexpr int kDrawStateWaitMs = 2000;
 const char* const kDisplayModeNames[] = {"Day", "Night", nullptr};
 const char* const kReturnModeNames[] = {"RMMode1", "RMMode2", "RMMode3", "RMMode4", "RMMode5", "RMMode6", nullptr};
 const char* const kSprayUnitNames[] = {"Gallons", "Gallons", "Liters", nullptr};
+// Indexed by the pattern direction.
+const char* const kDirectionNames[] = {"INIT", "LEFT", "RIGHT"};
 // How long a navigation notice stays on the map (ms).
 constexpr int kNoticeMs = 5000;
 // How long the pilot is asked for point C (ms).
@@ -199,6 +209,9 @@ bool CVelmoraDoc::OnNewDocument()
     m_pTelemetry = GetTelemetryManager();
     g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
     g_Logging.SetInterval(m_loggingInterval);
+    // A pilot who chose not to run gets nothing opened: the program is closing.
+    if (theApp.g_MessageBoxAnswer != 0)
+        g_Waypoints.Load(GetDataFolder() + "WAYPTS.DAT");
 
     g_pView = FindMapView();
     if (g_pView) {
@@ -359,6 +372,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     SVLButton::SetNightMode(DisplayMode != 0);
     g_Logging.SetInterval(m_loggingInterval);
     g_Logging.SetLoggingOn(m_loggingOn);
+    m_prescriptionMap->SetDefaultRate(g_FlowControl.TargetRate);
     g_Units.UnitsInEffect = g_Units.UnitSystem.load();
 }
 
@@ -420,13 +434,12 @@ void CVelmoraDoc::LoadSaveGateSettings(int mode)
 
 void CVelmoraDoc::ReloadAllSettings(bool load)
 {
-    // Each table in its own sense: a reload reads every one, a save writes every one.
     LoadSaveSettings(load);
     if (load)
         LoadLastPattern();
     else
         SaveLastPattern();
-    theApp.LoadSaveApplicationSection(load ? 0 : 1);
+    theApp.LoadSaveApplicationSection(load ? 1 : 0);  // its mode 1 reads
 }
 
 std::string CVelmoraDoc::GetPilotName() const
@@ -685,8 +698,10 @@ void CVelmoraDoc::LoadLastPattern()
     g_Swathing.SetPatternType(m_keepPatternRequest ? currentType : storedType);
     // The stored pass goes to the pattern just built, to agree with the stored swath.
     g_Swathing.SetPatternSwathNumber(pass);
-    const std::string direction = ReadLastPattern("Pattern Direction", "RIGHT");
-    g_Swathing.SetDirection(direction == "LEFT" ? PD_LEFT : PD_RIGHT);
+    // Only LEFT and RIGHT are sides to fly; INIT and anything else read as RIGHT.
+    const int direction = IndexOfText(ReadLastPattern("Pattern Direction", "RIGHT"), kDirectionNames,
+                                      static_cast<int>(std::size(kDirectionNames)), PD_RIGHT);
+    g_Swathing.SetDirection(direction == PD_LEFT ? PD_LEFT : PD_RIGHT);
 
     g_Swathing.SetMaxSwaths(ReadLastPatternInt("Max Swaths", 0));
     if (m_keepPatternRequest) {

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "cv_util1/CKorMath.h"
 #include "foundation/LocTypes.h"
-#include "foundation/SIniFile.h"
 #include "guidance/CSpray.h"
 #include "platform/ui/CDocument.h"
 
@@ -69,8 +69,8 @@ public:
     // The live flight state back to its start.
     void ResetState();
 
-    // Reads (true) or writes (false) [SwathDoc] and, with it, [Units], [PWX], the marks', the
-    // flow controller's and the swathing controller's settings.
+    // Reads (true) or writes (false) [SwathDoc] and, with it, [Units], [PWX] and the swathing
+    // controller's settings.
     void LoadSaveSettings(bool load);
     // [Units] and [PWX] in the settings table's modes: 1 writes, 2 applies the defaults, else reads.
     void LoadSaveUnits(int mode);
@@ -423,6 +423,12 @@ private:
 
 // The one document; null while there is none.
 extern CVelmoraDoc* g_pDoc;
+
+// The program's bearing and lightbar-curve math from the utility library, for the whole run.
+extern CKorMath g_KorMath;
+
+// The position of a text in a list of count texts (compared exactly), else the fallback.
+int IndexOfText(const std::string& text, const char* const* list, int count, int fallback);
 
 // The main frame's active document; null while the application has no main window.
 CVelmoraDoc* GetActiveDoc();

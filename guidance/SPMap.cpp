@@ -10,6 +10,7 @@ void SPMap::SetLoaded(const std::string& name, const std::string& description, d
 
 void SPMap::Reset()
 {
+    // The default rate is a setting, not part of the map: it stays.
     m_polygons.clear();
     m_loaded = false;
     m_name.clear();

@@ -1,17 +1,14 @@
 #include "telemetry/CTelemetryManager.h"
 
+#include <memory>
+#include <mutex>
+
 namespace {
 
 std::mutex s_managerLock;
 std::unique_ptr<CTelemetryManager> s_manager;
 
 }  // namespace
-
-std::string CTelemetryManager::GetChannelLabel() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_channelLabel;
-}
 
 CTelemetryManager* GetTelemetryManager()
 {
@@ -23,6 +20,7 @@ CTelemetryManager* GetTelemetryManager()
 
 void DeleteTelemetryManager()
 {
+    // Deleted outside the lock: stopping the channel's threads takes its time.
     std::unique_ptr<CTelemetryManager> gone;
     {
         std::lock_guard<std::mutex> lock(s_managerLock);
