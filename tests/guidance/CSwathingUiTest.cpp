@@ -15,6 +15,7 @@
 #include "tests/guidance/SwathingFixture.h"
 #include "tests/support/TimedMessageSpy.h"
 #include "ui/DList.h"
+#include "ui/DMessageBox.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST_F(CSwathingUiTest, WithTheKeypadTheListWaitsForKeysFromTheMapView)
 
     g_pView = nullptr;
     auto* list = new DList(nullptr);
+    plat::testing::AnswerModal(DMessageBox::kTemplate, IDOK);  // the pilot is told there is no map view
     EXPECT_EQ(g_Menus.ShowAsScreen(list), MENUS_NO_PAGE);
     g_pView = &view;
     theApp.InputMode = INPUT_TOUCH;
