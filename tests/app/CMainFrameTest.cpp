@@ -15,7 +15,9 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/peers/ComMapping.h"
+#include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
+#include "view/DayNight.h"
 
 namespace {
 
@@ -193,6 +195,49 @@ TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
     EXPECT_EQ(GetActiveDoc(), doc);
     EXPECT_EQ(frame->GetActiveView(), FindMapView());
     EXPECT_NE(FindInfoView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption bar: the summary in the caption colours of the time of day over the frame's own
+// caption, and the strip down the left edge below it.
+TEST_F(MainFrame, TheCaptionBarIsPaintedInTheCaptionColoursOfTheTimeOfDay)
+{
+    ASSERT_TRUE(OpenFrame());
+    for (int mode : {0, 1}) {
+        doc->DisplayMode = mode;
+        doc->SetPilotName("Ann");
+        doc->RefreshCaption();
+        CRect w;
+        frame->GetWindowRect(&w);
+        SavedWindow picture(frame->m_hWnd, mode ? "frame_caption_night" : "frame_caption_day");
+        ASSERT_TRUE(picture.ok());
+        const COLORREF ground = PickDayNightEntry(CaptionColours, 0);
+        const COLORREF ink = PickDayNightEntry(CaptionColours, 1);
+        const RECT bar{0, 0, w.Width(), CMainFrame::kCaptionBottom};
+        EXPECT_GT(picture.Count(bar, ground), w.Width() * CMainFrame::kCaptionBottom / 2) << mode;
+        EXPECT_GT(picture.Count(RECT{2, 8, 200, CMainFrame::kCaptionBottom}, ink), 0) << mode;
+        EXPECT_EQ(picture.At(2, w.Height() - 2), ground) << "the left strip, mode " << mode;
+    }
+    doc->DisplayMode = 0;
+}
+
+// The cell-count warning asks the pilot to accept it over the map view.
+TEST_F(MainFrame, TheCellCountWarningIsAcceptedInAPromptOverTheMap)
+{
+    ASSERT_TRUE(OpenFrame());
+    std::string text;
+    plat::testing::OnModal([&](CDialog& box) {
+        text = box.GetWindowText();
+        for (CWnd* child = box.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            text += "|" + child->GetWindowText();
+        box.EndDialog(IDOK);
+    });
+    frame->SendMessage(ID_CELL_CNT, 1, 0);
+    plat::testing::OnModal(nullptr);
+    EXPECT_NE(text.find("The coverage memory is nearly full"), std::string::npos) << text;
 }
 
 }  // namespace
