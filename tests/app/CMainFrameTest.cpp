@@ -187,6 +187,12 @@ TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
     EXPECT_TRUE(plat::testing::RunUntil([&] { return popup->m_bestSwathCount == DPolyRotateAB::kNoSearch; }));
     frame->ClosePolyRotateAB();
     EXPECT_FALSE(frame->IsPolyRotateABOpen());
+
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    frame->GetPolyRotateAB()->DestroyWindow();
+    EXPECT_FALSE(frame->IsPolyRotateABOpen()) << "a popup whose window went is not held";
+    g_Swathing.SetSwathWidth(22.0);
+    Pump();
 }
 
 TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
