@@ -10,6 +10,7 @@
 #include "guidance/CJob.h"
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
+#include "guidance/PatternType.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -244,6 +245,28 @@ TEST_F(MainFrame, TheCellCountWarningIsAcceptedInAPromptOverTheMap)
     frame->SendMessage(ID_CELL_CNT, 1, 0);
     plat::testing::OnModal(nullptr);
     EXPECT_NE(text.find("The coverage memory is nearly full"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A remote switch read on the parallel port's thread reaches the swathing controller through
+// the main window's queue.
+TEST_F(MainFrame, ARemoteSwitchReachesTheSwathingControllerThroughTheFrame)
+{
+    ASSERT_TRUE(OpenFrame());
+    SGps* gps = theApp.g_pGps;
+    gps->TakeLatestPosition();  // the simulated aircraft's fix
+    gps->SetFixValid(true);
+    g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
+    g_Swathing.ResetPattern();
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
+    std::thread([] { EXPECT_TRUE(PostRemoteSwitch(REMOTE_AB_KEY)); }).join();
+    EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_A) << "not before the loop takes it";
+    EXPECT_TRUE(plat::testing::RunUntil([] { return g_Swathing.GetCaptureState() == CAPTURE_POINT_B; }));
+    g_Swathing.SetCaptureState(CAPTURE_IDLE);
+    g_Swathing.ResetPattern();
 }
 
 }  // namespace
