@@ -241,11 +241,10 @@ bool CMainFrame::ShowPolyRotateAB()
 {
     if (m_pPolyRotateAB)
         return true;
+    // Not kept without a window (one that went while being made took the popup with it).
     auto* popup = new DPolyRotateAB(g_pView);
-    if (!popup->m_hWnd) {
-        delete popup;  // no window: it cannot delete itself
+    if (!popup->m_hWnd)
         return false;
-    }
     m_pPolyRotateAB = popup;
     return true;
 }
@@ -324,7 +323,8 @@ LRESULT CMainFrame::OnNcPaintMessage(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
-    ClosePolyRotateAB();
+    // The framework's close destroys the window (OnDestroy writes the placement) and closes
+    // the document; the destructor then deletes the GPS device.
     CFrameWnd::OnClose();
 }
 

@@ -170,10 +170,10 @@ int CVLMenus::GotoMenuScreen(int id)
     SVLDialog* page = nullptr;
     if (screen) {
         page = screen->make(screen->overMap ? g_pView : nullptr);
-        if (!page->m_hWnd) {
-            delete page;  // its window was never made, so it cannot delete itself
+        // Without a window it is not kept. Not deleted either: a window that went during its
+        // own making has already deleted the page with it.
+        if (!page->m_hWnd)
             page = nullptr;
-        }
         if (id == MENU_SETUP1 && page) {
             m_setupFlag = 1;
             m_setupFlag2 = 1;

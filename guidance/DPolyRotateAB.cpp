@@ -47,6 +47,13 @@ void DPolyRotateAB::OnExit()
         frame->ClosePolyRotateAB();
 }
 
+void DPolyRotateAB::PostNcDestroy()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->GetPolyRotateAB() == this)
+        frame->ClosePolyRotateAB();
+    SVLDialog::PostNcDestroy();
+}
+
 LRESULT DPolyRotateAB::OnSwathWidthChanged(WPARAM, LPARAM)
 {
     m_bestSwathCount = kNoSearch;

@@ -22,6 +22,8 @@ public:
     int m_bestSwathCount = kNoSearch;
 
 protected:
+    // However its window goes, the main frame no longer holds the popup.
+    void PostNcDestroy() override;
     void OnExit();
     // ID_RP_SWATH_DLG: the swath width changed.
     LRESULT OnSwathWidthChanged(WPARAM wParam, LPARAM lParam);

@@ -10,12 +10,15 @@
 #include "guidance/CJob.h"
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
+#include "guidance/PatternType.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/peers/ComMapping.h"
+#include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
+#include "view/DayNight.h"
 
 namespace {
 
@@ -185,6 +188,12 @@ TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
     EXPECT_TRUE(plat::testing::RunUntil([&] { return popup->m_bestSwathCount == DPolyRotateAB::kNoSearch; }));
     frame->ClosePolyRotateAB();
     EXPECT_FALSE(frame->IsPolyRotateABOpen());
+
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    frame->GetPolyRotateAB()->DestroyWindow();
+    EXPECT_FALSE(frame->IsPolyRotateABOpen()) << "a popup whose window went is not held";
+    g_Swathing.SetSwathWidth(22.0);
+    Pump();
 }
 
 TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
@@ -193,6 +202,71 @@ TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
     EXPECT_EQ(GetActiveDoc(), doc);
     EXPECT_EQ(frame->GetActiveView(), FindMapView());
     EXPECT_NE(FindInfoView(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The caption bar: the summary in the caption colours of the time of day over the frame's own
+// caption, and the strip down the left edge below it.
+TEST_F(MainFrame, TheCaptionBarIsPaintedInTheCaptionColoursOfTheTimeOfDay)
+{
+    ASSERT_TRUE(OpenFrame());
+    for (int mode : {0, 1}) {
+        doc->DisplayMode = mode;
+        doc->SetPilotName("Ann");
+        doc->RefreshCaption();
+        CRect w;
+        frame->GetWindowRect(&w);
+        SavedWindow picture(frame->m_hWnd, mode ? "frame_caption_night" : "frame_caption_day");
+        ASSERT_TRUE(picture.ok());
+        const COLORREF ground = PickDayNightEntry(CaptionColours, 0);
+        const COLORREF ink = PickDayNightEntry(CaptionColours, 1);
+        const RECT bar{0, 0, w.Width(), CMainFrame::kCaptionBottom};
+        EXPECT_GT(picture.Count(bar, ground), w.Width() * CMainFrame::kCaptionBottom / 2) << mode;
+        EXPECT_GT(picture.Count(RECT{2, 8, 200, CMainFrame::kCaptionBottom}, ink), 0) << mode;
+        EXPECT_EQ(picture.At(2, w.Height() - 2), ground) << "the left strip, mode " << mode;
+    }
+    doc->DisplayMode = 0;
+}
+
+// The cell-count warning asks the pilot to accept it over the map view.
+TEST_F(MainFrame, TheCellCountWarningIsAcceptedInAPromptOverTheMap)
+{
+    ASSERT_TRUE(OpenFrame());
+    std::string text;
+    plat::testing::OnModal([&](CDialog& box) {
+        text = box.GetWindowText();
+        for (CWnd* child = box.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+            text += "|" + child->GetWindowText();
+        box.EndDialog(IDOK);
+    });
+    frame->SendMessage(ID_CELL_CNT, 1, 0);
+    plat::testing::OnModal(nullptr);
+    EXPECT_NE(text.find("The coverage memory is nearly full"), std::string::npos) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// A remote switch read on the parallel port's thread reaches the swathing controller through
+// the main window's queue.
+TEST_F(MainFrame, ARemoteSwitchReachesTheSwathingControllerThroughTheFrame)
+{
+    ASSERT_TRUE(OpenFrame());
+    SGps* gps = theApp.g_pGps;
+    gps->TakeLatestPosition();  // the simulated aircraft's fix
+    gps->SetFixValid(true);
+    g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
+    g_Swathing.ResetPattern();
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
+    std::thread([] { EXPECT_TRUE(PostRemoteSwitch(REMOTE_AB_KEY)); }).join();
+    EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_A) << "not before the loop takes it";
+    EXPECT_TRUE(plat::testing::RunUntil([] { return g_Swathing.GetCaptureState() == CAPTURE_POINT_B; }));
+    g_Swathing.SetCaptureState(CAPTURE_IDLE);
+    g_Swathing.ResetPattern();
 }
 
 }  // namespace
