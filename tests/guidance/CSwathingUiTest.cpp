@@ -152,7 +152,6 @@ TEST_F(CSwathingUiTest, WithTheKeypadTheListWaitsForKeysFromTheMapView)
         box.EndDialog(IDOK);
     });
     auto* list = new DList(nullptr);
-    plat::testing::AnswerModal(DMessageBox::kTemplate, IDOK);  // the pilot is told there is no map view
     EXPECT_EQ(g_Menus.ShowAsScreen(list), MENUS_NO_PAGE);
     plat::testing::OnModal(nullptr);
     EXPECT_TRUE(told);
