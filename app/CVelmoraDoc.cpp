@@ -26,6 +26,8 @@
 
 CVelmoraDoc* g_pDoc = nullptr;
 
+IMPLEMENT_DYNCREATE(CVelmoraDoc, CDocument)
+
 // There is one document; it is the frame's active one while the main window lives.
 CVelmoraDoc* GetActiveDoc()
 {

@@ -32,6 +32,9 @@ class SPMap;
 class STime;
 
 class CVelmoraDoc : public CDocument {
+    // Made by the program's document template at start-up.
+    DECLARE_DYNCREATE(CVelmoraDoc)
+
 public:
     CVelmoraDoc();
     ~CVelmoraDoc() override;

@@ -1,10 +1,8 @@
-#include <cstdio>
+#include "app/CVelmoraApp.h"
+#include "platform/ui/CWinApp.h"
 
-#include "VersionBlock.h"
-
-// Until the application object exists the program only identifies itself.
-int main()
+// The application object theApp does the work: start-up, the message loop, shut-down.
+int main(int argc, char** argv)
 {
-    std::printf("%s %s\n", VELMORA_PRODUCT_NAME, VELMORA_PRODUCT_VERSION);
-    return 0;
+    return AfxWinMain(argc, argv);
 }
