@@ -1,6 +1,7 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +63,13 @@ bool MakeFolderTree(const std::string& folder)
     return CreateDirectory(path) || FolderExists(path);
 }
 
+std::string UpperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
 }  // namespace
 
 CVelmoraApp::CVelmoraApp() : CWinApp("Velmora")
@@ -107,6 +115,7 @@ bool CVelmoraApp::InitInstance()
     m_loggingState[0] = 0;
     m_loggingState[1] = 0;
     m_settingsRead = false;
+    m_metricsTaken = false;
 
     m_instanceMutex = std::make_unique<CMutex>(false, kInstanceMutex);
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
@@ -192,7 +201,7 @@ bool CVelmoraApp::InitInstance()
     Sleep(kStatusPauseMs);
     m_titleText = GetTitleText(0);
 
-    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, 0);
+    m_metricsTaken = SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, 0);
     m_changedMetrics = m_startMetrics;
     if (InputMode == INPUT_TOUCH) {
         m_changedMetrics.iScrollWidth = 40;
@@ -215,7 +224,7 @@ bool CVelmoraApp::InitInstance()
 int CVelmoraApp::ExitInstance()
 {
     CloseAuxPort();
-    if (InputMode == INPUT_TOUCH && m_startMetrics.cbSize == sizeof m_startMetrics && m_settingsRead)
+    if (InputMode == INPUT_TOUCH && m_metricsTaken)
         SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, SPIF_SENDCHANGE);
     m_auxPortDevice = m_savedAuxPortDevice;
 
@@ -237,6 +246,7 @@ int CVelmoraApp::ExitInstance()
     g_DialogFont.DeleteObject();
     m_dialogFont20.DeleteObject();
     m_settingsRead = false;
+    m_metricsTaken = false;
     return CWinApp::ExitInstance();
 }
 
@@ -250,7 +260,8 @@ void CVelmoraApp::FindTransferFolder()
                 if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                     continue;
                 const std::string path = JoinPath(kDropBox, found.cFileName);
-                const size_t at = path.find(kTransferPrefix);
+                // The folder's name decides, in whatever case a stick brought it.
+                const size_t at = UpperCase(path).find(UpperCase(kTransferPrefix));
                 if (at == std::string::npos)
                     continue;
                 m_unitIdentifier = path.substr(at);

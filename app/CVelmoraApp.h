@@ -228,9 +228,12 @@ public:
     CFont m_dialogFont20;
     CFont m_dialogFont18;
 
-private:
+    // Start-up steps: the telemetry identity "KJ7..." from the unit serial number, written
+    // into OrnwellHQ.ini; the transfer folder and the unit identifier.
     void PrepareTelemetryIdentity();
     void FindTransferFolder();
+
+private:
     void LoadLanguageTables();
     void RedrawStartup();
     void DeleteStartupWindow();
@@ -241,6 +244,7 @@ private:
     // The non-client metrics at start-up (put back at exit) and as changed for touch input.
     NONCLIENTMETRICS m_startMetrics{};
     NONCLIENTMETRICS m_changedMetrics{};
+    bool m_metricsTaken = false;
     SComm m_bringUpPort;
 
     // The program's own version block.

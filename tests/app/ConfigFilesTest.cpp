@@ -233,3 +233,93 @@ TEST_F(ConfigFiles, TheAuxiliaryDevicesGetTheirDefaultPorts)
 }
 
 }  // namespace
+
+namespace {
+
+class UnitIdentity : public ConfigFiles {
+protected:
+    void SetUp() override
+    {
+        ConfigFiles::SetUp();
+        m_serial = theApp.m_unitSerial;
+        m_identity = g_HqSettings.m_identity;
+    }
+    void TearDown() override
+    {
+        theApp.m_unitSerial = m_serial;
+        g_HqSettings.m_identity = m_identity;
+        theApp.m_unitIdentifier.clear();
+        theApp.m_transferFolder.clear();
+        theApp.m_transferFolderFound = 0;
+        ConfigFiles::TearDown();
+    }
+
+private:
+    std::string m_serial, m_identity;
+};
+
+TEST_F(UnitIdentity, TheTelemetryIdentityComesFromTheSerialNumber)
+{
+    struct Case {
+        const char* serial;
+        const char* identity;  // in the file and in the settings
+    };
+    const Case cases[] = {
+        {"AB-12345 ", "KJ7AB12345"},
+        {" 0123456789ABCDEFGHIJ", "KJ70123456789ABCDEF"},  // cut to 17, then trimmed
+        {"12-34-56-78", "KJ712345678"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(drive.OnC("Corvane/Data/OrnwellHQ.ini"));
+        theApp.m_unitSerial = c.serial;
+        theApp.PrepareTelemetryIdentity();
+        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.serial;
+        EXPECT_EQ(GetPrivateProfileString("HQ Data", "IMEI", "", kHqFile), c.identity) << c.serial;
+        EXPECT_EQ(GetPrivateProfileKeyNames("HQ Data", kHqFile).size(), 13u) << "made with every key first";
+    }
+
+    TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), "[HQ Data]\r\nIMEI=300234060111111\r\n");
+    theApp.m_unitSerial.clear();
+    g_HqSettings.m_identity = "in memory";
+    theApp.PrepareTelemetryIdentity();
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "IMEI", "", kHqFile), "300234060111111");
+    EXPECT_EQ(g_HqSettings.m_identity, "in memory");
+}
+
+TEST_F(UnitIdentity, TheTransferFolderNamesTheUnitOrTheIdentityDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;  // below the drop box; a trailing '/' makes a folder
+        const char* identity;
+        const char* unit;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"no drop box entries", {}, "KJ7AB1234567890", "CorvaneQV_7890", ""},
+        {"a short identity", {}, "KJ7AB123", "CorvaneQV_", ""},
+        {"a file is not a folder", {"CorvaneQV_file"}, "KJ7AB1234567890", "CorvaneQV_7890", ""},
+        {"the folder", {"CorvaneQV_N42/"}, "KJ7AB12345678", "CorvaneQV_N42", "C:\\Corvane\\DropBox\\CorvaneQV_N42\\"},
+        {"any case, the first by name", {"corvaneqv_B/", "CORVANEQV_C/"}, "x", "corvaneqv_B",
+         "C:\\Corvane\\DropBox\\corvaneqv_B\\"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(drive.OnC("Corvane/DropBox"));
+        for (const std::string& e : c.entries) {
+            if (e.back() == '/')
+                std::filesystem::create_directories(drive.OnC("Corvane/DropBox/" + e));
+            else
+                TempDrive::Write(drive.OnC("Corvane/DropBox/" + e), "x");
+        }
+        g_HqSettings.m_identity = c.identity;
+        theApp.m_transferFolder.clear();
+        theApp.m_transferFolderFound = 0;
+        theApp.FindTransferFolder();
+        EXPECT_EQ(theApp.m_unitIdentifier, c.unit) << c.name;
+        EXPECT_EQ(theApp.m_transferFolder, c.folder) << c.name;
+        EXPECT_EQ(theApp.m_transferFolderFound, *c.folder ? 1 : 0) << c.name;
+        EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/DropBox"))) << c.name;
+    }
+}
+
+}  // namespace

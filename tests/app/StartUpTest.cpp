@@ -263,6 +263,47 @@ TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)
     EXPECT_EQ(powerOffs, 1);
 }
 
+int ScrollWidth()
+{
+    NONCLIENTMETRICS m;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    return m.iScrollWidth;
+}
+
+void SetScrollWidth(int width)
+{
+    NONCLIENTMETRICS m;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    m.iScrollWidth = width;
+    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m, &m, SPIF_SENDCHANGE);
+}
+
+TEST_F(StartUp, TouchInputWidensTheScrollBarsWhileItRuns)
+{
+    const int saved = ScrollWidth();
+    struct Case {
+        const char* name;
+        std::vector<std::string> commandLine;
+        int before, running, after;
+    };
+    const Case cases[] = {
+        {"touch", {}, 17, 40, 17},
+        {"touch, a wide bar left behind", {}, 44, 40, 16},
+        {"keypad", {"/keypad"}, 17, 17, 17},
+    };
+    for (const Case& c : cases) {
+        SetScrollWidth(c.before);
+        theApp.SetCommandLine(c.commandLine);
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance()) << c.name;
+        EXPECT_EQ(ScrollWidth(), c.running) << c.name;
+        CloseAndRun();
+        EXPECT_EQ(ScrollWidth(), c.after) << c.name;
+    }
+    theApp.SetCommandLine({});
+    SetScrollWidth(saved);
+}
+
 TEST_F(StartUp, ASecondCopyIsRefusedAndTouchesNoSettings)
 {
     TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), "[HQ Data]\r\nHQStatus=1\r\nIMEI=300234060111111\r\n");
