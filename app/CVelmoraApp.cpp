@@ -290,6 +290,16 @@ void CVelmoraApp::LoadLanguageTables()
     g_MsgTable.LoadSection(path, "", 0, true);
 }
 
+bool CVelmoraApp::IsDrivePresent(int index)
+{
+    return index >= 0 && index < 32 && ((GetLogicalDrives() >> index) & 1u) != 0;
+}
+
+int CVelmoraApp::ShowSystemError(uint32_t code)
+{
+    return ShowMessageBox(FormatSystemMessage(code), 0, 1, 1);
+}
+
 int CVelmoraApp::LoadLanguage(const std::string& language)
 {
     return g_MsgTable.LoadFile(GetLanguageFilePath(language), false);

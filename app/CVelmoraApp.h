@@ -209,6 +209,10 @@ public:
 
     // Shows a status line in the start-up window when it exists.
     void ShowStartupStatus(const std::string& text);
+    // Whether the drive of that index (0 = A:) is there; D: (3) is the removable medium.
+    static bool IsDrivePresent(int index);
+    // The system's text for an error code in the program's message box; the box's result.
+    int ShowSystemError(uint32_t code);
     // Loads a language's message file into the message tables; the tables' result.
     int LoadLanguage(const std::string& language);
     // The receiver made to run at 57600 with the differential source of the configuration,

@@ -321,4 +321,18 @@ TEST_F(StartUp, ASecondCopyIsRefusedAndTouchesNoSettings)
     EXPECT_EQ(powerOffs, 0);
 }
 
+TEST(Drives, TheRemovableMediumCountsOnlyWhenThere)
+{
+    {
+        TempDrive withD(true);
+        EXPECT_TRUE(CVelmoraApp::IsDrivePresent(2));
+        EXPECT_TRUE(CVelmoraApp::IsDrivePresent(3));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(0));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(-1));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(40));
+    }
+    TempDrive withoutD;
+    EXPECT_FALSE(CVelmoraApp::IsDrivePresent(3));
+}
+
 }  // namespace
