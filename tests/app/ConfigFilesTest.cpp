@@ -202,6 +202,15 @@ TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
     EXPECT_EQ(TempDrive::Read(profile), "[Application]\r\nLanguage=Deutsch\r\n") << "an existing profile stays";
 }
 
+TEST_F(ConfigFiles, ALanguagesFileLiesInTheProgramFolder)
+{
+    const std::string saved = theApp.m_messageFolder;
+    theApp.m_messageFolder = "C:\\Corvane\\Velmora";
+    EXPECT_EQ(theApp.GetLanguageFilePath("Deutsch"), "C:\\Corvane\\Velmora\\Deutsch.msg");
+    EXPECT_EQ(theApp.GetLanguageFilePath("English"), "C:\\Corvane\\Velmora\\English.msg");
+    theApp.m_messageFolder = saved;
+}
+
 TEST_F(ConfigFiles, TheAuxiliaryDevicesGetTheirDefaultPorts)
 {
     MasterConfig config;

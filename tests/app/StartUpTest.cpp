@@ -135,6 +135,11 @@ protected:
     void Answer(Start start)
     {
         plat::testing::OnModal([this, start](CDialog& box) {
+            if (!pictureOfFirstBox.empty()) {
+                plat::testing::Pump();
+                firstBoxSaved = plat::testing::SaveScreen(plat::testing::OutputDir() + "/" + pictureOfFirstBox);
+                pictureOfFirstBox.clear();
+            }
             int touch = 0;
             if (box.m_nIDTemplate == DMessageBox::kTemplate)
                 touch = DMessageBox::kPictureButton;
@@ -178,6 +183,9 @@ protected:
     peers::ComMapping com2{2, receiver.DevicePath()};
     int powerOffs = 0;
     std::vector<std::string> boxTexts;
+    // A PNG of the screen as the first box shows, for a look at the start-up.
+    std::string pictureOfFirstBox;
+    bool firstBoxSaved = false;
 
 private:
     std::string m_savedProfile;
@@ -187,11 +195,13 @@ const std::string kData = "C:\\Corvane\\Data\\";
 
 TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
 {
+    pictureOfFirstBox = "velmora-start-up.png";  // the start-up window and the disclaimer
     Answer(Start::Run);
     ASSERT_TRUE(theApp.InitInstance());
     ASSERT_NE(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(firstBoxSaved);
     plat::testing::Pump();
-    EXPECT_TRUE(plat::testing::SaveScreen(plat::testing::OutputDir() + "/velmora-first-screen.png"));
+    EXPECT_TRUE(plat::testing::SaveScreen(plat::testing::OutputDir() + "/velmora-main-window.png"));
 
     EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/Data")));
     EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/DropBox")));
