@@ -273,6 +273,24 @@ TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)
     EXPECT_EQ(powerOffs, 1);
 }
 
+TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
+{
+    peers::ReceiverPeer::Options quiet;
+    quiet.streaming = false;
+    peers::ReceiverPeer outside(quiet);
+    peers::ComMapping com4(4, outside.DevicePath());
+    for (int device : {AUXPORT_NMEA_OUTPUT, AUXPORT_ALTIVEX, AUXPORT_OFF}) {
+        std::filesystem::remove(drive.OnC("Corvane/Data/Ornwell.ini"));
+        TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
+                         "[Application]\r\nCOM4=" + std::to_string(device) + "\r\n");
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(theApp.m_auxPortOpen, device == AUXPORT_NMEA_OUTPUT ? 1 : 0) << device;
+        CloseAndRun();
+        theApp.m_auxPortOpen = 0;
+    }
+}
+
 int ScrollWidth()
 {
     NONCLIENTMETRICS m;
