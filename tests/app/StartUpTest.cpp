@@ -147,6 +147,8 @@ protected:
                 touch = start == Start::Run ? DPromptBox::kRunButton : DPromptBox::kLogoButton;
             else
                 boxTexts.push_back(box.GetDlgItemText(IDC_STATIC));
+            if (box.m_nIDTemplate == DPromptBox::kTemplate && chooseSimulator)
+                theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
             if (touch) {
                 plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(touch)->m_hWnd));
                 plat::testing::Pump();
@@ -185,6 +187,7 @@ protected:
     std::vector<std::string> boxTexts;
     // A PNG of the screen as the first box shows, for a look at the start-up.
     std::string pictureOfFirstBox;
+    bool chooseSimulator = false;
     bool firstBoxSaved = false;
 
 private:
@@ -271,6 +274,22 @@ TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)
     theApp.m_cmdNS = 0;  // as the exit question's answer leaves it
     CloseAndRun();
     EXPECT_EQ(powerOffs, 1);
+}
+
+TEST_F(StartUp, WithTheSimulatorChosenTheReceiverIsLeftAlone)
+{
+    chooseSimulator = true;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(receiver.Commands().empty());
+    CloseAndRun();
+    // The next start asks again: the choice is not kept.
+    chooseSimulator = false;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(theApp.m_gpsSimulation, 0);
+    EXPECT_FALSE(receiver.Commands().empty()) << "brought up";
+    CloseAndRun();
 }
 
 TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
