@@ -8,12 +8,12 @@
 #include <mutex>
 #include <string>
 
+#include "app/CMyCmdLineInfo.h"
+#include "app/GpsBringUp.h"
 #include "devices/SComm.h"
 #include "foundation/SIniFile.h"
 #include "foundation/SVersionInfo.h"
-#include "app/CMyCmdLineInfo.h"
 #include "platform/ui/CFont.h"
-#include "app/GpsBringUp.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/WinUser.h"
 

@@ -30,6 +30,8 @@ extern char** environ;
 
 namespace {
 
+using namespace std::chrono_literals;
+
 // Started again as a child with this variable set, the test program holds the program's
 // instance name until its input closes: a second copy of the program, as far as the name goes.
 const bool g_isInstanceHolder = [] {
@@ -224,11 +226,13 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
                                                             {"Pilot Name", "N/A"},
                                                             {"CpuFlowOpMode", "0"},
                                                             {"RV2TargetMode", "0"}}));
-    // The receiver on COM2 was found at 57600 and set to WAAS.
-    bool saved = false;
-    for (const peers::ReceivedCommand& c : receiver.Commands())
-        saved = saved || c.text == "$JSAVE";
-    EXPECT_TRUE(saved);
+    // The receiver on COM2 was found at 57600 and asked which application it runs. ("$JSAVE"
+    // in between may be lost here: reopening a pseudo-terminal flushes what its peer has not
+    // read yet, where a serial line would have sent it before the close.)
+    ASSERT_TRUE(receiver.WaitForCommands(7, 10s));
+    const std::vector<peers::ReceivedCommand> heard = receiver.Commands();
+    EXPECT_EQ(heard.front().text, "$JBAUD,57600");
+    EXPECT_EQ(heard.back().text, "$JAPP");
 
     CloseAndRun();
     const std::string profile = kData + "Ornwell.ini";
