@@ -1,38 +1,344 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/CMainFrame.h"
+#include "app/CVelmoraDoc.h"
+#include "app/GpsBringUp.h"
+#include "app/HqSettings.h"
 #include "devices/SGps.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
+#include "platform/kernel/CMutex.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/PowerOff.h"
+#include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/WinPath.h"
+#include "platform/ui/CSingleDocTemplate.h"
+#include "platform/ui/WinGdi.h"
+#include "platform/ui/WinUser.h"
+#include "ui/DStartSky.h"
+#include "ui/Prompts.h"
+#include "ui/SMsgBox.h"
+#include "view/CInfoView.h"
+#include "view/CVelmoraView.h"
+#include "view/DayNight.h"
 
 CVelmoraApp theApp;
 
-void CVelmoraApp::LoadSaveApplicationSection(int mode)
+// The data folder the document and the logs take, "C:\Corvane\Data\" once the prompts are answered.
+std::string g_DataFolderText;
+
+namespace {
+
+constexpr const char* kInstanceMutex = "CorvaneVelmoraInstance";
+constexpr const char* kDropBox = "C:\\Corvane\\DropBox";
+constexpr const char* kTransferPrefix = "CorvaneQV";
+constexpr uint32_t kStatusPauseMs = 200;
+
+bool FolderExists(const std::string& path)
 {
-    // The table's rows point at plain ints; the atomics go through copies.
-    int32_t diff = m_differentialSource;
-    int32_t userInput = InputMode;
-    int32_t auxPort = m_auxPortDevice;
-    const INIITEM table[] = {
-        {"Application", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
-        {"Diff", INI_INT, &diff, "1", 0, 0, nullptr, nullptr},
-        {"UserInput", INI_INT, &userInput, "1", 0, 0, nullptr, nullptr},
-        {"COM4", INI_INT, &auxPort, "0", 0, 0, nullptr, nullptr},
-        {"LB_Type", INI_INT, &LB_Type, "0", 0, 0, nullptr, nullptr},
-        {"LB_DIM", INI_INT, &LB_DIM, "0", 0, 0, nullptr, nullptr},
-        {"LB_DIM_OVR", INI_BOOL, &LB_DIM_OVR, "N", 0, 0, nullptr, nullptr},
-        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
-    };
-    if (mode != 1) {
-        m_IniFile.WriteTable(table);
-        return;
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Creates a folder with whatever of its parents is missing, so a fresh drive gets the tree.
+bool MakeFolderTree(const std::string& folder)
+{
+    std::string path = folder;
+    while (!path.empty() && path.back() == '\\')
+        path.pop_back();
+    if (path.empty() || FolderExists(path))
+        return !path.empty();
+    const size_t slash = path.find_last_of('\\');
+    if (slash != std::string::npos && slash > 2)
+        MakeFolderTree(path.substr(0, slash));
+    return CreateDirectory(path) || FolderExists(path);
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+CVelmoraApp::CVelmoraApp() : CWinApp("Velmora")
+{
+    if (const char* serial = std::getenv("VELMORA_UNIT_SERIAL"))
+        m_unitSerial = serial;
+}
+
+CVelmoraApp::~CVelmoraApp() = default;
+
+bool ShutdownWindows()
+{
+    return plat::RequestPowerOff();
+}
+
+bool CVelmoraApp::InitInstance()
+{
+    g_pDoc = nullptr;
+    g_pView = nullptr;
+    g_pInfoView = nullptr;
+
+    std::string programFile = m_programFile.empty() ? GetModuleFileName() : m_programFile;
+    const size_t slash = programFile.find_last_of('\\');
+    SetCurrentDirectory(slash == std::string::npos ? programFile : programFile.substr(0, slash));
+    m_programFolder = GetCurrentDirectory();
+    m_messageFolder = m_programFolder;
+    m_language = "English";
+
+    InputMode = INPUT_TOUCH;
+    m_cmdDEBUG = 1;
+    g_MessageBoxCaption.clear();
+    m_desktopTest = 0;
+    m_cmdL = 0;
+    m_cmdNS = 1;
+    m_cmdOFF = 0;
+    m_cmdACS = 0;
+    m_cmdACC = 0;
+    m_cmdACM = 0;
+    m_cmdFLCM = 0;
+    LB_DIM_OVR = 0;
+    m_gpsSimulation = 0;
+    m_externalSimulatorInput = 0;
+    m_loggingState[0] = 0;
+    m_loggingState[1] = 0;
+    m_settingsRead = false;
+    m_metricsTaken = false;
+
+    m_instanceMutex = std::make_unique<CMutex>(false, kInstanceMutex);
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        MessageBox(nullptr, "Cannot run multiple instances\nof this program", m_pszAppName, MB_OK);
+        return false;
     }
-    m_IniFile.ReadTable(table);
-    m_differentialSource = diff;
-    InputMode = userInput;
-    m_auxPortDevice = auxPort;
+
+    MakeFolderTree(kDataFolder);
+    PrepareTelemetryIdentity();
+    FindTransferFolder();
+
+    RestoreIniFromBackup();
+    plat::SetProfileFile(m_profileFile);
+    m_pszProfileName = m_profileFile;
+
+    LoadOrnwell2Settings();
+    LoadSaveHqSettings(1);
+    LoadSaveApplicationSection(1);
+    m_savedAuxPortDevice = m_auxPortDevice;
+    m_settingsRead = true;
+
+    LoadLanguageTables();
+
+    m_pStartSky = new DStartSky(nullptr);
+
+    g_MessageBoxCaption = "DISCLAIMER";
+    ShowMessageBox("\n\nWARNING\n\nGPS APPROVED FOR VFR USE ONLY\n\nPress ACCEPT.", 0, 1, 1);
+    g_MessageBoxCaption.clear();
+
+    ParseCommandLine(m_cmdInfo);
+
+    m_dialogFont18.CreateFont(18, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_dialogFont20.CreateFont(20, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    g_DialogFont.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    RedrawStartup();
+
+    g_MessageBoxCaption = " Select Additional Options or Start Velmora";
+    ShowMessageBox(" Press RUN to Start Velmora  ", 1, 0, 0);
+    g_MessageBoxCaption.clear();
+
+    m_promptsAnswered = 1;
+    g_DataFolderText = kDataFolder;
+    RedrawStartup();
+    m_dataFolder = kDataFolder;
+    m_logFolder = g_DataFolderText;
+
+    SetDefaultDevicePorts();
+    SaveOrnwell2Settings();
+
+    if (!m_gpsSimulation && !m_externalSimulatorInput) {
+        if (g_MessageBoxAnswer != 0)
+            BringUpGpsReceiver();
+    } else {
+        ShowStartupStatus("External Port Set for Simulator input");
+    }
+
+    LoadStdProfileSettings(0);
+    RedrawStartup();
+
+    std::unique_ptr<SMsgBox> declinedPanel;
+    if (g_MessageBoxAnswer == 0)
+        declinedPanel = std::make_unique<SMsgBox>(g_MsgTable.Get(MSG_PROMPT, 31701),
+                                                  PickDayNightEntry(MessageColours, 2),
+                                                  PickDayNightEntry(MessageColours, 3), nullptr, nullptr);
+
+    AddDocTemplate(new CSingleDocTemplate(128, RUNTIME_CLASS(CVelmoraDoc), RUNTIME_CLASS(CMainFrame),
+                                          RUNTIME_CLASS(CVelmoraView)));
+    if (!ProcessShellCommand(m_cmdInfo) || !m_pMainWnd) {
+        DeleteStartupWindow();
+        return false;
+    }
+
+    if (g_MessageBoxAnswer == 0) {
+        declinedPanel.reset();
+        DeleteStartupWindow();
+        m_cmdNS = 1;
+        m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+        return true;
+    }
+
+    ShowStartupStatus("Preparing to start Air Quillet");
+    RedrawStartup();
+    Sleep(kStatusPauseMs);
+    m_titleText = GetTitleText(0);
+
+    m_metricsTaken = SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, 0);
+    m_changedMetrics = m_startMetrics;
+    if (InputMode == INPUT_TOUCH) {
+        m_changedMetrics.iScrollWidth = 40;
+        SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m_changedMetrics, &m_changedMetrics, SPIF_SENDCHANGE);
+        // A wide bar left behind by a crash is not what comes back at exit.
+        if (m_startMetrics.iScrollWidth >= 40)
+            m_startMetrics.iScrollWidth = 16;
+    }
+
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+
+    DeleteStartupWindow();
+
+    if (m_auxPortDevice == AUXPORT_NMEA_OUTPUT)
+        OpenAuxPort();
+    return true;
+}
+
+int CVelmoraApp::ExitInstance()
+{
+    CloseAuxPort();
+    if (InputMode == INPUT_TOUCH && m_metricsTaken)
+        SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, SPIF_SENDCHANGE);
+    m_auxPortDevice = m_savedAuxPortDevice;
+
+    // A start refused before the settings were read has nothing of its own to write, and must
+    // not overwrite what the running copy keeps.
+    if (m_settingsRead) {
+        LoadSaveApplicationSection(0);
+        LoadSaveHqSettings(0);
+    }
+    if (SGps* gps = g_pGps.exchange(nullptr))
+        delete gps;
+    if (m_settingsRead)
+        CopyFile(std::string(kDataFolder) + "Ornwell.ini", plat::Format("%s\\OrnwellBackup.ini", m_programFolder),
+                 false);
+    m_instanceMutex.reset();
+    if (m_cmdNS == 0)
+        ShutdownWindows();
+
+    g_DialogFont.DeleteObject();
+    m_dialogFont20.DeleteObject();
+    m_settingsRead = false;
+    m_metricsTaken = false;
+    return CWinApp::ExitInstance();
+}
+
+void CVelmoraApp::FindTransferFolder()
+{
+    if (FolderExists(kDropBox) || (MakeFolderTree(kDropBox) && FolderExists(kDropBox))) {
+        WIN32_FIND_DATA found;
+        HANDLE find = FindFirstFile(JoinPath(kDropBox, std::string(kTransferPrefix) + "*"), &found);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                    continue;
+                const std::string path = JoinPath(kDropBox, found.cFileName);
+                // The folder's name decides, in whatever case a stick brought it.
+                const size_t at = UpperCase(path).find(UpperCase(kTransferPrefix));
+                if (at == std::string::npos)
+                    continue;
+                m_unitIdentifier = path.substr(at);
+                if (plat::EqualNoCase(path.substr(at, std::strlen(kTransferPrefix)), kTransferPrefix)) {
+                    m_transferFolder = path + "\\";
+                    m_transferFolderFound = 1;
+                    break;
+                }
+            } while (FindNextFile(find, &found));
+            FindClose(find);
+        }
+    }
+    if (!m_transferFolderFound) {
+        const std::string& identity = g_HqSettings.m_identity;
+        m_unitIdentifier = "CorvaneQV_" + (identity.size() > 11 ? identity.substr(11, 4) : std::string());
+    }
+}
+
+void CVelmoraApp::LoadLanguageTables()
+{
+    g_MsgTable.SetSectionNames(g_MsgSectionNames);
+    g_MsgTable.UnloadAll();
+    g_MsgTable.SetEnglishFile(JoinPath(m_messageFolder, "ENGLISH.MSG"));
+    const std::string path = GetLanguageFilePath(m_language);
+    g_MsgTable.SetFileName(path);
+    g_MsgTable.LoadSection(path, "", 0, true);
+}
+
+bool CVelmoraApp::IsDrivePresent(int index)
+{
+    return index >= 0 && index < 32 && ((GetLogicalDrives() >> index) & 1u) != 0;
+}
+
+int CVelmoraApp::ShowSystemError(uint32_t code)
+{
+    return ShowMessageBox(FormatSystemMessage(code), 0, 1, 1);
+}
+
+int CVelmoraApp::LoadLanguage(const std::string& language)
+{
+    return g_MsgTable.LoadFile(GetLanguageFilePath(language), false);
+}
+
+void CVelmoraApp::ShowStartupStatus(const std::string& text)
+{
+    if (m_pStartSky)
+        m_pStartSky->SetStatusText(text);
+}
+
+void CVelmoraApp::RedrawStartup()
+{
+    if (m_pStartSky && m_pStartSky->m_hWnd) {
+        m_pStartSky->Invalidate();
+        m_pStartSky->UpdateWindow();
+    }
+}
+
+void CVelmoraApp::DeleteStartupWindow()
+{
+    delete m_pStartSky;
+    m_pStartSky = nullptr;
+}
+
+int CVelmoraApp::BringUpGpsReceiver()
+{
+    GpsBringUp bringUp(m_bringUpPort, m_bringUpTiming);
+    int result = -1;
+    if (bringUp.NegotiateGpsBaud(GpsBringUp::kReceiverBaud) == 0) {
+        bringUp.SelectDifferentialMode(m_differentialSource);
+        ShowStartupStatus("GPS Receiver PORT OK");
+        result = 0;
+    } else {
+        ShowStartupStatus("Possible GPS Receiver Error");
+    }
+    Sleep(kStatusPauseMs);
+    m_bringUpPort.Close();
+    return result;
 }
 
 std::string CVelmoraApp::GetTitleText(int)
@@ -82,12 +388,13 @@ int CVelmoraApp::OpenAuxPort()
     return result;
 }
 
-// Sentences of any length go out whole.
+// The line goes out through a buffer of 128 characters: a text too long for it together with
+// CR LF and the terminator is cut, and the line still ends in CR LF.
 int CVelmoraApp::WriteAuxPort(const std::string& text)
 {
     if (!m_auxPortOpen)
         return -1;
-    const std::string line = text + "\r\n";
+    const std::string line = text.substr(0, kAuxLineBuffer - 3) + "\r\n";
     std::lock_guard lock(m_auxPortMutex);
     return m_auxPort.Write(line.data(), static_cast<uint32_t>(line.size()), nullptr, 0);
 }

@@ -1,16 +1,24 @@
 #pragma once
-// The application object: the program's settings and run-time state that every subsystem
-// reads. The members here are those the device code and the foundation use so far.
+// The application object: starts the program (one instance, its folders and configuration
+// files, the receiver bring-up, the main window) and shuts it down in order, and holds the
+// settings and run-time state that every subsystem reads.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "app/CMyCmdLineInfo.h"
+#include "app/GpsBringUp.h"
 #include "devices/SComm.h"
 #include "foundation/SIniFile.h"
 #include "foundation/SVersionInfo.h"
 #include "platform/ui/CFont.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/WinUser.h"
 
+class CMutex;
+class DStartSky;
 class SGps;
 class SPosGps;
 
@@ -37,13 +45,26 @@ enum DifferentialSource : int {
     DIFF_WAAS = 1,
 };
 
-class CVelmoraApp {
+class CVelmoraApp : public CWinApp {
 public:
+    CVelmoraApp();
+    ~CVelmoraApp() override;
+
+    // The start-up: false when the program must not run (a second instance, no main window).
+    bool InitInstance() override;
+    // The shut-down after the main frame has gone: the settings written, Ornwell.ini copied to
+    // the backup, the computer powered off unless NS is set.
+    int ExitInstance() override;
+
+    // The program's data folder, where its ini files, jobs and logs live.
+    static constexpr const char* kDataFolder = "C:\\Corvane\\Data\\";
+
     // The auxiliary port: COM4 at 19200 baud, 8 data bits, no parity, 1 stop bit.
     static constexpr int kAuxPort = 4;
     static constexpr int kAuxBaud = 19200;
     static constexpr int kAuxOpenAttempts = 4;
     static constexpr uint32_t kAuxOpenRetryMs = 1000;
+    static constexpr size_t kAuxLineBuffer = 128;
 
     // [Application] "LB_Type": the lightbar model, 1 the Z3.
     int LB_Type = 2;
@@ -128,8 +149,54 @@ public:
     void SetGpsPortName(const std::string& name);
     std::string GetGpsPortName() const;
 
-    // The [Application] section of the profile file: mode 1 reads it, 0 writes it.
+    // The [Application] section of the profile file: mode 1 reads it, 0 writes it (with
+    // "INI_Version" 4 and the title text as "App_Version").
     void LoadSaveApplicationSection(int mode);
+    // Points the profile at Ornwell.ini, restoring it from the program folder's
+    // OrnwellBackup.ini when it is missing; the profile state tells which.
+    void RestoreIniFromBackup();
+    // Ornwell2.ini: the differential source, input mode, pilot name and controller family.
+    void LoadOrnwell2Settings();
+    void SaveOrnwell2Settings();
+    // OrnwellHQ.ini [HQ Data] into g_HqSettings (1) or back (0); a missing file is first
+    // created with every key's default.
+    void LoadSaveHqSettings(int mode);
+    // The serial settings the satellite modem, the laser altimeter and the weather probe open with.
+    void SetDefaultDevicePorts();
+    // The language's message file in the program folder.
+    std::string GetLanguageFilePath(const std::string& language) const;
+
+    // Whether Ornwell.ini was there at start (2) or is still missing after the restore (0).
+    int m_profileState = 2;
+    // "C:\Corvane\Data\Ornwell.ini" once the start-up made it the profile.
+    std::string m_profileFile;
+    // The folder of the program file, its current directory after start-up (Windows form).
+    std::string m_programFolder;
+    std::string m_messageFolder;
+    std::string m_dataFolder;
+    std::string m_logFolder;
+    std::string m_titleText;
+    // [Application] "Language", "DesktopTest" and the ini version; "App_Version" as read.
+    std::string m_language = "English";
+    uint8_t m_desktopTest = 0;
+    int m_iniVersion = 0;
+    std::string m_versionText = "0.0.0";
+    // OrnwellHQ.ini "WTotModemBytes": bytes the satellite modem has sent so far.
+    int m_modemByteTotal = 0;
+    // The second-generation controller's variant, derived from the family: 0, 1 or 2.
+    int m_rv2Variant = 0;
+    // Ornwell2.ini [RV2] "RV2TargetMode".
+    int m_rv2TargetMode = 0;
+    // The unit's serial number as the platform supplies it ($VELMORA_UNIT_SERIAL); empty when
+    // unknown. The telemetry identity is made from it.
+    std::string m_unitSerial;
+    // The first "CorvaneQV*" folder of "C:\Corvane\DropBox", with a trailing backslash.
+    std::string m_transferFolder;
+    int m_transferFolderFound = 0;
+    // Set once both start prompts have been answered.
+    int m_promptsAnswered = 0;
+    // The start-up window while the start-up runs; null before and after.
+    DStartSky* m_pStartSky = nullptr;
 
     // Opens the auxiliary port unless the open flag is set: up to four attempts a second apart.
     // 0, or the last attempt's SCommError.
@@ -140,7 +207,50 @@ public:
     // Closes the auxiliary port. The open flag stays set, so later writes answer SCOMM_NOT_OPEN.
     void CloseAuxPort();
 
+    // Shows a status line in the start-up window when it exists.
+    void ShowStartupStatus(const std::string& text);
+    // Whether the drive of that index (0 = A:) is there; D: (3) is the removable medium.
+    static bool IsDrivePresent(int index);
+    // The system's text for an error code in the program's message box; the box's result.
+    int ShowSystemError(uint32_t code);
+    // Loads a language's message file into the message tables; the tables' result.
+    int LoadLanguage(const std::string& language);
+    // The receiver made to run at 57600 with the differential source of the configuration,
+    // on the bring-up port, which is closed again. 0, or -1 when the receiver never answered.
+    int BringUpGpsReceiver();
+
+    // Test seams: the program file in Windows form (empty: the running program's), and the
+    // bring-up's waits.
+    std::string m_programFile;
+    GpsBringUp::Timing m_bringUpTiming;
+
+    // The command-line parser; the start-up parses into it.
+    CMyCmdLineInfo m_cmdInfo;
+    // The two logging state words of the view's timer and the flight-log writers.
+    std::atomic<int> m_loggingState[2] = {0, 0};
+    // Arial 20 and 18, weight 800, for the lists of a few pages.
+    CFont m_dialogFont20;
+    CFont m_dialogFont18;
+
+    // Start-up steps: the telemetry identity "KJ7..." from the unit serial number, written
+    // into OrnwellHQ.ini; the transfer folder and the unit identifier.
+    void PrepareTelemetryIdentity();
+    void FindTransferFolder();
+
 private:
+    void LoadLanguageTables();
+    void RedrawStartup();
+    void DeleteStartupWindow();
+
+    // Set once the start-up has read the configuration: only then does the shut-down write it.
+    bool m_settingsRead = false;
+    std::unique_ptr<CMutex> m_instanceMutex;
+    // The non-client metrics at start-up (put back at exit) and as changed for touch input.
+    NONCLIENTMETRICS m_startMetrics{};
+    NONCLIENTMETRICS m_changedMetrics{};
+    bool m_metricsTaken = false;
+    SComm m_bringUpPort;
+
     // The program's own version block.
     SVersionInfo m_versionInfo;
 
@@ -153,3 +263,8 @@ private:
 };
 
 extern CVelmoraApp theApp;
+// "C:\Corvane\Data\" once the start prompts are answered.
+extern std::string g_DataFolderText;
+
+// Powers the computer off where the installation allows it; false when that was refused.
+bool ShutdownWindows();

@@ -42,6 +42,8 @@ CVelmoraDoc* g_pDoc = nullptr;
 CKorMath g_KorMath;
 int32_t DocIniVersion = 0;
 
+IMPLEMENT_DYNCREATE(CVelmoraDoc, CDocument)
+
 int IndexOfText(const std::string& text, const char* const* list, int count, int fallback)
 {
     const int index = SIniFile::FindNameIndex(text.c_str(), list, count);

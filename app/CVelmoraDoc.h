@@ -52,6 +52,9 @@ class STime;
 extern int32_t DocIniVersion;
 
 class CVelmoraDoc : public CDocument {
+    // Made by the program's document template at start-up.
+    DECLARE_DYNCREATE(CVelmoraDoc)
+
 public:
     CVelmoraDoc();
     // Saves the settings (when they were ever read), closes the flight log and lets the

@@ -1,10 +1,11 @@
-#include <cstdio>
+#include "app/CVelmoraApp.h"
+#include "platform/ui/CWinApp.h"
 
-#include "VersionBlock.h"
-
-// Until the application object exists the program only identifies itself.
-int main()
+// The application object theApp does the work: start-up, the message loop, shut-down. Naming
+// it here also links it in from the program's library.
+int main(int argc, char** argv)
 {
-    std::printf("%s %s\n", VELMORA_PRODUCT_NAME, VELMORA_PRODUCT_VERSION);
-    return 0;
+    if (AfxGetApp() != &theApp)
+        return -1;
+    return AfxWinMain(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -40,12 +41,18 @@ protected:
     void SetUp() override
     {
         m_saved = Take();
+        m_savedLanguage = theApp.m_language;
+        m_savedIniVersion = theApp.m_iniVersion;
+        m_savedDesktopTest = theApp.m_desktopTest;
         m_savedProfile = plat::ProfileFile();
         plat::SetProfileFile("C:\\Ornwell.ini");
     }
     void TearDown() override
     {
         Put(m_saved);
+        theApp.m_language = m_savedLanguage;
+        theApp.m_iniVersion = m_savedIniVersion;
+        theApp.m_desktopTest = m_savedDesktopTest;
         plat::SetProfileFile(m_savedProfile);
     }
 
@@ -53,6 +60,9 @@ protected:
 
 private:
     Values m_saved{};
+    std::string m_savedLanguage;
+    int m_savedIniVersion = 0;
+    uint8_t m_savedDesktopTest = 0;
     std::string m_savedProfile;
 };
 
@@ -82,12 +92,12 @@ TEST_F(ApplicationSection, ReadsItsKeysOrTheirDefaults)
 
 TEST_F(ApplicationSection, WritesItsKeysAndKeepsTheOthers)
 {
-    TempDrive::Write(drive.OnC("Ornwell.ini"), "[Application]\r\nLanguage=Deutsch\r\nCOM4=4\r\n[Units]\r\nArea Unit=2\r\n");
+    TempDrive::Write(drive.OnC("Ornwell.ini"), "[Application]\r\nStartup Note=kept\r\nCOM4=4\r\n[Units]\r\nArea Unit=2\r\n");
     const Values written{0, 1, 1, 1, 25, 1};
     Put(written);
     theApp.LoadSaveApplicationSection(0);
     const std::string file = plat::ProfileFile();
-    EXPECT_EQ(GetPrivateProfileString("Application", "Language", "", file), "Deutsch");
+    EXPECT_EQ(GetPrivateProfileString("Application", "Startup Note", "", file), "kept");
     EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "", file), "2");
     EXPECT_EQ(GetPrivateProfileString("Application", "COM4", "", file), "1");
     EXPECT_EQ(GetPrivateProfileString("Application", "LB_DIM", "", file), "25");
@@ -95,6 +105,31 @@ TEST_F(ApplicationSection, WritesItsKeysAndKeepsTheOthers)
     Put({7, 7, 7, 7, 7, 7});
     theApp.LoadSaveApplicationSection(1);
     EXPECT_EQ(Take(), written);
+}
+
+TEST_F(ApplicationSection, IsWrittenAsVersionFourWhateverWasRead)
+{
+    TempDrive::Write(drive.OnC("Ornwell.ini"),
+                     "[Application]\r\nINI_Version=2\r\nApp_Version=1.0.0\r\nLanguage=Deutsch\r\nDesktopTest=1\r\n");
+    theApp.LoadSaveApplicationSection(1);
+    EXPECT_EQ(theApp.m_iniVersion, 2);
+    EXPECT_EQ(theApp.m_language, "Deutsch");
+    EXPECT_EQ(theApp.m_desktopTest, 1);
+
+    theApp.LoadSaveApplicationSection(0);
+    const std::string file = plat::ProfileFile();
+    EXPECT_EQ(GetPrivateProfileString("Application", "INI_Version", "", file), "4");
+    EXPECT_EQ(GetPrivateProfileString("Application", "App_Version", "", file), theApp.GetTitleText(0));
+    EXPECT_EQ(GetPrivateProfileString("Application", "Language", "", file), "Deutsch");
+    EXPECT_EQ(GetPrivateProfileString("Application", "DesktopTest", "", file), "1");
+    EXPECT_EQ(theApp.m_iniVersion, 2) << "the version read stays in force";
+
+    // The keys in the table's order, in a file that had none of them.
+    std::filesystem::remove(drive.OnC("Ornwell.ini"));
+    theApp.LoadSaveApplicationSection(0);
+    EXPECT_EQ(GetPrivateProfileKeyNames("Application", file),
+              (std::vector<std::string>{"INI_Version", "App_Version", "Language", "DesktopTest", "Diff", "UserInput",
+                                        "COM4", "LB_Type", "LB_DIM", "LB_DIM_OVR"}));
 }
 
 }  // namespace

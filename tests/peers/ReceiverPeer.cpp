@@ -315,6 +315,11 @@ void ReceiverPeer::Obey(const std::string& text)
         return;
     ReceiverOutput& out = m_options.output;
     auto rate = [&](const std::string& s) { return std::max(0.0, std::strtod(s.c_str(), nullptr)); };
+    if (t[0] == "$JBAUD" && t.size() >= 2 && m_options.lineBaud != 0) {
+        // The reply still goes out at the old rate, as the receiver answers before it switches.
+        m_options.lineBaud = static_cast<uint32_t>(std::strtoul(t[1].c_str(), nullptr, 10));
+        return;
+    }
     if (text == "$JOFF") {
         out = ReceiverOutput{0, 0, 0, 0, 0};
     } else if (t[0] == "$JBIN" && t.size() >= 3) {
@@ -335,6 +340,12 @@ void ReceiverPeer::Obey(const std::string& text)
     Reschedule(Clock::now());
 }
 
+uint32_t ReceiverPeer::LineBaud() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_options.lineBaud;
+}
+
 // The master side of a pseudo-terminal reports the settings of its slave, which the port under
 // test sets: so a test sees the rate each command was sent at.
 uint32_t ReceiverPeer::PortBaud() const
@@ -346,9 +357,12 @@ uint32_t ReceiverPeer::PortBaud() const
 void ReceiverPeer::OnCommand(const std::string& text, Clock::time_point now)
 {
     const size_t index = m_commands.size();
-    m_commands.push_back(ReceivedCommand{text, now, std::nullopt, PortBaud()});
+    const uint32_t baud = PortBaud();
+    m_commands.push_back(ReceivedCommand{text, now, std::nullopt, baud});
     if (text.rfind("$J", 0) != 0)
         return;
+    if (m_options.lineBaud != 0 && baud != m_options.lineBaud)
+        return;  // garbled at the wrong rate
     if (m_options.obeyCommands)
         Obey(text);
     const std::vector<std::string>* replies = &m_options.defaultReplies;

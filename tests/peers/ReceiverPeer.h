@@ -67,6 +67,10 @@ public:
         std::vector<CommandRule> rules{{.match = "$JSAVE", .replies = {"$> Save Complete"}}};
         std::vector<std::string> defaultReplies{"$>"};  // for commands no rule answers
         bool recordSent = true;         // keep every byte written (Sent())
+        // The receiver's own line rate: commands sent while the port is set to another rate are
+        // not understood (recorded, never obeyed or answered), and an answered "$JBAUD,r" moves
+        // the receiver to r. 0: it understands every rate.
+        uint32_t lineBaud = 0;
     };
 
     ReceiverPeer();
@@ -105,6 +109,9 @@ public:
     bool WaitForCommands(size_t count, std::chrono::milliseconds limit) const;
     std::string Received() const;
     bool WaitForReceived(size_t count, std::chrono::milliseconds limit) const;
+
+    // The receiver's line rate now (Options::lineBaud).
+    uint32_t LineBaud() const;
 
     // What the receiver sent.
     Bytes Sent() const;

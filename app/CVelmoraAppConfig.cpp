@@ -1,0 +1,233 @@
+// The application's configuration files: Ornwell.ini and its backup, Ornwell2.ini, OrnwellHQ.ini
+// and the [Application] section, and the device master configuration's defaults.
+#include <cstdlib>
+#include <string>
+
+#include "app/CVelmoraApp.h"
+#include "app/HqSettings.h"
+#include "app/MasterConfig.h"
+#include "foundation/PathHelpers.h"
+#include "platform/kernel/Files.h"
+#include "platform/kernel/Format.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/WinPath.h"
+
+namespace {
+
+constexpr uint32_t kTextBuffer = 260;
+constexpr const char* kHqSection = "HQ Data";
+
+std::string DataFile(const char* name)
+{
+    return std::string(CVelmoraApp::kDataFolder) + name;
+}
+
+bool FileExists(const std::string& path)
+{
+    const uint32_t attributes = GetFileAttributes(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// atoi's reading: leading blanks and a sign, then digits; anything else is 0.
+int TextToInt(const std::string& text)
+{
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+// The [HQ Data] keys in the order a new file holds them, with their values there.
+struct HqDefault {
+    const char* key;
+    const char* value;
+};
+constexpr HqDefault kHqNewFile[] = {
+    {"HQStatus", "0"},
+    {"HQConnection", "CEL"},
+    {"IMEI", HqSettings::kDefaultIdentity},
+    {"HQIP", HqSettings::kNewFileServer},
+    {"HQPort", HqSettings::kDefaultPort},
+    {"AerialMsgRate", "5"},
+    {"JobMsgRate", "30"},
+    {"IPJobMsgRate", "60"},
+    {"HQGSMsg", "OFF"},
+    {"HQAreaSprayedMsg", "OFF"},
+    {"HQFlowMsg", "OFF"},
+    {"HQWindMsg", "OFF"},
+    {"WTotModemBytes", "0"},
+};
+
+constexpr const char* kConnectionNames[] = {"CEL", "SAT", "AUTO"};
+
+// An ON/OFF flag: an unknown text keeps the value.
+void ReadOnOff(const char* key, uint8_t& flag, const std::string& file)
+{
+    const std::string text = GetPrivateProfileString(kHqSection, key, "OFF", file, kTextBuffer);
+    if (plat::EqualNoCase(text, "ON"))
+        flag = 1;
+    else if (plat::EqualNoCase(text, "OFF"))
+        flag = 0;
+}
+
+}  // namespace
+
+void CVelmoraApp::LoadSaveApplicationSection(int mode)
+{
+    // The table's rows point at plain ints; the atomics go through copies.
+    int32_t diff = m_differentialSource;
+    int32_t userInput = InputMode;
+    int32_t auxPort = m_auxPortDevice;
+    const int32_t iniVersionRead = m_iniVersion;
+    if (mode != 1) {
+        m_iniVersion = 4;
+        m_versionText = GetTitleText(0);
+    }
+    const INIITEM table[] = {
+        {"Application", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+        {"INI_Version", INI_INT, &m_iniVersion, "0", 0, 0, nullptr, nullptr},
+        {"App_Version", INI_CSTRING, &m_versionText, "0.0.0", 0, 0, nullptr, nullptr},
+        {"Language", INI_CSTRING, &m_language, "English", 0, 0, nullptr, nullptr},
+        {"DesktopTest", INI_BOOL, &m_desktopTest, "N", 0, 0, nullptr, nullptr},
+        {"Diff", INI_INT, &diff, "1", 0, 0, nullptr, nullptr},
+        {"UserInput", INI_INT, &userInput, "1", 0, 0, nullptr, nullptr},
+        {"COM4", INI_INT, &auxPort, "0", 0, 0, nullptr, nullptr},
+        {"LB_Type", INI_INT, &LB_Type, "0", 0, 0, nullptr, nullptr},
+        {"LB_DIM", INI_INT, &LB_DIM, "0", 0, 0, nullptr, nullptr},
+        {"LB_DIM_OVR", INI_BOOL, &LB_DIM_OVR, "N", 0, 0, nullptr, nullptr},
+        {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+    };
+    if (mode != 1) {
+        m_IniFile.WriteTable(table);
+        m_iniVersion = iniVersionRead;
+        return;
+    }
+    m_IniFile.ReadTable(table);
+    m_differentialSource = diff;
+    InputMode = userInput;
+    m_auxPortDevice = auxPort;
+}
+
+void CVelmoraApp::RestoreIniFromBackup()
+{
+    m_profileState = 2;
+    m_profileFile = DataFile("Ornwell.ini");
+    if (FileExists(m_profileFile))
+        return;
+    CopyFile(plat::Format("%s\\OrnwellBackup.ini", m_programFolder), m_profileFile, true);
+    if (!FileExists(m_profileFile))
+        m_profileState = 0;
+}
+
+void CVelmoraApp::LoadOrnwell2Settings()
+{
+    const std::string file = DataFile("Ornwell2.ini");
+    m_differentialSource = GetPrivateProfileInt("Application", "Diff", 1, file) != 0 ? DIFF_WAAS : DIFF_QFIX;
+    InputMode = GetPrivateProfileInt("Application", "UserInput", 1, file) != 0 ? INPUT_TOUCH : INPUT_KEYPAD;
+    m_pilotName = GetPrivateProfileString("SwathDoc", "Pilot Name", "", file, kTextBuffer);
+    m_flowCtrlFamily = TextToInt(Trimmed(GetPrivateProfileString("RV2", "CpuFlowOpMode", "", file, kTextBuffer)));
+    switch (m_flowCtrlFamily) {
+    case 0:
+        m_rv2Variant = 0;
+        break;
+    case 3:
+        m_rv2Variant = 1;
+        break;
+    case 1:
+        m_rv2Variant = 2;
+        break;
+    default:  // the serial controllers keep whatever variant was chosen
+        break;
+    }
+    m_rv2TargetMode = TextToInt(Trimmed(GetPrivateProfileString("RV2", "RV2TargetMode", "", file, kTextBuffer)));
+}
+
+void CVelmoraApp::SaveOrnwell2Settings()
+{
+    const std::string file = DataFile("Ornwell2.ini");
+    WritePrivateProfileString("Application", "Diff", m_differentialSource != 0 ? "1" : "0", file);
+    WritePrivateProfileString("Application", "UserInput", InputMode != 0 ? "1" : "0", file);
+    WritePrivateProfileString("SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName.c_str(), file);
+    WritePrivateProfileString("RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load()).c_str(), file);
+    WritePrivateProfileString("RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode).c_str(), file);
+}
+
+void CVelmoraApp::LoadSaveHqSettings(int mode)
+{
+    const std::string file = DataFile("OrnwellHQ.ini");
+    if (!FileExists(file)) {
+        // Written whole in one go, so a power cut never leaves half the keys.
+        std::string text = std::string("[") + kHqSection + "]\r\n";
+        for (const HqDefault& row : kHqNewFile)
+            text += std::string(row.key) + "=" + row.value + "\r\n";
+        plat::WriteFileAtomically(file, text);
+    }
+    HqSettings& hq = g_HqSettings;
+    if (mode == 1) {
+        hq.HQStatus = GetPrivateProfileInt(kHqSection, "HQStatus", 0, file);
+        const std::string connection = GetPrivateProfileString(kHqSection, "HQConnection", "", file, kTextBuffer);
+        for (int i = 0; i < 3; ++i)
+            if (plat::EqualNoCase(connection, kConnectionNames[i]))
+                hq.HQConnection = i;
+        hq.m_identity = GetPrivateProfileString(kHqSection, "IMEI", "", file, kTextBuffer);
+        hq.m_serverAddress = GetPrivateProfileString(kHqSection, "HQIP", "", file, kTextBuffer);
+        hq.m_serverPort = GetPrivateProfileString(kHqSection, "HQPort", "", file, kTextBuffer);
+        hq.AerialMsgRate = GetPrivateProfileInt(kHqSection, "AerialMsgRate", 5, file);
+        hq.JobMsgRate = GetPrivateProfileInt(kHqSection, "JobMsgRate", 30, file);
+        hq.IPJobMsgRate = GetPrivateProfileInt(kHqSection, "IPJobMsgRate", 60, file);
+        ReadOnOff("HQGSMsg", hq.HQGSMsg, file);
+        ReadOnOff("HQAreaSprayedMsg", hq.HQAreaSprayedMsg, file);
+        ReadOnOff("HQFlowMsg", hq.HQFlowMsg, file);
+        ReadOnOff("HQWindMsg", hq.HQWindMsg, file);
+        m_modemByteTotal = TextToInt(GetPrivateProfileString(kHqSection, "WTotModemBytes", "", file, kTextBuffer));
+        return;
+    }
+    const int connection = hq.HQConnection;
+    const auto onOff = [](uint8_t flag) { return flag ? "ON" : "OFF"; };
+    WritePrivateProfileString(kHqSection, "HQStatus", hq.HQStatus != 0 ? "1" : "0", file);
+    if (connection >= 0 && connection < 3)
+        WritePrivateProfileString(kHqSection, "HQConnection", kConnectionNames[connection], file);
+    WritePrivateProfileString(kHqSection, "IMEI", hq.m_identity.c_str(), file);
+    WritePrivateProfileString(kHqSection, "HQIP", hq.m_serverAddress.c_str(), file);
+    WritePrivateProfileString(kHqSection, "HQPort", hq.m_serverPort.c_str(), file);
+    WritePrivateProfileString(kHqSection, "AerialMsgRate", plat::Format("%d", hq.AerialMsgRate).c_str(), file);
+    WritePrivateProfileString(kHqSection, "JobMsgRate", plat::Format("%d", hq.JobMsgRate).c_str(), file);
+    WritePrivateProfileString(kHqSection, "IPJobMsgRate", plat::Format("%d", hq.IPJobMsgRate).c_str(), file);
+    WritePrivateProfileString(kHqSection, "HQGSMsg", onOff(hq.HQGSMsg), file);
+    WritePrivateProfileString(kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg), file);
+    WritePrivateProfileString(kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg), file);
+    WritePrivateProfileString(kHqSection, "HQWindMsg", onOff(hq.HQWindMsg), file);
+    WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal).c_str(), file);
+}
+
+void CVelmoraApp::PrepareTelemetryIdentity()
+{
+    if (m_unitSerial.empty())
+        return;
+    std::string serial = Trimmed(m_unitSerial.substr(0, 17));
+    std::string identity = "KJ7";
+    for (char c : serial)
+        if (c != '-')
+            identity += c;
+    const std::string file = std::string(kDataFolder) + "OrnwellHQ.ini";
+    if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES)
+        LoadSaveHqSettings(1);
+    WritePrivateProfileString("HQ Data", "IMEI", identity.c_str(), file);
+    g_HqSettings.m_identity = identity;
+}
+
+void CVelmoraApp::SetDefaultDevicePorts()
+{
+    g_MasterConfig.SetDefaultDevicePorts();
+}
+
+std::string CVelmoraApp::GetLanguageFilePath(const std::string& language) const
+{
+    std::string path = JoinPath(m_messageFolder, language);
+    return ChangeExtension(path, ".msg");
+}

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "app/HqSettings.h"
+#include "app/MasterConfig.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "tests/support/TempDrive.h"
+
+namespace {
+
+const std::string kHqFile = "C:\\Corvane\\Data\\OrnwellHQ.ini";
+const std::string kOrnwell2 = "C:\\Corvane\\Data\\Ornwell2.ini";
+
+// The application's and the tracking settings' values that these tests change, put back after.
+class ConfigFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(drive.OnC("Corvane/Data"));
+        std::filesystem::create_directories(drive.OnC("Corvane/Velmora"));
+        m_diff = theApp.m_differentialSource;
+        m_input = theApp.InputMode;
+        m_family = theApp.m_flowCtrlFamily;
+        m_pilot = theApp.m_pilotName;
+        m_programFolder = theApp.m_programFolder;
+        theApp.m_programFolder = "C:\\Corvane\\Velmora";
+    }
+    void TearDown() override
+    {
+        theApp.m_differentialSource = m_diff;
+        theApp.InputMode = m_input;
+        theApp.m_flowCtrlFamily = m_family;
+        theApp.m_pilotName = m_pilot;
+        theApp.m_programFolder = m_programFolder;
+        theApp.m_rv2Variant = 0;
+        theApp.m_rv2TargetMode = 0;
+        theApp.m_modemByteTotal = 0;
+        g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
+    }
+
+    static void ResetHq()
+    {
+        g_HqSettings.~HqSettings();
+        new (&g_HqSettings) HqSettings();
+    }
+
+    TempDrive drive;
+
+private:
+    int m_diff = 0, m_input = 0, m_family = 0;
+    std::string m_pilot, m_programFolder;
+};
+
+TEST_F(ConfigFiles, AFreshDataFolderGetsTheTrackingFileWithEveryKeyInOrder)
+{
+    theApp.LoadSaveHqSettings(1);
+    EXPECT_EQ(GetPrivateProfileKeyNames("HQ Data", kHqFile),
+              (std::vector<std::string>{"HQStatus", "HQConnection", "IMEI", "HQIP", "HQPort", "AerialMsgRate",
+                                        "JobMsgRate", "IPJobMsgRate", "HQGSMsg", "HQAreaSprayedMsg", "HQFlowMsg",
+                                        "HQWindMsg", "WTotModemBytes"}));
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "IMEI", "", kHqFile).size(), 15u);
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQPort", "", kHqFile), "50001");
+    EXPECT_EQ(g_HqSettings.HQStatus, 0);
+    EXPECT_EQ(g_HqSettings.HQConnection, HQ_CONNECTION_CEL);
+    EXPECT_EQ(g_HqSettings.m_serverAddress, HqSettings::kNewFileServer);
+    EXPECT_EQ(g_HqSettings.AerialMsgRate, 5);
+    EXPECT_EQ(g_HqSettings.JobMsgRate, 30);
+    EXPECT_EQ(g_HqSettings.IPJobMsgRate, 60);
+    EXPECT_EQ(theApp.m_modemByteTotal, 0);
+}
+
+TEST_F(ConfigFiles, TrackingTextsReadWithoutRegardToCaseAndUnknownOnesKeepTheValue)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        int connection;
+        uint8_t windMsg;
+        const char* identity;
+    };
+    const Case cases[] = {
+        {"sat and On", "HQConnection=sat\r\nHQWindMsg=On\r\nIMEI=111\r\n", HQ_CONNECTION_SAT, 1, "111"},
+        {"Auto and oFF", "HQConnection=Auto\r\nHQWindMsg=oFF\r\nIMEI=222\r\n", HQ_CONNECTION_AUTO, 0, "222"},
+        {"unknown texts keep the values", "HQConnection=GSM\r\nHQWindMsg=maybe\r\n", HQ_CONNECTION_SAT, 1, ""},
+        {"no HQConnection keeps it, no HQWindMsg reads OFF", "HQStatus=1\r\n", HQ_CONNECTION_SAT, 0, ""},
+    };
+    for (const Case& c : cases) {
+        TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), std::string("[HQ Data]\r\n") + c.file);
+        g_HqSettings.HQConnection = HQ_CONNECTION_SAT;
+        g_HqSettings.HQWindMsg = 1;
+        g_HqSettings.m_identity = "old";
+        theApp.LoadSaveHqSettings(1);
+        EXPECT_EQ(g_HqSettings.HQConnection, c.connection) << c.name;
+        EXPECT_EQ(g_HqSettings.HQWindMsg, c.windMsg) << c.name;
+        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.name << ": a missing IMEI empties it";
+    }
+}
+
+TEST_F(ConfigFiles, TrackingSettingsWrittenReadBackTheSame)
+{
+    ResetHq();
+    g_HqSettings.HQStatus = 7;
+    g_HqSettings.HQConnection = HQ_CONNECTION_AUTO;
+    g_HqSettings.m_identity = "300234060999999";
+    g_HqSettings.m_serverAddress = "198.51.100.7";
+    g_HqSettings.m_serverPort = "6000";
+    g_HqSettings.AerialMsgRate = 9;
+    g_HqSettings.JobMsgRate = 45;
+    g_HqSettings.IPJobMsgRate = 90;
+    g_HqSettings.HQGSMsg = 1;
+    g_HqSettings.HQFlowMsg = 1;
+    theApp.m_modemByteTotal = 123456;
+    theApp.LoadSaveHqSettings(0);
+
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQStatus", "", kHqFile), "1");
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQConnection", "", kHqFile), "AUTO");
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQGSMsg", "", kHqFile), "ON");
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQAreaSprayedMsg", "", kHqFile), "OFF");
+
+    ResetHq();
+    theApp.m_modemByteTotal = 0;
+    theApp.LoadSaveHqSettings(1);
+    EXPECT_EQ(g_HqSettings.HQStatus, 1);
+    EXPECT_EQ(g_HqSettings.HQConnection, HQ_CONNECTION_AUTO);
+    EXPECT_EQ(g_HqSettings.m_identity, "300234060999999");
+    EXPECT_EQ(g_HqSettings.m_serverAddress, "198.51.100.7");
+    EXPECT_EQ(g_HqSettings.m_serverPort, "6000");
+    EXPECT_EQ(g_HqSettings.AerialMsgRate, 9);
+    EXPECT_EQ(g_HqSettings.JobMsgRate, 45);
+    EXPECT_EQ(g_HqSettings.IPJobMsgRate, 90);
+    EXPECT_EQ(g_HqSettings.HQGSMsg, 1);
+    EXPECT_EQ(g_HqSettings.HQAreaSprayedMsg, 0);
+    EXPECT_EQ(g_HqSettings.HQFlowMsg, 1);
+    EXPECT_EQ(theApp.m_modemByteTotal, 123456);
+}
+
+TEST_F(ConfigFiles, Ornwell2IsCreatedWithTheValuesInForce)
+{
+    theApp.LoadOrnwell2Settings();
+    EXPECT_EQ(theApp.m_differentialSource, DIFF_WAAS);
+    EXPECT_EQ(theApp.InputMode, INPUT_TOUCH);
+    EXPECT_EQ(theApp.m_pilotName, "");
+    EXPECT_EQ(theApp.m_flowCtrlFamily, 0);
+
+    theApp.SaveOrnwell2Settings();
+    EXPECT_EQ(GetPrivateProfileString("Application", "Diff", "", kOrnwell2), "1");
+    EXPECT_EQ(GetPrivateProfileString("Application", "UserInput", "", kOrnwell2), "1");
+    EXPECT_EQ(GetPrivateProfileString("SwathDoc", "Pilot Name", "", kOrnwell2), "N/A");
+    EXPECT_EQ(GetPrivateProfileString("RV2", "CpuFlowOpMode", "", kOrnwell2), "0");
+    EXPECT_EQ(GetPrivateProfileString("RV2", "RV2TargetMode", "", kOrnwell2), "0");
+}
+
+TEST_F(ConfigFiles, Ornwell2ReadsItsKeysAndDerivesTheControllerVariant)
+{
+    struct Case {
+        const char* family;
+        int expectedFamily;
+        int variantBefore;
+        int expectedVariant;
+    };
+    const Case cases[] = {
+        {" 0 ", 0, 2, 0}, {"3", 3, 0, 1}, {"1", 1, 0, 2}, {"2", 2, 1, 1}, {"", 0, 2, 0}, {"x", 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        TempDrive::Write(drive.OnC("Corvane/Data/Ornwell2.ini"),
+                         std::string("[Application]\r\nDiff=5\r\nUserInput=0\r\n[SwathDoc]\r\nPilot Name=J. Pilot\r\n"
+                                     "[RV2]\r\nCpuFlowOpMode=") +
+                             c.family + "\r\nRV2TargetMode= 2\r\n");
+        theApp.m_rv2Variant = c.variantBefore;
+        theApp.LoadOrnwell2Settings();
+        EXPECT_EQ(theApp.m_differentialSource, DIFF_WAAS) << "any non-zero Diff is WAAS";
+        EXPECT_EQ(theApp.InputMode, INPUT_KEYPAD);
+        EXPECT_EQ(theApp.m_pilotName, "J. Pilot");
+        EXPECT_EQ(theApp.m_flowCtrlFamily, c.expectedFamily) << "'" << c.family << "'";
+        EXPECT_EQ(theApp.m_rv2Variant, c.expectedVariant) << "'" << c.family << "'";
+        EXPECT_EQ(theApp.m_rv2TargetMode, 2);
+    }
+}
+
+TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
+{
+    const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+
+    theApp.RestoreIniFromBackup();
+    EXPECT_EQ(theApp.m_profileState, 0) << "neither file";
+    EXPECT_EQ(theApp.m_profileFile, "C:\\Corvane\\Data\\Ornwell.ini");
+    EXPECT_FALSE(TempDrive::Exists(profile));
+
+    TempDrive::Write(backup, "[Application]\r\nLanguage=Deutsch\r\n");
+    theApp.RestoreIniFromBackup();
+    EXPECT_EQ(theApp.m_profileState, 2);
+    EXPECT_EQ(TempDrive::Read(profile), "[Application]\r\nLanguage=Deutsch\r\n");
+
+    TempDrive::Write(backup, "[Application]\r\nLanguage=English\r\n");
+    theApp.RestoreIniFromBackup();
+    EXPECT_EQ(theApp.m_profileState, 2);
+    EXPECT_EQ(TempDrive::Read(profile), "[Application]\r\nLanguage=Deutsch\r\n") << "an existing profile stays";
+}
+
+TEST_F(ConfigFiles, ALanguagesFileLiesInTheProgramFolder)
+{
+    const std::string saved = theApp.m_messageFolder;
+    theApp.m_messageFolder = "C:\\Corvane\\Velmora";
+    EXPECT_EQ(theApp.GetLanguageFilePath("Deutsch"), "C:\\Corvane\\Velmora\\Deutsch.msg");
+    EXPECT_EQ(theApp.GetLanguageFilePath("English"), "C:\\Corvane\\Velmora\\English.msg");
+    theApp.m_messageFolder = saved;
+}
+
+TEST_F(ConfigFiles, TheAuxiliaryDevicesGetTheirDefaultPorts)
+{
+    MasterConfig config;
+    EXPECT_EQ(config.m_portCount, 1);
+    EXPECT_EQ(config.m_portNames[0], "COM4");
+    EXPECT_EQ(config.m_laser.port, "OFF");
+    config.SetDefaultDevicePorts();
+    struct Row {
+        const DEVICESETTINGS& record;
+        const std::string& listed;
+        const char* name;
+        const char* port;
+    };
+    const Row rows[] = {
+        {config.m_satModem, config.m_deviceNames[0], "SATMODEM", "COM4"},
+        {config.m_laser, config.m_deviceNames[10], "ALTIVEX", "COM4"},
+        {config.m_weather, config.m_deviceNames[20], "AIMMS20", "COM2"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(r.listed, r.name);
+        EXPECT_EQ(r.record.name, r.name);
+        EXPECT_EQ(r.record.port, r.port);
+        EXPECT_EQ(r.record.baud, 19200);
+        EXPECT_EQ(r.record.dataBits, 8);
+        EXPECT_EQ(r.record.parity, 'N');
+        EXPECT_EQ(r.record.stopBits, 1);
+        EXPECT_EQ(r.record.off, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+class UnitIdentity : public ConfigFiles {
+protected:
+    void SetUp() override
+    {
+        ConfigFiles::SetUp();
+        m_serial = theApp.m_unitSerial;
+        m_identity = g_HqSettings.m_identity;
+    }
+    void TearDown() override
+    {
+        theApp.m_unitSerial = m_serial;
+        g_HqSettings.m_identity = m_identity;
+        theApp.m_unitIdentifier.clear();
+        theApp.m_transferFolder.clear();
+        theApp.m_transferFolderFound = 0;
+        ConfigFiles::TearDown();
+    }
+
+private:
+    std::string m_serial, m_identity;
+};
+
+TEST_F(UnitIdentity, TheTelemetryIdentityComesFromTheSerialNumber)
+{
+    struct Case {
+        const char* serial;
+        const char* identity;  // in the file and in the settings
+    };
+    const Case cases[] = {
+        {"AB-12345 ", "KJ7AB12345"},
+        {" 0123456789ABCDEFGHIJ", "KJ70123456789ABCDEF"},  // cut to 17, then trimmed
+        {"12-34-56-78", "KJ712345678"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(drive.OnC("Corvane/Data/OrnwellHQ.ini"));
+        theApp.m_unitSerial = c.serial;
+        theApp.PrepareTelemetryIdentity();
+        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.serial;
+        EXPECT_EQ(GetPrivateProfileString("HQ Data", "IMEI", "", kHqFile), c.identity) << c.serial;
+        EXPECT_EQ(GetPrivateProfileKeyNames("HQ Data", kHqFile).size(), 13u) << "made with every key first";
+    }
+
+    TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), "[HQ Data]\r\nIMEI=300234060111111\r\n");
+    theApp.m_unitSerial.clear();
+    g_HqSettings.m_identity = "in memory";
+    theApp.PrepareTelemetryIdentity();
+    EXPECT_EQ(GetPrivateProfileString("HQ Data", "IMEI", "", kHqFile), "300234060111111");
+    EXPECT_EQ(g_HqSettings.m_identity, "in memory");
+}
+
+TEST_F(UnitIdentity, TheTransferFolderNamesTheUnitOrTheIdentityDoes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;  // below the drop box; a trailing '/' makes a folder
+        const char* identity;
+        const char* unit;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"no drop box entries", {}, "KJ7AB1234567890", "CorvaneQV_7890", ""},
+        {"a short identity", {}, "KJ7AB123", "CorvaneQV_", ""},
+        {"a file is not a folder", {"CorvaneQV_file"}, "KJ7AB1234567890", "CorvaneQV_7890", ""},
+        {"the folder", {"CorvaneQV_N42/"}, "KJ7AB12345678", "CorvaneQV_N42", "C:\\Corvane\\DropBox\\CorvaneQV_N42\\"},
+        {"any case, the first by name", {"corvaneqv_B/", "CORVANEQV_C/"}, "x", "corvaneqv_B",
+         "C:\\Corvane\\DropBox\\corvaneqv_B\\"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(drive.OnC("Corvane/DropBox"));
+        for (const std::string& e : c.entries) {
+            if (e.back() == '/')
+                std::filesystem::create_directories(drive.OnC("Corvane/DropBox/" + e));
+            else
+                TempDrive::Write(drive.OnC("Corvane/DropBox/" + e), "x");
+        }
+        g_HqSettings.m_identity = c.identity;
+        theApp.m_transferFolder.clear();
+        theApp.m_transferFolderFound = 0;
+        theApp.FindTransferFolder();
+        EXPECT_EQ(theApp.m_unitIdentifier, c.unit) << c.name;
+        EXPECT_EQ(theApp.m_transferFolder, c.folder) << c.name;
+        EXPECT_EQ(theApp.m_transferFolderFound, *c.folder ? 1 : 0) << c.name;
+        EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/DropBox"))) << c.name;
+    }
+}
+
+}  // namespace

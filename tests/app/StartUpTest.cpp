@@ -1,0 +1,389 @@
+// The program's start and end on a drive C: of its own, with the prompts answered here: the
+// folders and files a fresh root gets, the backup of the profile, a second copy refused, a
+// declined start, and the power-off at exit (recorded by a hook, never done).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "app/HqSettings.h"
+#include "platform/kernel/CMutex.h"
+#include "platform/kernel/PowerOff.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/Resources.h"
+#include "tests/peers/ComMapping.h"
+#include "tests/peers/ReceiverPeer.h"
+#include "tests/support/TempDrive.h"
+#include "tests/ui/ToolkitTest.h"
+#include "ui/DMessageBox.h"
+#include "ui/DPromptBox.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Started again as a child with this variable set, the test program holds the program's
+// instance name until its input closes: a second copy of the program, as far as the name goes.
+const bool g_isInstanceHolder = [] {
+    if (!std::getenv("VELMORA_TEST_HOLD_INSTANCE"))
+        return false;
+    CMutex instance(false, "CorvaneVelmoraInstance");
+    if (write(1, "held\n", 5) != 5)
+        _exit(1);
+    char c;
+    while (read(0, &c, 1) > 0) {
+    }
+    _exit(0);
+}();
+
+class InstanceHolder {
+public:
+    explicit InstanceHolder(const std::string& driveC)
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            std::abort();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        std::vector<std::string> env = {"VELMORA_TEST_HOLD_INSTANCE=1", "VELMORA_DRIVE_C=" + driveC,
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("VELMORA_DRIVE_C=", 0) != 0 && std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
+                env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char self[] = "/proc/self/exe";
+        char* argv[] = {self, nullptr};
+        if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_input = toChild[1];
+        char line[5] = {};
+        m_held = read(fromChild[0], line, 5) == 5;
+        close(fromChild[0]);
+    }
+    ~InstanceHolder()
+    {
+        close(m_input);
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+    }
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    int m_input = -1;
+    bool m_held = false;
+};
+
+// What the pilot does at the two start prompts.
+enum class Start { Run, Decline };
+
+class StartUp : public ToolkitTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        std::filesystem::create_directories(drive.OnC("Corvane/Velmora"));
+        std::filesystem::copy_file(std::filesystem::path(std::getenv("VELMORA_SOURCE_DIR")) / "resources/ENGLISH.MSG",
+                                   drive.OnC("Corvane/Velmora/ENGLISH.MSG"));
+        m_savedProfile = plat::ProfileFile();
+        theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";
+        GpsBringUpTiming fast;
+        fast.openRetryMs = 20;
+        fast.baudSettleMs = 20;
+        fast.baudWindowMs = 300;
+        fast.offWaitMs = 20;
+        fast.appSettleMs = 100;
+        fast.appWindowMs = 300;
+        theApp.m_bringUpTiming = fast;
+        plat::SetPowerOffHook([this] {
+            ++powerOffs;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        plat::SetPowerOffHook(nullptr);
+        plat::testing::OnModal(nullptr);
+        theApp.m_programFile.clear();
+        theApp.m_pszProfileName.clear();
+        theApp.m_bringUpTiming = {};
+        plat::SetProfileFile(m_savedProfile);
+        UseEnglishMessages();
+        ToolkitTest::TearDown();
+    }
+
+    // Answers the disclaimer with ACCEPT and the start prompt as asked; any other box is
+    // recorded (its text) and closed.
+    void Answer(Start start)
+    {
+        plat::testing::OnModal([this, start](CDialog& box) {
+            if (!pictureOfFirstBox.empty()) {
+                plat::testing::Pump();
+                firstBoxSaved = plat::testing::SaveScreen(plat::testing::OutputDir() + "/" + pictureOfFirstBox);
+                pictureOfFirstBox.clear();
+            }
+            int touch = 0;
+            if (box.m_nIDTemplate == DMessageBox::kTemplate)
+                touch = DMessageBox::kPictureButton;
+            else if (box.m_nIDTemplate == DPromptBox::kTemplate)
+                touch = start == Start::Run ? DPromptBox::kRunButton : DPromptBox::kLogoButton;
+            else
+                boxTexts.push_back(box.GetDlgItemText(IDC_STATIC));
+            if (box.m_nIDTemplate == DPromptBox::kTemplate && chooseSimulator)
+                theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
+            if (touch) {
+                plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(touch)->m_hWnd));
+                plat::testing::Pump();
+            }
+            if (box.m_nModalResult == -1)
+                box.EndDialog(IDOK);
+        });
+    }
+
+    // The main window closed as the pilot would close it; the loop runs to the end.
+    int CloseAndRun()
+    {
+        if (theApp.m_pMainWnd)
+            theApp.m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
+        return theApp.Run();
+    }
+
+    static std::string Key(const char* section, const char* key, const std::string& file)
+    {
+        return GetPrivateProfileString(section, key, "<none>", file);
+    }
+
+    // A receiver at 57600 running WAAS.
+    static peers::ReceiverPeer::Options Receiver()
+    {
+        peers::ReceiverPeer::Options o;
+        o.rules.push_back({.match = "$JBAUD,", .prefix = true, .replies = {"$>JBAUD,57600,OK"}});
+        o.rules.push_back({.match = "$JAPP", .replies = {"$>JAPP,WAAS,AUTODIFF"}});
+        return o;
+    }
+
+    TempDrive drive;
+    peers::ReceiverPeer receiver{Receiver()};
+    peers::ComMapping com2{2, receiver.DevicePath()};
+    int powerOffs = 0;
+    std::vector<std::string> boxTexts;
+    // A PNG of the screen as the first box shows, for a look at the start-up.
+    std::string pictureOfFirstBox;
+    bool chooseSimulator = false;
+    bool firstBoxSaved = false;
+
+private:
+    std::string m_savedProfile;
+};
+
+const std::string kData = "C:\\Corvane\\Data\\";
+
+TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
+{
+    pictureOfFirstBox = "velmora-start-up.png";  // the start-up window and the disclaimer
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    ASSERT_NE(theApp.m_pMainWnd, nullptr);
+    EXPECT_TRUE(firstBoxSaved);
+    plat::testing::Pump();
+    EXPECT_TRUE(plat::testing::SaveScreen(plat::testing::OutputDir() + "/velmora-main-window.png"));
+
+    EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/Data")));
+    EXPECT_TRUE(std::filesystem::is_directory(drive.OnC("Corvane/DropBox")));
+    EXPECT_EQ(theApp.m_profileState, 0) << "no profile and no backup";
+    EXPECT_EQ(theApp.m_programFolder, "C:\\Corvane\\Velmora");
+    EXPECT_EQ(theApp.m_dataFolder, kData);
+    EXPECT_EQ(GetPrivateProfileKeyNames("HQ Data", kData + "OrnwellHQ.ini").size(), 13u);
+    const std::map<std::string, std::string> ornwell2 = {
+        {"Diff", Key("Application", "Diff", kData + "Ornwell2.ini")},
+        {"UserInput", Key("Application", "UserInput", kData + "Ornwell2.ini")},
+        {"Pilot Name", Key("SwathDoc", "Pilot Name", kData + "Ornwell2.ini")},
+        {"CpuFlowOpMode", Key("RV2", "CpuFlowOpMode", kData + "Ornwell2.ini")},
+        {"RV2TargetMode", Key("RV2", "RV2TargetMode", kData + "Ornwell2.ini")},
+    };
+    EXPECT_EQ(ornwell2, (std::map<std::string, std::string>{{"Diff", "1"},
+                                                            {"UserInput", "1"},
+                                                            {"Pilot Name", "N/A"},
+                                                            {"CpuFlowOpMode", "0"},
+                                                            {"RV2TargetMode", "0"}}));
+    // The receiver on COM2 was found at 57600 and asked which application it runs. ("$JSAVE"
+    // in between may be lost here: reopening a pseudo-terminal flushes what its peer has not
+    // read yet, where a serial line would have sent it before the close.)
+    ASSERT_TRUE(receiver.WaitForCommands(7, 10s));
+    const std::vector<peers::ReceivedCommand> heard = receiver.Commands();
+    EXPECT_EQ(heard.front().text, "$JBAUD,57600");
+    EXPECT_EQ(heard.back().text, "$JAPP");
+
+    CloseAndRun();
+    const std::string profile = kData + "Ornwell.ini";
+    EXPECT_EQ(Key("Application", "INI_Version", profile), "4");
+    EXPECT_EQ(Key("Application", "Language", profile), "English");
+    EXPECT_EQ(TempDrive::Read(drive.OnC("Corvane/Velmora/OrnwellBackup.ini")),
+              TempDrive::Read(drive.OnC("Corvane/Data/Ornwell.ini")));
+    EXPECT_EQ(powerOffs, 0) << "NS is set from the start";
+    EXPECT_TRUE(boxTexts.empty());
+}
+
+TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
+{
+    TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
+                     "[Application]\r\nLB_Type=1\r\nCOM4=4\r\n[Units]\r\nArea Unit=2\r\n");
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(theApp.m_profileState, 2);
+    EXPECT_EQ(theApp.LB_Type, 1);
+    EXPECT_EQ(theApp.m_auxPortDevice, AUXPORT_ALTIVEX);
+    CloseAndRun();
+    EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "2");
+    EXPECT_EQ(Key("Units", "Area Unit", "C:\\Corvane\\Velmora\\OrnwellBackup.ini"), "2");
+}
+
+TEST_F(StartUp, ADeclinedStartClosesWithoutPoweringOff)
+{
+    Answer(Start::Decline);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(theApp.g_MessageBoxAnswer, 0);
+    EXPECT_EQ(theApp.m_cmdNS, 1);
+    CloseAndRun();
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"))) << "settings kept";
+    EXPECT_TRUE(receiver.Commands().empty()) << "no receiver bring-up";
+}
+
+TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)
+{
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    theApp.m_cmdNS = 0;  // as the exit question's answer leaves it
+    CloseAndRun();
+    EXPECT_EQ(powerOffs, 1);
+}
+
+TEST_F(StartUp, WithTheSimulatorChosenTheReceiverIsLeftAlone)
+{
+    chooseSimulator = true;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(receiver.Commands().empty());
+    CloseAndRun();
+    // The next start asks again: the choice is not kept.
+    chooseSimulator = false;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_EQ(theApp.m_gpsSimulation, 0);
+    EXPECT_FALSE(receiver.Commands().empty()) << "brought up";
+    CloseAndRun();
+}
+
+TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
+{
+    peers::ReceiverPeer::Options quiet;
+    quiet.streaming = false;
+    peers::ReceiverPeer outside(quiet);
+    peers::ComMapping com4(4, outside.DevicePath());
+    for (int device : {AUXPORT_NMEA_OUTPUT, AUXPORT_ALTIVEX, AUXPORT_OFF}) {
+        std::filesystem::remove(drive.OnC("Corvane/Data/Ornwell.ini"));
+        TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
+                         "[Application]\r\nCOM4=" + std::to_string(device) + "\r\n");
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(theApp.m_auxPortOpen, device == AUXPORT_NMEA_OUTPUT ? 1 : 0) << device;
+        CloseAndRun();
+        theApp.m_auxPortOpen = 0;
+    }
+}
+
+int ScrollWidth()
+{
+    NONCLIENTMETRICS m;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    return m.iScrollWidth;
+}
+
+void SetScrollWidth(int width)
+{
+    NONCLIENTMETRICS m;
+    SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0);
+    m.iScrollWidth = width;
+    SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m, &m, SPIF_SENDCHANGE);
+}
+
+TEST_F(StartUp, TouchInputWidensTheScrollBarsWhileItRuns)
+{
+    const int saved = ScrollWidth();
+    struct Case {
+        const char* name;
+        std::vector<std::string> commandLine;
+        int before, running, after;
+    };
+    const Case cases[] = {
+        {"touch", {}, 17, 40, 17},
+        {"touch, a wide bar left behind", {}, 44, 40, 16},
+        {"keypad", {"/keypad"}, 17, 17, 17},
+    };
+    for (const Case& c : cases) {
+        SetScrollWidth(c.before);
+        theApp.SetCommandLine(c.commandLine);
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance()) << c.name;
+        EXPECT_EQ(ScrollWidth(), c.running) << c.name;
+        CloseAndRun();
+        EXPECT_EQ(ScrollWidth(), c.after) << c.name;
+    }
+    theApp.SetCommandLine({});
+    SetScrollWidth(saved);
+}
+
+TEST_F(StartUp, ASecondCopyIsRefusedAndTouchesNoSettings)
+{
+    TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), "[HQ Data]\r\nHQStatus=1\r\nIMEI=300234060111111\r\n");
+    const std::string hqBefore = TempDrive::Read(drive.OnC("Corvane/Data/OrnwellHQ.ini"));
+    InstanceHolder other(drive.C());
+    ASSERT_TRUE(other.Held());
+
+    Answer(Start::Run);
+    EXPECT_FALSE(theApp.InitInstance());
+    theApp.ExitInstance();
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{"Cannot run multiple instances\nof this program"}));
+    EXPECT_EQ(TempDrive::Read(drive.OnC("Corvane/Data/OrnwellHQ.ini")), hqBefore);
+    EXPECT_FALSE(TempDrive::Exists(drive.OnC("Corvane/Data/Ornwell2.ini")));
+    EXPECT_FALSE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini")));
+    EXPECT_EQ(powerOffs, 0);
+}
+
+TEST(Drives, TheRemovableMediumCountsOnlyWhenThere)
+{
+    {
+        TempDrive withD(true);
+        EXPECT_TRUE(CVelmoraApp::IsDrivePresent(2));
+        EXPECT_TRUE(CVelmoraApp::IsDrivePresent(3));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(0));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(-1));
+        EXPECT_FALSE(CVelmoraApp::IsDrivePresent(40));
+    }
+    TempDrive withoutD;
+    EXPECT_FALSE(CVelmoraApp::IsDrivePresent(3));
+}
+
+}  // namespace
