@@ -158,6 +158,28 @@ public:
     // record for it.
     bool UpdateOnFix();
 
+    // ---- What the map view's run-time loop reads and sets ----
+    // The last fix's position, as the per-fix update takes it from the view's current fix.
+    tagLOC3 GetLastFixPosition() const;
+    void SetLastFixPosition(const tagLOC3& position);
+    // Set while a keypad sequence or the main frame holds the map: no guidance is computed.
+    std::atomic<bool> m_guidanceHold{false};
+    std::atomic<bool> m_passAdvance{false};
+    // Dilution of precision and satellites used of the last fix (the second count is the one
+    // the data fields show).
+    std::atomic<double> m_hdop{0.0};
+    std::atomic<int> m_satelliteCount{0};
+    std::atomic<int> m_satellitesShown{0};
+    // The receiver's output rate: 0, 1, 2 for 5, 10, 20 positions per second; the fast-rate flag
+    // is set once the rate was asked for after the fixes settled.
+    std::atomic<int> m_outputRateIndex{2};
+    std::atomic<bool> m_fastRateSent{false};
+    // [Units] "Speed Unit" and "XTrack Unit": 0 US, 1 nautical, 2 metric.
+    std::atomic<int> m_speedUnit{0};
+    std::atomic<int> m_xtrackUnit{0};
+    // Whether the spray is on, by the flow controller's rules.
+    bool IsSprayOn() const;
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     mutable std::mutex m_textLock;
@@ -168,6 +190,7 @@ private:
     std::string m_currentLogFileName;
     std::string m_targetName;
     tagLOC2 m_target;
+    tagLOC3 m_lastFixPosition;
     std::atomic<int> m_navMode{NAV_NONE};
 
     std::unique_ptr<CJob> m_job;

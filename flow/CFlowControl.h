@@ -106,6 +106,21 @@ public:
     GateStatus GetGateStatus() const;
     void SetGateStatus(const GateStatus& status);
 
+    // ---- What the view's flow timer and flow status read ----
+    // One flow-control cycle: the second-generation controller's schedule, or the serial
+    // controllers'; 0 when the view's flow status is to be refreshed.
+    int RunRv2Cycle();
+    int RunSerialCycle();
+    // Whether the spray is being applied, by the controller's state.
+    bool IsSprayActive() const { return m_sprayActive.load(); }
+    std::atomic<bool> m_sprayActive{false};
+    // The boom valve's state and the "AutoBoom" setting.
+    std::atomic<bool> m_boomOn{false};
+    std::atomic<bool> AutoBoom{false};
+    // 0 both halves, 1 and 2 one half of the boom.
+    int GetHalfBoomMode() const { return m_halfBoomMode.load(); }
+    std::atomic<int> m_halfBoomMode{0};
+
 private:
     std::atomic<double> m_swathWidth{0.0};
     mutable std::mutex m_gateStatusLock;

@@ -1,16 +1,31 @@
 #include "view/CVelmoraView.h"
 
+#include <limits>
+
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/STimer.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
+#include "devices/SGps.h"
+#include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/CDC.h"
 #include "platform/ui/CWnd.h"
+#include "view/CInfoView.h"
+#include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 IMPLEMENT_DYNCREATE(CVelmoraView, CView)
+
+BEGIN_MESSAGE_MAP(CVelmoraView, CView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_TIMER()
+END_MESSAGE_MAP()
 
 CVelmoraView* g_pView = nullptr;
 
@@ -18,8 +33,233 @@ namespace {
 
 // How often a wait for the draw thread looks again.
 constexpr uint32_t kRenderPollMs = 10;
+// The top strip above the map, and the row of touch buttons below it (pixels).
+constexpr int kTopStrip = 36;
+constexpr int kTouchButtonRow = 50;
+// The off-screen bitmap is never smaller than this.
+constexpr int kMinBitmapWidth = 480;
+constexpr int kMinBitmapHeight = 440;
+// The draw thread's waits: idle, and after a request that came while a frame was rendered.
+constexpr uint32_t kDrawIdleWaitMs = 500;
+constexpr uint32_t kDrawPendingWaitMs = 50;
+// A rendered frame not yet shown holds the next one back this long.
+constexpr uint32_t kFrameHoldMs = 1000;
+constexpr int kYieldMs = 10;
+
+// Nested paints (a paint that pumps messages) return at once.
+std::atomic<bool> s_inPaint{false};
 
 }  // namespace
+
+// The draw thread: renders a frame whenever "MapDraw" is set, at most one a second while the
+// last one waits to be shown.
+uint32_t MapDrawThread(void* param)
+{
+    auto* view = static_cast<CVelmoraView*>(param);
+    view->RunDrawLoop();
+    return 0;
+}
+
+void CVelmoraView::RunDrawLoop()
+{
+    m_drawRun = true;
+    uint32_t wait = kDrawIdleWaitMs;
+    bool pending = false;
+    uint32_t nextAllowed = 0;
+    while (m_drawRun) {
+        const bool signalled = m_mapDraw.Lock(wait);
+        if (!m_drawRun)
+            break;
+        if (signalled) {
+            m_mapDraw.ResetEvent();
+            pending = true;
+            wait = kDrawPendingWaitMs;
+        }
+        const uint32_t now = GetTickCount();
+        if (pending && (m_drawState == DRAW_FREE || static_cast<int32_t>(now - nextAllowed) > 0)) {
+            pending = false;
+            if (RenderMap() && m_hWnd)
+                ::InvalidateRect(m_hWnd, nullptr, false);
+            nextAllowed = GetTickCount() + kFrameHoldMs;
+            wait = kDrawIdleWaitMs;
+        }
+    }
+    m_drawState = DRAW_ENDED;
+}
+
+bool CVelmoraView::RenderMap()
+{
+    if (!m_bufferMade || !g_pDoc)
+        return false;
+    m_drawState = DRAW_RENDERING;
+    bool complete = ContinueRendering();
+    if (complete) {
+        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        complete = ContinueRendering();
+    }
+    m_drawState = DRAW_RENDERED;
+    return complete;
+}
+
+bool CVelmoraView::ContinueRendering()
+{
+    if (m_drawRun && m_yieldTimer.IsExpired()) {
+        m_yieldTimer.Set(kYieldMs);
+        Sleep(0);
+    }
+    return m_drawRun;
+}
+
+bool CVelmoraView::StopDrawThread()
+{
+    AcquireDrawState(true, 800);
+    m_drawRun = false;
+    m_mapDraw.SetEvent();
+    STimer limit(3000);
+    while (m_drawState != DRAW_ENDED) {
+        if (limit.IsExpired())
+            return false;
+        Sleep(50);
+    }
+    m_drawThread = nullptr;
+    return true;
+}
+
+int CVelmoraView::OnCreate(CREATESTRUCT* cs)
+{
+    if (CView::OnCreate(cs) == -1)
+        return -1;
+    SerializeLightbarSettings(true);
+    ComputeLayout();
+    m_mapDraw.ResetEvent();
+    m_drawState = DRAW_FREE;
+    // The thread sets the run flag itself; set here too so a stop that comes first is seen.
+    m_drawRun = true;
+    m_drawThread = AfxBeginThread(MapDrawThread, this, THREAD_PRIORITY_NORMAL);
+    if (!m_drawThread) {
+        m_drawRun = false;
+        m_drawState = DRAW_ENDED;
+    }
+    return 0;
+}
+
+void CVelmoraView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    if (auto* doc = dynamic_cast<CVelmoraDoc*>(GetDocument()))
+        g_pDoc = doc;
+    g_pView = this;
+    g_pInfoView = FindInfoView();
+    SerializeViewSettings(true);
+    m_settingsLoaded = true;
+    ComputeLayout();
+    if (SGps* gps = theApp.g_pGps.load())
+        gps->SetDelayCompMs(static_cast<double>(DelayComp));
+    ResetScale();
+    m_fixTimerId = SetTimer(kFixTimer, 50);
+    m_routeTimerId = SetTimer(kRouteTimer, 5000);
+    SetTimer(kAttachTimer, 2000);
+    StartFlowTimer(50);
+    m_qfixTimer.Set(-1);
+    m_qfixPhase = false;
+}
+
+void CVelmoraView::ResetScale()
+{
+    m_working = m_saved;
+    if (m_working.scaleMode == 1) {
+        AutoZoom = 0;
+        m_scaleRatio = m_working.scaleRatio > 0.0 ? m_working.scaleRatio : 1000.0;
+    } else {
+        AutoZoom = 1;
+    }
+}
+
+void CVelmoraView::ComputeLayout()
+{
+    if (m_hWnd)
+        GetClientRect(&m_clientRect);
+    m_mapRect = m_clientRect;
+    m_mapRect.top += kTopStrip;
+    if (theApp.InputMode == INPUT_TOUCH)
+        m_mapRect.bottom -= kTouchButtonRow;
+    const int dx = (m_mapRect.right - m_mapRect.left) / 10;
+    const int dy = (m_mapRect.bottom - m_mapRect.top) / 10;
+    m_followRect = {m_mapRect.left + dx, m_mapRect.top + dy, m_mapRect.right - dx, m_mapRect.bottom - dy};
+}
+
+void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    m_rescale = true;
+    ComputeLayout();
+}
+
+void CVelmoraView::OnDraw(CDC* dc)
+{
+    if (s_inPaint.exchange(true))
+        return;
+    m_yieldTimer.Set(kYieldMs);
+    if (m_firstPaint) {
+        m_memDC.CreateCompatibleDC(dc);
+        ComputeLayout();
+        // The map and follow boxes keep the size just computed; the bitmap is at least the
+        // smallest the map layers are laid out for.
+        if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
+            m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
+        if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
+            m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
+        m_bitmapRect = m_clientRect;
+        m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left,
+                                        m_bitmapRect.bottom - m_bitmapRect.top);
+        m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
+        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        ReadAircraftFix();
+        m_bufferMade = true;
+        m_firstPaint = false;
+    } else if (AcquireDrawState(true, 100)) {
+        dc->BitBlt(0, 0, m_bitmapRect.right - m_bitmapRect.left, m_bitmapRect.bottom - m_bitmapRect.top, &m_memDC, 0,
+                   0, SRCCOPY);
+        ++m_paintCopies;
+        AcquireDrawState(false, 800);
+    }
+    s_inPaint = false;
+}
+
+void CVelmoraView::OnAppClose()
+{
+    if (m_drawRun)
+        StopDrawThread();
+    StopFlowTimer();
+    SerializeViewSettings(false);
+}
+
+void CVelmoraView::OnDestroy()
+{
+    CView::OnDestroy();
+    if (m_drawRun)
+        StopDrawThread();
+    StopFlowTimer();
+    KillTimer(kFixTimer);
+    KillTimer(kRouteTimer);
+    if (m_oldBitmap) {
+        m_memDC.SelectObject(m_oldBitmap);
+        m_oldBitmap = nullptr;
+    }
+    m_bufferMade = false;
+}
+
+CVelmoraView::~CVelmoraView()
+{
+    // A view that never read its settings would overwrite the pilot's with the defaults.
+    if (m_settingsLoaded)
+        SerializeViewSettings(false);
+    StopFlowTimer();
+    if (m_drawRun)
+        StopDrawThread();
+    if (g_pView == this)
+        g_pView = nullptr;
+}
 
 // The document has one map view, which registers itself in g_pView as it is made.
 CVelmoraView* FindMapView()
@@ -34,11 +274,18 @@ CVelmoraView::CVelmoraView()
     ResetSwathButtons();
 }
 
-void CVelmoraView::ShowStatusMessage(const std::string& text, int ms)
+void CVelmoraView::ShowStatusMessage(const char* text, int ms)
 {
     std::lock_guard<std::mutex> lock(m_statusLock);
-    m_statusText = text;
+    m_statusText = text ? text : "";
     m_statusMs = ms;
+    m_statusTimer.Set(ms > 0 ? ms : std::numeric_limits<int>::max());
+}
+
+std::string CVelmoraView::GetShownStatusMessage() const
+{
+    std::lock_guard<std::mutex> lock(m_statusLock);
+    return m_statusTimer.IsExpired() ? std::string() : m_statusText;
 }
 
 std::string CVelmoraView::GetStatusMessage() const
