@@ -25,6 +25,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_MESSAGE(CVelmoraView::WM_MAPFRAME, OnMapFrame)
 END_MESSAGE_MAP()
 
 CVelmoraView* g_pView = nullptr;
@@ -62,7 +63,7 @@ uint32_t MapDrawThread(void* param)
 
 void CVelmoraView::RunDrawLoop()
 {
-    m_drawRun = true;
+    // The run flag was set before the thread started, so a stop that comes first is kept.
     uint32_t wait = kDrawIdleWaitMs;
     bool pending = false;
     uint32_t nextAllowed = 0;
@@ -78,8 +79,9 @@ void CVelmoraView::RunDrawLoop()
         const uint32_t now = GetTickCount();
         if (pending && (m_drawState == DRAW_FREE || static_cast<int32_t>(now - nextAllowed) > 0)) {
             pending = false;
+            // The window is the user-interface thread's: it repaints when it takes the message.
             if (RenderMap() && m_hWnd)
-                ::InvalidateRect(m_hWnd, nullptr, false);
+                ::PostMessage(m_hWnd, WM_MAPFRAME, 0, 0);
             nextAllowed = GetTickCount() + kFrameHoldMs;
             wait = kDrawIdleWaitMs;
         }
@@ -125,6 +127,12 @@ bool CVelmoraView::StopDrawThread()
     return true;
 }
 
+LRESULT CVelmoraView::OnMapFrame(WPARAM, LPARAM)
+{
+    Invalidate(false);
+    return 0;
+}
+
 int CVelmoraView::OnCreate(CREATESTRUCT* cs)
 {
     if (CView::OnCreate(cs) == -1)
@@ -133,7 +141,6 @@ int CVelmoraView::OnCreate(CREATESTRUCT* cs)
     ComputeLayout();
     m_mapDraw.ResetEvent();
     m_drawState = DRAW_FREE;
-    // The thread sets the run flag itself; set here too so a stop that comes first is seen.
     m_drawRun = true;
     m_drawThread = AfxBeginThread(MapDrawThread, this, THREAD_PRIORITY_NORMAL);
     if (!m_drawThread) {
@@ -149,7 +156,6 @@ void CVelmoraView::OnInitialUpdate()
     if (auto* doc = dynamic_cast<CVelmoraDoc*>(GetDocument()))
         g_pDoc = doc;
     g_pView = this;
-    g_pInfoView = FindInfoView();
     SerializeViewSettings(true);
     m_settingsLoaded = true;
     ComputeLayout();
@@ -272,6 +278,14 @@ CVelmoraView* FindMapView()
 CVelmoraView::CVelmoraView()
 {
     ResetSwathButtons();
+    const uint32_t now = GetTickCount();
+    m_lastFixStamp = now;
+    m_lastHandledTick = now;
+    m_nextStatusTick = now;
+    m_nextWatchdogTick = now;
+    m_aircraft.latitude = 33.6313;
+    m_aircraft.longitude = -111.91155;
+    m_aircraft.altitude = 400.0f;
 }
 
 void CVelmoraView::ShowStatusMessage(const char* text, int ms)

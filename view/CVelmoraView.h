@@ -261,7 +261,11 @@ public:
     static constexpr uintptr_t kLaserTimer = 3;
     static constexpr uintptr_t kRouteTimer = 7;
 
+    // Posted by the draw thread when a frame is ready to be shown.
+    static constexpr uint32_t WM_MAPFRAME = WM_USER + 101;
+
 protected:
+    LRESULT OnMapFrame(WPARAM, LPARAM);
     int OnCreate(CREATESTRUCT* cs);
     void OnDestroy();
     void OnSize(uint32_t type, int cx, int cy);
@@ -313,6 +317,9 @@ private:
     int m_savedCaptureState = 0;
     bool m_lastSpray = false;
     bool m_qfixPhase = false;
+    // Changes of the fix time counted until the fixes settle; settled for good after that.
+    int m_fixChanges = 0;
+    bool m_fixesSteady = false;
     STimer m_qfixTimer;
     std::atomic<uint32_t> m_flowTimerId{0};
     uintptr_t m_fixTimerId = 0;

@@ -64,8 +64,6 @@ constexpr uint32_t kControlTypeTexts[] = {
     MSG_FLOW << 16 | 6803,  // spray off only
 };
 
-int s_fixChanges = 0;
-bool s_steady = false;
 
 // The system colours of the day and night schemes.
 struct SchemeRow {
@@ -165,9 +163,9 @@ bool CVelmoraView::UpdateOnNewFix()
         doc->m_satellitesShown = gps->GetSatelliteCount();
 
         if (!doc->m_fastRateSent) {
-            if (++s_fixChanges > kSteadyFixChanges)
-                s_steady = true;
-            if (s_steady) {
+            if (++m_fixChanges > kSteadyFixChanges)
+                m_fixesSteady = true;
+            if (m_fixesSteady) {
                 doc->m_fastRateSent = true;
                 SendReceiverCommand(plat::Format("$JBIN,1,%d\r\n", RateFor(doc->m_outputRateIndex)));
                 m_qfixTimer.Set(-1);

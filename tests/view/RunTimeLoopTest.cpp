@@ -1,0 +1,435 @@
+// The map view's run-time loop: the per-fix update against the serial receiver on a
+// pseudo-terminal (its commands are what the receiver peer heard), the watchdog's repaint on a
+// real window offscreen, the view's start and stop, the flow timer and the flow status.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "devices/GpsBinBlock.h"
+#include "devices/SGpsSerial.h"
+#include "flow/CFlowControl.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
+#include "platform/kernel/MultimediaTimer.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/peers/ComMapping.h"
+#include "tests/peers/ReceiverPeer.h"
+#include "tests/platform/RecordingWindow.h"
+#include "tests/support/EnglishTexts.h"
+#include "tests/support/InjectedTick.h"
+#include "tests/support/TempDrive.h"
+#include "view/CInfoView.h"
+#include "view/CVelmoraView.h"
+#include "view/DayNight.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto end = Clock::now() + 10s;
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class TestSerial : public SGpsSerial {
+public:
+    explicit TestSerial(const Timing& timing) : SGpsSerial(timing) {}
+};
+
+// The program's world around the view: drive C: with the profile, the texts, a document and
+// the information panel.
+class LoopWorld : public ::testing::Test {
+protected:
+    TempDrive drive;
+    CVelmoraDoc doc;
+    CInfoView panel;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(drive.OnC("Corvane/Data"));
+        plat::SetProfileFile("C:\\Corvane\\Data\\Ornwell.ini");
+        UseEnglishTexts();
+        g_pDoc = &doc;
+        g_PendingRateRequest = 0;
+        g_LastFixTime = 0.0;
+        m_diff = theApp.m_differentialSource;
+    }
+    void TearDown() override
+    {
+        theApp.m_differentialSource = m_diff;
+        theApp.g_pGps = nullptr;
+        g_pDoc = nullptr;
+        g_pView = nullptr;
+        plat::SetProfileFile("");
+    }
+
+private:
+    int m_diff = 0;
+};
+
+// The per-fix update with the serial receiver on "COM2". The tick count stands still, so a
+// fix stays fresh and no stale redraw comes between the test's steps.
+class PerFixUpdate : public LoopWorld {
+protected:
+    static peers::ReceiverPeer::Options Quiet()
+    {
+        peers::ReceiverPeer::Options o;
+        o.streaming = false;
+        o.obeyCommands = false;  // "$JBIN" would start a stream of fixes the test does not time
+        return o;
+    }
+    static SGpsSerial::Timing Unconfigured()
+    {
+        SGpsSerial::Timing t;
+        t.reader.settleMs = 0xFFFFFFFFu;
+        t.reader.openRetryMs = 10;
+        return t;
+    }
+
+    InjectedTick tick;
+    peers::ReceiverPeer receiver{Quiet()};
+    peers::ComMapping com2{2, receiver.DevicePath()};
+    std::unique_ptr<TestSerial> gps;
+    CVelmoraView view;
+    double timeOfWeek = 300000.0;
+    int marks = 0;
+
+    void SetUp() override
+    {
+        LoopWorld::SetUp();
+        gps = std::make_unique<TestSerial>(Unconfigured());
+        ASSERT_TRUE(WaitFor([&] { return gps->GetReader()->IsPortOpen() && gps->GetReader()->GetConfigStep() >= 1; }));
+        theApp.g_pGps = gps.get();
+        g_pView = &view;
+    }
+    void TearDown() override
+    {
+        theApp.g_pGps = nullptr;
+        gps.reset();
+        theApp.SetGpsPortName("");
+        LoopWorld::TearDown();
+    }
+
+    // The receiver sends a position (a new time unless told otherwise) and a satellite message
+    // behind it; the view's update runs until the satellite message's DOP has come through.
+    // Whether any of those updates handled a new fix.
+    bool Fix(bool newTime = true)
+    {
+        peers::Bin1Fix m;
+        m.timeOfWeek = newTime ? (timeOfWeek += 0.1) : timeOfWeek;
+        receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
+        GpsBin2 sats;
+        sats.satelliteMask = 0x0F;
+        sats.hdopX10 = static_cast<uint16_t>(++marks % 200 + 1);
+        receiver.SendBlock(GpsBinBlock::kBin2Id, GpsBinBlock::Bin2Payload(sats));
+        bool handled = false;
+        EXPECT_TRUE(WaitFor([&] {
+            handled = view.UpdateOnNewFix() || handled;
+            return gps->GetHdop() == sats.hdopX10 / 10.0;
+        }));
+        return handled;
+    }
+
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& c : receiver.Commands())
+            texts.push_back(c.text);
+        return texts;
+    }
+};
+
+TEST_F(PerFixUpdate, TheFirstFixAsksForFivePositionsASecond)
+{
+    doc.m_outputRateIndex = 2;
+    ASSERT_TRUE(Fix());
+    ASSERT_TRUE(receiver.WaitForCommands(1, 5s));
+    EXPECT_EQ(Commands(), std::vector<std::string>{"$JBIN,1,5"});
+    EXPECT_EQ(doc.m_outputRateIndex, 0);
+    EXPECT_EQ(g_PendingRateRequest, 3);
+    EXPECT_EQ(doc.m_hdop, gps->GetHdop());
+}
+
+// A fix whose time equals the last one is ignored: no guidance, no redraw, nothing sent.
+TEST_F(PerFixUpdate, ARepeatedGpsTimeDoesNothing)
+{
+    ASSERT_TRUE(Fix());
+    ASSERT_TRUE(receiver.WaitForCommands(1, 5s));
+    const tagLOC3 aircraft = view.m_aircraft;
+    view.GetMapDrawEvent().ResetEvent();
+    const double hdop = doc.m_hdop;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Fix(false));
+    EXPECT_FALSE(view.GetMapDrawEvent().Lock(0));
+    EXPECT_EQ(doc.m_hdop, hdop);
+    EXPECT_EQ(view.m_aircraft.latitude, aircraft.latitude);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(receiver.Commands().size(), 1u);
+    EXPECT_TRUE(Fix());
+}
+
+// Once the fix time has changed nine times the receiver is asked for the document's rate, and
+// the receiver's own differential is started with "$JRAD" unless another source is chosen.
+TEST_F(PerFixUpdate, SettledFixesAskForTheRateAndNoJradUnlessTheReceiversOwnDifferential)
+{
+    const struct {
+        int diff;
+        std::vector<std::string> after;
+    } cases[] = {
+        {1, {"$JBIN,1,5", "$JBIN,1,5"}},
+        {2, {"$JBIN,1,5", "$JBIN,1,5"}},
+        {0, {"$JBIN,1,5", "$JBIN,1,5", "$JRAD,1,P", "$JRAD,2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diff);
+        theApp.m_differentialSource = c.diff;
+        CVelmoraView fresh;
+        g_pView = &fresh;
+        doc.m_fastRateSent = false;
+        g_PendingRateRequest = 0;
+        const size_t before = receiver.Commands().size();
+        // The view under test is the fresh one.
+        auto fix = [&] {
+            peers::Bin1Fix m;
+            m.timeOfWeek = (timeOfWeek += 0.1);
+            receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
+            bool handled = false;
+            EXPECT_TRUE(WaitFor([&] { return (handled = fresh.UpdateOnNewFix()); }));
+        };
+        for (int i = 0; i < 8; ++i)
+            fix();
+        ASSERT_TRUE(receiver.WaitForCommands(before + 1, 5s));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(receiver.Commands().size(), before + 1) << "nothing more before the ninth change";
+        for (int i = 0; i < 5; ++i)
+            fix();
+        ASSERT_TRUE(receiver.WaitForCommands(before + c.after.size(), 5s));
+        std::this_thread::sleep_for(100ms);
+        std::vector<std::string> sent = Commands();
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+        EXPECT_EQ(sent, c.after);
+        EXPECT_TRUE(doc.m_fastRateSent);
+    }
+}
+
+// A real map view on a window offscreen, its settings on drive C:.
+class MapViewWindow : public LoopWorld {
+protected:
+    RecordingWindow frame;
+    CVelmoraView* view = nullptr;
+
+    void SetUp() override
+    {
+        LoopWorld::SetUp();
+        ASSERT_TRUE(plat::testing::StartUi());
+        ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
+        view = new CVelmoraView;  // deletes itself with its window
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->DestroyWindow();
+        frame.DestroyWindow();
+        LoopWorld::TearDown();
+    }
+};
+
+TEST_F(MapViewWindow, StartsAndStopsCleanly)
+{
+    std::ofstream(drive.OnC("Corvane/Data/Ornwell.ini")) << "[SwathView]\r\nViewIniVersion=4\r\nZoomFactor=2.5\r\n";
+    EXPECT_TRUE(view->IsDrawThreadRunning());
+    view->OnInitialUpdate();
+    EXPECT_EQ(g_pView, view);
+    EXPECT_EQ(g_pDoc, &doc);
+    EXPECT_DOUBLE_EQ(view->m_working.zoomFactor, 2.5);
+    EXPECT_NE(view->GetFlowTimerId(), 0u);
+    // The layout: the map below the top strip, above the touch buttons; the follow box inside.
+    const RECT map = view->GetMapRect();
+    EXPECT_EQ(map.top, 36);
+    EXPECT_EQ(map.bottom, theApp.InputMode == INPUT_TOUCH ? 430 : 480);
+    EXPECT_EQ(view->GetFollowRect().left, 64);
+
+    // The first paint makes the off-screen bitmap; later frames go to the window.
+    view->Invalidate(false);
+    view->UpdateWindow();
+    EXPECT_TRUE(view->IsFirstPaintDone());
+    view->RequestRedraw();
+    ASSERT_TRUE(WaitFor([&] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        return view->GetPaintCopies() > 0;
+    }));
+
+    view->OnAppClose();
+    EXPECT_FALSE(view->IsDrawThreadRunning());
+    EXPECT_EQ(view->GetDrawState(), DRAW_ENDED);
+    EXPECT_EQ(view->GetFlowTimerId(), 0u);
+    EXPECT_EQ(GetPrivateProfileString("SwathView", "ViewIniVersion", "", plat::ProfileFile(), 16), "4");
+    view->DestroyWindow();
+    view = nullptr;
+    EXPECT_EQ(g_pView, nullptr);
+}
+
+// Twelve seconds without a fix repaint the map once; the next outage once more.
+TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
+{
+    InjectedTick tick;
+    view->DestroyWindow();  // made before the tick stood still: a fresh one stamps it
+    view = new CVelmoraView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+    g_pView = view;
+    view->Invalidate(false);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsFirstPaintDone());
+    const uint32_t start = tick.Get();
+    auto runUntil = [&](uint32_t ms) {
+        while (tick.Get() - start < ms) {
+            tick.Advance(50);
+            view->OnTimer(CVelmoraView::kFixTimer);
+        }
+    };
+    runUntil(9950);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 0);
+    runUntil(12000);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 1);
+    runUntil(40000);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 1);
+    // Without a GPS device the capture waits for a position.
+    EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_NO_GPS);
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
+}
+
+// The flow status the flow cycle writes, by the controller's kind and the spray's state.
+TEST_F(LoopWorld, FlowStatusTexts)
+{
+    CVelmoraView view;
+    const struct {
+        const char* name;
+        int kind;
+        int ctrlType;
+        int mode;
+        bool active;
+        bool boomOn;
+        bool autoBoom;
+        int halfBoom;
+        std::string boom;
+        int colour;  // map palette entry
+        std::string control;
+        std::string half;
+    } cases[] = {
+        {"spraying", FCK_CORVANE, FCT_CONSTANT_RATE, FCM_LIQUID, true, false, false, 0, "SPRAYING", 7, "CONST RATE", ""},
+        {"spreading", FCK_SLUICOR, FCT_VARIABLE_RATE, FCM_DRY, true, false, false, 1, "SPREADING", 7, "VAR RATE",
+         "HALF BOOM"},
+        {"off, liquid", FCK_CORVANE, FCT_MONITOR_ONLY, FCM_LIQUID, false, false, false, 2, "", 3, "MONITOR",
+         "HALF BOOM"},
+        {"off, dry", FCK_PELLAM, FCT_DUAL_VARIABLE_RATE, FCM_DRY, false, false, false, 0, "BOOM OFF", 8, "DUAL VAR RATE",
+         ""},
+        {"automatic boom", FCK_CORVANE, FCT_CONSTANT_RATE, FCM_LIQUID, true, true, true, 0, "SPRAYING", 7, "AUTO BOOM",
+         ""},
+        {"no controller answers", FCK_NODATA, FCT_CONSTANT_RATE, FCM_LIQUID, false, true, true, 0, "NO CONTROLLER", 8,
+         "----", ""},
+        {"detection, control off, active", FCK_UNKNOWN, FCT_OFF, FCM_LIQUID, true, false, false, 0, "SPRAYING", 7,
+         "----", ""},
+        {"spray off only", FCK_RV2, FCT_SPRAY_OFF_ONLY, FCM_LIQUID, false, false, false, 0, "", 3, "OFF", ""},
+    };
+    for (const auto& c : cases) {
+        g_FlowControl.m_ctrlKind = c.kind;
+        g_FlowControl.CtrlType = c.ctrlType;
+        g_FlowControl.CtrlMode = c.mode;
+        g_FlowControl.m_sprayActive = c.active;
+        g_FlowControl.m_boomOn = c.boomOn;
+        g_FlowControl.AutoBoom = c.autoBoom;
+        g_FlowControl.m_halfBoomMode = c.halfBoom;
+        EXPECT_EQ(view.UpdateFlowStatusText(true), 0);
+        EXPECT_EQ(view.GetBoomStatusText(), c.boom) << c.name;
+        EXPECT_EQ(view.GetFlowStatusColour(), PickDayNightEntry(MapPalette, c.colour)) << c.name;
+        EXPECT_EQ(view.GetControlTypeText(), c.control) << c.name;
+        EXPECT_EQ(view.GetHalfBoomText(), c.half) << c.name;
+    }
+    // Without force, a known controller's boom text waits for a change or the 2 s refresh.
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    g_FlowControl.CtrlMode = FCM_LIQUID;
+    g_FlowControl.m_sprayActive = true;
+    view.UpdateFlowStatusText(true);
+    view.ShowStatusMessage("kept", 0);
+    EXPECT_EQ(view.GetBoomStatusText(), "SPRAYING");
+    g_FlowControl.m_sprayActive = false;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "");
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.CtrlType = FCT_OFF;
+    g_FlowControl.m_boomOn = false;
+    g_FlowControl.AutoBoom = false;
+    g_FlowControl.m_halfBoomMode = 0;
+}
+
+// The flow timer's thread writes the status texts while the user-interface and draw threads
+// read them: every read is one whole text.
+TEST_F(LoopWorld, FlowStatusTextsAreReadWholeWhileTheFlowTimerWritesThem)
+{
+    CVelmoraView view;
+    g_pView = &view;
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    std::atomic<bool> stop{false};
+    std::thread flow([&] {
+        bool active = false;
+        while (!stop) {
+            g_FlowControl.m_sprayActive = (active = !active);
+            view.UpdateFlowStatusText(true);
+            view.ShowStatusMessage(active ? "Boundary full: no more points can be added" : "", 3000);
+        }
+    });
+    int reads = 0;
+    for (; reads < 20000; ++reads) {
+        const std::string boom = view.GetBoomStatusText();
+        ASSERT_TRUE(boom == "SPRAYING" || boom == "") << boom;
+        const std::string status = view.GetStatusMessage();
+        ASSERT_TRUE(status.empty() || status == "Boundary full: no more points can be added") << status;
+    }
+    stop = true;
+    flow.join();
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.CtrlType = FCT_OFF;
+    g_FlowControl.m_sprayActive = false;
+}
+
+// The flow timer runs the cycle and its status update; a restart replaces the running timer.
+TEST_F(LoopWorld, TheFlowTimerRunsOneCycleAtATime)
+{
+    CVelmoraView view;
+    g_pView = &view;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    const uint32_t first = view.StartFlowTimer(5);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CONTROLLER"; }));
+    const uint32_t second = view.StartFlowTimer(5);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(timeKillEvent(first), MMSYSERR_INVALPARAM) << "the first timer was stopped";
+    view.StopFlowTimer();
+    EXPECT_EQ(view.GetFlowTimerId(), 0u);
+    EXPECT_EQ(timeKillEvent(second), MMSYSERR_INVALPARAM);
+    g_FlowControl.CtrlType = FCT_OFF;
+}
+
+}  // namespace
