@@ -8,7 +8,10 @@
 #include "guidance/CSwathing.h"
 #include "platform/kernel/SysTime.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/InjectedTick.h"
+#include "platform/kernel/CWinThread.h"
 #include "view/CVelmoraView.h"
+#include "view/SThreadPriority.h"
 
 namespace {
 
@@ -130,4 +133,41 @@ TEST_F(CVelmoraViewTest, SwathButtonCaptions)
     EXPECT_TRUE(view.AreSwathButtonsEnabled());
 }
 
+// The status text shows for its time, or until replaced when no time is given.
+TEST_F(CVelmoraViewTest, StatusMessageShowsForItsTime)
+{
+    InjectedTick tick;
+    view.ShowStatusMessage("Target reached", 3000);
+    tick.Advance(2999);
+    EXPECT_EQ(view.GetShownStatusMessage(), "Target reached");
+    tick.Advance(1);
+    EXPECT_EQ(view.GetShownStatusMessage(), "");
+    for (int ms : {0, -5}) {
+        view.ShowStatusMessage("Next waypoint", ms);
+        tick.Advance(0x40000000);
+        EXPECT_EQ(view.GetShownStatusMessage(), "Next waypoint") << ms;
+    }
+    view.ShowStatusMessage(nullptr, 1000);
+    EXPECT_EQ(view.GetStatusMessage(), "");
+}
+
+TEST(SThreadPriority, RaisesTheCallingThreadAndRestoresIt)
+{
+    std::thread([] {
+        EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL);
+        {
+            SThreadPriority raised(THREAD_PRIORITY_HIGHEST);
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+            {
+                SThreadPriority nested(THREAD_PRIORITY_TIME_CRITICAL);
+                nested.Restore();
+                EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+            }
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+        }
+        EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL);
+    }).join();
+}
+
 }  // namespace
+

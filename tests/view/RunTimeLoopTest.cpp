@@ -433,3 +433,36 @@ TEST_F(LoopWorld, TheFlowTimerRunsOneCycleAtATime)
 }
 
 }  // namespace
+
+namespace {
+
+// The day and night schemes go to the window layer's own colour table, and back.
+TEST_F(LoopWorld, DayAndNightSchemesSetTheSystemColours)
+{
+    const int elements[] = {COLOR_BACKGROUND, COLOR_WINDOW, COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_HIGHLIGHT,
+                            COLOR_ACTIVECAPTION, COLOR_INFOBK, COLOR_GRAYTEXT, COLOR_SCROLLBAR};
+    COLORREF saved[std::size(elements)];
+    for (size_t i = 0; i < std::size(elements); ++i)
+        saved[i] = GetSysColor(elements[i]);
+    const struct {
+        int mode;
+        COLORREF colours[std::size(elements)];
+    } cases[] = {
+        {1, {RGB(0, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 128, 0), RGB(255, 0, 0),
+             RGB(128, 128, 0), RGB(0, 128, 0), RGB(0, 0, 128)}},
+        {0, {RGB(0, 0, 128), RGB(255, 255, 255), RGB(192, 192, 192), RGB(0, 0, 0), RGB(128, 0, 0), RGB(0, 0, 128),
+             RGB(255, 255, 0), RGB(128, 128, 128), RGB(192, 192, 192)}},
+    };
+    CVelmoraView view;
+    for (const auto& c : cases) {
+        doc.DisplayMode = c.mode;
+        view.ApplyDayNightColours();
+        EXPECT_EQ(view.m_appliedDisplayMode, c.mode);
+        for (size_t i = 0; i < std::size(elements); ++i)
+            EXPECT_EQ(GetSysColor(elements[i]), c.colours[i]) << "mode " << c.mode << " element " << elements[i];
+    }
+    SetSysColors(static_cast<int>(std::size(elements)), elements, saved);
+    doc.DisplayMode = 0;
+}
+
+}  // namespace
