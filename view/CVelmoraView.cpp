@@ -127,6 +127,26 @@ bool CVelmoraView::StopDrawThread()
     return true;
 }
 
+void CVelmoraView::ShapeWindow(CREATESTRUCT& cs, int screenWidth)
+{
+    // The frame makes its view without a size; a caller that gives one keeps it.
+    if (cs.cx == 0 || cs.cy == 0) {
+        if (screenWidth <= 640) {
+            cs.style |= WS_MAXIMIZE;
+        } else {
+            cs.cx = 640;
+            cs.cy = 480;
+        }
+    }
+    cs.style |= WS_CLIPCHILDREN;
+}
+
+bool CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    ShapeWindow(cs, GetSystemMetrics(SM_CXSCREEN));
+    return CView::PreCreateWindow(cs);
+}
+
 LRESULT CVelmoraView::OnMapFrame(WPARAM, LPARAM)
 {
     Invalidate(false);

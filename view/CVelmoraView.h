@@ -264,7 +264,12 @@ public:
     // Posted by the draw thread when a frame is ready to be shown.
     static constexpr uint32_t WM_MAPFRAME = WM_USER + 101;
 
+    // The window's shape on a screen of that width: maximised on a small cockpit screen (640
+    // pixels or less), else 640 x 480 unless made with a size; its children are always clipped.
+    static void ShapeWindow(CREATESTRUCT& cs, int screenWidth);
+
 protected:
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
     LRESULT OnMapFrame(WPARAM, LPARAM);
     int OnCreate(CREATESTRUCT* cs);
     void OnDestroy();

@@ -169,5 +169,31 @@ TEST(SThreadPriority, RaisesTheCallingThreadAndRestoresIt)
     }).join();
 }
 
-}  // namespace
+TEST(CVelmoraViewShape, ASmallScreenGetsTheViewMaximised)
+{
+    const struct {
+        int screen;
+        bool maximised;
+    } cases[] = {{640, true}, {320, true}, {641, false}, {1024, false}};
+    for (const auto& c : cases) {
+        CREATESTRUCT cs;
+        CVelmoraView::ShapeWindow(cs, c.screen);
+        EXPECT_EQ((cs.style & WS_MAXIMIZE) != 0, c.maximised) << c.screen;
+        EXPECT_NE(cs.style & WS_CLIPCHILDREN, 0u);
+        if (!c.maximised) {
+            EXPECT_EQ(cs.cx, 640) << c.screen;
+            EXPECT_EQ(cs.cy, 480) << c.screen;
+        }
+    }
+    for (int screen : {640, 800}) {
+        CREATESTRUCT sized;
+        sized.cx = 490;
+        sized.cy = 400;
+        CVelmoraView::ShapeWindow(sized, screen);
+        EXPECT_EQ(sized.cx, 490);
+        EXPECT_EQ(sized.cy, 400);
+        EXPECT_EQ(sized.style & WS_MAXIMIZE, 0u);
+    }
+}
 
+}  // namespace

@@ -199,4 +199,14 @@ TEST_F(ViewSettings, AGuidanceHoldSavesTheKeptAutoZoom)
     EXPECT_EQ(Read("SwathView", "AutoZoom"), "0");
 }
 
+// Only a view that read the settings writes them back as it goes: one that never did would
+// replace the pilot's with the defaults.
+TEST_F(ViewSettings, AViewThatNeverLoadedLeavesTheFileAlone)
+{
+    WriteProfile("[SwathView]\r\nViewIniVersion=4\r\nZoomFactor=3.0\r\n");
+    { CVelmoraView view; }
+    EXPECT_EQ(Read("SwathView", "ZoomFactor"), "3.0");
+    EXPECT_EQ(Read("Lightbar", "LbWidth"), "<none>");
+}
+
 }  // namespace
