@@ -13,6 +13,7 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CDC.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/CWnd.h"
 #include "view/CInfoView.h"
 #include "view/DayNight.h"
@@ -153,11 +154,103 @@ LRESULT CVelmoraView::OnMapFrame(WPARAM, LPARAM)
     return 0;
 }
 
+namespace {
+
+// Captions of the main buttons, in their order.
+constexpr uint32_t kMainCaptions[5] = {
+    MSG_VIEW << 16 | 2001, MSG_VIEW << 16 | 2003, MSG_VIEW << 16 | 2004, MSG_VIEW << 16 | 2006, MSG_VIEW << 16 | 2007,
+};
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 50;
+
+}  // namespace
+
+CButton* CVelmoraView::GetButton(int id)
+{
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd && b->GetDlgCtrlID() == id)
+            return b.get();
+    if (m_navModeButton && id == kNavModeButton)
+        return m_navModeButton.get();
+    for (auto& b : m_pointButtons)
+        if (b && b->m_hWnd && b->GetDlgCtrlID() == id)
+            return b.get();
+    return nullptr;
+}
+
+void CVelmoraView::EnableMainButtons(bool enable)
+{
+    if (theApp.InputMode != INPUT_TOUCH)
+        return;
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd)
+            b->EnableWindow(enable);
+}
+
+void CVelmoraView::ShowNavModeButton(bool hide)
+{
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->ShowWindow(theApp.InputMode == INPUT_TOUCH && !hide ? SW_SHOW : SW_HIDE);
+}
+
+void CVelmoraView::ShowPointButtons(bool hide)
+{
+    for (auto& b : m_pointButtons)
+        if (b && b->m_hWnd)
+            b->ShowWindow(hide ? SW_HIDE : SW_SHOW);
+}
+
+void CVelmoraView::ReloadButtonTexts()
+{
+    for (int i = 0; i < 5; ++i)
+        if (m_mainButtons[i] && m_mainButtons[i]->m_hWnd)
+            m_mainButtons[i]->SetWindowText(g_MsgTable.GetPacked(kMainCaptions[i]));
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2008));
+    if (m_hWnd)
+        Invalidate(false);
+}
+
+void CVelmoraView::PlaceButtons()
+{
+    const int width = m_clientRect.right - m_clientRect.left;
+    const int slot = (width - 5) / 5;
+    const int y = m_clientRect.bottom - 57;
+    for (int i = 0; i < 5; ++i)
+        if (m_mainButtons[i] && m_mainButtons[i]->m_hWnd)
+            m_mainButtons[i]->MoveWindow(5 + i * slot, y, slot - 5, 52);
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->MoveWindow(5 + 4 * slot, y, slot - 5, 52);
+    const int pointSlot = (width - 40) / 2;
+    for (int i = 0; i < 2; ++i)
+        if (m_pointButtons[i] && m_pointButtons[i]->m_hWnd)
+            m_pointButtons[i]->MoveWindow(40 + i * pointSlot, 0, pointSlot - 40, 46);
+}
+
 int CVelmoraView::OnCreate(CREATESTRUCT* cs)
 {
     if (CView::OnCreate(cs) == -1)
         return -1;
+    const uint32_t style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+    for (int i = 0; i < 5; ++i) {
+        m_mainButtons[i] = std::make_unique<CButton>();
+        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(), style | WS_BORDER,
+                                 CRect(0, 0, kButtonWidth, kButtonHeight), this, static_cast<unsigned>(kMainButtonIds[i]));
+    }
+    m_navModeButton = std::make_unique<CButton>();
+    m_navModeButton->Create(g_MsgTable.Get(MSG_VIEW, 2008).c_str(), style, CRect(0, 0, kButtonWidth, kButtonHeight),
+                            this, kNavModeButton);
+    const char* pointCaptions[2] = {"-", "+"};
+    const int pointIds[2] = {kPointMinusButton, kPointPlusButton};
+    for (int i = 0; i < 2; ++i) {
+        m_pointButtons[i] = std::make_unique<CButton>();
+        m_pointButtons[i]->Create(pointCaptions[i], style, CRect(0, 0, kButtonWidth, kButtonHeight), this,
+                                  static_cast<unsigned>(pointIds[i]));
+    }
     SerializeLightbarSettings(true);
+    EnableMainButtons(false);
+    ShowNavModeButton(true);
+    ShowPointButtons(true);
     ComputeLayout();
     m_mapDraw.ResetEvent();
     m_drawState = DRAW_FREE;
@@ -179,6 +272,9 @@ void CVelmoraView::OnInitialUpdate()
     SerializeViewSettings(true);
     m_settingsLoaded = true;
     ComputeLayout();
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd)
+            b->ShowWindow(theApp.InputMode == INPUT_TOUCH ? SW_SHOW : SW_HIDE);
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
@@ -186,6 +282,7 @@ void CVelmoraView::OnInitialUpdate()
     m_routeTimerId = SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, 2000);
     StartFlowTimer(50);
+    ReloadButtonTexts();
     m_qfixTimer.Set(-1);
     m_qfixPhase = false;
 }
@@ -219,6 +316,8 @@ void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     m_rescale = true;
     ComputeLayout();
+    if (theApp.InputMode == INPUT_TOUCH)
+        PlaceButtons();
 }
 
 void CVelmoraView::OnDraw(CDC* dc)
@@ -268,6 +367,11 @@ void CVelmoraView::OnDestroy()
     StopFlowTimer();
     KillTimer(kFixTimer);
     KillTimer(kRouteTimer);
+    for (auto& b : m_mainButtons)
+        b.reset();
+    m_navModeButton.reset();
+    for (auto& b : m_pointButtons)
+        b.reset();
     if (m_oldBitmap) {
         m_memDC.SelectObject(m_oldBitmap);
         m_oldBitmap = nullptr;
@@ -372,8 +476,12 @@ bool CVelmoraView::AcquireDrawState(bool take, int timeoutMs)
 
 void CVelmoraView::EnableSwathButtons(bool enable)
 {
-    if (theApp.InputMode == INPUT_TOUCH)
-        m_swathButtonsEnabled = enable;
+    if (theApp.InputMode != INPUT_TOUCH)
+        return;
+    m_swathButtonsEnabled = enable;
+    for (int id : {kLeftStepButton, kRightStepButton})
+        if (CButton* b = GetButton(id))
+            b->EnableWindow(enable);
 }
 
 void CVelmoraView::ResetSwathButtons()
@@ -386,12 +494,14 @@ void CVelmoraView::UpdateSwathButtonTexts(const char* text)
 {
     if (text) {
         m_leftStepText = text;
+        ApplySwathButtonTexts();
         return;
     }
     const int state = g_Swathing.GetCaptureState();
     if (IsCapturingPoint(state)) {
         m_leftStepText = plat::Format("%s %c", g_MsgTable.Get(MSG_VIEW, 2021), static_cast<char>('A' + state - 1));
         m_rightStepShown = false;
+        ApplySwathButtonTexts();
         return;
     }
     const std::string left = g_MsgTable.Get(MSG_VIEW, 2022);
@@ -400,6 +510,17 @@ void CVelmoraView::UpdateSwathButtonTexts(const char* text)
     m_rightStepText = m_stepDirection < 0 ? left : right;
     if (theApp.InputMode == INPUT_TOUCH)
         m_rightStepShown = true;
+    ApplySwathButtonTexts();
+}
+
+void CVelmoraView::ApplySwathButtonTexts()
+{
+    if (CButton* left = GetButton(kLeftStepButton))
+        left->SetWindowText(m_leftStepText);
+    if (CButton* right = GetButton(kRightStepButton)) {
+        right->SetWindowText(m_rightStepText);
+        right->ShowWindow(m_rightStepShown ? SW_SHOW : SW_HIDE);
+    }
 }
 
 std::string CVelmoraView::GetSwathButtonText(int id) const

@@ -20,6 +20,7 @@
 // state. The rest is the user-interface thread's.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -28,6 +29,7 @@
 #include "foundation/STimer.h"
 #include "platform/kernel/CEvent.h"
 #include "platform/ui/CBitmap.h"
+#include "platform/ui/CButton.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
@@ -107,6 +109,24 @@ public:
     int GetDrawState() const { return m_drawState; }
     // The draw thread's side of the word.
     void SetDrawState(int state) { m_drawState = state; }
+
+    // The touch buttons: five main ones along the bottom (the last two step a swath), the
+    // navigation-mode button on the last one's place, the boundary-point "-" and "+" buttons.
+    static constexpr int kMainButtonIds[5] = {1143, 1122, 1123, kRightStepButton, kLeftStepButton};
+    static constexpr int kNavModeButton = 1613;
+    static constexpr int kPointMinusButton = 1611;
+    static constexpr int kPointPlusButton = 1612;
+    // The button of an id; null when the view has none.
+    CButton* GetButton(int id);
+    // Touch input only: enables or disables the five main buttons.
+    void EnableMainButtons(bool enable);
+    // Button 1613 shows only with touch input and hide false.
+    void ShowNavModeButton(bool hide);
+    void ShowPointButtons(bool hide);
+    // The buttons' captions again from the language's texts.
+    void ReloadButtonTexts();
+    // The touch buttons placed for the client area.
+    void PlaceButtons();
 
     // Touch input only: enables or disables the two swath-step buttons.
     void EnableSwathButtons(bool enable);
@@ -277,6 +297,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The step buttons' windows take the captions kept for them.
+    void ApplySwathButtonTexts();
     void SetStatusText(std::string& field, std::string text);
     void SendReceiverCommand(const std::string& text);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
@@ -344,6 +366,9 @@ private:
     CBitmap* m_oldBitmap = nullptr;
     RECT m_bitmapRect{};
     CWinThread* m_drawThread = nullptr;
+    std::unique_ptr<CButton> m_mainButtons[5];
+    std::unique_ptr<CButton> m_navModeButton;
+    std::unique_ptr<CButton> m_pointButtons[2];
     std::atomic<bool> m_drawRun{false};
     STimer m_yieldTimer;
 

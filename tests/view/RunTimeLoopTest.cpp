@@ -290,6 +290,50 @@ TEST_F(MapViewWindow, StartsAndStopsCleanly)
     EXPECT_EQ(g_pView, nullptr);
 }
 
+// With touch input the buttons share the bottom row and the point buttons the top one; they
+// start disabled or hidden until the start-up steps have run.
+TEST_F(MapViewWindow, TouchButtonsAreLaidOutInRows)
+{
+    ASSERT_EQ(theApp.InputMode, INPUT_TOUCH);
+    view->OnInitialUpdate();
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(640, 480));
+    const struct {
+        int id;
+        CRect place;
+        bool visible;
+        bool enabled;
+        const char* caption;
+    } cases[] = {
+        {1143, CRect(5, 423, 127, 475), true, false, "MENU"},
+        {1122, CRect(132, 423, 254, 475), true, false, "ZOOM IN"},
+        {1123, CRect(259, 423, 381, 475), true, false, "ZOOM OUT"},
+        {1126, CRect(386, 423, 508, 475), true, false, "STEP RIGHT"},
+        {1121, CRect(513, 423, 635, 475), true, false, "STEP LEFT"},
+        {1613, CRect(513, 423, 635, 475), false, true, "NAV"},
+        {1611, CRect(40, 0, 300, 46), false, true, "-"},
+        {1612, CRect(340, 0, 600, 46), false, true, "+"},
+    };
+    for (const auto& c : cases) {
+        CButton* b = view->GetButton(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        CRect r;
+        b->GetWindowRect(&r);
+        view->ScreenToClient(&r);
+        EXPECT_EQ(r, c.place) << c.id;
+        EXPECT_EQ(b->IsWindowVisible(), c.visible) << c.id;
+        EXPECT_EQ(b->IsWindowEnabled(), c.enabled) << c.id;
+        EXPECT_EQ(b->GetWindowText(), c.caption) << c.id;
+    }
+    view->EnableMainButtons(true);
+    view->ShowNavModeButton(false);
+    view->ShowPointButtons(false);
+    EXPECT_TRUE(view->GetButton(1143)->IsWindowEnabled());
+    EXPECT_TRUE(view->GetButton(1613)->IsWindowVisible());
+    EXPECT_TRUE(view->GetButton(1612)->IsWindowVisible());
+    view->UpdateSwathButtonTexts("Boundary");
+    EXPECT_EQ(view->GetButton(1121)->GetWindowText(), "Boundary");
+}
+
 // Twelve seconds without a fix repaint the map once; the next outage once more.
 TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
 {
