@@ -46,7 +46,7 @@ constexpr uint32_t kDrawIdleWaitMs = 500;
 constexpr uint32_t kDrawPendingWaitMs = 50;
 // A rendered frame not yet shown holds the next one back this long.
 constexpr uint32_t kFrameHoldMs = 1000;
-constexpr int kYieldMs = 10;
+constexpr uint32_t kYieldMs = 10;
 
 // Nested paints (a paint that pumps messages) return at once.
 std::atomic<bool> s_inPaint{false};
@@ -106,8 +106,9 @@ bool CVelmoraView::RenderMap()
 
 bool CVelmoraView::ContinueRendering()
 {
-    if (m_drawRun && m_yieldTimer.IsExpired()) {
-        m_yieldTimer.Set(kYieldMs);
+    const uint32_t now = GetTickCount();
+    if (m_drawRun && static_cast<int32_t>(now - m_yieldDeadline) >= 0) {
+        m_yieldDeadline = now + kYieldMs;
         Sleep(0);
     }
     return m_drawRun;
@@ -324,7 +325,7 @@ void CVelmoraView::OnDraw(CDC* dc)
 {
     if (s_inPaint.exchange(true))
         return;
-    m_yieldTimer.Set(kYieldMs);
+    m_yieldDeadline = GetTickCount() + kYieldMs;
     if (m_firstPaint) {
         m_memDC.CreateCompatibleDC(dc);
         ComputeLayout();

@@ -370,7 +370,8 @@ private:
     std::unique_ptr<CButton> m_navModeButton;
     std::unique_ptr<CButton> m_pointButtons[2];
     std::atomic<bool> m_drawRun{false};
-    STimer m_yieldTimer;
+    // When the draw thread next yields; the paint handler moves it on too.
+    std::atomic<uint32_t> m_yieldDeadline{0};
 
     CEvent m_mapDraw{false, true};
     std::atomic<int> m_drawState{DRAW_FREE};
