@@ -510,3 +510,52 @@ TEST_F(LoopWorld, DayAndNightSchemesSetTheSystemColours)
 }
 
 }  // namespace
+
+namespace {
+
+// The 500 ms status step: the panel's speed and area in the pilot's units, the start-up steps
+// in turn, the heading of the published fix.
+TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
+{
+    int elements[25];
+    COLORREF saved[25];
+    for (int i = 0; i < 25; ++i)
+        saved[i] = GetSysColor(elements[i] = i);
+    CVelmoraView view;
+    view.m_groundSpeed = 10.0f;
+    doc.m_fieldArea = 12.5;
+    const struct {
+        int speedUnit;
+        int areaUnit;
+        const char* speed;
+        const char* area;
+    } cases[] = {
+        {0, 0, " 22 MPH", "  30.9 Acres"},
+        {1, 2, " 19 Knots", "  12.5 Hectares"},
+        {2, 1, " 36 KPH", "  12.5 Hectares"},
+    };
+    for (const auto& c : cases) {
+        doc.m_speedUnit = c.speedUnit;
+        doc.m_areaUnit = c.areaUnit;
+        view.RunStatusStep();
+        EXPECT_EQ(panel.GetSpeedText(), c.speed) << c.speedUnit;
+        EXPECT_EQ(panel.GetAreaText(), c.area) << c.areaUnit;
+    }
+    // Three steps have run: the pattern was reset at the second, and the counter rests at 3.
+    EXPECT_TRUE(view.m_startupDone);
+    EXPECT_EQ(view.m_startupStep, 3);
+    view.RunStatusStep();
+    EXPECT_EQ(view.m_startupStep, 3);
+    // The colours follow the document's day or night as it changes.
+    EXPECT_EQ(view.m_appliedDisplayMode, 0);
+    doc.DisplayMode = 1;
+    view.RunStatusStep();
+    EXPECT_EQ(view.m_appliedDisplayMode, 1);
+    doc.DisplayMode = 0;
+    view.RunStatusStep();
+    doc.m_speedUnit = 0;
+    doc.m_areaUnit = 0;
+    SetSysColors(25, elements, saved);
+}
+
+}  // namespace
