@@ -139,33 +139,31 @@ float HdgAngDefault(int n)
     return n == 1 ? 0.5f : static_cast<float>(n - 1);
 }
 
-// A stored threshold, read the same in every locale; a missing or empty key, or one without
-// a number, gives the default.
-float ReadThreshold(const char* section, const std::string& key, float def)
+// The number a key holds, read the same in every locale; false for a missing or empty key or
+// one without a number.
+bool ReadStoredNumber(const char* section, const char* key, double& value)
 {
-    const std::string text = GetPrivateProfileString(section, key.c_str(), "", plat::ProfileFile(), 64);
+    const std::string text = GetPrivateProfileString(section, key, "", plat::ProfileFile(), 64);
     const char* p = text.c_str();
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p == '+')
         ++p;
+    return std::from_chars(p, text.c_str() + text.size(), value).ec == std::errc();
+}
+
+// A stored threshold; the default where the key gives no number.
+float ReadThreshold(const char* section, const std::string& key, float def)
+{
     double value = 0.0;
-    const auto result = std::from_chars(p, text.c_str() + text.size(), value);
-    if (result.ec != std::errc())
-        return def;
-    return static_cast<float>(value);
+    return ReadStoredNumber(section, key.c_str(), value) ? static_cast<float>(value) : def;
 }
 
 // Whether a zoom or pan key holds a number the table takes (0.1 to 1000).
 bool StoredInRange(const char* key)
 {
-    const std::string text = GetPrivateProfileString("SwathView", key, "", plat::ProfileFile(), 64);
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t')
-        ++p;
     double value = 0.0;
-    const auto result = std::from_chars(p, text.c_str() + text.size(), value);
-    return result.ec == std::errc() && value >= 0.1 && value <= 1000.0;
+    return ReadStoredNumber("SwathView", key, value) && value >= 0.1 && value <= 1000.0;
 }
 
 }  // namespace
