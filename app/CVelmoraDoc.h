@@ -260,6 +260,25 @@ public:
     bool CheckQuicktrackSwitch();
     int m_rememberedPatternType = 0;
 
+    // ---- What the map view's run-time loop reads and sets ----
+    // The last fix's position, as the per-fix update takes it from the view's current fix.
+    void SetLastFixPosition(const tagLOC3& position);
+    // Set while a keypad sequence or the main frame holds the map: no guidance is computed.
+    std::atomic<bool> m_guidanceHold{false};
+    std::atomic<bool> m_passAdvance{false};
+    // Dilution of precision and satellites used of the last fix (the second count is the one
+    // the data fields show).
+    std::atomic<double> m_hdop{0.0};
+    std::atomic<int> m_satelliteCount{0};
+    std::atomic<int> m_satellitesShown{0};
+    // The receiver's output rate: 0, 1, 2 for 5, 10, 20 positions per second; the fast-rate flag
+    // is set once the rate was asked for after the fixes settled.
+    std::atomic<int> m_outputRateIndex{2};
+    std::atomic<bool> m_fastRateSent{false};
+    // [Units] "Speed Unit" and "XTrack Unit": 0 US, 1 nautical, 2 metric.
+    std::atomic<int> m_speedUnit{0};
+    std::atomic<int> m_xtrackUnit{0};
+
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
     std::atomic<bool> m_settingsLoaded{false};

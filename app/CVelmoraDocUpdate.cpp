@@ -88,6 +88,12 @@ tagLOC3 CVelmoraDoc::GetLastFixPosition() const
     return m_lastFix;
 }
 
+void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    m_lastFix = position;
+}
+
 tagLOC2 CVelmoraDoc::GetPaintedPosition() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_sprayLock);

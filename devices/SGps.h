@@ -77,6 +77,8 @@ public:
     // or (setting the status word to GPSFIX_STALE) when it is older than 10 s or dated ahead;
     // out then holds the published fix as it is.
     bool GetProjectedFix(SPosGps& out);
+    // The published fix as it is, waiting up to waitMs for its lock: 0, or ERR_LOCK_TIMEOUT.
+    int GetPublishedFix(SPosGps& out, uint32_t waitMs) { return m_published.Get(out, waitMs); }
     // Sends with SendText, then reads lines until a "$>" reply or the time-out: 0 with the
     // reply, else the last result. Since no device implements SendText, -1 at once.
     int SendAndWaitPrompt(const std::string& text, std::string& reply, int timeoutMs);

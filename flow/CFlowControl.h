@@ -198,6 +198,15 @@ public:
     std::atomic<int16_t> m_gatePosition{0};
     std::atomic<uint32_t> m_gateStatusWord{0};
 
+    // ---- What the view's flow timer and flow status read ----
+    // One flow-control cycle: the second-generation controller's schedule, or the serial
+    // controllers'; 0 when the view's flow status is to be refreshed.
+    int RunRv2Cycle();
+    int RunSerialCycle();
+    // 0 both halves, 1 and 2 one half of the boom.
+    int GetHalfBoomMode() const { return m_halfBoomMode.load(); }
+    std::atomic<int> m_halfBoomMode{0};
+
 private:
     std::atomic<double> m_swathWidth{0.0};
     mutable std::mutex m_gateStatusLock;

@@ -32,12 +32,20 @@ public:
     void SetPromptText(const std::string& text) { m_promptText = text; }
     const std::string& GetPromptText() const { return m_promptText; }
 
+    // The speed and area texts the map view's status step writes.
+    void SetSpeedText(const std::string& text) { m_speedText = text; }
+    const std::string& GetSpeedText() const { return m_speedText; }
+    void SetAreaText(const std::string& text) { m_areaText = text; }
+    const std::string& GetAreaText() const { return m_areaText; }
+
     // Set when the panel must refill all its controls at the next update.
     bool m_refresh = false;
 
 private:
     std::string m_swathText;
     std::string m_promptText;
+    std::string m_speedText;
+    std::string m_areaText;
     bool m_patternControlShown = true;
 };
 

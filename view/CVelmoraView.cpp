@@ -1,16 +1,33 @@
 #include "view/CVelmoraView.h"
 
+#include <limits>
+
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/STimer.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
+#include "devices/SGps.h"
+#include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/CDC.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/CWnd.h"
+#include "view/CInfoView.h"
+#include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 IMPLEMENT_DYNCREATE(CVelmoraView, CView)
+
+BEGIN_MESSAGE_MAP(CVelmoraView, CView)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_MESSAGE(CVelmoraView::WM_MAPFRAME, OnMapFrame)
+END_MESSAGE_MAP()
 
 CVelmoraView* g_pView = nullptr;
 
@@ -18,8 +35,362 @@ namespace {
 
 // How often a wait for the draw thread looks again.
 constexpr uint32_t kRenderPollMs = 10;
+// The top strip above the map, and the row of touch buttons below it (pixels).
+constexpr int kTopStrip = 36;
+constexpr int kTouchButtonRow = 50;
+// The off-screen bitmap is never smaller than this.
+constexpr int kMinBitmapWidth = 480;
+constexpr int kMinBitmapHeight = 440;
+// The draw thread's waits: idle, and after a request that came while a frame was rendered.
+constexpr uint32_t kDrawIdleWaitMs = 500;
+constexpr uint32_t kDrawPendingWaitMs = 50;
+// A rendered frame not yet shown holds the next one back this long.
+constexpr uint32_t kFrameHoldMs = 1000;
+constexpr uint32_t kYieldMs = 10;
+
+// Nested paints (a paint that pumps messages) return at once.
+std::atomic<bool> s_inPaint{false};
 
 }  // namespace
+
+// The draw thread: renders a frame whenever "MapDraw" is set, at most one a second while the
+// last one waits to be shown.
+uint32_t MapDrawThread(void* param)
+{
+    auto* view = static_cast<CVelmoraView*>(param);
+    view->RunDrawLoop();
+    return 0;
+}
+
+void CVelmoraView::RunDrawLoop()
+{
+    // The run flag was set before the thread started, so a stop that comes first is kept.
+    uint32_t wait = kDrawIdleWaitMs;
+    bool pending = false;
+    uint32_t nextAllowed = 0;
+    while (m_drawRun) {
+        const bool signalled = m_mapDraw.Lock(wait);
+        if (!m_drawRun)
+            break;
+        if (signalled) {
+            m_mapDraw.ResetEvent();
+            pending = true;
+            wait = kDrawPendingWaitMs;
+        }
+        const uint32_t now = GetTickCount();
+        if (pending && (m_drawState == DRAW_FREE || static_cast<int32_t>(now - nextAllowed) > 0)) {
+            pending = false;
+            // The window is the user-interface thread's: it repaints when it takes the message.
+            if (RenderMap() && m_hWnd)
+                ::PostMessage(m_hWnd, WM_MAPFRAME, 0, 0);
+            nextAllowed = GetTickCount() + kFrameHoldMs;
+            wait = kDrawIdleWaitMs;
+        }
+    }
+    m_drawState = DRAW_ENDED;
+}
+
+bool CVelmoraView::RenderMap()
+{
+    if (!m_bufferMade || !g_pDoc)
+        return false;
+    m_drawState = DRAW_RENDERING;
+    bool complete = ContinueRendering();
+    if (complete) {
+        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        complete = ContinueRendering();
+    }
+    m_drawState = DRAW_RENDERED;
+    return complete;
+}
+
+bool CVelmoraView::ContinueRendering()
+{
+    const uint32_t now = GetTickCount();
+    if (m_drawRun && static_cast<int32_t>(now - m_yieldDeadline) >= 0) {
+        m_yieldDeadline = now + kYieldMs;
+        Sleep(0);
+    }
+    return m_drawRun;
+}
+
+bool CVelmoraView::StopDrawThread()
+{
+    AcquireDrawState(true, 800);
+    m_drawRun = false;
+    m_mapDraw.SetEvent();
+    STimer limit(3000);
+    while (m_drawState != DRAW_ENDED) {
+        if (limit.IsExpired())
+            return false;
+        Sleep(50);
+    }
+    m_drawThread = nullptr;
+    return true;
+}
+
+void CVelmoraView::ShapeWindow(CREATESTRUCT& cs, int screenWidth)
+{
+    // The frame makes its view without a size; a caller that gives one keeps it.
+    if (cs.cx == 0 || cs.cy == 0) {
+        if (screenWidth <= 640) {
+            cs.style |= WS_MAXIMIZE;
+        } else {
+            cs.cx = 640;
+            cs.cy = 480;
+        }
+    }
+    cs.style |= WS_CLIPCHILDREN;
+}
+
+bool CVelmoraView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    ShapeWindow(cs, GetSystemMetrics(SM_CXSCREEN));
+    return CView::PreCreateWindow(cs);
+}
+
+LRESULT CVelmoraView::OnMapFrame(WPARAM, LPARAM)
+{
+    Invalidate(false);
+    return 0;
+}
+
+namespace {
+
+// Captions of the main buttons, in their order.
+constexpr uint32_t kMainCaptions[5] = {
+    MSG_VIEW << 16 | 2001, MSG_VIEW << 16 | 2003, MSG_VIEW << 16 | 2004, MSG_VIEW << 16 | 2006, MSG_VIEW << 16 | 2007,
+};
+constexpr int kButtonWidth = 80;
+constexpr int kButtonHeight = 50;
+
+}  // namespace
+
+CButton* CVelmoraView::GetButton(int id)
+{
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd && b->GetDlgCtrlID() == id)
+            return b.get();
+    if (m_navModeButton && id == kNavModeButton)
+        return m_navModeButton.get();
+    for (auto& b : m_pointButtons)
+        if (b && b->m_hWnd && b->GetDlgCtrlID() == id)
+            return b.get();
+    return nullptr;
+}
+
+void CVelmoraView::EnableMainButtons(bool enable)
+{
+    if (theApp.InputMode != INPUT_TOUCH)
+        return;
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd)
+            b->EnableWindow(enable);
+}
+
+void CVelmoraView::ShowNavModeButton(bool hide)
+{
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->ShowWindow(theApp.InputMode == INPUT_TOUCH && !hide ? SW_SHOW : SW_HIDE);
+}
+
+void CVelmoraView::ShowPointButtons(bool hide)
+{
+    for (auto& b : m_pointButtons)
+        if (b && b->m_hWnd)
+            b->ShowWindow(hide ? SW_HIDE : SW_SHOW);
+}
+
+void CVelmoraView::ReloadButtonTexts()
+{
+    for (int i = 0; i < 5; ++i)
+        if (m_mainButtons[i] && m_mainButtons[i]->m_hWnd)
+            m_mainButtons[i]->SetWindowText(g_MsgTable.GetPacked(kMainCaptions[i]));
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2008));
+    if (m_hWnd)
+        Invalidate(false);
+}
+
+void CVelmoraView::PlaceButtons()
+{
+    const int width = m_clientRect.right - m_clientRect.left;
+    const int slot = (width - 5) / 5;
+    const int y = m_clientRect.bottom - 57;
+    for (int i = 0; i < 5; ++i)
+        if (m_mainButtons[i] && m_mainButtons[i]->m_hWnd)
+            m_mainButtons[i]->MoveWindow(5 + i * slot, y, slot - 5, 52);
+    if (m_navModeButton && m_navModeButton->m_hWnd)
+        m_navModeButton->MoveWindow(5 + 4 * slot, y, slot - 5, 52);
+    const int pointSlot = (width - 40) / 2;
+    for (int i = 0; i < 2; ++i)
+        if (m_pointButtons[i] && m_pointButtons[i]->m_hWnd)
+            m_pointButtons[i]->MoveWindow(40 + i * pointSlot, 0, pointSlot - 40, 46);
+}
+
+int CVelmoraView::OnCreate(CREATESTRUCT* cs)
+{
+    if (CView::OnCreate(cs) == -1)
+        return -1;
+    const uint32_t style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
+    for (int i = 0; i < 5; ++i) {
+        m_mainButtons[i] = std::make_unique<CButton>();
+        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(), style | WS_BORDER,
+                                 CRect(0, 0, kButtonWidth, kButtonHeight), this, static_cast<unsigned>(kMainButtonIds[i]));
+    }
+    m_navModeButton = std::make_unique<CButton>();
+    m_navModeButton->Create(g_MsgTable.Get(MSG_VIEW, 2008).c_str(), style, CRect(0, 0, kButtonWidth, kButtonHeight),
+                            this, kNavModeButton);
+    const char* pointCaptions[2] = {"-", "+"};
+    const int pointIds[2] = {kPointMinusButton, kPointPlusButton};
+    for (int i = 0; i < 2; ++i) {
+        m_pointButtons[i] = std::make_unique<CButton>();
+        m_pointButtons[i]->Create(pointCaptions[i], style, CRect(0, 0, kButtonWidth, kButtonHeight), this,
+                                  static_cast<unsigned>(pointIds[i]));
+    }
+    SerializeLightbarSettings(true);
+    EnableMainButtons(false);
+    ShowNavModeButton(true);
+    ShowPointButtons(true);
+    ComputeLayout();
+    m_mapDraw.ResetEvent();
+    m_drawState = DRAW_FREE;
+    m_drawRun = true;
+    m_drawThread = AfxBeginThread(MapDrawThread, this, THREAD_PRIORITY_NORMAL);
+    if (!m_drawThread) {
+        m_drawRun = false;
+        m_drawState = DRAW_ENDED;
+    }
+    return 0;
+}
+
+void CVelmoraView::OnInitialUpdate()
+{
+    CView::OnInitialUpdate();
+    if (auto* doc = dynamic_cast<CVelmoraDoc*>(GetDocument()))
+        g_pDoc = doc;
+    g_pView = this;
+    SerializeViewSettings(true);
+    m_settingsLoaded = true;
+    ComputeLayout();
+    for (auto& b : m_mainButtons)
+        if (b && b->m_hWnd)
+            b->ShowWindow(theApp.InputMode == INPUT_TOUCH ? SW_SHOW : SW_HIDE);
+    if (SGps* gps = theApp.g_pGps.load())
+        gps->SetDelayCompMs(static_cast<double>(DelayComp));
+    ResetScale();
+    m_fixTimerId = SetTimer(kFixTimer, 50);
+    m_routeTimerId = SetTimer(kRouteTimer, 5000);
+    SetTimer(kAttachTimer, 2000);
+    StartFlowTimer(50);
+    ReloadButtonTexts();
+    m_qfixTimer.Set(-1);
+    m_qfixPhase = false;
+}
+
+void CVelmoraView::ResetScale()
+{
+    m_working = m_saved;
+    if (m_working.scaleMode == 1) {
+        AutoZoom = 0;
+        m_scaleRatio = m_working.scaleRatio > 0.0 ? m_working.scaleRatio : 1000.0;
+    } else {
+        AutoZoom = 1;
+    }
+}
+
+void CVelmoraView::ComputeLayout()
+{
+    if (m_hWnd)
+        GetClientRect(&m_clientRect);
+    m_mapRect = m_clientRect;
+    m_mapRect.top += kTopStrip;
+    if (theApp.InputMode == INPUT_TOUCH)
+        m_mapRect.bottom -= kTouchButtonRow;
+    const int dx = (m_mapRect.right - m_mapRect.left) / 10;
+    const int dy = (m_mapRect.bottom - m_mapRect.top) / 10;
+    m_followRect = {m_mapRect.left + dx, m_mapRect.top + dy, m_mapRect.right - dx, m_mapRect.bottom - dy};
+}
+
+void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    m_rescale = true;
+    ComputeLayout();
+    if (theApp.InputMode == INPUT_TOUCH)
+        PlaceButtons();
+}
+
+void CVelmoraView::OnDraw(CDC* dc)
+{
+    if (s_inPaint.exchange(true))
+        return;
+    m_yieldDeadline = GetTickCount() + kYieldMs;
+    if (m_firstPaint) {
+        m_memDC.CreateCompatibleDC(dc);
+        ComputeLayout();
+        // The map and follow boxes keep the size just computed; the bitmap is at least the
+        // smallest the map layers are laid out for.
+        if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
+            m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
+        if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
+            m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
+        m_bitmapRect = m_clientRect;
+        m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left,
+                                        m_bitmapRect.bottom - m_bitmapRect.top);
+        m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
+        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        ReadAircraftFix();
+        m_bufferMade = true;
+        m_firstPaint = false;
+    } else if (AcquireDrawState(true, 100)) {
+        dc->BitBlt(0, 0, m_bitmapRect.right - m_bitmapRect.left, m_bitmapRect.bottom - m_bitmapRect.top, &m_memDC, 0,
+                   0, SRCCOPY);
+        ++m_paintCopies;
+        AcquireDrawState(false, 800);
+    }
+    s_inPaint = false;
+}
+
+void CVelmoraView::OnAppClose()
+{
+    if (m_drawRun)
+        StopDrawThread();
+    StopFlowTimer();
+    SerializeViewSettings(false);
+}
+
+void CVelmoraView::OnDestroy()
+{
+    CView::OnDestroy();
+    if (m_drawRun)
+        StopDrawThread();
+    StopFlowTimer();
+    KillTimer(kFixTimer);
+    KillTimer(kRouteTimer);
+    for (auto& b : m_mainButtons)
+        b.reset();
+    m_navModeButton.reset();
+    for (auto& b : m_pointButtons)
+        b.reset();
+    if (m_oldBitmap) {
+        m_memDC.SelectObject(m_oldBitmap);
+        m_oldBitmap = nullptr;
+    }
+    m_bufferMade = false;
+}
+
+CVelmoraView::~CVelmoraView()
+{
+    // A view that never read its settings would overwrite the pilot's with the defaults.
+    if (m_settingsLoaded)
+        SerializeViewSettings(false);
+    StopFlowTimer();
+    if (m_drawRun)
+        StopDrawThread();
+    if (g_pView == this)
+        g_pView = nullptr;
+}
 
 // The first map view among the current document's views. A document no frame has given
 // views keeps the view registered in g_pView.
@@ -39,20 +410,28 @@ CVelmoraView* FindMapView()
 CVelmoraView::CVelmoraView()
 {
     ResetSwathButtons();
+    const uint32_t now = GetTickCount();
+    m_lastFixStamp = now;
+    m_lastHandledTick = now;
+    m_nextStatusTick = now;
+    m_nextWatchdogTick = now;
+    m_aircraft.latitude = 33.6313;
+    m_aircraft.longitude = -111.91155;
+    m_aircraft.altitude = 400.0f;
 }
 
-CVelmoraView::~CVelmoraView()
-{
-    // The document closes as its last view goes and must not reach this one then.
-    if (g_pView == this)
-        g_pView = nullptr;
-}
-
-void CVelmoraView::ShowStatusMessage(const std::string& text, int ms)
+void CVelmoraView::ShowStatusMessage(const char* text, int ms)
 {
     std::lock_guard<std::mutex> lock(m_statusLock);
-    m_statusText = text;
+    m_statusText = text ? text : "";
     m_statusMs = ms;
+    m_statusTimer.Set(ms > 0 ? ms : std::numeric_limits<int>::max());
+}
+
+std::string CVelmoraView::GetShownStatusMessage() const
+{
+    std::lock_guard<std::mutex> lock(m_statusLock);
+    return m_statusTimer.IsExpired() ? std::string() : m_statusText;
 }
 
 std::string CVelmoraView::GetStatusMessage() const
@@ -105,8 +484,12 @@ bool CVelmoraView::AcquireDrawState(bool take, int timeoutMs)
 
 void CVelmoraView::EnableSwathButtons(bool enable)
 {
-    if (theApp.InputMode == INPUT_TOUCH)
-        m_swathButtonsEnabled = enable;
+    if (theApp.InputMode != INPUT_TOUCH)
+        return;
+    m_swathButtonsEnabled = enable;
+    for (int id : {kLeftStepButton, kRightStepButton})
+        if (CButton* b = GetButton(id))
+            b->EnableWindow(enable);
 }
 
 void CVelmoraView::ResetSwathButtons()
@@ -119,12 +502,14 @@ void CVelmoraView::UpdateSwathButtonTexts(const char* text)
 {
     if (text) {
         m_leftStepText = text;
+        ApplySwathButtonTexts();
         return;
     }
     const int state = g_Swathing.GetCaptureState();
     if (IsCapturingPoint(state)) {
         m_leftStepText = plat::Format("%s %c", g_MsgTable.Get(MSG_VIEW, 2021), static_cast<char>('A' + state - 1));
         m_rightStepShown = false;
+        ApplySwathButtonTexts();
         return;
     }
     const std::string left = g_MsgTable.Get(MSG_VIEW, 2022);
@@ -133,6 +518,17 @@ void CVelmoraView::UpdateSwathButtonTexts(const char* text)
     m_rightStepText = m_stepDirection < 0 ? left : right;
     if (theApp.InputMode == INPUT_TOUCH)
         m_rightStepShown = true;
+    ApplySwathButtonTexts();
+}
+
+void CVelmoraView::ApplySwathButtonTexts()
+{
+    if (CButton* left = GetButton(kLeftStepButton))
+        left->SetWindowText(m_leftStepText);
+    if (CButton* right = GetButton(kRightStepButton)) {
+        right->SetWindowText(m_rightStepText);
+        right->ShowWindow(m_rightStepShown ? SW_SHOW : SW_HIDE);
+    }
 }
 
 std::string CVelmoraView::GetSwathButtonText(int id) const

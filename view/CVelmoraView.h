@@ -9,17 +9,32 @@
 // their captions and step direction, the cancelling of target navigation, and the flags the map
 // draws from (pattern changed, double-spray warning, recorded boundaries shown).
 //
+// It is also the program's run-time engine: its 50 ms window timer takes each new fix into the
+// document, computes the guidance distances and asks for redraws, and its multimedia timer runs
+// the flow controller's cycle.
+//
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
-// thread; any thread may ask for a redraw; the draw thread and the user-interface thread hand
-// the off-screen bitmap over through the draw state. The rest is the user-interface thread's.
+// thread, and the flow cycle writes the flow-status texts there; the texts sit behind the status
+// lock, as the user-interface and draw threads read them. Any thread may ask for a redraw; the
+// draw thread and the user-interface thread hand the off-screen bitmap over through the draw
+// state. The rest is the user-interface thread's.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "foundation/LocTypes.h"
 #include "foundation/SPosGps.h"
+#include "foundation/STimer.h"
 #include "platform/kernel/CEvent.h"
+#include "platform/ui/CBitmap.h"
+#include "platform/ui/CButton.h"
+#include "platform/ui/CDC.h"
 #include "platform/ui/CView.h"
+#include "platform/ui/WinGdi.h"
+
+class CWinThread;
 
 // The draw-state word: who has the off-screen bitmap. The draw thread writes RENDERING,
 // RENDERED and ENDED; AcquireDrawState writes FREE and HELD.
@@ -42,10 +57,41 @@ public:
     CVelmoraView();
     ~CVelmoraView() override;
 
-    // The map's timed status text, shown for ms milliseconds (0 or less: until replaced).
-    void ShowStatusMessage(const std::string& text, int ms);
+    // ---- Life and layout ----
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* dc) override;
+    // The main frame's close: the draw thread stopped, the flow timer killed, the settings saved.
+    void OnAppClose();
+    // Takes the draw buffer (800 ms), ends the draw thread's loop and waits up to 3 s for it.
+    // True when the thread has ended.
+    bool StopDrawThread();
+    // The draw thread's check between drawing steps: yields every 10 ms; false once the thread
+    // is to end, so a long frame is abandoned.
+    bool ContinueRendering();
+    // Layout rectangles: the client area, the map (below the 36-pixel top strip, above the touch
+    // buttons) and the follow box inside it.
+    RECT GetClientArea() const { return m_clientRect; }
+    RECT GetMapRect() const { return m_mapRect; }
+    RECT GetFollowRect() const { return m_followRect; }
+    void ComputeLayout();
+    bool IsFirstPaintDone() const { return !m_firstPaint; }
+    // The working display values from the stored ones, and the scale mode they give.
+    void ResetScale();
+    // The draw thread's loop and one frame: true when a complete frame was drawn.
+    void RunDrawLoop();
+    bool RenderMap();
+    bool IsDrawThreadRunning() const { return m_drawRun; }
+    // How many frames the paint handler has copied to the window.
+    int GetPaintCopies() const { return m_paintCopies; }
+
+    // The map's timed status text, shown for ms milliseconds (0 or less: until replaced); a null
+    // text empties it. Any thread.
+    void ShowStatusMessage(const char* text, int ms);
+    void ShowStatusMessage(const std::string& text, int ms) { ShowStatusMessage(text.c_str(), ms); }
     std::string GetStatusMessage() const;
     int GetStatusMessageMs() const;
+    // The status text while its time lasts, else empty.
+    std::string GetShownStatusMessage() const;
 
     // Wakes the draw thread ("MapDraw"), unless a menu screen covers the map or redraws are
     // held. Any thread.
@@ -63,6 +109,24 @@ public:
     int GetDrawState() const { return m_drawState; }
     // The draw thread's side of the word.
     void SetDrawState(int state) { m_drawState = state; }
+
+    // The touch buttons: five main ones along the bottom (the last two step a swath), the
+    // navigation-mode button on the last one's place, the boundary-point "-" and "+" buttons.
+    static constexpr int kMainButtonIds[5] = {1143, 1122, 1123, kRightStepButton, kLeftStepButton};
+    static constexpr int kNavModeButton = 1613;
+    static constexpr int kPointMinusButton = 1611;
+    static constexpr int kPointPlusButton = 1612;
+    // The button of an id; null when the view has none.
+    CButton* GetButton(int id);
+    // Touch input only: enables or disables the five main buttons.
+    void EnableMainButtons(bool enable);
+    // Button 1613 shows only with touch input and hide false.
+    void ShowNavModeButton(bool hide);
+    void ShowPointButtons(bool hide);
+    // The buttons' captions again from the language's texts.
+    void ReloadButtonTexts();
+    // The touch buttons placed for the client area.
+    void PlaceButtons();
 
     // Touch input only: enables or disables the two swath-step buttons.
     void EnableSwathButtons(bool enable);
@@ -107,10 +171,213 @@ public:
     // Set once the start-up stage is complete.
     std::atomic<bool> m_startupComplete{false};
 
+    // ---- Settings: [SwathView] and [Lightbar] ----
+    // The six display values, kept twice: as stored, and as in force.
+    struct DisplayBlock {
+        int32_t upMode = 1;         // 0 AB Line Up, 1 Course Up, 2 North Up
+        int32_t screenMotion = 0;   // 0 Aircraft Stationary, 1 Background Stationary
+        double zoomFactor = 1.0;    // fraction: 1.0 zooms by 100 %
+        double panFactor = 0.5;     // fraction of the map size
+        double scaleRatio = 2000.0; // metres per metre of screen
+        int32_t scaleMode = 0;      // 0 Auto, 1 Preset
+    };
+    DisplayBlock m_saved;
+    DisplayBlock m_working;
+    // Load (true) or save of [SwathView], then of [Lightbar].
+    void SerializeViewSettings(bool load);
+    void SerializeLightbarSettings(bool load);
+    void ResetViewDefaults();
+    void ResetLedXTrackDefaults();
+    void ResetLedHdgAngDefaults();
+    // 0 Auto (the map fits itself), 1 Preset (the preset scale); the previous working mode.
+    int SetScaleMode(int mode);
+    // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
+    // is the same quantity in the centre windows' list (LFK_NULL for none).
+    bool IsFieldKindInUse(int kind, int centreKind) const;
+    // The four distance fields' shown flags, from the fields and the lightbar windows.
+    void ComputeShownFlags();
+    int32_t Disp_Field[5] = {14, 18, 7, 29, 31};
+    static constexpr int kLedXTrackCount = 21;
+    static constexpr int kLedHdgAngCount = 17;
+    float m_ledXTrack[kLedXTrackCount] = {};
+    float m_ledHdgAng[kLedHdgAngCount] = {};
+    // The first ViewIniVersion read in this run; -1 before any.
+    int m_firstIniVersion = -1;
+    double m_scaleRatio = 2000.0;
+    double m_presetScaleRatio = 2000.0;
+    int m_displayMode = 5;
+    bool m_fitFlag = false;
+    // The AutoZoom value a guidance hold displaced; saved in its place while the hold lasts.
+    uint8_t m_keptAutoZoom = 0;
+    // "GuideWin" and "FastScreen", stored as Y or N.
+    bool m_guideWin = true;
+    bool m_fastScreen = true;
+
+    // ---- Guidance distances ----
+    // The published fix: false when it cannot be read; copies its position into the aircraft
+    // position, and course and speed too when the position is usable; whether it is.
+    bool ReadAircraftFix();
+    void ComputeBoomEnds();
+    void ComputeLookAhead();
+    double ComputeCrossTrack(const tagLOC3& point);
+    int GetCurrentSwath() const;
+    // Signed so that a side of the aircraft keeps its sign whichever way the swath is flown.
+    double SignedCrossTrack(int field, int swath, const tagLOC3& point);
+    double ComputeDistToAB(const tagLOC3& point);
+    double ComputeDistToA(const tagLOC3& point);
+    double ComputeDistToB(const tagLOC3& point);
+    double ComputeDistToSprayStart(const tagLOC3& point);
+    tagLOC3 m_aircraft;
+    float m_course = 0.0f;
+    float m_groundSpeed = 0.0f;
+    tagLOC2 m_boomLeft;
+    tagLOC2 m_boomRight;
+    tagLOC3 m_lookAhead;
+    tagLOC2 m_farLookAhead;
+    tagLOC2 m_sprayStart;
+    int m_currentField = 0;
+    double m_crossTrack = 0.0;
+    double m_lastSignedCrossTrack = 0.0;
+    double DIST2AB = -1.0;
+    double DIST2A = -1.0;
+    double DIST2B = -1.0;
+    double DIST2SPRAY = -1.0;
+    bool m_showDist2AB = false;
+    bool m_showDist2A = false;
+    bool m_showDist2B = false;
+    bool m_showDist2Spray = false;
+
+    // ---- Run-time loop ----
+    // The per-fix update: true when a new fix was handled.
+    bool UpdateOnNewFix();
+    // Redraws for fixes at most every 200 ms.
+    void ThrottleRedraw();
+    // Replaces a running flow timer by one of the given period; its id, 0 when none started.
+    uint32_t StartFlowTimer(uint32_t periodMs);
+    void StopFlowTimer();
+    uint32_t GetFlowTimerId() const { return m_flowTimerId; }
+    // The boom, control-type and half-boom texts and the status colour from the flow
+    // controller's state; on force or every 2 s everything is renewed.
+    int UpdateFlowStatusText(bool force);
+    std::string GetBoomStatusText() const;
+    std::string GetControlTypeText() const;
+    std::string GetHalfBoomText() const;
+    COLORREF GetFlowStatusColour() const;
+    // The window layer's system colours to the document's day or night scheme.
+    void ApplyDayNightColours();
+    // Steps of the 50 ms tick, each on its own deadline.
+    void RunStatusStep();
+    void RunWatchdogStep();
+    // The window-timer handler.
+    void OnTimer(uintptr_t id);
+
+    // The count of repaints the watchdog has asked for after a long loss of fix.
+    int GetStaleRepaintCount() const { return m_staleRepaints; }
+    int m_startupStep = 0;
+    bool m_startupDone = false;
+    std::atomic<bool> m_statusStepSuspended{false};
+    bool m_defaultRoute = false;
+    int m_timer7Ticks = 0;
+    // Which scheme the system colours show: -1 before the first.
+    int m_appliedDisplayMode = -1;
+
+    // Timer ids.
+    static constexpr uintptr_t kFixTimer = 1;
+    static constexpr uintptr_t kAttachTimer = 2;
+    static constexpr uintptr_t kLaserTimer = 3;
+    static constexpr uintptr_t kRouteTimer = 7;
+
+    // Posted by the draw thread when a frame is ready to be shown.
+    static constexpr uint32_t WM_MAPFRAME = WM_USER + 101;
+
+    // The window's shape on a screen of that width: maximised on a small cockpit screen (640
+    // pixels or less), else 640 x 480 unless made with a size; its children are always clipped.
+    static void ShapeWindow(CREATESTRUCT& cs, int screenWidth);
+
+protected:
+    bool PreCreateWindow(CREATESTRUCT& cs) override;
+    LRESULT OnMapFrame(WPARAM, LPARAM);
+    int OnCreate(CREATESTRUCT* cs);
+    void OnDestroy();
+    void OnSize(uint32_t type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // The step buttons' windows take the captions kept for them.
+    void ApplySwathButtonTexts();
+    void SetStatusText(std::string& field, std::string text);
+    void SendReceiverCommand(const std::string& text);
+    static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
+
     mutable std::mutex m_statusLock;
     std::string m_statusText;
     int m_statusMs = 0;
+    mutable STimer m_statusTimer;
+    std::string m_boomText;
+    std::string m_controlTypeText;
+    std::string m_halfBoomText;
+    COLORREF m_flowStatusColour = 0;
+
+    // Flow-status inputs of the last update; the flow timer's thread alone touches them.
+    struct FlowStatusState {
+        bool sprayFlag = false;
+        bool sprayActive = false;
+        int ctrlType = -1;
+        bool boomOn = false;
+        bool autoBoom = false;
+        int halfBoom = -1;
+        bool started = false;
+        STimer refresh;
+    } m_flowState;
+    // The flow timer's thread and the user-interface thread both update the flow status.
+    std::mutex m_flowStatusCycle;
+    bool m_laserStepStarted = false;
+    uint32_t m_laserStepStart = 0;
+
+    // Tick deadlines and stamps of the loop (ms of the tick count).
+    uint32_t m_nextStatusTick = 0;
+    uint32_t m_nextWatchdogTick = 0;
+    uint32_t m_nextWeatherTick = 0;
+    uint32_t m_nextReconnectTick = 0;
+    uint32_t m_lastFixStamp = 0;
+    uint32_t m_lastHandledTick = 0;
+    uint32_t m_lastRedrawTick = 0;
+    uint32_t m_lastInfoTick = 0;
+    uint32_t m_previousStatusTick = 0;
+    bool m_statusTickValid = false;
+    bool m_staleRepainted = false;
+    int m_staleRepaints = 0;
+    int m_savedCaptureState = 0;
+    bool m_lastSpray = false;
+    bool m_qfixPhase = false;
+    // Changes of the fix time counted until the fixes settle; settled for good after that.
+    int m_fixChanges = 0;
+    bool m_fixesSteady = false;
+    STimer m_qfixTimer;
+    std::atomic<uint32_t> m_flowTimerId{0};
+    uintptr_t m_fixTimerId = 0;
+    uintptr_t m_routeTimerId = 0;
+
+    // Life and layout.
+    RECT m_clientRect{};
+    RECT m_mapRect{};
+    RECT m_followRect{};
+    bool m_firstPaint = true;
+    bool m_rescale = false;
+    bool m_settingsLoaded = false;
+    std::atomic<bool> m_bufferMade{false};
+    std::atomic<int> m_paintCopies{0};
+    CDC m_memDC;
+    CBitmap m_bitmap;
+    CBitmap* m_oldBitmap = nullptr;
+    RECT m_bitmapRect{};
+    CWinThread* m_drawThread = nullptr;
+    std::unique_ptr<CButton> m_mainButtons[5];
+    std::unique_ptr<CButton> m_navModeButton;
+    std::unique_ptr<CButton> m_pointButtons[2];
+    std::atomic<bool> m_drawRun{false};
+    // When the draw thread next yields; the paint handler moves it on too.
+    std::atomic<uint32_t> m_yieldDeadline{0};
 
     CEvent m_mapDraw{false, true};
     std::atomic<int> m_drawState{DRAW_FREE};
@@ -127,6 +394,12 @@ private:
 
 // The map view; null while there is none. Every dialog refreshes it as it opens.
 extern CVelmoraView* g_pView;
+
+// Receiver output rate asked for by the next file read whole: 0, 1, 2 for 5, 10, 20 positions
+// per second, 3 for none. 0 at start.
+extern std::atomic<int> g_PendingRateRequest;
+// A fix is new when its GPS time differs from this one.
+extern double g_LastFixTime;
 
 // The current document's map view; null when there is no main window or no document.
 CVelmoraView* FindMapView();

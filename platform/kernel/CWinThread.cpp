@@ -173,9 +173,23 @@ uint32_t GetCurrentThreadId()
 
 namespace plat {
 
+namespace {
+thread_local int t_priority = THREAD_PRIORITY_NORMAL;
+}
+
 void ApplyThreadPriority(int priority)
 {
+    t_priority = priority;
     setpriority(PRIO_PROCESS, static_cast<id_t>(GetCurrentThreadId()), NiceFor(priority));
+}
+
+}  // namespace plat
+
+namespace plat {
+
+int CurrentThreadPriority()
+{
+    return t_priority;
 }
 
 }  // namespace plat

@@ -65,4 +65,6 @@ uint32_t GetCurrentThreadId();
 namespace plat {
 // Applies a Windows priority to the calling thread, best effort.
 void ApplyThreadPriority(int priority);
+// The priority the calling thread last applied (normal until it applies one).
+int CurrentThreadPriority();
 }

@@ -8,7 +8,10 @@
 #include "guidance/CSwathing.h"
 #include "platform/kernel/SysTime.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/InjectedTick.h"
+#include "platform/kernel/CWinThread.h"
 #include "view/CVelmoraView.h"
+#include "view/SThreadPriority.h"
 
 namespace {
 
@@ -128,6 +131,69 @@ TEST_F(CVelmoraViewTest, SwathButtonCaptions)
     theApp.InputMode = INPUT_TOUCH;
     view.EnableSwathButtons(true);
     EXPECT_TRUE(view.AreSwathButtonsEnabled());
+}
+
+// The status text shows for its time, or until replaced when no time is given.
+TEST_F(CVelmoraViewTest, StatusMessageShowsForItsTime)
+{
+    InjectedTick tick;
+    view.ShowStatusMessage("Target reached", 3000);
+    tick.Advance(2999);
+    EXPECT_EQ(view.GetShownStatusMessage(), "Target reached");
+    tick.Advance(1);
+    EXPECT_EQ(view.GetShownStatusMessage(), "");
+    for (int ms : {0, -5}) {
+        view.ShowStatusMessage("Next waypoint", ms);
+        tick.Advance(0x40000000);
+        EXPECT_EQ(view.GetShownStatusMessage(), "Next waypoint") << ms;
+    }
+    view.ShowStatusMessage(nullptr, 1000);
+    EXPECT_EQ(view.GetStatusMessage(), "");
+}
+
+TEST(SThreadPriority, RaisesTheCallingThreadAndRestoresIt)
+{
+    std::thread([] {
+        EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL);
+        {
+            SThreadPriority raised(THREAD_PRIORITY_HIGHEST);
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+            {
+                SThreadPriority nested(THREAD_PRIORITY_TIME_CRITICAL);
+                nested.Restore();
+                EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+            }
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_HIGHEST);
+        }
+        EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL);
+    }).join();
+}
+
+TEST(CVelmoraViewShape, ASmallScreenGetsTheViewMaximised)
+{
+    const struct {
+        int screen;
+        bool maximised;
+    } cases[] = {{640, true}, {320, true}, {641, false}, {1024, false}};
+    for (const auto& c : cases) {
+        CREATESTRUCT cs;
+        CVelmoraView::ShapeWindow(cs, c.screen);
+        EXPECT_EQ((cs.style & WS_MAXIMIZE) != 0, c.maximised) << c.screen;
+        EXPECT_NE(cs.style & WS_CLIPCHILDREN, 0u);
+        if (!c.maximised) {
+            EXPECT_EQ(cs.cx, 640) << c.screen;
+            EXPECT_EQ(cs.cy, 480) << c.screen;
+        }
+    }
+    for (int screen : {640, 800}) {
+        CREATESTRUCT sized;
+        sized.cx = 490;
+        sized.cy = 400;
+        CVelmoraView::ShapeWindow(sized, screen);
+        EXPECT_EQ(sized.cx, 490);
+        EXPECT_EQ(sized.cy, 400);
+        EXPECT_EQ(sized.style & WS_MAXIMIZE, 0u);
+    }
 }
 
 }  // namespace

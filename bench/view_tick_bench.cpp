@@ -1,0 +1,103 @@
+// One 50 ms tick of the map view's window timer: the per-fix update with every guidance distance
+// shown, the status and watchdog steps on their own deadlines, on a long back-to-back job whose
+// current pass lies hundreds of swaths from the A/B line. The tick count moves 50 ms a tick, so
+// every tick brings the simulated receiver's next fix.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "devices/CGpsDrive.h"
+#include "devices/SGpsSimulate.h"
+#include "guidance/CSwathing.h"
+#include "guidance/PatternType.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/SysTime.h"
+#include "platform/kernel/WinPath.h"
+#include "view/CInfoView.h"
+#include "view/CVelmoraView.h"
+#include "view/DataFieldKind.h"
+
+namespace {
+
+std::atomic<uint32_t> s_tick{1000000};
+
+uint32_t Tick()
+{
+    return s_tick.load();
+}
+
+constexpr double kLat = 46.2;
+constexpr double kLon = -119.1;
+constexpr double kDegreesPerMetre = 8.999298684653504e-6;
+
+void BM_ViewTickLargeJob(benchmark::State& state)
+{
+    std::string base = std::filesystem::temp_directory_path().string() + "/velmora-bench-XXXXXX";
+    if (!mkdtemp(base.data()))
+        std::abort();
+    std::filesystem::create_directories(base + "/C/Corvane/Data");
+    plat::SetDriveRoot('C', base + "/C");
+    plat::SetProfileFile("C:\\Corvane\\Data\\Ornwell.ini");
+    plat::SetTickSource(&Tick);
+
+    auto doc = std::make_unique<CVelmoraDoc>();
+    auto view = std::make_unique<CVelmoraView>();
+    auto panel = std::make_unique<CInfoView>();
+    g_pDoc = doc.get();
+    g_pView = view.get();
+    CGpsDrive drive(kLat, kLon, 120.0);
+    drive.SetSpeed(0.001);
+    SGpsSimulate gps(&drive);
+    theApp.g_pGps = &gps;
+
+    // A line due north, 5 km long, captured from the simulated receiver.
+    auto pressAB = [&](double north) {
+        drive.SetPosition(kLat + north * kDegreesPerMetre, kLon, 120.0);
+        gps.TakeLatestPosition();
+        gps.SetFixValid(true);
+        g_Swathing.OnABKey();
+    };
+    g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
+    g_Swathing.SetSwathWidth(20.0);
+    g_Swathing.ResetPattern();
+    pressAB(0.0);
+    pressAB(5000.0);
+    // Flying north 400 swaths to the right at 60 m/s.
+    drive.SetPosition(kLat + 100.0 * kDegreesPerMetre, kLon + 8000.0 * kDegreesPerMetre / std::cos(kLat * M_PI / 180),
+                      120.0);
+    drive.SetHeading(360.0);
+    drive.SetSpeed(134.0);
+    g_Swathing.SetPatternSwathNumber(400);
+    view->Disp_Field[0] = DFK_DIST2AB;
+    view->Disp_Field[1] = DFK_DIST2A;
+    view->Disp_Field[2] = DFK_DIST2B;
+    view->Disp_Field[3] = DFK_DIST2SPRAY;
+    view->ComputeShownFlags();
+    view->FwdPrediction = 0.5;
+
+    for (auto _ : state) {
+        s_tick += 50;
+        view->OnTimer(CVelmoraView::kFixTimer);
+    }
+    benchmark::DoNotOptimize(view->m_crossTrack);
+
+    theApp.g_pGps = nullptr;
+    g_pView = nullptr;
+    panel.reset();
+    view.reset();
+    g_pDoc = nullptr;
+    doc.reset();
+    plat::SetTickSource(nullptr);
+    plat::SetProfileFile("");
+    std::filesystem::remove_all(base);
+}
+BENCHMARK(BM_ViewTickLargeJob)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

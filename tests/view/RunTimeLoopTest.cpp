@@ -1,0 +1,572 @@
+// The map view's run-time loop: the per-fix update against the serial receiver on a
+// pseudo-terminal (its commands are what the receiver peer heard), the watchdog's repaint on a
+// real window offscreen, the view's start and stop, the flow timer and the flow status.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "app/UnitSettings.h"
+#include "devices/GpsBinBlock.h"
+#include "devices/SGpsSerial.h"
+#include "flow/CFlowControl.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
+#include "platform/kernel/MultimediaTimer.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/peers/ComMapping.h"
+#include "tests/peers/ReceiverPeer.h"
+#include "tests/platform/RecordingWindow.h"
+#include "tests/support/EnglishTexts.h"
+#include "tests/support/InjectedTick.h"
+#include "tests/support/TempDrive.h"
+#include "view/CInfoView.h"
+#include "view/CVelmoraView.h"
+#include "view/DayNight.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    const auto end = Clock::now() + 10s;
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class TestSerial : public SGpsSerial {
+public:
+    explicit TestSerial(const Timing& timing) : SGpsSerial(timing) {}
+};
+
+// The program's world around the view: drive C: with the profile, the texts, a document and
+// the information panel.
+class LoopWorld : public ::testing::Test {
+protected:
+    TempDrive drive;
+    CVelmoraDoc doc;
+    CInfoView panel;
+
+    void SetUp() override
+    {
+        std::filesystem::create_directories(drive.OnC("Corvane/Data"));
+        plat::SetProfileFile("C:\\Corvane\\Data\\Ornwell.ini");
+        UseEnglishTexts();
+        g_pDoc = &doc;
+        g_PendingRateRequest = 0;
+        g_LastFixTime = 0.0;
+        m_diff = theApp.m_differentialSource;
+    }
+    void TearDown() override
+    {
+        theApp.m_differentialSource = m_diff;
+        theApp.g_pGps = nullptr;
+        g_pDoc = nullptr;
+        g_pView = nullptr;
+        plat::SetProfileFile("");
+    }
+
+private:
+    int m_diff = 0;
+};
+
+// The per-fix update with the serial receiver on "COM2". The tick count stands still, so a
+// fix stays fresh and no stale redraw comes between the test's steps.
+class PerFixUpdate : public LoopWorld {
+protected:
+    static peers::ReceiverPeer::Options Quiet()
+    {
+        peers::ReceiverPeer::Options o;
+        o.streaming = false;
+        o.obeyCommands = false;  // "$JBIN" would start a stream of fixes the test does not time
+        return o;
+    }
+    static SGpsSerial::Timing Unconfigured()
+    {
+        SGpsSerial::Timing t;
+        t.reader.settleMs = 0xFFFFFFFFu;
+        t.reader.openRetryMs = 10;
+        return t;
+    }
+
+    InjectedTick tick;
+    peers::ReceiverPeer receiver{Quiet()};
+    peers::ComMapping com2{2, receiver.DevicePath()};
+    std::unique_ptr<TestSerial> gps;
+    CVelmoraView view;
+    double timeOfWeek = 300000.0;
+    int marks = 0;
+
+    void SetUp() override
+    {
+        LoopWorld::SetUp();
+        gps = std::make_unique<TestSerial>(Unconfigured());
+        ASSERT_TRUE(WaitFor([&] { return gps->GetReader()->IsPortOpen() && gps->GetReader()->GetConfigStep() >= 1; }));
+        theApp.g_pGps = gps.get();
+        g_pView = &view;
+    }
+    void TearDown() override
+    {
+        theApp.g_pGps = nullptr;
+        gps.reset();
+        theApp.SetGpsPortName("");
+        LoopWorld::TearDown();
+    }
+
+    // The receiver sends a position (a new time unless told otherwise) and a satellite message
+    // behind it; the view's update runs until the satellite message's DOP has come through.
+    // Whether any of those updates handled a new fix.
+    bool Fix(bool newTime = true)
+    {
+        peers::Bin1Fix m;
+        m.timeOfWeek = newTime ? (timeOfWeek += 0.1) : timeOfWeek;
+        receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
+        GpsBin2 sats;
+        sats.satelliteMask = 0x0F;
+        sats.hdopX10 = static_cast<uint16_t>(++marks % 200 + 1);
+        receiver.SendBlock(GpsBinBlock::kBin2Id, GpsBinBlock::Bin2Payload(sats));
+        bool handled = false;
+        EXPECT_TRUE(WaitFor([&] {
+            handled = view.UpdateOnNewFix() || handled;
+            return gps->GetHdop() == sats.hdopX10 / 10.0;
+        }));
+        return handled;
+    }
+
+    std::vector<std::string> Commands() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& c : receiver.Commands())
+            texts.push_back(c.text);
+        return texts;
+    }
+};
+
+TEST_F(PerFixUpdate, TheFirstFixAsksForFivePositionsASecond)
+{
+    doc.m_outputRateIndex = 2;
+    ASSERT_TRUE(Fix());
+    ASSERT_TRUE(receiver.WaitForCommands(1, 5s));
+    EXPECT_EQ(Commands(), std::vector<std::string>{"$JBIN,1,5"});
+    EXPECT_EQ(doc.m_outputRateIndex, 0);
+    EXPECT_EQ(g_PendingRateRequest, 3);
+    EXPECT_EQ(doc.m_hdop, gps->GetHdop());
+}
+
+// A fix whose time equals the last one is ignored: no guidance, no redraw, nothing sent.
+TEST_F(PerFixUpdate, ARepeatedGpsTimeDoesNothing)
+{
+    ASSERT_TRUE(Fix());
+    ASSERT_TRUE(receiver.WaitForCommands(1, 5s));
+    const tagLOC3 aircraft = view.m_aircraft;
+    view.GetMapDrawEvent().ResetEvent();
+    const double hdop = doc.m_hdop;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(Fix(false));
+    EXPECT_FALSE(view.GetMapDrawEvent().Lock(0));
+    EXPECT_EQ(doc.m_hdop, hdop);
+    EXPECT_EQ(view.m_aircraft.latitude, aircraft.latitude);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(receiver.Commands().size(), 1u);
+    EXPECT_TRUE(Fix());
+}
+
+// Once the fix time has changed nine times the receiver is asked for the document's rate, and
+// the receiver's own differential is started with "$JRAD" unless another source is chosen.
+TEST_F(PerFixUpdate, SettledFixesAskForTheRateAndNoJradUnlessTheReceiversOwnDifferential)
+{
+    const struct {
+        int diff;
+        std::vector<std::string> after;
+    } cases[] = {
+        {1, {"$JBIN,1,5", "$JBIN,1,5"}},
+        {2, {"$JBIN,1,5", "$JBIN,1,5"}},
+        {0, {"$JBIN,1,5", "$JBIN,1,5", "$JRAD,1,P", "$JRAD,2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.diff);
+        theApp.m_differentialSource = c.diff;
+        CVelmoraView fresh;
+        g_pView = &fresh;
+        doc.m_fastRateSent = false;
+        g_PendingRateRequest = 0;
+        const size_t before = receiver.Commands().size();
+        // The view under test is the fresh one.
+        auto fix = [&] {
+            peers::Bin1Fix m;
+            m.timeOfWeek = (timeOfWeek += 0.1);
+            receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
+            bool handled = false;
+            EXPECT_TRUE(WaitFor([&] { return (handled = fresh.UpdateOnNewFix()); }));
+        };
+        for (int i = 0; i < 8; ++i)
+            fix();
+        ASSERT_TRUE(receiver.WaitForCommands(before + 1, 5s));
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(receiver.Commands().size(), before + 1) << "nothing more before the ninth change";
+        for (int i = 0; i < 5; ++i)
+            fix();
+        ASSERT_TRUE(receiver.WaitForCommands(before + c.after.size(), 5s));
+        std::this_thread::sleep_for(100ms);
+        std::vector<std::string> sent = Commands();
+        sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+        EXPECT_EQ(sent, c.after);
+        EXPECT_TRUE(doc.m_fastRateSent);
+    }
+}
+
+// A real map view on a window offscreen, its settings on drive C:.
+class MapViewWindow : public LoopWorld {
+protected:
+    RecordingWindow frame;
+    CVelmoraView* view = nullptr;
+
+    void SetUp() override
+    {
+        LoopWorld::SetUp();
+        ASSERT_TRUE(plat::testing::StartUi());
+        ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
+        view = new CVelmoraView;  // deletes itself with its window
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+    }
+    void TearDown() override
+    {
+        if (view)
+            view->DestroyWindow();
+        frame.DestroyWindow();
+        LoopWorld::TearDown();
+    }
+};
+
+TEST_F(MapViewWindow, StartsAndStopsCleanly)
+{
+    std::ofstream(drive.OnC("Corvane/Data/Ornwell.ini")) << "[SwathView]\r\nViewIniVersion=4\r\nZoomFactor=2.5\r\n";
+    EXPECT_TRUE(view->IsDrawThreadRunning());
+    view->OnInitialUpdate();
+    EXPECT_EQ(g_pView, view);
+    EXPECT_EQ(g_pDoc, &doc);
+    EXPECT_DOUBLE_EQ(view->m_working.zoomFactor, 2.5);
+    EXPECT_NE(view->GetFlowTimerId(), 0u);
+    // The layout: the map below the top strip, above the touch buttons; the follow box inside.
+    const RECT map = view->GetMapRect();
+    EXPECT_EQ(map.top, 36);
+    EXPECT_EQ(map.bottom, theApp.InputMode == INPUT_TOUCH ? 430 : 480);
+    EXPECT_EQ(view->GetFollowRect().left, 64);
+
+    // The first paint makes the off-screen bitmap; later frames go to the window.
+    view->Invalidate(false);
+    view->UpdateWindow();
+    EXPECT_TRUE(view->IsFirstPaintDone());
+    view->RequestRedraw();
+    ASSERT_TRUE(WaitFor([&] {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        return view->GetPaintCopies() > 0;
+    }));
+
+    view->OnAppClose();
+    EXPECT_FALSE(view->IsDrawThreadRunning());
+    EXPECT_EQ(view->GetDrawState(), DRAW_ENDED);
+    EXPECT_EQ(view->GetFlowTimerId(), 0u);
+    EXPECT_EQ(GetPrivateProfileString("SwathView", "ViewIniVersion", "", plat::ProfileFile(), 16), "4");
+    view->DestroyWindow();
+    view = nullptr;
+    EXPECT_EQ(g_pView, nullptr);
+}
+
+// With touch input the buttons share the bottom row and the point buttons the top one; they
+// start disabled or hidden until the start-up steps have run.
+TEST_F(MapViewWindow, TouchButtonsAreLaidOutInRows)
+{
+    ASSERT_EQ(theApp.InputMode, INPUT_TOUCH);
+    view->OnInitialUpdate();
+    view->SendMessage(WM_SIZE, 0, MAKELPARAM(640, 480));
+    const struct {
+        int id;
+        CRect place;
+        bool visible;
+        bool enabled;
+        const char* caption;
+    } cases[] = {
+        {1143, CRect(5, 423, 127, 475), true, false, "MENU"},
+        {1122, CRect(132, 423, 254, 475), true, false, "ZOOM IN"},
+        {1123, CRect(259, 423, 381, 475), true, false, "ZOOM OUT"},
+        {1126, CRect(386, 423, 508, 475), true, false, "STEP RIGHT"},
+        {1121, CRect(513, 423, 635, 475), true, false, "STEP LEFT"},
+        {1613, CRect(513, 423, 635, 475), false, true, "NAV"},
+        {1611, CRect(40, 0, 300, 46), false, true, "-"},
+        {1612, CRect(340, 0, 600, 46), false, true, "+"},
+    };
+    for (const auto& c : cases) {
+        CButton* b = view->GetButton(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        CRect r;
+        b->GetWindowRect(&r);
+        view->ScreenToClient(&r);
+        EXPECT_EQ(r, c.place) << c.id;
+        EXPECT_EQ(b->IsWindowVisible(), c.visible) << c.id;
+        EXPECT_EQ(b->IsWindowEnabled(), c.enabled) << c.id;
+        EXPECT_EQ(b->GetWindowText(), c.caption) << c.id;
+    }
+    view->EnableMainButtons(true);
+    view->ShowNavModeButton(false);
+    view->ShowPointButtons(false);
+    EXPECT_TRUE(view->GetButton(1143)->IsWindowEnabled());
+    EXPECT_TRUE(view->GetButton(1613)->IsWindowVisible());
+    EXPECT_TRUE(view->GetButton(1612)->IsWindowVisible());
+    view->UpdateSwathButtonTexts("Boundary");
+    EXPECT_EQ(view->GetButton(1121)->GetWindowText(), "Boundary");
+}
+
+// Twelve seconds without a fix repaint the map once; the next outage once more.
+TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
+{
+    InjectedTick tick;
+    view->DestroyWindow();  // made before the tick stood still: a fresh one stamps it
+    view = new CVelmoraView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+    g_pView = view;
+    view->Invalidate(false);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsFirstPaintDone());
+    const uint32_t start = tick.Get();
+    auto runUntil = [&](uint32_t ms) {
+        while (tick.Get() - start < ms) {
+            tick.Advance(50);
+            view->OnTimer(CVelmoraView::kFixTimer);
+        }
+    };
+    runUntil(9950);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 0);
+    runUntil(12000);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 1);
+    runUntil(40000);
+    EXPECT_EQ(view->GetStaleRepaintCount(), 1);
+    // Without a GPS device the capture waits for a position.
+    EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_NO_GPS);
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
+}
+
+// The spray is applied when the controller reports flow under the pilot's spray switch.
+void SetSprayActive(bool on)
+{
+    g_FlowControl.m_actualFlow = on ? 1.0 : 0.0;
+    g_pDoc->SetSprayState(on);
+}
+
+// The flow status the flow cycle writes, by the controller's kind and the spray's state.
+TEST_F(LoopWorld, FlowStatusTexts)
+{
+    CVelmoraView view;
+    const struct {
+        const char* name;
+        int kind;
+        int ctrlType;
+        int mode;
+        bool active;
+        bool boomOn;
+        bool autoBoom;
+        int halfBoom;
+        std::string boom;
+        int colour;  // map palette entry
+        std::string control;
+        std::string half;
+    } cases[] = {
+        {"spraying", FCK_CORVANE, FCT_CONSTANT_RATE, FCM_LIQUID, true, false, false, 0, "SPRAYING", 7, "CONST RATE", ""},
+        {"spreading", FCK_SLUICOR, FCT_VARIABLE_RATE, FCM_DRY, true, false, false, 1, "SPREADING", 7, "VAR RATE",
+         "HALF BOOM"},
+        {"off, liquid", FCK_CORVANE, FCT_MONITOR_ONLY, FCM_LIQUID, false, false, false, 2, "", 3, "MONITOR",
+         "HALF BOOM"},
+        {"off, dry", FCK_PELLAM, FCT_DUAL_VARIABLE_RATE, FCM_DRY, false, false, false, 0, "BOOM OFF", 8, "DUAL VAR RATE",
+         ""},
+        {"automatic boom", FCK_CORVANE, FCT_CONSTANT_RATE, FCM_LIQUID, true, true, true, 0, "SPRAYING", 7, "AUTO BOOM",
+         ""},
+        {"no controller answers", FCK_NODATA, FCT_CONSTANT_RATE, FCM_LIQUID, false, true, true, 0, "NO CONTROLLER", 8,
+         "----", ""},
+        {"detection, control off, active", FCK_UNKNOWN, FCT_OFF, FCM_LIQUID, true, false, false, 0, "SPRAYING", 7,
+         "----", ""},
+        {"spray off only", FCK_RV2, FCT_SPRAY_OFF_ONLY, FCM_LIQUID, false, false, false, 0, "", 3, "OFF", ""},
+    };
+    for (const auto& c : cases) {
+        g_FlowControl.m_ctrlKind = c.kind;
+        g_FlowControl.CtrlType = c.ctrlType;
+        g_FlowControl.CtrlMode = c.mode;
+        SetSprayActive(c.active);
+        g_FlowControl.m_boomOn = c.boomOn;
+        g_FlowControl.AutoBoom = c.autoBoom;
+        g_FlowControl.m_halfBoomMode = c.halfBoom;
+        ASSERT_EQ(g_FlowControl.IsSprayActive(), c.active) << c.name;
+        EXPECT_EQ(view.UpdateFlowStatusText(true), 0);
+        EXPECT_EQ(view.GetBoomStatusText(), c.boom) << c.name;
+        EXPECT_EQ(view.GetFlowStatusColour(), PickDayNightEntry(MapPalette, c.colour)) << c.name;
+        EXPECT_EQ(view.GetControlTypeText(), c.control) << c.name;
+        EXPECT_EQ(view.GetHalfBoomText(), c.half) << c.name;
+    }
+    // Without force, a known controller's boom text waits for a change or the 2 s refresh.
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    g_FlowControl.CtrlMode = FCM_LIQUID;
+    SetSprayActive(true);
+    view.UpdateFlowStatusText(true);
+    view.ShowStatusMessage("kept", 0);
+    EXPECT_EQ(view.GetBoomStatusText(), "SPRAYING");
+    SetSprayActive(false);
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "");
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.CtrlType = FCT_OFF;
+    g_FlowControl.m_boomOn = false;
+    g_FlowControl.AutoBoom = false;
+    g_FlowControl.m_halfBoomMode = 0;
+}
+
+// The flow timer's thread writes the status texts while the user-interface and draw threads
+// read them: every read is one whole text.
+TEST_F(LoopWorld, FlowStatusTextsAreReadWholeWhileTheFlowTimerWritesThem)
+{
+    CVelmoraView view;
+    g_pView = &view;
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    SetSprayActive(true);
+    std::atomic<bool> stop{false};
+    std::thread flow([&] {
+        bool active = false;
+        while (!stop) {
+            // The controller's flow comes and goes under the pilot's spray switch.
+            g_FlowControl.m_actualFlow = (active = !active) ? 1.0 : 0.0;
+            view.UpdateFlowStatusText(true);
+            view.ShowStatusMessage(active ? "Boundary full: no more points can be added" : "", 3000);
+        }
+    });
+    int reads = 0;
+    for (; reads < 20000; ++reads) {
+        const std::string boom = view.GetBoomStatusText();
+        ASSERT_TRUE(boom == "SPRAYING" || boom == "") << boom;
+        const std::string status = view.GetStatusMessage();
+        ASSERT_TRUE(status.empty() || status == "Boundary full: no more points can be added") << status;
+    }
+    stop = true;
+    flow.join();
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.CtrlType = FCT_OFF;
+    SetSprayActive(false);
+}
+
+// The flow timer runs the cycle and its status update; a restart replaces the running timer.
+TEST_F(LoopWorld, TheFlowTimerRunsOneCycleAtATime)
+{
+    CVelmoraView view;
+    g_pView = &view;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    const uint32_t first = view.StartFlowTimer(5);
+    ASSERT_NE(first, 0u);
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CONTROLLER"; }));
+    const uint32_t second = view.StartFlowTimer(5);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(timeKillEvent(first), MMSYSERR_INVALPARAM) << "the first timer was stopped";
+    view.StopFlowTimer();
+    EXPECT_EQ(view.GetFlowTimerId(), 0u);
+    EXPECT_EQ(timeKillEvent(second), MMSYSERR_INVALPARAM);
+    g_FlowControl.CtrlType = FCT_OFF;
+}
+
+}  // namespace
+
+namespace {
+
+// The day and night schemes go to the window layer's own colour table, and back.
+TEST_F(LoopWorld, DayAndNightSchemesSetTheSystemColours)
+{
+    const int elements[] = {COLOR_BACKGROUND, COLOR_WINDOW, COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_HIGHLIGHT,
+                            COLOR_ACTIVECAPTION, COLOR_INFOBK, COLOR_GRAYTEXT, COLOR_SCROLLBAR};
+    COLORREF saved[std::size(elements)];
+    for (size_t i = 0; i < std::size(elements); ++i)
+        saved[i] = GetSysColor(elements[i]);
+    const struct {
+        int mode;
+        COLORREF colours[std::size(elements)];
+    } cases[] = {
+        {1, {RGB(0, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0), RGB(0, 0, 0), RGB(0, 128, 0), RGB(255, 0, 0),
+             RGB(128, 128, 0), RGB(0, 128, 0), RGB(0, 0, 128)}},
+        {0, {RGB(0, 0, 128), RGB(255, 255, 255), RGB(192, 192, 192), RGB(0, 0, 0), RGB(128, 0, 0), RGB(0, 0, 128),
+             RGB(255, 255, 0), RGB(128, 128, 128), RGB(192, 192, 192)}},
+    };
+    CVelmoraView view;
+    for (const auto& c : cases) {
+        doc.DisplayMode = c.mode;
+        view.ApplyDayNightColours();
+        EXPECT_EQ(view.m_appliedDisplayMode, c.mode);
+        for (size_t i = 0; i < std::size(elements); ++i)
+            EXPECT_EQ(GetSysColor(elements[i]), c.colours[i]) << "mode " << c.mode << " element " << elements[i];
+    }
+    SetSysColors(static_cast<int>(std::size(elements)), elements, saved);
+    doc.DisplayMode = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The 500 ms status step: the panel's speed and area in the pilot's units, the start-up steps
+// in turn, the heading of the published fix.
+TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
+{
+    int elements[25];
+    COLORREF saved[25];
+    for (int i = 0; i < 25; ++i)
+        saved[i] = GetSysColor(elements[i] = i);
+    CVelmoraView view;
+    view.m_groundSpeed = 10.0f;
+    doc.m_fieldArea = 12.5;
+    const struct {
+        int speedUnit;
+        int areaUnit;
+        const char* speed;
+        const char* area;
+    } cases[] = {
+        {0, 0, " 22 MPH", "  30.9 Acres"},
+        {1, 2, " 19 Knots", "  12.5 Hectares"},
+        {2, 1, " 36 KPH", "  12.5 Hectares"},
+    };
+    for (const auto& c : cases) {
+        doc.m_speedUnit = c.speedUnit;
+        g_Units.Area = c.areaUnit;
+        view.RunStatusStep();
+        EXPECT_EQ(panel.GetSpeedText(), c.speed) << c.speedUnit;
+        EXPECT_EQ(panel.GetAreaText(), c.area) << c.areaUnit;
+    }
+    // Three steps have run: the pattern was reset at the second, and the counter rests at 3.
+    EXPECT_TRUE(view.m_startupDone);
+    EXPECT_EQ(view.m_startupStep, 3);
+    view.RunStatusStep();
+    EXPECT_EQ(view.m_startupStep, 3);
+    // The colours follow the document's day or night as it changes.
+    EXPECT_EQ(view.m_appliedDisplayMode, 0);
+    doc.DisplayMode = 1;
+    view.RunStatusStep();
+    EXPECT_EQ(view.m_appliedDisplayMode, 1);
+    doc.DisplayMode = 0;
+    view.RunStatusStep();
+    doc.m_speedUnit = 0;
+    g_Units.Area = UNITS_US;
+    SetSysColors(25, elements, saved);
+}
+
+}  // namespace
