@@ -526,3 +526,50 @@ TEST_F(ChangeRecordTest, ChecksOnTwoThreadsLogAChangeOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// The distance ahead over many polygons is the nearest of each polygon's own answer, whatever
+// the heading: polygons whose bounds lie off the line of sight are passed by, never wrongly.
+TEST(DistanceAhead, NearestOverManyPolygonsMatchesEachPolygonsAnswer)
+{
+    PolygonList fields;
+    for (int f = 0; f < 36; ++f) {
+        auto p = std::make_unique<SPolygon>();
+        p->SetId(f + 1);
+        p->SetType(f % 5 == 4 ? POLY_OPEN : POLY_INCLUSION);
+        p->SetInUse(true);
+        constexpr int kCorners = 40;
+        PolygonCorner* c = p->AllocCorners(kCorners);
+        const double lat0 = 45.0 + (f / 6) * 0.01;
+        const double lon0 = -93.0 + (f % 6) * 0.014;
+        for (int i = 0; i < kCorners; ++i) {
+            const double a = 2.0 * M_PI * i / kCorners;
+            const double r = 0.003 * (1.0 + 0.3 * std::sin(5.0 * a + f));
+            c[i].latitude = lat0 + r * std::sin(a);
+            c[i].longitude = lon0 + r * 1.4 * std::cos(a);
+        }
+        p->SetCornerCount(kCorners);
+        p->UpdateGeometry();
+        fields.push_back(std::move(p));
+    }
+    int found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const tagLOC2 here{44.99 + 0.07 * std::fmod(k * 0.618034, 1.0), -93.01 + 0.09 * std::fmod(k * 0.414214, 1.0)};
+        const double heading = std::fmod(k * 37.3, 360.0) - (k % 7 == 0 ? 360.0 : 0.0);
+        double expected = -1.0;
+        for (const auto& p : fields) {
+            const double d = p->DistanceAhead(here, heading);
+            if (d >= 0.0 && (expected < 0.0 || d < expected))
+                expected = d;
+        }
+        // The same edge tests, inlined elsewhere, may round in the last digits.
+        const double nearest = NearestPolygonAhead(fields, here, heading);
+        ASSERT_EQ(nearest < 0.0, expected < 0.0) << k;
+        ASSERT_NEAR(nearest, expected, 0.01 + 1e-6 * std::fabs(expected)) << k;
+        found += expected >= 0.0;
+    }
+    EXPECT_GT(found, 1000);
+}
+
+}  // namespace
