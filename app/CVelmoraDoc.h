@@ -234,10 +234,7 @@ public:
     // "Wpt Radius": a route waypoint counts as reached within this, metres.
     std::atomic<double> WptRadius{402.336};
 
-    // Jobs.
-    int OpenJob(int32_t n);
-    int CloseJob();
-    int SaveJobAs(int32_t n);
+    // The polygon of the current job, or of the prescription map, under a position; -1 when none.
     int FindJobPolygonAt(const tagLOC2& position) const;
     int FindMapPolygonAt(const tagLOC2& position) const;
 
@@ -323,3 +320,14 @@ extern CVelmoraDoc* g_pDoc;
 
 // The main frame's active document; null while the application has no main window.
 CVelmoraDoc* GetActiveDoc();
+
+// ---- Texts and bands of the document's services ----
+// The severity band of a second-generation controller warning: 0 for 1..300, 1 for 301..600,
+// 2 for 601..900, 3 for any other code.
+int RV2WarningBand(int code);
+// "0", "1/16" ... "15/16"; empty beyond 15.
+std::string SixteenthText(unsigned n);
+// A gate level in inches and sixteenths ("3\" 5/16\""); "Error" from 480 on.
+std::string FormatInchFraction(unsigned value, unsigned divisor);
+// The name of a file-exception cause.
+const char* FileErrorText(int cause);

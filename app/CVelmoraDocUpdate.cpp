@@ -459,7 +459,7 @@ bool CVelmoraDoc::LogFlowChanges()
     auto moved = [](double last, double now) { return std::fabs(last - now) > kRateShare * now; };
 
     const int kind = g_FlowControl.GetControllerKind();
-    if (kind == FCK_DUAL_RIVULON || g_FlowControl.m_family.load() == 3) {
+    if (kind == FCK_DUAL_RIVULON || theApp.m_flowCtrlFamily.load() == 3) {
         double t1 = g_FlowControl.GetDesiredRate();
         double t2 = g_FlowControl.GetDualDesiredRate();
         if (m_prescriptionMap->IsShutOff()) {

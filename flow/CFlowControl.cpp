@@ -1,5 +1,6 @@
 #include "flow/CFlowControl.h"
 
+#include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 
 CFlowControl g_FlowControl;
@@ -50,7 +51,7 @@ bool CFlowControl::IsSprayActive() const
     case FCK_SKIMWELL:
         return flowing && (AutoBoom.load() ? m_boomOn.load() != 0 : SprayButton());
     case FCK_RV2:
-        switch (m_family.load()) {
+        switch (theApp.m_flowCtrlFamily.load()) {
         case 1:
             return SprayButton();
         case 0:

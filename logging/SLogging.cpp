@@ -17,6 +17,7 @@ void SLogging::SetInterval(double seconds)
 
 namespace {
 
+constexpr int kNoLogOpen = 4301;
 // How early a due position may come, seconds.
 constexpr double kDueSlack = 0.08;
 
@@ -136,4 +137,11 @@ SSprayBoom SLogging::GetLastBoom() const
 {
     std::lock_guard<std::mutex> lock(m_boomLock);
     return m_lastBoom;
+}
+
+int SLogging::CloseLog()
+{
+    if (!m_LogOut.IsOpen())
+        return kNoLogOpen;
+    return m_LogOut.CloseFile();
 }

@@ -32,6 +32,8 @@ public:
     // A position record of the application's current fix.
     int LogCurrentPosition();
     void Flush(int flag);
+    // Closes the current log: the close result, or 4301 when none was open.
+    int CloseLog();
     int GetError() const { return m_LogOut.GetStatus(); }
     void SetError(int code) { m_LogOut.SetStatus(code); }
     bool SetLoggingOn(bool on) { return m_LogOut.SetLoggingOn(on); }
