@@ -15,7 +15,9 @@
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "tests/guidance/SwathingFixture.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/TimedMessageSpy.h"
 
 namespace {
 
@@ -249,6 +251,28 @@ TEST_F(DocUpdateTest, ThrottleAndFullStrips)
     EXPECT_LT(first.bounds.west, first.bounds.east);
     // The full strip's last pair opens the next one.
     EXPECT_TRUE(SamePair(Strip(1).pairs[0], first.pairs[first.pairCount - 1]));
+}
+
+// A store that cannot grow stops painting and says so, at most every 10 s.
+TEST_F(DocUpdateTest, AFullStoreStopsPaintingWithANoticeEveryTenSeconds)
+{
+    ASSERT_TRUE(plat::testing::StartUi());
+    doc.SetCoverageLimit(3);
+    TimedMessageSpy spy("coverage_full");
+    doc.SetSprayState(true);
+    std::vector<int> strips;
+    for (int i = 0; i < 7; ++i) {
+        Fix(3500, 25.0);  // each gap starts a new strip
+        strips.push_back(doc.GetCurrentStripIndex());
+    }
+    EXPECT_EQ(strips, (std::vector<int>{0, 1, 2, 2, 2, 2, 2}));
+    EXPECT_TRUE(doc.IsCoverageFull());
+    EXPECT_TRUE(Current().closed);
+    EXPECT_EQ(Current().pairCount, 2) << "the pair it opened with and the one painted there, no more";
+    ASSERT_EQ(spy.shown().size(), 2u) << "at the 4th fix and 10.5 s later";
+    EXPECT_EQ(spy.shown()[0].text, Prompt(30428));
+    EXPECT_EQ(spy.shown()[0].ms, 2000u);
+    EXPECT_EQ(doc.PaintCoverage(false), CVelmoraDoc::kCoverageFull);
 }
 
 // Ground speed 0: nothing painted, the distance ahead still worked out, no time ahead.
