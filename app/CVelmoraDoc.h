@@ -276,7 +276,8 @@ private:
     // Closes the current strip and opens the next; the carried-over pair opens it unless the
     // spray went off. false when the store could not grow.
     bool StartNextStrip(const tagLOC2 (&carried)[2]);
-    int AskClear(uint16_t what);
+    // The pilot asked whether to delete what is named: 0 for YES, else -1.
+    int AskClear(const std::string& what);
 
     mutable std::recursive_mutex m_sprayLock;
     std::mutex m_flowLogLock;

@@ -45,15 +45,15 @@ int CVelmoraDoc::FindMapPolygonAt(const tagLOC2& position) const
     return m_prescriptionMap->FindPolygonAtLoc(position);
 }
 
-int CVelmoraDoc::AskClear(uint16_t what)
+int CVelmoraDoc::AskClear(const std::string& what)
 {
-    const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30800).c_str(), g_MsgTable.Get(MSG_PROMPT, what));
+    const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30800).c_str(), what.c_str());
     return ShowConfirmBox(text, CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0) == CONFIRM_YES ? 0 : -1;
 }
 
 int CVelmoraDoc::ClearLogs()
 {
-    if (AskClear(30810) != 0)
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30810)) != 0)
         return -1;
     const bool wasOn = g_Logging.SetLoggingOn(false);
     g_Logging.CloseLog();
@@ -64,7 +64,7 @@ int CVelmoraDoc::ClearLogs()
 
 int CVelmoraDoc::ClearMarks()
 {
-    if (AskClear(30812) != 0)
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30812)) != 0)
         return -1;
     g_Marks.ClearList();
     return 0;
@@ -72,7 +72,7 @@ int CVelmoraDoc::ClearMarks()
 
 int CVelmoraDoc::ClearWaypoints()
 {
-    if (AskClear(30814) != 0)
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30814)) != 0)
         return -1;
     g_Waypoints.FreeAllRoutes();
     g_Waypoints.DeleteFile();
@@ -81,7 +81,7 @@ int CVelmoraDoc::ClearWaypoints()
 
 int CVelmoraDoc::ClearJobs()
 {
-    if (AskClear(30816) != 0)
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30816)) != 0)
         return -1;
     m_job->Reset();
     g_Jobs.DeleteAllJobs();
@@ -90,12 +90,12 @@ int CVelmoraDoc::ClearJobs()
 
 int CVelmoraDoc::ClearMissions()
 {
-    return AskClear(30820);
+    return AskClear(g_MsgTable.Get(MSG_PROMPT, 30820));
 }
 
 int CVelmoraDoc::ClearAllData()
 {
-    if (AskClear(30824) != 0)
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30824)) != 0)
         return -1;
     // The log being written, MARKS.DAT, WAYPTS.DAT and the current job stay.
     DeleteLogFiles();
@@ -190,49 +190,51 @@ int CVelmoraDoc::GetInchDivisor(int unitType)
 
 std::string CVelmoraDoc::GetControllerTypeText() const
 {
-    int kind = g_FlowControl.GetControllerKind();
+    // The texts of the serial controllers by kind; the second-generation unit names its family.
+    struct KindText {
+        int kind;
+        uint32_t text;
+    };
+    static constexpr KindText kKindTexts[] = {
+        {FCK_CORVANE, SMsg::Key(MSG_FLOW, 6301)},
+        {FCK_SKIMWELL, SMsg::Key(MSG_FLOW, 6302)},
+        {FCK_PELLAM, SMsg::Key(MSG_FLOW, 6310)},
+        {FCK_RIVULON, SMsg::Key(MSG_FLOW, 6311)},
+        {FCK_DUAL_RIVULON, SMsg::Key(MSG_FLOW, 6394)},
+        {FCK_SLUICOR, SMsg::Key(MSG_FLOW, 6312)},
+        {FCK_SPRAY_OFF, SMsg::Key(MSG_FLOW, 6314)},
+        {FCK_PWX2, SMsg::Key(MSG_FLOW, 6303)},
+        {FCK_TRANSLAND, SMsg::Key(MSG_FLOW, 6304)},
+    };
+    struct FamilyText {
+        int family;
+        uint32_t text;
+    };
+    static constexpr FamilyText kFamilyTexts[] = {
+        {0, SMsg::Key(MSG_FLOW, 6305)},
+        {1, SMsg::Key(MSG_FLOW, 6307)},
+        {3, SMsg::Key(MSG_FLOW, 6306)},
+    };
+
     const int family = theApp.m_flowCtrlFamily.load();
-    if (family == 0 || family == 1 || family == 3)
-        kind = FCK_RV2;
-    SPosGps fix;
-    const bool haveFix = theApp.GetCurrentFix(fix);
-    switch (kind) {
-    case FCK_NODATA:
-        return haveFix ? g_MsgTable.Get(MSG_FLOW, 6390) : g_MsgTable.Get(MSG_LOG, 5601);
-    case FCK_CORVANE:
-        return g_MsgTable.Get(MSG_FLOW, 6301);
-    case FCK_SKIMWELL:
-        return g_MsgTable.Get(MSG_FLOW, 6302);
-    case FCK_PELLAM:
-        return g_MsgTable.Get(MSG_FLOW, 6310);
-    case FCK_RIVULON:
-        return g_MsgTable.Get(MSG_FLOW, 6311);
-    case FCK_DUAL_RIVULON:
-        return g_MsgTable.Get(MSG_FLOW, 6394);
-    case FCK_SLUICOR:
-        return g_MsgTable.Get(MSG_FLOW, 6312);
-    case FCK_SPRAY_OFF:
-        return g_MsgTable.Get(MSG_FLOW, 6314);
-    case FCK_PWX2:
-        return g_MsgTable.Get(MSG_FLOW, 6303);
-    case FCK_TRANSLAND:
-        return g_MsgTable.Get(MSG_FLOW, 6304);
-    case FCK_RV2:
+    const int kind = family == 0 || family == 1 || family == 3 ? FCK_RV2 : g_FlowControl.GetControllerKind();
+    for (const KindText& row : kKindTexts) {
+        if (row.kind == kind)
+            return g_MsgTable.GetPacked(row.text);
+    }
+    if (kind == FCK_RV2) {
         if (!g_FlowControl.m_rv2Detected.load())
             return g_MsgTable.Get(MSG_FLOW, 6308);
-        switch (family) {
-        case 0:
-            return g_MsgTable.Get(MSG_FLOW, 6305);
-        case 1:
-            return g_MsgTable.Get(MSG_FLOW, 6307);
-        case 3:
-            return g_MsgTable.Get(MSG_FLOW, 6306);
-        default:
-            return g_MsgTable.Get(MSG_FLOW, 6399);
+        for (const FamilyText& row : kFamilyTexts) {
+            if (row.family == family)
+                return g_MsgTable.GetPacked(row.text);
         }
-    default:
-        return haveFix ? g_MsgTable.Get(MSG_FLOW, 6399) : g_MsgTable.Get(MSG_LOG, 5601);
+        return g_MsgTable.Get(MSG_FLOW, 6399);
     }
+    SPosGps fix;
+    if (!theApp.GetCurrentFix(fix))
+        return g_MsgTable.Get(MSG_LOG, 5601);
+    return kind == FCK_NODATA ? g_MsgTable.Get(MSG_FLOW, 6390) : g_MsgTable.Get(MSG_FLOW, 6399);
 }
 
 int RV2WarningBand(int code)

@@ -13,6 +13,8 @@
 #include "guidance/CWaypoints.h"
 #include "logging/SLogging.h"
 #include "telemetry/CTelemetryManager.h"
+#include "flow/CFlowControl.h"
+#include "tests/support/EnglishTexts.h"
 #include "tests/support/TempDrive.h"
 #include "tests/ui/PromptFixture.h"
 #include "ui/ConfirmBox.h"
@@ -51,6 +53,37 @@ TEST(DocTexts, InchFractions)
     EXPECT_STREQ(FileErrorText(5), "Access denied");
     EXPECT_STREQ(FileErrorText(14), "End of file");
     EXPECT_STREQ(FileErrorText(3), "Drive error");
+}
+
+// The controller named as the setup page shows it; the second-generation families stand for
+// the unit whatever kind the link detected.
+TEST(DocTexts, ControllerTypeByKindAndFamily)
+{
+    UseEnglishTexts();
+    struct Case {
+        int family;
+        int kind;
+        bool rv2Detected;
+        uint16_t section;
+        uint16_t number;
+    };
+    const Case cases[] = {
+        {2, FCK_CORVANE, false, MSG_FLOW, 6301},   {2, FCK_DUAL_RIVULON, false, MSG_FLOW, 6394},
+        {2, FCK_TRANSLAND, false, MSG_FLOW, 6304}, {2, FCK_NODATA, false, MSG_LOG, 5601},
+        {2, FCK_UNKNOWN, false, MSG_LOG, 5601},    {2, FCK_RV2, true, MSG_FLOW, 6399},
+        {0, FCK_CORVANE, true, MSG_FLOW, 6305},    {1, FCK_UNKNOWN, true, MSG_FLOW, 6307},
+        {3, FCK_UNKNOWN, true, MSG_FLOW, 6306},    {3, FCK_UNKNOWN, false, MSG_FLOW, 6308},
+    };
+    CVelmoraDoc doc;
+    for (const Case& c : cases) {
+        theApp.m_flowCtrlFamily = c.family;
+        g_FlowControl.m_ctrlKind = c.kind;
+        g_FlowControl.m_rv2Detected = c.rv2Detected;
+        EXPECT_EQ(doc.GetControllerTypeText(), g_MsgTable.Get(c.section, c.number)) << c.family << " " << c.kind;
+    }
+    theApp.m_flowCtrlFamily = 0;
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.m_rv2Detected = false;
 }
 
 TEST(DocLists, WarningBandsAndOneEntryPerCode)
