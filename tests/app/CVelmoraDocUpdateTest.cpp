@@ -87,6 +87,7 @@ protected:
         north += step;
         SPosGps fix = FixAt(north, 0.0, heading, speed);
         fix.receiptTime = SGps::GetTickSeconds();
+        fix.gpsTime = 1e9 + tick.Get() / 1000.0;
         view.SetCurrentFix(fix);
         fixGps->Publish(fix);
         return doc.UpdateOnFix();
@@ -397,6 +398,39 @@ TEST_F(DocUpdateTest, RemoteSwitchOnAnotherThreadKeepsTheStoreWhole)
     }
 }
 
+// The ROUTE and WPT keys: the next route or waypoint becomes the target, round again with wrap.
+TEST_F(DocUpdateTest, RouteAndWaypointKeysStepThroughTheRoutes)
+{
+    g_Waypoints.FreeAllRoutes();
+    g_Waypoints.SetWaypoint(2, 3, At(1000.0, 0.0), "R2W3");
+    g_Waypoints.SetWaypoint(2, 5, At(2000.0, 0.0), "R2W5");
+    g_Waypoints.SetWaypoint(4, 1, At(3000.0, 0.0), "R4W1");
+    doc.m_currentRoute = 1;
+    doc.m_currentWpt = 1;
+    struct Step {
+        bool route;  // else the waypoint key
+        bool wrap;
+        bool result;
+        int routeAfter;
+        int wptAfter;
+        const char* target;
+    };
+    const Step steps[] = {
+        {true, false, true, 2, 3, "R2W3"},  {false, false, true, 2, 5, "R2W5"}, {false, false, false, 2, 5, "R2W5"},
+        {false, true, true, 2, 3, "R2W3"},  {true, false, true, 4, 1, "R4W1"},  {true, false, false, 4, 1, "R4W1"},
+        {true, true, true, 2, 3, "R2W3"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << (s.route ? "ROUTE" : "WPT") << (s.wrap ? " wrap" : ""));
+        EXPECT_EQ(s.route ? doc.SelectRoute(s.wrap) : doc.SelectWaypoint(s.wrap), s.result);
+        EXPECT_EQ(doc.m_currentRoute, s.routeAfter);
+        EXPECT_EQ(doc.m_currentWpt, s.wptAfter);
+        EXPECT_EQ(doc.GetTargetName(), s.target);
+        EXPECT_EQ(doc.GetNavMode(), NAV_ROUTE);
+    }
+    g_Waypoints.FreeAllRoutes();
+}
+
 // A route: the next waypoint at the waypoint radius, and after the last one back to 1.
 TEST_F(DocUpdateTest, RouteAdvancesWithinTheWaypointRadius)
 {
@@ -502,6 +536,21 @@ TEST_F(ChangeRecordTest, TargetRateRecordsPastTheThreshold)
         EXPECT_EQ(doc.LogFlowChanges(), c.records > 0);
         EXPECT_EQ(Records(kTargetRate) - before, c.records);
     }
+}
+
+// The per-fix update hands the fix to the flight log: true when a position record went in,
+// once per logging interval.
+TEST_F(ChangeRecordTest, UpdateTellsWhenThePositionWasLogged)
+{
+    g_Logging.SetInterval(1.0);
+    g_Logging.m_lastFixTime = 0.0;
+    std::vector<bool> logged;
+    for (int i = 0; i < 6; ++i)
+        logged.push_back(Fix(500, 25.0));
+    EXPECT_EQ(logged, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(Records(1), 3);
+    g_Logging.SetLoggingOn(false);
+    EXPECT_FALSE(Fix(1000, 25.0)) << "nothing while logging is off";
 }
 
 // A gate record when the gate moved by 3 or more from the last one logged.
