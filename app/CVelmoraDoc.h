@@ -280,6 +280,8 @@ private:
     int AskClear(const std::string& what);
 
     mutable std::recursive_mutex m_sprayLock;
+    // The positions other threads read; taken last, never held while taking another lock.
+    mutable std::mutex m_positionLock;
     std::mutex m_flowLogLock;
     std::atomic<uint8_t> m_sprayOn{0};
     uint8_t m_prevSprayOn = 0;

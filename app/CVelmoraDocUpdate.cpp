@@ -84,13 +84,13 @@ bool CVelmoraDoc::IsSprayOn() const
 
 tagLOC3 CVelmoraDoc::GetLastFixPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> lock(m_positionLock);
     return m_lastFix;
 }
 
 tagLOC2 CVelmoraDoc::GetPaintedPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> lock(m_positionLock);
     return m_paintedPosition;
 }
 
@@ -136,7 +136,10 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     const SPosGps fix = g_pView->GetCurrentFix();
     if (!IsUsableLoc(fix))
         return false;
-    m_lastFix = fix;
+    {
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        m_lastFix = fix;
+    }
     m_fixHeading = fix.heading;
     const uint32_t now = GetTickCount();
 
@@ -283,6 +286,7 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         }
         m_mergeHeading = m_fixHeading;
         m_lastPainted = m_lastFix;
+        std::lock_guard<std::mutex> lock(m_positionLock);
         m_paintedPosition = m_lastFix;
     }
 

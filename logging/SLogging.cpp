@@ -27,10 +27,7 @@ bool SLogging::ShouldLog() const
 {
     if (!m_LogOut.IsLoggingOn() || m_LogOut.GetStatus() != 0 || !g_pDoc)
         return false;
-    double speed = 0.0;
-    SPosGps fix;
-    if (theApp.GetCurrentFix(fix))
-        speed = fix.speed;
+    const double speed = g_pView ? g_pView->GetCurrentFix().speed : 0.0;
     return speed >= g_pDoc->m_loggingSpeed.load();
 }
 
