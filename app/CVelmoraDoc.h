@@ -226,7 +226,7 @@ public:
     bool IsCoverageFull() const { return m_coverageFull != 0; }
     // Empties the coverage store and the spray and painting state, as after a reset.
     void ResetCoverage();
-    // Tests and the benchmark cap the store to see it run full.
+    // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
 
     // "Mark0": the spray going off at working speed drops mark 0.
@@ -256,7 +256,7 @@ public:
     static int GetTotalModemBytes();
     bool IsCrewMissing() const;
 
-    // The second-generation controller's warnings and the blend profiles.
+    // The second-generation controller's warnings: one entry per code, the latest one marked.
     struct RV2Warning {
         int code = 0;
         int band = 3;
@@ -285,6 +285,7 @@ private:
     std::mutex m_flowLogLock;
     std::atomic<uint8_t> m_sprayOn{0};
     uint8_t m_prevSprayOn = 0;
+    // Set by a change of the switch until the pair painted for it.
     std::atomic<uint8_t> m_sprayChanged{0};
     uint8_t m_prevSpraying = 0;
     uint8_t m_stripEnded = 1;
