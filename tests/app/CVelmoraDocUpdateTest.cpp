@@ -276,6 +276,59 @@ TEST_F(DocUpdateTest, AFullStoreStopsPaintingWithANoticeEveryTenSeconds)
     EXPECT_EQ(doc.PaintCoverage(false), CVelmoraDoc::kCoverageFull);
 }
 
+// A flight log replayed into the map paints its pairs but adds no area and merges nothing.
+TEST_F(DocUpdateTest, ReplayPaintsWithoutAreaOrMerging)
+{
+    doc.SetSprayState(true);
+    Fix(500, 25.0);
+    Fix(500, 25.0);
+    doc.SetSprayState(false);  // the replay paints by itself
+    doc.m_fieldArea = 0.0;
+    doc.m_totalAreaSprayed = 0.0;
+    const int strip = doc.GetCurrentStripIndex();
+    for (int i = 0; i < 5; ++i) {
+        Fix(500, 25.0);  // straight on: live painting would merge these
+        EXPECT_EQ(doc.PaintCoverage(true), 0);
+    }
+    // After the switch-off the replay starts a strip of its own, a pair for every call.
+    EXPECT_EQ(doc.GetCurrentStripIndex(), strip + 1);
+    EXPECT_EQ(Current().pairCount, 5);
+    EXPECT_EQ(doc.m_fieldArea, 0.0);
+    EXPECT_EQ(doc.m_totalAreaSprayed, 0.0);
+}
+
+// Whether product flows: the pilot's switch, unless the controller reports no flow.
+TEST_F(DocUpdateTest, SprayIsOnByTheSwitchAndTheControllersFlow)
+{
+    struct Case {
+        int type;
+        int kind;
+        double flow;
+        bool switchOn;
+        bool sprayOn;
+    };
+    const Case cases[] = {
+        {FCT_OFF, FCK_RIVULON, 0.0, true, true},
+        {FCT_MONITOR_ONLY, FCK_RIVULON, 0.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 0.0, true, false},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 12.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 12.0, false, false},
+        {FCT_VARIABLE_RATE, FCK_SLUICOR, 0.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_PWX2, 0.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.kind << " " << c.flow << " " << c.switchOn);
+        g_FlowControl.CtrlType = c.type;
+        g_FlowControl.m_ctrlKind = c.kind;
+        g_FlowControl.m_actualFlow = c.flow;
+        doc.SetSprayState(c.switchOn);
+        EXPECT_EQ(doc.IsSprayOn(), c.sprayOn);
+    }
+    g_FlowControl.CtrlType = FCT_OFF;
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.m_actualFlow = 0.0;
+}
+
 // Ground speed 0: nothing painted, the distance ahead still worked out, no time ahead.
 TEST_F(DocUpdateTest, StandingStillPaintsNothingButMeasuresAhead)
 {
@@ -571,6 +624,34 @@ TEST_F(ChangeRecordTest, GateRecordsFromAStepOfThree)
         EXPECT_EQ(doc.LogGateChanges(), c.records > 0);
         EXPECT_EQ(Records(kGateState) - before, c.records);
     }
+}
+
+// Under the OFF switch with the spray off, a gate that does not report its own values shows none.
+TEST_F(ChangeRecordTest, OffSwitchZeroesTheGatesLiveValues)
+{
+    g_FlowControl.m_ctrlKind = FCK_SLUICOR;
+    struct Case {
+        uint8_t off;
+        uint32_t statusWord;
+        bool zeroed;
+    };
+    const Case cases[] = {{1, 0x00, true}, {1, 0x80, false}, {0, 0x00, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.off) << " " << c.statusWord);
+        GateStatus status;
+        status.TKgMin = 3.0f;
+        status.AKgHa = 40.0f;
+        status.AKgMin = 2.5f;
+        g_FlowControl.SetGateStatus(status);
+        g_FlowControl.m_gateStatusWord = c.statusWord;
+        theApp.m_cmdOFF = c.off;
+        doc.LogGateChanges();
+        const GateStatus after = g_FlowControl.GetGateStatus();
+        EXPECT_EQ(after.TKgMin == 0.0f && after.AKgHa == 0.0f && after.AKgMin == 0.0f, c.zeroed);
+    }
+    theApp.m_cmdOFF = 0;
+    g_FlowControl.m_gateStatusWord = 0;
+    g_FlowControl.SetGateStatus(GateStatus());
 }
 
 // The flow cycle's thread and the per-fix update check at once: one change, one record.
