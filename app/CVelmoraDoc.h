@@ -273,6 +273,8 @@ private:
     // Paints one pair; the caller holds the spray lock.
     int PaintCoverageLocked(bool replay);
     bool UpdateOnFixLocked();
+    // The switch change itself, on the thread that runs it.
+    void ApplySprayState(bool on);
     // Closes the current strip and opens the next; the carried-over pair opens it unless the
     // spray went off. false when the store could not grow.
     bool StartNextStrip(const tagLOC2 (&carried)[2]);

@@ -17,6 +17,7 @@
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/UiThreadCall.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -329,8 +330,19 @@ bool CVelmoraDoc::StartNextStrip(const tagLOC2 (&carried)[2])
 
 void CVelmoraDoc::SetSprayState(bool on)
 {
-    // The remote switch calls in from the parallel-port thread: the whole change runs under the
-    // spray lock, so the per-fix update never sees half of it.
+    // The remote switch calls in from the parallel-port thread; the change paints, logs and may
+    // show notices, so it runs on the user-interface thread when there is one to take it.
+    if (plat::QueueOnUiThread([on] {
+            if (g_pDoc)
+                g_pDoc->ApplySprayState(on);
+        }))
+        return;
+    ApplySprayState(on);
+}
+
+void CVelmoraDoc::ApplySprayState(bool on)
+{
+    // Under the spray lock the per-fix update never sees half a change.
     std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
     const uint8_t previous = m_sprayOn.load();
     m_prevSprayOn = previous;

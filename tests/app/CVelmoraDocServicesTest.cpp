@@ -207,6 +207,26 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(Data(name)); }
 };
 
+// The remote switch on the parallel-port thread: the change waits for the user-interface
+// thread, which takes the switches in the order they came.
+TEST_F(DocClearTest, RemoteSwitchChangesOnTheUserInterfaceThread)
+{
+    g_FlowControl.m_boomOn = 0;
+    std::thread([this] {
+        doc.SetSprayState(true);
+        doc.SetSprayState(false);
+        doc.SetSprayState(true);
+    }).join();
+    EXPECT_FALSE(doc.GetSprayOn()) << "nothing changed on the worker";
+    EXPECT_EQ(g_FlowControl.m_boomOn, 0);
+    plat::testing::Pump();
+    EXPECT_TRUE(doc.GetSprayOn());
+    EXPECT_EQ(g_FlowControl.m_boomOn, 1);
+    doc.SetSprayState(false);  // on this thread: at once
+    EXPECT_FALSE(doc.GetSprayOn());
+    EXPECT_EQ(g_FlowControl.m_boomOn, 0);
+}
+
 TEST_F(DocClearTest, MissionsAnsweredYesChangeNothing)
 {
     std::string question;
