@@ -351,7 +351,7 @@ public:
     bool IsCoverageFull() const { return m_coverageFull != 0; }
     // Empties the coverage store and the spray and painting state, as after a reset.
     void ResetCoverage();
-    // Tests and the benchmark cap the store to see it run full.
+    // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
 
     // "Mark0": the spray going off at working speed drops mark 0.
@@ -359,10 +359,7 @@ public:
     // "Wpt Radius": a route waypoint counts as reached within this, metres.
     std::atomic<double> WptRadius{402.336};
 
-    // Jobs.
-    int OpenJob(int32_t n);
-    int CloseJob();
-    int SaveJobAs(int32_t n);
+    // The polygon of the current job, or of the prescription map, under a position; -1 when none.
     int FindJobPolygonAt(const tagLOC2& position) const;
     int FindMapPolygonAt(const tagLOC2& position) const;
 
@@ -384,7 +381,7 @@ public:
     static int GetTotalModemBytes();
     bool IsCrewMissing() const;
 
-    // The second-generation controller's warnings and the blend profiles.
+    // The second-generation controller's warnings: one entry per code, the latest one marked.
     struct RV2Warning {
         int code = 0;
         int band = 3;
@@ -401,15 +398,21 @@ private:
     // Paints one pair; the caller holds the spray lock.
     int PaintCoverageLocked(bool replay);
     bool UpdateOnFixLocked();
+    // The switch change itself, on the thread that runs it.
+    void ApplySprayState(bool on);
     // Closes the current strip and opens the next; the carried-over pair opens it unless the
     // spray went off. false when the store could not grow.
     bool StartNextStrip(const tagLOC2 (&carried)[2]);
-    int AskClear(uint16_t what);
+    // The pilot asked whether to delete what is named: 0 for YES, else -1.
+    int AskClear(const std::string& what);
 
     mutable std::recursive_mutex m_sprayLock;
+    // The positions other threads read; taken last, never held while taking another lock.
+    mutable std::mutex m_positionLock;
     std::mutex m_flowLogLock;
     std::atomic<uint8_t> m_sprayOn{0};
     uint8_t m_prevSprayOn = 0;
+    // Set by a change of the switch until the pair painted for it.
     std::atomic<uint8_t> m_sprayChanged{0};
     uint8_t m_prevSpraying = 0;
     uint8_t m_stripEnded = 1;
@@ -454,3 +457,14 @@ int IndexOfText(const std::string& text, const char* const* list, int count, int
 
 // The main frame's active document; null while the application has no main window.
 CVelmoraDoc* GetActiveDoc();
+
+// ---- Texts and bands of the document's services ----
+// The severity band of a second-generation controller warning: 0 for 1..300, 1 for 301..600,
+// 2 for 601..900, 3 for any other code.
+int RV2WarningBand(int code);
+// "0", "1/16" ... "15/16"; empty beyond 15.
+std::string SixteenthText(unsigned n);
+// A gate level in inches and sixteenths ("3\" 5/16\""); "Error" from 480 on.
+std::string FormatInchFraction(unsigned value, unsigned divisor);
+// The name of a file-exception cause.
+const char* FileErrorText(int cause);

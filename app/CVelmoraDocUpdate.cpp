@@ -17,6 +17,7 @@
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/UiThreadCall.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -84,7 +85,7 @@ bool CVelmoraDoc::IsSprayOn() const
 
 tagLOC3 CVelmoraDoc::GetLastFixPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> lock(m_positionLock);
     return m_lastFix;
 }
 
@@ -96,7 +97,7 @@ void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
 
 tagLOC2 CVelmoraDoc::GetPaintedPosition() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> lock(m_positionLock);
     return m_paintedPosition;
 }
 
@@ -142,7 +143,10 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     const SPosGps fix = g_pView->GetCurrentFix();
     if (!IsUsableLoc(fix))
         return false;
-    m_lastFix = fix;
+    {
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        m_lastFix = fix;
+    }
     m_fixHeading = fix.heading;
     const uint32_t now = GetTickCount();
 
@@ -289,6 +293,7 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         }
         m_mergeHeading = m_fixHeading;
         m_lastPainted = m_lastFix;
+        std::lock_guard<std::mutex> lock(m_positionLock);
         m_paintedPosition = m_lastFix;
     }
 
@@ -331,8 +336,19 @@ bool CVelmoraDoc::StartNextStrip(const tagLOC2 (&carried)[2])
 
 void CVelmoraDoc::SetSprayState(bool on)
 {
-    // The remote switch calls in from the parallel-port thread: the whole change runs under the
-    // spray lock, so the per-fix update never sees half of it.
+    // The remote switch calls in from the parallel-port thread; the change paints, logs and may
+    // show notices, so it runs on the user-interface thread when there is one to take it.
+    if (plat::QueueOnUiThread([on] {
+            if (g_pDoc)
+                g_pDoc->ApplySprayState(on);
+        }))
+        return;
+    ApplySprayState(on);
+}
+
+void CVelmoraDoc::ApplySprayState(bool on)
+{
+    // Under the spray lock the per-fix update never sees half a change.
     std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
     const uint8_t previous = m_sprayOn.load();
     m_prevSprayOn = previous;
@@ -465,7 +481,7 @@ bool CVelmoraDoc::LogFlowChanges()
     auto moved = [](double last, double now) { return std::fabs(last - now) > kRateShare * now; };
 
     const int kind = g_FlowControl.GetControllerKind();
-    if (kind == FCK_DUAL_RIVULON || g_FlowControl.m_family.load() == 3) {
+    if (kind == FCK_DUAL_RIVULON || theApp.m_flowCtrlFamily.load() == 3) {
         double t1 = g_FlowControl.GetDesiredRate();
         double t2 = g_FlowControl.GetDualDesiredRate();
         if (m_prescriptionMap->IsShutOff()) {

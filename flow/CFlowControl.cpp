@@ -1,7 +1,6 @@
 #include "flow/CFlowControl.h"
 
 #include "app/CVelmoraApp.h"
-#include "app/CVelmoraDoc.h"
 #include "flow/SEncrypt.h"
 #include "foundation/PathHelpers.h"
 #include "logging/SLogging.h"
@@ -187,7 +186,7 @@ bool CFlowControl::IsSprayActive() const
     case FCK_SKIMWELL:
         return flowing && (AutoBoom.load() ? m_boomOn.load() != 0 : SprayButton());
     case FCK_RV2:
-        switch (m_family.load()) {
+        switch (theApp.m_flowCtrlFamily.load()) {
         case 1:
             return SprayButton();
         case 0:

@@ -171,8 +171,6 @@ public:
     std::atomic<bool> m_detecting{false};
     // "AutoBoom": the older controller's boom follows the controller.
     std::atomic<bool> AutoBoom{false};
-    // The controller family of the second-generation unit (0, 1 or 3), -1 without one.
-    std::atomic<int> m_family{-1};
     // Whether the second-generation unit answered.
     std::atomic<bool> m_rv2Detected{false};
 

@@ -1,6 +1,9 @@
 #include "foundation/PathHelpers.h"
 
+#include <strings.h>
 #include <sys/stat.h>
+
+#include <vector>
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
@@ -275,4 +278,32 @@ int CheckDiskSpace(const std::string& path, int32_t warningSize, int32_t minimum
     if (available < static_cast<int64_t>(warningSize))
         return DISK_SPACE_WARNING;
     return DISK_SPACE_OK;
+}
+
+int RemoveMatchingFiles(const std::string& folder, const char* pattern, const std::string& spared,
+                        const std::function<void()>& afterEach)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile(JoinPath(folder, pattern), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (data.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY || data.dwFileAttributes == FILE_ATTRIBUTE_HIDDEN)
+            continue;
+        if (data.cFileName == "." || data.cFileName == "..")
+            continue;
+        if (!spared.empty() && strcasecmp(data.cFileName.c_str(), spared.c_str()) == 0)
+            continue;
+        names.push_back(data.cFileName);
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    int removed = 0;
+    for (const std::string& name : names) {
+        if (DeleteFile(JoinPath(folder, name)))
+            ++removed;
+        if (afterEach)
+            afterEach();
+    }
+    return removed;
 }

@@ -4,6 +4,7 @@
 // is written, shell copy, move, rename and delete, folder and attribute tests, a size text for
 // file lists and an overwrite question.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The last error of a files-only operation refused because its source is a folder.
@@ -57,3 +58,10 @@ std::string SizeText(std::string& text, uint32_t bytes);
 // True when the file does not exist, or the pilot answers YES to overwriting it.
 bool ConfirmOverwrite(const std::string& path);
 int CheckDiskSpace(const std::string& path, int32_t warningSize, int32_t minimumSize);
+
+// Removes the files of a folder matching a pattern ("*.log"), passing by "." and "..", entries
+// whose attributes are exactly the directory or exactly the hidden attribute, and the spared
+// name (compared without regard to case). afterEach runs after each removal. How many were
+// removed; a file that cannot be removed is left.
+int RemoveMatchingFiles(const std::string& folder, const char* pattern, const std::string& spared,
+                        const std::function<void()>& afterEach = {});

@@ -484,10 +484,49 @@ int SPolygon::WritePol(CStdioFile& file)
     return 0;
 }
 
+namespace {
+
+// Whether the line of sight from the position along the heading, on the plane of degrees the
+// edge tests use, meets the rectangle at all: every edge crossing ahead lies on that half-line
+// and within the polygon's bounds, so a polygon whose bounds it misses has nothing ahead.
+bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, double heading)
+{
+    if (r.west == 0.0 && r.east == 0.0 && r.north == 0.0 && r.south == 0.0)
+        return true;  // no bounds worked out: look at the edges
+    constexpr double kSlack = 1e-9;
+    const double angle = (90.0 - heading) * kPi / 180.0;
+    const double dirs[2] = {std::cos(angle), std::sin(angle)};
+    const double origin[2] = {position.longitude, position.latitude};
+    const double low[2] = {r.west - kSlack, r.south - kSlack};
+    const double high[2] = {r.east + kSlack, r.north + kSlack};
+    double enter = 0.0;
+    double leave = 1e300;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::fabs(dirs[axis]) < 1e-12) {
+            if (origin[axis] < low[axis] || origin[axis] > high[axis])
+                return false;
+            continue;
+        }
+        double t1 = (low[axis] - origin[axis]) / dirs[axis];
+        double t2 = (high[axis] - origin[axis]) / dirs[axis];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        enter = std::max(enter, t1);
+        leave = std::min(leave, t2);
+        if (enter > leave)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading)
 {
     double nearest = -1.0;
     for (const auto& polygon : polygons) {
+        if (!SightMeetsBounds(polygon->GetBounds(), position, heading))
+            continue;
         const double d = polygon->DistanceAhead(position, heading);
         if (d >= 0.0 && (nearest < 0.0 || d < nearest))
             nearest = d;

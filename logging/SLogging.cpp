@@ -22,8 +22,9 @@ int SLogging::CloseLog()
 {
     const bool wasOpen = m_LogOut.IsOpen();
     m_LogOut.CloseFile();
+    // Posted: the log is closed from the timer and attach threads too.
     if (const HWND main = plat::MainWindowHandle())
-        ::SendMessage(main, ID_LOG, 2, 0);
+        ::PostMessage(main, ID_LOG, 2, 0);
     return wasOpen ? 0 : LFR_NOT_OPEN;
 }
 
@@ -38,10 +39,7 @@ bool SLogging::ShouldLog() const
 {
     if (!m_LogOut.IsLoggingOn() || m_LogOut.GetStatus() != 0 || !g_pDoc)
         return false;
-    double speed = 0.0;
-    SPosGps fix;
-    if (theApp.GetCurrentFix(fix))
-        speed = fix.speed;
+    const double speed = g_pView ? g_pView->GetCurrentFix().speed : 0.0;
     return speed >= g_pDoc->m_loggingSpeed.load();
 }
 
@@ -149,3 +147,4 @@ SSprayBoom SLogging::GetLastBoom() const
     std::lock_guard<std::mutex> lock(m_boomLock);
     return m_lastBoom;
 }
+

@@ -2,6 +2,7 @@
 // "AfxWnd" for framework windows and "#32770" for dialogs.
 #include <algorithm>
 
+#include "platform/ui/UiThreadCall.h"
 #include "platform/ui/WinGdi.h"
 #include "platform/ui/Window.h"
 
@@ -316,6 +317,8 @@ LRESULT DefWindowProc(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam)
     default:
         if (msg != 0 && msg == plat::PendingMessageBoxesMessage())
             plat::ShowPendingMessageBoxes(hwnd);
+        else if (msg != 0 && msg == plat::PendingCallsMessage())
+            plat::RunPendingCalls();
         return 0;
     }
 }

@@ -15,7 +15,9 @@
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "tests/guidance/SwathingFixture.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/TimedMessageSpy.h"
 
 namespace {
 
@@ -85,6 +87,7 @@ protected:
         north += step;
         SPosGps fix = FixAt(north, 0.0, heading, speed);
         fix.receiptTime = SGps::GetTickSeconds();
+        fix.gpsTime = 1e9 + tick.Get() / 1000.0;
         view.SetCurrentFix(fix);
         fixGps->Publish(fix);
         return doc.UpdateOnFix();
@@ -251,6 +254,81 @@ TEST_F(DocUpdateTest, ThrottleAndFullStrips)
     EXPECT_TRUE(SamePair(Strip(1).pairs[0], first.pairs[first.pairCount - 1]));
 }
 
+// A store that cannot grow stops painting and says so, at most every 10 s.
+TEST_F(DocUpdateTest, AFullStoreStopsPaintingWithANoticeEveryTenSeconds)
+{
+    ASSERT_TRUE(plat::testing::StartUi());
+    doc.SetCoverageLimit(3);
+    TimedMessageSpy spy("coverage_full");
+    doc.SetSprayState(true);
+    std::vector<int> strips;
+    for (int i = 0; i < 7; ++i) {
+        Fix(3500, 25.0);  // each gap starts a new strip
+        strips.push_back(doc.GetCurrentStripIndex());
+    }
+    EXPECT_EQ(strips, (std::vector<int>{0, 1, 2, 2, 2, 2, 2}));
+    EXPECT_TRUE(doc.IsCoverageFull());
+    EXPECT_TRUE(Current().closed);
+    EXPECT_EQ(Current().pairCount, 2) << "the pair it opened with and the one painted there, no more";
+    ASSERT_EQ(spy.shown().size(), 2u) << "at the 4th fix and 10.5 s later";
+    EXPECT_EQ(spy.shown()[0].text, Prompt(30428));
+    EXPECT_EQ(spy.shown()[0].ms, 2000u);
+    EXPECT_EQ(doc.PaintCoverage(false), CVelmoraDoc::kCoverageFull);
+}
+
+// A flight log replayed into the map paints its pairs but adds no area and merges nothing.
+TEST_F(DocUpdateTest, ReplayPaintsWithoutAreaOrMerging)
+{
+    doc.SetSprayState(true);
+    Fix(500, 25.0);
+    Fix(500, 25.0);
+    doc.SetSprayState(false);  // the replay paints by itself
+    doc.m_fieldArea = 0.0;
+    doc.m_totalAreaSprayed = 0.0;
+    const int strip = doc.GetCurrentStripIndex();
+    for (int i = 0; i < 5; ++i) {
+        Fix(500, 25.0);  // straight on: live painting would merge these
+        EXPECT_EQ(doc.PaintCoverage(true), 0);
+    }
+    // After the switch-off the replay starts a strip of its own, a pair for every call.
+    EXPECT_EQ(doc.GetCurrentStripIndex(), strip + 1);
+    EXPECT_EQ(Current().pairCount, 5);
+    EXPECT_EQ(doc.m_fieldArea, 0.0);
+    EXPECT_EQ(doc.m_totalAreaSprayed, 0.0);
+}
+
+// Whether product flows: the pilot's switch, unless the controller reports no flow.
+TEST_F(DocUpdateTest, SprayIsOnByTheSwitchAndTheControllersFlow)
+{
+    struct Case {
+        int type;
+        int kind;
+        double flow;
+        bool switchOn;
+        bool sprayOn;
+    };
+    const Case cases[] = {
+        {FCT_OFF, FCK_RIVULON, 0.0, true, true},
+        {FCT_MONITOR_ONLY, FCK_RIVULON, 0.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 0.0, true, false},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 12.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_RIVULON, 12.0, false, false},
+        {FCT_VARIABLE_RATE, FCK_SLUICOR, 0.0, true, true},
+        {FCT_VARIABLE_RATE, FCK_PWX2, 0.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.kind << " " << c.flow << " " << c.switchOn);
+        g_FlowControl.CtrlType = c.type;
+        g_FlowControl.m_ctrlKind = c.kind;
+        g_FlowControl.m_actualFlow = c.flow;
+        doc.SetSprayState(c.switchOn);
+        EXPECT_EQ(doc.IsSprayOn(), c.sprayOn);
+    }
+    g_FlowControl.CtrlType = FCT_OFF;
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.m_actualFlow = 0.0;
+}
+
 // Ground speed 0: nothing painted, the distance ahead still worked out, no time ahead.
 TEST_F(DocUpdateTest, StandingStillPaintsNothingButMeasuresAhead)
 {
@@ -373,6 +451,39 @@ TEST_F(DocUpdateTest, RemoteSwitchOnAnotherThreadKeepsTheStoreWhole)
     }
 }
 
+// The ROUTE and WPT keys: the next route or waypoint becomes the target, round again with wrap.
+TEST_F(DocUpdateTest, RouteAndWaypointKeysStepThroughTheRoutes)
+{
+    g_Waypoints.FreeAllRoutes();
+    g_Waypoints.SetWaypoint(2, 3, At(1000.0, 0.0), "R2W3");
+    g_Waypoints.SetWaypoint(2, 5, At(2000.0, 0.0), "R2W5");
+    g_Waypoints.SetWaypoint(4, 1, At(3000.0, 0.0), "R4W1");
+    doc.m_currentRoute = 1;
+    doc.m_currentWpt = 1;
+    struct Step {
+        bool route;  // else the waypoint key
+        bool wrap;
+        bool result;
+        int routeAfter;
+        int wptAfter;
+        const char* target;
+    };
+    const Step steps[] = {
+        {true, false, true, 2, 3, "R2W3"},  {false, false, true, 2, 5, "R2W5"}, {false, false, false, 2, 5, "R2W5"},
+        {false, true, true, 2, 3, "R2W3"},  {true, false, true, 4, 1, "R4W1"},  {true, false, false, 4, 1, "R4W1"},
+        {true, true, true, 2, 3, "R2W3"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << (s.route ? "ROUTE" : "WPT") << (s.wrap ? " wrap" : ""));
+        EXPECT_EQ(s.route ? doc.SelectRoute(s.wrap) : doc.SelectWaypoint(s.wrap), s.result);
+        EXPECT_EQ(doc.m_currentRoute, s.routeAfter);
+        EXPECT_EQ(doc.m_currentWpt, s.wptAfter);
+        EXPECT_EQ(doc.GetTargetName(), s.target);
+        EXPECT_EQ(doc.GetNavMode(), NAV_ROUTE);
+    }
+    g_Waypoints.FreeAllRoutes();
+}
+
 // A route: the next waypoint at the waypoint radius, and after the last one back to 1.
 TEST_F(DocUpdateTest, RouteAdvancesWithinTheWaypointRadius)
 {
@@ -480,6 +591,21 @@ TEST_F(ChangeRecordTest, TargetRateRecordsPastTheThreshold)
     }
 }
 
+// The per-fix update hands the fix to the flight log: true when a position record went in,
+// once per logging interval.
+TEST_F(ChangeRecordTest, UpdateTellsWhenThePositionWasLogged)
+{
+    g_Logging.SetInterval(1.0);
+    g_Logging.m_lastFixTime = 0.0;
+    std::vector<bool> logged;
+    for (int i = 0; i < 6; ++i)
+        logged.push_back(Fix(500, 25.0));
+    EXPECT_EQ(logged, (std::vector<bool>{true, false, true, false, true, false}));
+    EXPECT_EQ(Records(1), 3);
+    g_Logging.SetLoggingOn(false);
+    EXPECT_FALSE(Fix(1000, 25.0)) << "nothing while logging is off";
+}
+
 // A gate record when the gate moved by 3 or more from the last one logged.
 TEST_F(ChangeRecordTest, GateRecordsFromAStepOfThree)
 {
@@ -498,6 +624,34 @@ TEST_F(ChangeRecordTest, GateRecordsFromAStepOfThree)
         EXPECT_EQ(doc.LogGateChanges(), c.records > 0);
         EXPECT_EQ(Records(kGateState) - before, c.records);
     }
+}
+
+// Under the OFF switch with the spray off, a gate that does not report its own values shows none.
+TEST_F(ChangeRecordTest, OffSwitchZeroesTheGatesLiveValues)
+{
+    g_FlowControl.m_ctrlKind = FCK_SLUICOR;
+    struct Case {
+        uint8_t off;
+        uint32_t statusWord;
+        bool zeroed;
+    };
+    const Case cases[] = {{1, 0x00, true}, {1, 0x80, false}, {0, 0x00, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.off) << " " << c.statusWord);
+        GateStatus status;
+        status.TKgMin = 3.0f;
+        status.AKgHa = 40.0f;
+        status.AKgMin = 2.5f;
+        g_FlowControl.SetGateStatus(status);
+        g_FlowControl.m_gateStatusWord = c.statusWord;
+        theApp.m_cmdOFF = c.off;
+        doc.LogGateChanges();
+        const GateStatus after = g_FlowControl.GetGateStatus();
+        EXPECT_EQ(after.TKgMin == 0.0f && after.AKgHa == 0.0f && after.AKgMin == 0.0f, c.zeroed);
+    }
+    theApp.m_cmdOFF = 0;
+    g_FlowControl.m_gateStatusWord = 0;
+    g_FlowControl.SetGateStatus(GateStatus());
 }
 
 // The flow cycle's thread and the per-fix update check at once: one change, one record.
@@ -523,6 +677,53 @@ TEST_F(ChangeRecordTest, ChecksOnTwoThreadsLogAChangeOnce)
             t.join();
         EXPECT_EQ(Records(kTargetRate) - before, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The distance ahead over many polygons is the nearest of each polygon's own answer, whatever
+// the heading: polygons whose bounds lie off the line of sight are passed by, never wrongly.
+TEST(DistanceAhead, NearestOverManyPolygonsMatchesEachPolygonsAnswer)
+{
+    PolygonList fields;
+    for (int f = 0; f < 36; ++f) {
+        auto p = std::make_unique<SPolygon>();
+        p->SetId(f + 1);
+        p->SetType(f % 5 == 4 ? POLY_OPEN : POLY_INCLUSION);
+        p->SetInUse(true);
+        constexpr int kCorners = 40;
+        PolygonCorner* c = p->AllocCorners(kCorners);
+        const double lat0 = 45.0 + (f / 6) * 0.01;
+        const double lon0 = -93.0 + (f % 6) * 0.014;
+        for (int i = 0; i < kCorners; ++i) {
+            const double a = 2.0 * M_PI * i / kCorners;
+            const double r = 0.003 * (1.0 + 0.3 * std::sin(5.0 * a + f));
+            c[i].latitude = lat0 + r * std::sin(a);
+            c[i].longitude = lon0 + r * 1.4 * std::cos(a);
+        }
+        p->SetCornerCount(kCorners);
+        p->UpdateGeometry();
+        fields.push_back(std::move(p));
+    }
+    int found = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const tagLOC2 here{44.99 + 0.07 * std::fmod(k * 0.618034, 1.0), -93.01 + 0.09 * std::fmod(k * 0.414214, 1.0)};
+        const double heading = std::fmod(k * 37.3, 360.0) - (k % 7 == 0 ? 360.0 : 0.0);
+        double expected = -1.0;
+        for (const auto& p : fields) {
+            const double d = p->DistanceAhead(here, heading);
+            if (d >= 0.0 && (expected < 0.0 || d < expected))
+                expected = d;
+        }
+        // The same edge tests, inlined elsewhere, may round in the last digits.
+        const double nearest = NearestPolygonAhead(fields, here, heading);
+        ASSERT_EQ(nearest < 0.0, expected < 0.0) << k;
+        ASSERT_NEAR(nearest, expected, 0.01 + 1e-6 * std::fabs(expected)) << k;
+        found += expected >= 0.0;
+    }
+    EXPECT_GT(found, 1000);
 }
 
 }  // namespace

@@ -1,0 +1,285 @@
+// The document's services: data clearing after the pilot's YES, the polygon look-ups of the flow
+// cycle, the telemetry report rates, the modem byte counts, the controller warnings and the texts.
+#include <atomic>
+#include <cmath>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "flow/CFlowControl.h"
+#include "foundation/PathHelpers.h"
+#include "foundation/SMsg.h"
+#include "guidance/CJob.h"
+#include "guidance/CJobs.h"
+#include "guidance/CMarks.h"
+#include "guidance/CWaypoints.h"
+#include "guidance/SPMap.h"
+#include "logging/SLogOut.h"
+#include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
+#include "platform/kernel/PrivateProfile.h"
+#include "telemetry/CTelemetryManager.h"
+#include "ui/ConfirmBox.h"
+
+namespace {
+
+constexpr const char* kHqFile = "C:\\Corvane\\Data\\OrnwellHQ.ini";
+constexpr uint32_t kHqSectionChars = 2048;
+// Bytes sent over the modem and the TCP channel in this run, by every document.
+std::atomic<int> g_totalModemBytes{0};
+
+constexpr const char* kSixteenths[] = {"0",   "1/16", "1/8",   "3/16", "1/4",   "5/16", "3/8",   "7/16",
+                                       "1/2", "9/16", "5/8",   "11/16", "3/4",  "13/16", "7/8",  "15/16"};
+// Gate levels reach this in sixteenths only when the reading is bad.
+constexpr unsigned kInchLimit = 480;
+constexpr char kInchMark = '"';
+
+}  // namespace
+
+int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
+{
+    return m_job->FindPolygonAtLoc(position);
+}
+
+int CVelmoraDoc::FindMapPolygonAt(const tagLOC2& position) const
+{
+    return m_prescriptionMap->FindPolygonAtLoc(position);
+}
+
+int CVelmoraDoc::AskClear(const std::string& what)
+{
+    const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30800).c_str(), what.c_str());
+    return ShowConfirmBox(text, CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0) == CONFIRM_YES ? 0 : -1;
+}
+
+int CVelmoraDoc::ClearLogs()
+{
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30810)) != 0)
+        return -1;
+    const bool wasOn = g_Logging.SetLoggingOn(false);
+    g_Logging.CloseLog();
+    DeleteLogFiles();
+    g_Logging.SetLoggingOn(wasOn);
+    return 0;
+}
+
+int CVelmoraDoc::ClearMarks()
+{
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30812)) != 0)
+        return -1;
+    g_Marks.ClearList();
+    return 0;
+}
+
+int CVelmoraDoc::ClearWaypoints()
+{
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30814)) != 0)
+        return -1;
+    g_Waypoints.FreeAllRoutes();
+    g_Waypoints.DeleteFile();
+    return 0;
+}
+
+int CVelmoraDoc::ClearJobs()
+{
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30816)) != 0)
+        return -1;
+    m_job->Reset();
+    g_Jobs.DeleteAllJobs();
+    return 0;
+}
+
+int CVelmoraDoc::ClearMissions()
+{
+    return AskClear(g_MsgTable.Get(MSG_PROMPT, 30820));
+}
+
+int CVelmoraDoc::ClearAllData()
+{
+    if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30824)) != 0)
+        return -1;
+    // The log being written, MARKS.DAT, WAYPTS.DAT and the current job stay.
+    DeleteLogFiles();
+    g_Marks.ClearList();
+    g_Waypoints.FreeAllRoutes();
+    g_Jobs.DeleteAllJobs();
+    return 0;
+}
+
+int CVelmoraDoc::DeleteLogFiles()
+{
+    const bool wasOn = g_Logging.SetLoggingOn(false);
+    // Freed space lets a log that stopped on a full disk go on.
+    RemoveMatchingFiles(g_Logging.m_LogOut.GetLogFolder(), "*.log", GetCurrentLogFileName(), [] {
+        if (g_Logging.GetError() == FLR_BLOCKED)
+            g_Logging.SetError(0);
+    });
+    g_Logging.SetLoggingOn(wasOn);
+    return 0;
+}
+
+void CVelmoraDoc::LoadReportRates()
+{
+    for (const std::string& entry : GetPrivateProfileSection("HQ Data", kHqFile, kHqSectionChars)) {
+        if (entry.find("Rate") == std::string::npos)
+            continue;
+        const size_t eq = entry.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string value = entry.substr(eq + 1);
+        if (value.empty())
+            continue;
+        const std::string key = entry.substr(0, eq);
+        const std::string name = key.size() > 4 ? key.substr(0, key.size() - 4) : std::string();
+        if (value != "OFF")
+            GetTelemetryManager()->SetReportIntervalByName(name, std::atoi(value.c_str()));
+    }
+}
+
+void CVelmoraDoc::AddModemBytes(double bytes)
+{
+    // The modem's thread and the TCP channel's both count: the totals are atomics.
+    const int n = static_cast<int>(bytes);
+    g_totalModemBytes += n;
+    m_modemBytes += n;
+}
+
+int CVelmoraDoc::GetTotalModemBytes()
+{
+    return g_totalModemBytes.load();
+}
+
+bool CVelmoraDoc::IsCrewMissing() const
+{
+    auto missing = [](const std::string& name) { return name.empty() || name == " "; };
+    return missing(GetAircraftName()) || missing(GetPilotName());
+}
+
+void CVelmoraDoc::AddRV2Warning(int code)
+{
+    for (size_t i = 0; i < m_rv2Warnings.size(); ++i) {
+        m_latestRV2Warning = static_cast<int>(i);
+        if (m_rv2Warnings[i].code == code)
+            return;
+    }
+    m_rv2Warnings.push_back(RV2Warning{code, RV2WarningBand(code)});
+    m_latestRV2Warning = static_cast<int>(m_rv2Warnings.size()) - 1;
+}
+
+void CVelmoraDoc::ClearRV2Warnings()
+{
+    m_rv2Warnings.clear();
+    m_latestRV2Warning = -1;
+}
+
+const CVelmoraDoc::RV2Warning* CVelmoraDoc::GetLatestRV2Warning() const
+{
+    return m_latestRV2Warning >= 0 ? &m_rv2Warnings[m_latestRV2Warning] : nullptr;
+}
+
+int CVelmoraDoc::GetInchDivisor(int unitType)
+{
+    switch (unitType) {
+    case 1:
+        return 1000;
+    case 2:
+        return 32;
+    default:
+        return 16;
+    }
+}
+
+std::string CVelmoraDoc::GetControllerTypeText() const
+{
+    // The texts of the serial controllers by kind; the second-generation unit names its family.
+    struct KindText {
+        int kind;
+        uint32_t text;
+    };
+    static constexpr KindText kKindTexts[] = {
+        {FCK_CORVANE, SMsg::Key(MSG_FLOW, 6301)},
+        {FCK_SKIMWELL, SMsg::Key(MSG_FLOW, 6302)},
+        {FCK_PELLAM, SMsg::Key(MSG_FLOW, 6310)},
+        {FCK_RIVULON, SMsg::Key(MSG_FLOW, 6311)},
+        {FCK_DUAL_RIVULON, SMsg::Key(MSG_FLOW, 6394)},
+        {FCK_SLUICOR, SMsg::Key(MSG_FLOW, 6312)},
+        {FCK_SPRAY_OFF, SMsg::Key(MSG_FLOW, 6314)},
+        {FCK_PWX2, SMsg::Key(MSG_FLOW, 6303)},
+        {FCK_TRANSLAND, SMsg::Key(MSG_FLOW, 6304)},
+    };
+    struct FamilyText {
+        int family;
+        uint32_t text;
+    };
+    static constexpr FamilyText kFamilyTexts[] = {
+        {0, SMsg::Key(MSG_FLOW, 6305)},
+        {1, SMsg::Key(MSG_FLOW, 6307)},
+        {3, SMsg::Key(MSG_FLOW, 6306)},
+    };
+
+    const int family = theApp.m_flowCtrlFamily.load();
+    const int kind = family == 0 || family == 1 || family == 3 ? FCK_RV2 : g_FlowControl.GetControllerKind();
+    for (const KindText& row : kKindTexts) {
+        if (row.kind == kind)
+            return g_MsgTable.GetPacked(row.text);
+    }
+    if (kind == FCK_RV2) {
+        if (!g_FlowControl.m_rv2Detected.load())
+            return g_MsgTable.Get(MSG_FLOW, 6308);
+        for (const FamilyText& row : kFamilyTexts) {
+            if (row.family == family)
+                return g_MsgTable.GetPacked(row.text);
+        }
+        return g_MsgTable.Get(MSG_FLOW, 6399);
+    }
+    SPosGps fix;
+    if (!theApp.GetCurrentFix(fix))
+        return g_MsgTable.Get(MSG_LOG, 5601);
+    return kind == FCK_NODATA ? g_MsgTable.Get(MSG_FLOW, 6390) : g_MsgTable.Get(MSG_FLOW, 6399);
+}
+
+int RV2WarningBand(int code)
+{
+    if (code >= 1 && code <= 300)
+        return 0;
+    if (code >= 301 && code <= 600)
+        return 1;
+    if (code >= 601 && code <= 900)
+        return 2;
+    return 3;
+}
+
+std::string SixteenthText(unsigned n)
+{
+    return n < std::size(kSixteenths) ? kSixteenths[n] : "";
+}
+
+std::string FormatInchFraction(unsigned value, unsigned divisor)
+{
+    if (value >= kInchLimit)
+        return "Error";
+    // A divisor of 0 would divide by zero: no such unit exists, so the reading is shown as bad.
+    if (divisor == 0)
+        return "Error";
+    const unsigned whole = value / divisor;
+    const unsigned rest = value % divisor;
+    const std::string fraction = SixteenthText(rest);
+    if (whole == 0)
+        return plat::Format("%s%c", fraction.c_str(), kInchMark);
+    if (rest == 0)
+        return plat::Format("%d%c", whole, kInchMark);
+    return plat::Format("%d%c %s%c", whole, kInchMark, fraction.c_str(), kInchMark);
+}
+
+const char* FileErrorText(int cause)
+{
+    switch (cause) {
+    case 2:
+        return "File not found";
+    case 5:
+        return "Access denied";
+    case 14:
+        return "End of file";
+    default:
+        return "Drive error";
+    }
+}

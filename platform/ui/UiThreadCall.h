@@ -1,0 +1,18 @@
+#pragma once
+// Work that a worker thread hands to the user-interface thread, for code that may run on either
+// (the remote spray switch on the parallel-port thread): worker threads never touch a window.
+#include <cstdint>
+#include <functional>
+
+namespace plat {
+
+// From a thread other than the user-interface thread of a started screen with a main window:
+// queues the call for the main window's thread (a posted message wakes it), which runs the
+// calls in the order they came, and true. Otherwise false, and the caller runs it itself.
+bool QueueOnUiThread(std::function<void()> call);
+
+// The message that asks the main window's thread to run the queued calls; DefWindowProc runs them.
+uint32_t PendingCallsMessage();
+void RunPendingCalls();
+
+}  // namespace plat
