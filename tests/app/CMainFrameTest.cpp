@@ -51,7 +51,7 @@ TEST_F(MainFrame, ThePlacementIsReadFromWindowSizeAndWrittenBackOnClosing)
             WritePrivateProfileString("Window Size", "Icon", c.icon, kProfile);
             WritePrivateProfileString("Window Size", "Max", c.max, kProfile);
         }
-        ASSERT_TRUE(OpenFrame()) << c.name;
+        ASSERT_TRUE(OpenFrame(false)) << c.name;
         WINDOWPLACEMENT wp;
         ASSERT_TRUE(frame->GetWindowPlacement(&wp));
         EXPECT_EQ(wp.showCmd, c.shown) << c.name;

@@ -68,10 +68,14 @@ protected:
     }
 
     // Made and shown: the views have their first update and the placement is applied.
-    bool OpenFrame()
+    // The map view's status step maximizes the main window once a second as the program runs;
+    // a test of the placement holds it.
+    bool OpenFrame(bool runStatusStep = true)
     {
         if (!MakeFrame())
             return false;
+        if (CVelmoraView* view = FindMapView())
+            view->m_statusStepSuspended = !runStatusStep;
         frame->InitialUpdateFrame(doc, true);
         plat::testing::Pump();
         g_pView = FindMapView();

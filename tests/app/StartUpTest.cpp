@@ -247,15 +247,15 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
 TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
 {
     TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
-                     "[Application]\r\nLB_Type=1\r\nCOM4=4\r\n[Units]\r\nArea Unit=2\r\n");
+                     "[Application]\r\nLB_Type=1\r\nCOM4=4\r\n[Units]\r\nArea Unit=Metric\r\n");
     Answer(Start::Run);
     ASSERT_TRUE(theApp.InitInstance());
     EXPECT_EQ(theApp.m_profileState, 2);
     EXPECT_EQ(theApp.LB_Type, 1);
     EXPECT_EQ(theApp.m_auxPortDevice, AUXPORT_ALTIVEX);
     CloseAndRun();
-    EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "2");
-    EXPECT_EQ(Key("Units", "Area Unit", "C:\\Corvane\\Velmora\\OrnwellBackup.ini"), "2");
+    EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "Metric");
+    EXPECT_EQ(Key("Units", "Area Unit", "C:\\Corvane\\Velmora\\OrnwellBackup.ini"), "Metric");
 }
 
 TEST_F(StartUp, ADeclinedStartClosesWithoutPoweringOff)
@@ -302,6 +302,8 @@ TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
     quiet.streaming = false;
     peers::ReceiverPeer outside(quiet);
     peers::ComMapping com4(4, outside.DevicePath());
+    // The receiver's device lives once per process; the simulator starts as often as asked.
+    chooseSimulator = true;
     for (int device : {AUXPORT_NMEA_OUTPUT, AUXPORT_ALTIVEX, AUXPORT_OFF}) {
         std::filesystem::remove(drive.OnC("Corvane/Data/Ornwell.ini"));
         TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
@@ -342,6 +344,8 @@ TEST_F(StartUp, TouchInputWidensTheScrollBarsWhileItRuns)
         {"touch, a wide bar left behind", {}, 44, 40, 16},
         {"keypad", {"/keypad"}, 17, 17, 17},
     };
+    // The receiver's device lives once per process; the simulator starts as often as asked.
+    chooseSimulator = true;
     for (const Case& c : cases) {
         SetScrollWidth(c.before);
         theApp.SetCommandLine(c.commandLine);
