@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/CVelmoraDoc.h"
+#include "bench/FieldPolygons.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CJob.h"
 #include "guidance/SPolygon.h"
@@ -27,25 +28,13 @@ uint32_t ReadTick()
     return g_tick.load();
 }
 
-// Ragged field outlines about 1.5 km across on a grid of 2 km cells, north of the flight line.
+// Fields north of the flight line.
 void AddFields(CJob& job, int count)
 {
     for (int f = 0; f < count; ++f) {
-        const double lat0 = 45.02 + (f / 25) * 0.018;
-        const double lon0 = -93.0 + (f % 25) * 0.025;
-        auto p = std::make_unique<SPolygon>();
-        p->SetId(f + 1);
+        auto p = MakeFieldPolygon(f, kCorners, 45.02, -93.0);
         p->SetType(POLY_INCLUSION);
         p->SetInUse(true);
-        PolygonCorner* c = p->AllocCorners(kCorners);
-        for (int i = 0; i < kCorners; ++i) {
-            const double a = 2.0 * 3.14159265358979 * i / kCorners;
-            const double r = 0.006 * (1.0 + 0.15 * std::sin(7.0 * a + f) + 0.05 * std::sin(53.0 * a));
-            c[i].latitude = lat0 + r * std::sin(a);
-            c[i].longitude = lon0 + r * 1.4 * std::cos(a);
-        }
-        p->SetCornerCount(kCorners);
-        p->UpdateGeometry();
         job.AddPolygon(std::move(p));
     }
 }

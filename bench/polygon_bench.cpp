@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/FieldPolygons.h"
 #include "guidance/SPolygon.h"
 
 namespace {
@@ -14,26 +15,12 @@ namespace {
 constexpr int kPolygons = 500;
 constexpr int kCorners = 1000;
 
-// Ragged field outlines, each about 1.5 km across, on a 25 x 20 grid of 2 km cells.
+// A 25 x 20 grid of fields.
 std::vector<std::unique_ptr<SPolygon>> MakeFields()
 {
     std::vector<std::unique_ptr<SPolygon>> fields;
-    for (int f = 0; f < kPolygons; ++f) {
-        const double lat0 = 45.0 + (f / 25) * 0.018;
-        const double lon0 = -93.0 + (f % 25) * 0.025;
-        auto p = std::make_unique<SPolygon>();
-        p->SetId(f + 1);
-        PolygonCorner* c = p->AllocCorners(kCorners);
-        for (int i = 0; i < kCorners; ++i) {
-            const double a = 2.0 * 3.14159265358979 * i / kCorners;
-            const double r = 0.006 * (1.0 + 0.15 * std::sin(7.0 * a + f) + 0.05 * std::sin(53.0 * a));
-            c[i].latitude = lat0 + r * std::sin(a);
-            c[i].longitude = lon0 + r * 1.4 * std::cos(a);
-        }
-        p->SetCornerCount(kCorners);
-        p->UpdateGeometry();
-        fields.push_back(std::move(p));
-    }
+    for (int f = 0; f < kPolygons; ++f)
+        fields.push_back(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
     return fields;
 }
 
