@@ -6,6 +6,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "foundation/ModelLock.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "guidance/CJob.h"
@@ -102,6 +103,8 @@ int CVelmoraDoc::SaveJobAs(long n)
 
 int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 {
+    // The flow cycle asks from the timer thread while a job may be opened or closed.
+    ModelLockGuard lock(GetModelLock());
     return m_job->FindPolygonAtLoc(position);
 }
 

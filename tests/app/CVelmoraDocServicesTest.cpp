@@ -14,6 +14,7 @@
 #include "guidance/PatternFactory.h"
 #include "guidance/PatternType.h"
 #include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
 #include "telemetry/CTelemetryManager.h"
 #include "flow/CFlowControl.h"
 #include "tests/support/EnglishTexts.h"
@@ -499,6 +500,58 @@ TEST_F(DocJobTest, SaveKeepsThePreviousVersion)
     EXPECT_NE(TempDrive::Read(Data("12.bak")).find(".JOB 12 First"), std::string::npos);
     EXPECT_FALSE(Exists("12.$$$"));
     EXPECT_EQ(TempDrive::Read(Data("12.job")).substr(0, 28), ".JOB 12 Second\r\n.VERSION 2\r\n");
+}
+
+// What a job file may hold beyond one job's worth: the limit on polygons, the same id twice,
+// and no ".JOB" line at all.
+TEST_F(DocJobTest, FileLimitsAndDuplicates)
+{
+    std::string many = ".JOB 20 Many\r\n";
+    for (int i = 1; i <= 600; ++i)
+        many += plat::Format("\r\n.POL %d P%d\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n 46.3 -119.0\r\n", i, i);
+    many += "\r\n.POL 700 Last\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n 46.3 -119.0\r\n";
+    TempDrive::Write(Data("20.job"), many);
+    TempDrive::Write(Data("21.job"), ".JOB 21 Twice\r\n.POL 3 Old\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n.POL 3 New\r\n EXC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n.POL 1 First\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n");
+    TempDrive::Write(Data("22.job"), ".VERSION 2\n.POL 1 A\n INC\n 46.2 -119.1\n 46.3 -119.1\n 46.3 -119.0\n");
+
+    CJob& job = *doc.GetJob();
+    EXPECT_EQ(doc.OpenJob(20), 0);
+    ASSERT_EQ(job.GetPolygonCount(), kMaxJobFileItems);
+    EXPECT_EQ(job.GetPolygons().back()->GetId(), 500) << "the rest passed over";
+
+    EXPECT_EQ(doc.OpenJob(21), 0);
+    ASSERT_EQ(job.GetPolygonCount(), 2);
+    EXPECT_EQ(job.GetPolygons()[0]->GetName(), "First") << "ordered by id";
+    EXPECT_EQ(job.GetPolygons()[1]->GetName(), "New") << "the later block wins";
+    EXPECT_EQ(job.GetPolygons()[1]->GetType(), POLY_EXCLUSION);
+
+    EXPECT_EQ(doc.OpenJob(22), 0);
+    EXPECT_EQ(job.GetNumber(), -1);
+    EXPECT_EQ(job.GetPolygonCount(), 1);
+    EXPECT_EQ(doc.m_currentJob, 22);
+}
+
+// Closing a job empties it and restarts the spray time; with one log per job the log closes.
+TEST_F(DocJobTest, CloseEmptiesTheJob)
+{
+    CJob& job = *doc.GetJob();
+    job.SetNumber(3);
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.2, -119.1, 0.01));
+    doc.m_sprayTime = 90.0f;
+    doc.m_logPerJob = false;
+    ASSERT_EQ(g_Logging.m_LogOut.OpenFile("06140907", true), 0);
+    EXPECT_EQ(doc.CloseJob(), 0);
+    EXPECT_EQ(job.GetNumber(), -1);
+    EXPECT_EQ(job.GetPolygonCount(), 0);
+    EXPECT_EQ(doc.m_sprayTime, 0.0f);
+    EXPECT_TRUE(g_Logging.m_LogOut.IsOpen()) << "one log for every job";
+
+    doc.m_logPerJob = true;
+    EXPECT_EQ(doc.CloseJob(), 0);
+    EXPECT_FALSE(g_Logging.m_LogOut.IsOpen());
 }
 
 }  // namespace
