@@ -184,6 +184,10 @@ void CVelmoraDoc::ResetState()
     g_Swathing.ClearABLines();
     m_sprayTime = 0.0f;
     m_previousSprayTime = 0.0f;
+    m_sprayOn = 0;
+    m_prevSprayOn = 0;
+    m_sprayChanged = 0;
+    ResetCoverage();
 }
 
 bool CVelmoraDoc::OnNewDocument()
@@ -212,8 +216,10 @@ bool CVelmoraDoc::OnNewDocument()
     g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
     g_Logging.SetInterval(m_loggingInterval);
     // A pilot who chose not to run gets nothing opened: the program is closing.
-    if (theApp.g_MessageBoxAnswer != 0)
+    if (theApp.g_MessageBoxAnswer != 0) {
+        OpenJob(m_currentJob);
         g_Waypoints.Load(GetDataFolder() + "WAYPTS.DAT");
+    }
 
     g_pView = FindMapView();
     if (g_pView) {
@@ -237,6 +243,9 @@ void CVelmoraDoc::DeleteContents()
         m_previousSprayTime = 0.0f;
         m_fieldArea = 0.0;
     }
+    m_sprayOn = 0;
+    m_prevSprayOn = 0;
+    ResetCoverage();
 }
 
 // ---- Settings ----

@@ -359,6 +359,15 @@ public:
     // "Wpt Radius": a route waypoint counts as reached within this, metres.
     std::atomic<double> WptRadius{402.336};
 
+    // Jobs, kept as "%ld.job" of their number in the data folder. OpenJob closes the current
+    // job and reads job n: 0 (also for a job whose cut polygons were told to the pilot), else
+    // the reader's code; nothing happens before the pilot has answered the start prompt.
+    int OpenJob(long n);
+    // Closes the current log when there is one log per job, and empties the job. 0.
+    int CloseJob();
+    // Saves the current job as job n: 0, 5405 for n outside 0..999, else the writer's code.
+    int SaveJobAs(long n);
+
     // The polygon of the current job, or of the prescription map, under a position; -1 when none.
     int FindJobPolygonAt(const tagLOC2& position) const;
     int FindMapPolygonAt(const tagLOC2& position) const;

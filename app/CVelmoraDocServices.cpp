@@ -1,11 +1,12 @@
-// The document's services: data clearing after the pilot's YES, the polygon look-ups of the flow
-// cycle, the telemetry report rates, the modem byte counts, the controller warnings and the texts.
+// The document's services: opening and saving jobs, data clearing after the pilot's YES, the
+// polygon look-ups of the flow cycle, the telemetry report rates, the modem byte counts, the controller warnings and the texts.
 #include <atomic>
 #include <cmath>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "foundation/ModelLock.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "guidance/CJob.h"
@@ -19,6 +20,9 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "telemetry/CTelemetryManager.h"
 #include "ui/ConfirmBox.h"
+#include "ui/TimedMessage.h"
+#include "view/CVelmoraView.h"
+#include "view/DayNight.h"
 
 namespace {
 
@@ -33,10 +37,74 @@ constexpr const char* kSixteenths[] = {"0",   "1/16", "1/8",   "3/16", "1/4",   
 constexpr unsigned kInchLimit = 480;
 constexpr char kInchMark = '"';
 
+// How long a job problem stays on the map (ms).
+constexpr int kJobNoticeMs = 5000;
+
+void ShowJobNotice(int number, bool fitToText)
+{
+    ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, number), PickDayNightEntry(MessageColours, 2),
+                     PickDayNightEntry(MessageColours, 3), kJobNoticeMs, fitToText);
+}
+
 }  // namespace
+
+int CVelmoraDoc::OpenJob(long n)
+{
+    // A pilot who declined to run gets no job while the program starts up to close.
+    if (theApp.m_pStartSky && theApp.g_MessageBoxAnswer == 0)
+        return 0;
+    CloseJob();
+    const std::string folder = GetDataFolder();
+    int result = m_job->LoadJob(folder.c_str(), n);
+    if (result == POLY_TOO_MANY_CORNERS) {
+        // The job is there, with the cut polygons: the pilot is told and flies it.
+        ShowJobNotice(30724, true);
+        result = 0;
+    }
+    if (result == 0) {
+        m_currentJob = static_cast<int>(n);
+        if (!m_job->GetName().empty())
+            SetJobName(m_job->GetName());
+        if (n >= 0 && n <= 999)
+            g_Logging.LogJob(*m_job);
+    }
+    RefreshCaption();
+    return result;
+}
+
+int CVelmoraDoc::CloseJob()
+{
+    if (m_logPerJob)
+        g_Logging.CloseLog();
+    m_job->Reset();
+    if (g_Marks.GetReturnFlag() == 0) {
+        m_sprayTime = 0.0f;
+        m_previousSprayTime = 0.0f;
+    }
+    if (g_pView)
+        g_pView->ResetSwathButtons();
+    return 0;
+}
+
+int CVelmoraDoc::SaveJobAs(long n)
+{
+    if (n < 0 || n > 999)
+        return JOB_BAD_NUMBER;
+    m_currentJob = static_cast<int>(n);
+    // The file carries the number it is saved under, or opening it would find no job.
+    m_job->SetNumber(static_cast<int>(n));
+    const std::string folder = GetDataFolder();
+    const int result = m_job->SaveJob(folder.c_str(), plat::Format("%ld.job", n).c_str());
+    if (result != 0)
+        ShowJobNotice(30721, false);
+    RefreshCaption();
+    return result;
+}
 
 int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 {
+    // The flow cycle asks from the timer thread while a job may be opened or closed.
+    ModelLockGuard lock(GetModelLock());
     return m_job->FindPolygonAtLoc(position);
 }
 

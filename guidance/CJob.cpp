@@ -5,9 +5,19 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
 #include "foundation/Geodesy.h"
+#include "foundation/HFile.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
+#include "guidance/BlockText.h"
+#include "guidance/PatternFactory.h"
+#include "platform/kernel/CFile.h"
+#include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
@@ -18,6 +28,17 @@ namespace {
 constexpr double kAcresPerHectare = 2.471053814671653;
 // How long the pilot sees that the boundary is full (ms).
 constexpr int kBoundaryFullMs = 3000;
+
+// Inserts the item before the first with a larger id, after removing one with the same id.
+template <typename T>
+void InsertById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item)
+{
+    const int id = item->GetId();
+    std::erase_if(list, [id](const std::unique_ptr<T>& held) { return held->GetId() == id; });
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [id](const std::unique_ptr<T>& held) { return held->GetId() > id; });
+    list.insert(at, std::move(item));
+}
 
 }  // namespace
 
@@ -69,15 +90,154 @@ void CJob::UpdateBoundaryText() const
 void CJob::AddPolygon(std::unique_ptr<SPolygon> polygon)
 {
     ModelLockGuard lock(GetModelLock());
-    m_polygons.push_back(std::move(polygon));
+    InsertById(m_polygons, std::move(polygon));
     m_polygonCount = static_cast<int>(m_polygons.size());
+    m_modified = true;
+}
+
+void CJob::AddPattern(std::unique_ptr<SPattern> pattern)
+{
+    ModelLockGuard lock(GetModelLock());
+    InsertById(m_patterns, std::move(pattern));
+    m_patternCount = static_cast<int>(m_patterns.size());
+    m_modified = true;
 }
 
 void CJob::Reset()
 {
     ModelLockGuard lock(GetModelLock());
     m_polygons.clear();
+    m_patterns.clear();
     m_polygonCount = 0;
     m_patternCount = 0;
+    m_area = 0.0;
     m_number = -1;
+    m_name.clear();
+    m_modified = true;
+}
+
+void CJob::RecomputeArea()
+{
+    auto counts = [](const SPolygon& p, int type) { return p.GetId() >= 0 && p.IsInUse() && p.GetType() == type; };
+    double total = 0.0;
+    for (const auto& inclusion : m_polygons) {
+        if (!counts(*inclusion, POLY_INCLUSION))
+            continue;
+        double area = inclusion->ComputeArea();
+        for (const auto& exclusion : m_polygons) {
+            if (!counts(*exclusion, POLY_EXCLUSION))
+                continue;
+            for (int i = 0; i < exclusion->GetCornerCount(); ++i) {
+                const PolygonCorner* c = exclusion->GetCorner(i);
+                if (inclusion->Contains(c->latitude, c->longitude)) {
+                    area -= exclusion->ComputeArea();
+                    break;
+                }
+            }
+        }
+        total += area;
+    }
+    m_area = std::max(total, 0.0);
+}
+
+std::string CJob::MakePath(const char* folder, const char* name) const
+{
+    const std::string file = name ? std::string(name) : plat::Format("%d.job", m_number);
+    return JoinPath(folder ? folder : ".", file);
+}
+
+int CJob::LoadJob(const char* folder, long n)
+{
+    Reset();
+    m_dryPolygonCount = 0;
+    if (n < 0 || n > 999)
+        return JOB_BAD_NUMBER;
+
+    HFile file;
+    if (!file.Open(MakePath(folder, plat::Format("%ld.job", n).c_str()), CFile::modeRead | CFile::typeText, nullptr,
+                   0, 1))
+        return JOB_FILE_ERROR;
+
+    int polygonResult = 0;
+    bool cut = false;
+    std::string line;
+    while (file.ReadLine(line)) {
+        if (line.size() < 4 || line[0] != '.')
+            continue;
+        const std::string key = line.substr(1, 3);
+        if (key == "JOB") {
+            const char* text = line.size() > 5 ? line.c_str() + 5 : "";
+            char* end = nullptr;
+            const long number = std::strtol(text, &end, 10);
+            m_number = end == text ? -1 : static_cast<int>(number);
+            if (m_number < 0 || m_number > 999)
+                break;
+            size_t i = end - line.c_str();
+            while (i < line.size() && IsBlockBlank(line[i]))
+                ++i;
+            m_name = line.substr(i);
+        } else if (key == "POL") {
+            if (GetPolygonCount() >= kMaxJobFileItems)
+                continue;
+            std::unique_ptr<SPolygon> polygon(new (std::nothrow) SPolygon);
+            if (!polygon)
+                return JOB_NO_MEMORY;
+            file.UnreadLine();
+            const int r = polygon->ReadPol(file);
+            polygon->SetInUse(true);
+            if (r == 0 || r == POLY_TOO_MANY_CORNERS) {
+                cut = cut || r == POLY_TOO_MANY_CORNERS;
+                polygonResult = 0;
+                AddPolygon(std::move(polygon));
+            } else
+                polygonResult = r;
+        } else if (key == "PAT") {
+            if (GetPatternCount() >= kMaxJobFileItems)
+                continue;
+            file.UnreadLine();
+            std::unique_ptr<SPattern> pattern = ReadPatternBlock(file);
+            if (!pattern)
+                return LastPatternError.load();
+            AddPattern(std::move(pattern));
+        }
+    }
+    file.Close();
+
+    RecomputeArea();
+    m_modified = false;
+    return cut ? POLY_TOO_MANY_CORNERS : polygonResult;
+}
+
+int CJob::SaveJob(const char* folder, const char* name)
+{
+    std::string path = MakePath(folder, name);
+    std::string temporary = path;
+    ChangeExtension(temporary, ".$$$");
+    std::string backup = path;
+    ChangeExtension(backup, ".bak");
+
+    CStdioFile file;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeText))
+        return JOB_FILE_ERROR;
+    try {
+        file.WriteString(plat::Format(".JOB %ld %s\n", static_cast<long>(m_number), m_name));
+        file.WriteString(".VERSION 2\n");
+        for (const auto& polygon : m_polygons)
+            polygon->WritePol(file);
+        for (const auto& pattern : m_patterns)
+            pattern->WritePat(file, true);
+        file.Flush();
+        file.Close();
+    } catch (const CFileException&) {
+        // A half-written job never replaces the one on disk.
+        file.Abort();
+        ::DeleteFile(temporary);
+        return JOB_FILE_ERROR;
+    }
+    // A first save has no old file to keep.
+    ::DeleteFile(backup);
+    ::MoveFile(path, backup);
+    ::MoveFile(temporary, path);
+    m_modified = false;
+    return 0;
 }

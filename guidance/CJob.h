@@ -1,17 +1,28 @@
 #pragma once
 // The current job: the field being worked, by number and name, with its polygons and patterns,
-// and the boundary the pilot records by flying round the field. So far it holds what the flight
-// log records of it, the count of dry polygons read, and the boundary recorder.
+// and the boundary the pilot records by flying round the field. A job lives in one text file,
+// "%ld.job" of its number, in the data folder: a ".JOB" line, ".VERSION 2", then its ".POL" and
+// ".PAT" blocks.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/LocTypes.h"
+#include "guidance/SPattern.h"
 #include "guidance/SPolygon.h"
 
 // The boundary recorder holds this many points at most.
 constexpr int kMaxBoundaryPoints = 1000;
 // Result of a point that does not fit any more.
 constexpr int JOB_BOUNDARY_FULL = 14421;
+// Results of the job file reader and writer.
+constexpr int JOB_FILE_ERROR = 5401;  // the file cannot be opened or written
+constexpr int JOB_NO_MEMORY = 5402;
+constexpr int JOB_BAD_NUMBER = 5405;  // outside 0..999
+// A job file gives at most this many polygons and patterns; the rest are passed over.
+constexpr int kMaxJobFileItems = 500;
+
+using PatternList = std::vector<std::unique_ptr<SPattern>>;
 
 class CJob {
 public:
@@ -44,11 +55,30 @@ public:
     // The map's status line: the point count and the area so far, until replaced.
     void UpdateBoundaryText() const;
 
-    // The job's polygons; the draw thread reads them under the model lock.
+    // The job's polygons and patterns, each list ordered by id; one with the id of one held
+    // replaces it. The draw thread reads them under the model lock.
     void AddPolygon(std::unique_ptr<SPolygon> polygon);
     const PolygonList& GetPolygons() const { return m_polygons; }
-    // All polygons gone and the job number -1.
+    void AddPattern(std::unique_ptr<SPattern> pattern);
+    const PatternList& GetPatterns() const { return m_patterns; }
+    // All polygons and patterns gone, no name and the job number -1.
     void Reset();
+    // Hectares: the inclusion polygons less the exclusion polygons that reach into them.
+    double GetArea() const { return m_area; }
+    void RecomputeArea();
+
+    // The file of the job: the folder ("." without one) and the name ("%d.job" of the number
+    // without one) joined.
+    std::string MakePath(const char* folder, const char* name) const;
+    // Reads job n from the folder in place of the current job: 0; JOB_BAD_NUMBER (the job stays
+    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY; the pattern
+    // reader's code when a pattern block cannot be read (what came before stays);
+    // POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of the last
+    // polygon block that failed when no later one was read.
+    int LoadJob(const char* folder, long n);
+    // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
+    // JOB_FILE_ERROR with the old file and its backup as they were.
+    int SaveJob(const char* folder, const char* name);
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
     {
         return NearestPolygonAhead(m_polygons, position, heading);
@@ -61,6 +91,8 @@ public:
 
 private:
     PolygonList m_polygons;
+    PatternList m_patterns;
+    double m_area = 0.0;
     bool m_modified = false;
     int m_number = 0;
     std::string m_name;

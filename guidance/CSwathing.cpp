@@ -1091,6 +1091,8 @@ int CSwathing::LoadFromMark(const SMark& mark)
         Doc()->SetJobName(mark.m_jobName);
     // The job the mark names is read next: its size picks the receiver's output rate.
     theApp.g_CheckFileSizeForGpsRate = 1;
+    if (mark.m_jobNumber >= 0 && Doc())
+        Doc()->OpenJob(mark.m_jobNumber);
     restoreTotals();
     if (!mark.m_pattern) {
         ClearPendingPattern();

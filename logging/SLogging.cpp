@@ -142,6 +142,13 @@ int SLogging::LogGateState(int position)
     return m_LogOut.WriteGateState();
 }
 
+int SLogging::LogJob(const CJob& job)
+{
+    if (!m_LogOut.IsLoggingOn() || m_LogOut.GetStatus() == FLR_BLOCKED)
+        return FLR_LOGGING_OFF;
+    return m_LogOut.WriteJob(job);
+}
+
 SSprayBoom SLogging::GetLastBoom() const
 {
     std::lock_guard<std::mutex> lock(m_boomLock);

@@ -11,6 +11,8 @@
 
 #include "logging/SLogOut.h"
 
+class CJob;
+
 class SLogging {
 public:
     static constexpr double kMinInterval = 0.1;
@@ -48,6 +50,8 @@ public:
     int LogDualActualFlows(double flow1, double flow2);
     int LogBoomExtent(const SSprayBoom& boom);
     int LogGateState(int position);
+    // The job's record; 12511 while logging is off or the disk is full.
+    int LogJob(const CJob& job);
 
     // The values last logged; the document's checks read and update the actual rates.
     std::atomic<double> m_lastActualRate1{-1.0};

@@ -11,7 +11,10 @@
 #include "guidance/CJob.h"
 #include "guidance/CMarks.h"
 #include "guidance/CWaypoints.h"
+#include "guidance/PatternFactory.h"
+#include "guidance/PatternType.h"
 #include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
 #include "telemetry/CTelemetryManager.h"
 #include "flow/CFlowControl.h"
 #include "tests/support/EnglishTexts.h"
@@ -19,6 +22,7 @@
 #include "tests/ui/PromptFixture.h"
 #include "ui/ConfirmBox.h"
 #include "ui/DConfirm.h"
+#include "ui/TimedMessage.h"
 
 namespace {
 
@@ -320,6 +324,234 @@ TEST_F(DocClearTest, AllDataLeavesTheCurrentLogJobAndFiles)
     EXPECT_EQ(g_Waypoints.GetWaypoint(1, 1), nullptr);
     EXPECT_EQ(g_Marks.GetCount(), 0);
     EXPECT_EQ(doc.GetJob()->GetNumber(), 7);
+}
+
+// Jobs in the data folder of a temporary drive; timed notices are counted, not waited for.
+class DocJobTest : public DocClearTest {
+protected:
+    std::vector<uint32_t> notices;
+
+    void SetUp() override
+    {
+        DocClearTest::SetUp();
+        SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
+        doc.GetJob()->Reset();
+    }
+    void TearDown() override
+    {
+        SetTimedMessageWait(nullptr);
+        doc.GetJob()->Reset();
+        DocClearTest::TearDown();
+    }
+
+    static std::unique_ptr<SPolygon> Square(int id, int type, double lat, double lon, double size, int corners = 4)
+    {
+        auto polygon = std::make_unique<SPolygon>();
+        polygon->SetId(id);
+        polygon->SetType(type);
+        polygon->SetName("Zone " + std::to_string(id));
+        PolygonCorner* c = polygon->AllocCorners(corners);
+        // Extra corners lie along the south edge, so the outline stays the square.
+        for (int i = 0; i < corners; ++i) {
+            const int k = i < 3 ? i : 3;
+            const double along = i >= 3 ? size * (corners - i) / (corners - 2) : 0.0;
+            const double lats[4] = {lat, lat + size, lat + size, lat};
+            const double lons[4] = {lon, lon, lon + size, lon + size - along};
+            c[i].latitude = lats[k];
+            c[i].longitude = lons[k];
+        }
+        polygon->SetCornerCount(corners);
+        polygon->SetInUse(true);
+        polygon->UpdateGeometry();
+        polygon->ComputeArea();
+        return polygon;
+    }
+
+    static std::unique_ptr<SPattern> Racetrack(int id, double width)
+    {
+        std::unique_ptr<SPattern> pattern = CreatePattern(PT_RACETRACK);
+        pattern->SetId(id);
+        pattern->SetSwathWidth(width);
+        tagLOC3 a, b, c;
+        a.latitude = 46.20;
+        a.longitude = -119.10;
+        b.latitude = 46.21;
+        b.longitude = -119.10;
+        c.latitude = 46.205;
+        c.longitude = -119.095;
+        pattern->SetABPoint(0, a);
+        pattern->SetABPoint(1, b);
+        pattern->SetABPoint(2, c);
+        return pattern;
+    }
+};
+
+// What is saved under a number opens again under it: polygons, patterns, name and area, and
+// the document takes the number and the name.
+TEST_F(DocJobTest, SavedJobOpensAsItWasSaved)
+{
+    CJob& job = *doc.GetJob();
+    job.SetName("North 40");
+    job.AddPolygon(Square(2, POLY_EXCLUSION, 46.2040, -119.0960, 0.002));
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.20, -119.10, 0.01));
+    job.AddPattern(Racetrack(4, 25.0));
+    job.RecomputeArea();
+    const double area = job.GetArea();
+    const double a = job.GetPatterns()[0]->GetABLine(0)->A.latitude;
+    ASSERT_GT(area, 0.0);
+
+    ASSERT_EQ(doc.SaveJobAs(12), 0);
+    EXPECT_EQ(doc.m_currentJob, 12);
+    EXPECT_TRUE(Exists("12.job"));
+    EXPECT_FALSE(Exists("12.$$$"));
+    EXPECT_TRUE(notices.empty());
+
+    doc.SetJobName("");
+    ASSERT_EQ(doc.OpenJob(12), 0);
+    EXPECT_EQ(job.GetNumber(), 12);
+    EXPECT_EQ(job.GetName(), "North 40");
+    EXPECT_EQ(doc.GetJobName(), "North 40");
+    EXPECT_EQ(doc.m_currentJob, 12);
+    ASSERT_EQ(job.GetPolygonCount(), 2);
+    EXPECT_EQ(job.GetPolygons()[0]->GetId(), 1);
+    EXPECT_EQ(job.GetPolygons()[0]->GetType(), POLY_INCLUSION);
+    EXPECT_EQ(job.GetPolygons()[0]->GetName(), "Zone 1");
+    EXPECT_EQ(job.GetPolygons()[1]->GetType(), POLY_EXCLUSION);
+    EXPECT_NEAR(job.GetArea(), area, area * 1e-4);
+    ASSERT_EQ(job.GetPatternCount(), 1);
+    const SPattern& pattern = *job.GetPatterns()[0];
+    EXPECT_EQ(pattern.GetId(), 4);
+    EXPECT_EQ(pattern.GetType(), PT_RACETRACK);
+    EXPECT_DOUBLE_EQ(pattern.GetSwathWidth(), 25.0);
+    EXPECT_NEAR(pattern.GetABLine(0)->A.latitude, a, 1e-6);
+    EXPECT_FALSE(job.IsModified());
+    // Inside the exclusion zone nothing is sprayed; inside the field the field's id.
+    EXPECT_EQ(doc.FindJobPolygonAt(tagLOC2{46.2050, -119.0950}), -1);
+    EXPECT_EQ(doc.FindJobPolygonAt(tagLOC2{46.2010, -119.0990}), 1);
+}
+
+// The codes of opening and saving, and what each leaves of the job.
+TEST_F(DocJobTest, OpenAndSaveCodes)
+{
+    CJob& job = *doc.GetJob();
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.2, -119.1, 0.01));
+    EXPECT_EQ(doc.SaveJobAs(1000), JOB_BAD_NUMBER);
+    EXPECT_EQ(doc.SaveJobAs(-1), JOB_BAD_NUMBER);
+    EXPECT_EQ(doc.m_currentJob, -1) << "a refused number is not taken";
+    EXPECT_TRUE(notices.empty());
+
+    TempDrive::Write(Data("5.job"), ".JOB 7 North\r\n.VERSION 2\r\n");
+    TempDrive::Write(Data("6.job"), ".JOB 6 Bad\r\n.PAT 1 x\r\n   TYPE 99\r\n");
+    TempDrive::Write(Data("8.job"), ".JOB 1234 Far\r\n\r\n.POL 1 A\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                    " 46.3 -119.0\r\n");
+    struct Case {
+        long n;
+        int result;
+        int number;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1000, JOB_BAD_NUMBER, -1, ""},
+        {-1, JOB_BAD_NUMBER, -1, ""},
+        {3, JOB_FILE_ERROR, -1, ""},   // no file
+        {5, 0, 7, "North"},            // the file's own number wins
+        {6, 3603, 6, "Bad"},           // the pattern block cannot be read
+        {8, 0, 1234, ""},              // reading stops at a number beyond 999
+    };
+    for (const Case& c : cases) {
+        job.AddPolygon(Square(1, POLY_INCLUSION, 46.2, -119.1, 0.01));
+        EXPECT_EQ(doc.OpenJob(c.n), c.result) << c.n;
+        EXPECT_EQ(job.GetNumber(), c.number) << c.n;
+        EXPECT_EQ(job.GetName(), c.name) << c.n;
+        EXPECT_EQ(job.GetPolygonCount(), 0) << c.n;
+    }
+    EXPECT_TRUE(notices.empty());
+
+    // A folder that is not there: the writer's code and the pilot told.
+    doc.SetDataFolder("C:\\Corvane\\Missing\\");
+    EXPECT_EQ(doc.SaveJobAs(9), JOB_FILE_ERROR);
+    EXPECT_EQ(notices, std::vector<uint32_t>{5000});
+    EXPECT_EQ(doc.m_currentJob, 9);
+}
+
+// A polygon of more corners than a job file keeps is cut: the job opens, the pilot is told.
+TEST_F(DocJobTest, CutPolygonOpensWithANotice)
+{
+    CJob& job = *doc.GetJob();
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.2, -119.1, 0.01, 1100));
+    job.AddPolygon(Square(3, POLY_INCLUSION, 46.3, -119.1, 0.01));
+    ASSERT_EQ(doc.SaveJobAs(4), 0);
+    EXPECT_EQ(doc.OpenJob(4), 0);
+    EXPECT_EQ(notices, std::vector<uint32_t>{5000});
+    ASSERT_EQ(job.GetPolygonCount(), 2);
+    EXPECT_EQ(job.GetPolygons()[0]->GetCornerCount(), kMaxPolygonFileCorners + 1) << "kept corners, closed";
+    EXPECT_EQ(doc.m_currentJob, 4);
+}
+
+// A second save keeps the first as the backup; a failed write leaves both files alone.
+TEST_F(DocJobTest, SaveKeepsThePreviousVersion)
+{
+    CJob& job = *doc.GetJob();
+    job.SetName("First");
+    ASSERT_EQ(doc.SaveJobAs(12), 0);
+    job.SetName("Second");
+    ASSERT_EQ(doc.SaveJobAs(12), 0);
+    EXPECT_NE(TempDrive::Read(Data("12.job")).find(".JOB 12 Second"), std::string::npos);
+    EXPECT_NE(TempDrive::Read(Data("12.bak")).find(".JOB 12 First"), std::string::npos);
+    EXPECT_FALSE(Exists("12.$$$"));
+    EXPECT_EQ(TempDrive::Read(Data("12.job")).substr(0, 28), ".JOB 12 Second\r\n.VERSION 2\r\n");
+}
+
+// What a job file may hold beyond one job's worth: the limit on polygons, the same id twice,
+// and no ".JOB" line at all.
+TEST_F(DocJobTest, FileLimitsAndDuplicates)
+{
+    std::string many = ".JOB 20 Many\r\n";
+    for (int i = 1; i <= 600; ++i)
+        many += plat::Format("\r\n.POL %d P%d\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n 46.3 -119.0\r\n", i, i);
+    many += "\r\n.POL 700 Last\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n 46.3 -119.0\r\n";
+    TempDrive::Write(Data("20.job"), many);
+    TempDrive::Write(Data("21.job"), ".JOB 21 Twice\r\n.POL 3 Old\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n.POL 3 New\r\n EXC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n.POL 1 First\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n"
+                                     " 46.3 -119.0\r\n");
+    TempDrive::Write(Data("22.job"), ".VERSION 2\n.POL 1 A\n INC\n 46.2 -119.1\n 46.3 -119.1\n 46.3 -119.0\n");
+
+    CJob& job = *doc.GetJob();
+    EXPECT_EQ(doc.OpenJob(20), 0);
+    ASSERT_EQ(job.GetPolygonCount(), kMaxJobFileItems);
+    EXPECT_EQ(job.GetPolygons().back()->GetId(), 500) << "the rest passed over";
+
+    EXPECT_EQ(doc.OpenJob(21), 0);
+    ASSERT_EQ(job.GetPolygonCount(), 2);
+    EXPECT_EQ(job.GetPolygons()[0]->GetName(), "First") << "ordered by id";
+    EXPECT_EQ(job.GetPolygons()[1]->GetName(), "New") << "the later block wins";
+    EXPECT_EQ(job.GetPolygons()[1]->GetType(), POLY_EXCLUSION);
+
+    EXPECT_EQ(doc.OpenJob(22), 0);
+    EXPECT_EQ(job.GetNumber(), -1);
+    EXPECT_EQ(job.GetPolygonCount(), 1);
+    EXPECT_EQ(doc.m_currentJob, 22);
+}
+
+// Closing a job empties it and restarts the spray time; with one log per job the log closes.
+TEST_F(DocJobTest, CloseEmptiesTheJob)
+{
+    CJob& job = *doc.GetJob();
+    job.SetNumber(3);
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.2, -119.1, 0.01));
+    doc.m_sprayTime = 90.0f;
+    doc.m_logPerJob = false;
+    ASSERT_EQ(g_Logging.m_LogOut.OpenFile("06140907", true), 0);
+    EXPECT_EQ(doc.CloseJob(), 0);
+    EXPECT_EQ(job.GetNumber(), -1);
+    EXPECT_EQ(job.GetPolygonCount(), 0);
+    EXPECT_EQ(doc.m_sprayTime, 0.0f);
+    EXPECT_TRUE(g_Logging.m_LogOut.IsOpen()) << "one log for every job";
+
+    doc.m_logPerJob = true;
+    EXPECT_EQ(doc.CloseJob(), 0);
+    EXPECT_FALSE(g_Logging.m_LogOut.IsOpen());
 }
 
 }  // namespace

@@ -199,6 +199,55 @@ TEST_F(DocUpdateTest, SprayOffAndOnAgainStartsAnUnbridgedStrip)
     EXPECT_NEAR(doc.m_fieldArea - areaOff, 2 * kBoomHalf * 25.0 * 0.0001, 1e-3);
 }
 
+// A new flight and the framework's clearing leave one empty strip and the spray off; with the
+// A/B lines kept, the field's totals stay but the coverage still goes.
+TEST_F(DocUpdateTest, ResetAndDeleteContentsClearTheCoverage)
+{
+    struct Case {
+        const char* name;
+        bool keepABLines;
+        bool viaReset;
+        bool totalsKept;
+    };
+    const Case cases[] = {
+        {"delete contents", false, false, false},
+        {"delete contents, lines kept", true, false, true},
+        {"reset state", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ResetCoverage();
+        doc.SetSprayState(true);
+        for (int i = 0; i < 3; ++i)
+            Fix(500, 25.0);
+        doc.SetSprayState(false);
+        Fix(500, 25.0);
+        doc.SetSprayState(true);
+        Fix(500, 25.0);
+        ASSERT_GE(doc.GetCoverageStripCount(), 2);
+        const double area = doc.m_fieldArea;
+        ASSERT_GT(area, 0.0);
+
+        doc.m_keepABLines = c.keepABLines;
+        if (c.viaReset)
+            doc.ResetState();
+        else
+            doc.DeleteContents();
+        doc.m_keepABLines = false;
+        EXPECT_EQ(doc.GetCoverageStripCount(), 1);
+        EXPECT_EQ(doc.GetCurrentStripIndex(), 0);
+        EXPECT_EQ(Current().pairCount, 0);
+        EXPECT_FALSE(doc.GetSprayOn());
+        EXPECT_EQ(doc.m_fieldArea, c.totalsKept ? area : 0.0);
+        // Painting starts again in the empty store.
+        doc.SetSprayState(true);
+        Fix(500, 25.0);
+        EXPECT_EQ(doc.GetCurrentStripIndex(), 0);
+        EXPECT_GE(Current().pairCount, 1);
+        doc.SetSprayState(false);
+    }
+}
+
 // Straight flight replaces the last pair; a turn of 2 degrees or more, or 2 s, adds one.
 TEST_F(DocUpdateTest, PairsMergeOnlyBelowTwoDegreesOfTurn)
 {

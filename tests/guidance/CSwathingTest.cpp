@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -540,6 +542,30 @@ TEST_F(CSwathingTest, LoadPatternPutsACopyInPlaceWithGuidanceOn)
 
     g_Swathing.LoadPattern(nullptr);
     EXPECT_EQ(g_Swathing.GetCurrentPattern(), nullptr);
+}
+
+// A mark that names a job brings that job back with it; one without a job leaves the current.
+TEST_F(CSwathingTest, LoadFromMarkOpensTheMarksJob)
+{
+    std::filesystem::create_directories(drive.OnC("Corvane/Data"));
+    TempDrive::Write(drive.OnC("Corvane/Data/3.job"), ".JOB 3 North 40\r\n.VERSION 2\r\n\r\n.POL 1 Field\r\n"
+                                                       " INC\r\n 46.20 -119.10\r\n 46.21 -119.10\r\n"
+                                                       " 46.21 -119.09\r\n 46.20 -119.09\r\n");
+    SMark mark;
+    mark.m_jobName = "North 40";
+    mark.m_sprayTime = 600.0f;
+    mark.m_jobNumber = 3;
+    EXPECT_EQ(g_Swathing.LoadFromMark(mark), 0);
+    EXPECT_EQ(doc.m_currentJob, 3);
+    EXPECT_EQ(doc.GetJob()->GetNumber(), 3);
+    EXPECT_EQ(doc.GetJob()->GetPolygonCount(), 1);
+    EXPECT_EQ(doc.m_sprayTime, 600.0f) << "the mark's work survives the job's opening";
+
+    mark.m_jobNumber = -1;
+    EXPECT_EQ(g_Swathing.LoadFromMark(mark), 0);
+    EXPECT_EQ(doc.GetJob()->GetPolygonCount(), 1);
+    EXPECT_EQ(doc.m_currentJob, 3);
+    doc.GetJob()->Reset();
 }
 
 TEST_F(CSwathingTest, LoadFromMarkRestoresTheMarksWorkAndPattern)
