@@ -348,6 +348,41 @@ TEST_F(StartUp, TheProgramRunsOnTheSimulatorAndEndsWhenClosed)
     EXPECT_TRUE(boxTexts.empty());
 }
 
+// The same with the receiver on COM2: once its fixes have settled the program asks for five
+// positions a second, and with another differential source chosen ("Diff" 1 on a fresh root)
+// it never starts the receiver's own.
+TEST_F(StartUp, TheProgramOnTheReceiverAsksForItsRateAndLeavesItsDifferentialAlone)
+{
+    Answer(Start::Run);
+    auto asked = [&] {
+        for (const peers::ReceivedCommand& c : receiver.Commands())
+            if (c.text == "$JBIN,1,5")
+                return true;
+        return false;
+    };
+    std::atomic<bool> stop{false};
+    std::thread pilot([&] {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!stop && !asked() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        while (!stop && !plat::MainWindowHandle())
+            std::this_thread::sleep_for(20ms);
+        if (HWND main = plat::MainWindowHandle())
+            ::PostMessage(main, WM_CLOSE, 0, 0);
+    });
+    char name[] = "velmora";
+    char* argv[] = {name, nullptr};
+    const int code = AfxWinMain(1, argv);
+    stop = true;
+    pilot.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(asked());
+    for (const peers::ReceivedCommand& c : receiver.Commands())
+        EXPECT_NE(c.text.rfind("$JRAD", 0), 0u) << c.text;
+    EXPECT_EQ(theApp.m_differentialSource, 1);
+    EXPECT_EQ(theApp.g_pGps, nullptr);
+}
+
 TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
 {
     peers::ReceiverPeer::Options quiet;
