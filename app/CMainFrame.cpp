@@ -13,6 +13,7 @@
 #include "flow/CFlowControl.h"
 #include "foundation/SMsg.h"
 #include "guidance/CJob.h"
+#include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
 #include "logging/SLogging.h"
@@ -323,6 +324,16 @@ LRESULT CMainFrame::OnNcPaintMessage(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
+    // Spraying when the program ends: mark 0 keeps where the spray stopped.
+    CVelmoraDoc* doc = CaptionDocument(this);
+    if (doc && doc->IsSprayOn()) {
+        SPosGps fix;
+        if (theApp.GetCurrentFix(fix))
+            g_Marks.AddMark(0, fix);
+    }
+    // The view's threads and the flow timer stop while the document they read still exists.
+    if (g_pView)
+        g_pView->OnAppClose();
     // The framework's close destroys the window (OnDestroy writes the placement) and closes
     // the document; the destructor then deletes the GPS device.
     CFrameWnd::OnClose();

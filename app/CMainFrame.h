@@ -52,6 +52,8 @@ public:
     bool IsPolyRotateABOpen() const { return m_pPolyRotateAB != nullptr; }
     // The open popup, to post its messages to; null while closed.
     DPolyRotateAB* GetPolyRotateAB() const { return m_pPolyRotateAB; }
+    // The simulated aircraft the pilot steers in simulation mode; null otherwise.
+    CGpsDrive* GetSimDrive() const { return m_pSimDrive; }
     // The tool bar, hidden until the ZOOM PAN key shows it in touch mode.
     void ShowToolBar();
     // Rebuilds the caption text from the document and repaints the caption bar.

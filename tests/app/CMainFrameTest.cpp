@@ -1,5 +1,6 @@
 #include "app/AppMessages.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "devices/CGPSDataReader.h"
@@ -8,6 +9,7 @@
 #include "devices/SGpsSimulate.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CJob.h"
+#include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
 #include "guidance/PatternType.h"
@@ -175,6 +177,91 @@ TEST_F(MainFrame, ClosingClosesThePopupWritesThePlacementAndDeletesTheGpsDevice)
     EXPECT_EQ(Profile("Window Size", "Rect"), "0000 0000 0639 0479");
     EXPECT_EQ(theApp.g_pGps, nullptr);
     frame = nullptr;
+}
+
+// What had already happened when the frame's window went.
+struct ClosingSeen {
+    bool destroyed = false;
+    bool drawThreadRunning = true;
+    uint32_t flowTimer = 1;
+    double savedZoom = 0.0;
+    int marks = -1;
+    bool documentThere = false;
+    bool gpsThere = false;
+};
+
+// The frame as the program makes it, noting what it finds when its window goes.
+class ClosingFrame : public CMainFrame {
+public:
+    static inline ClosingSeen seen;
+
+protected:
+    void OnDestroy()
+    {
+        CVelmoraView* view = g_pView;
+        seen.destroyed = true;
+        seen.drawThreadRunning = view && view->IsDrawThreadRunning();
+        seen.flowTimer = view ? view->GetFlowTimerId() : 0;
+        seen.savedZoom = std::atof(GetPrivateProfileString("SwathView", "ZoomFactor", "0", plat::ProfileFile()).c_str());
+        seen.marks = g_Marks.GetCount();
+        seen.documentThere = g_pDoc != nullptr;
+        seen.gpsThere = theApp.g_pGps != nullptr;
+        CMainFrame::OnDestroy();
+    }
+
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ClosingFrame, CMainFrame)
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+// Closing while spraying stores mark 0 where the aircraft is; the view's threads and flow timer
+// stop and its settings are saved before the window goes, while the document and the GPS device
+// are still there; the placement follows and the device goes last.
+TEST_F(MainFrame, ClosingStoresTheSprayMarkAndStopsTheViewBeforeTheWindowGoes)
+{
+    for (const bool spraying : {true, false}) {
+        SCOPED_TRACE(spraying);
+        g_Marks.ClearList();
+        ClosingFrame::seen = {};
+        ASSERT_TRUE(OpenFrame<ClosingFrame>());
+        CVelmoraView* view = g_pView;
+        ASSERT_TRUE(view->IsDrawThreadRunning());
+        ASSERT_NE(view->GetFlowTimerId(), 0u);
+        SPosGps fix;
+        ASSERT_TRUE(plat::testing::RunUntil([&] {
+            view->UpdateOnNewFix();
+            return theApp.GetCurrentFix(fix);
+        }));
+        g_FlowControl.m_actualFlow = spraying ? 1.0 : 0.0;
+        doc->SetSprayState(spraying);
+        ASSERT_EQ(doc->IsSprayOn(), spraying);
+        view->m_saved.zoomFactor = 3.5;
+
+        frame->SendMessage(WM_CLOSE);
+        Pump();
+        frame = nullptr;
+        const ClosingSeen& seen = ClosingFrame::seen;
+        ASSERT_TRUE(seen.destroyed);
+        EXPECT_FALSE(seen.drawThreadRunning);
+        EXPECT_EQ(seen.flowTimer, 0u);
+        EXPECT_DOUBLE_EQ(seen.savedZoom, 3.5);
+        EXPECT_TRUE(seen.documentThere);
+        EXPECT_TRUE(seen.gpsThere);
+        ASSERT_EQ(seen.marks, spraying ? 1 : 0);
+        if (spraying) {
+            const CMarks::Entry* mark = g_Marks.GetEntry(0);
+            EXPECT_EQ(mark->number, 0);
+            EXPECT_NEAR(mark->position.latitude, fix.latitude, 1e-4);
+            EXPECT_NEAR(mark->position.longitude, fix.longitude, 1e-4);
+        }
+        EXPECT_EQ(Profile("Window Size", "Rect"), "0000 0000 0639 0479");
+        EXPECT_EQ(theApp.g_pGps, nullptr);
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    }
+    g_FlowControl.m_actualFlow = 0.0;
+    g_Marks.ClearList();
 }
 
 TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)

@@ -49,13 +49,14 @@ protected:
     }
 
     // Makes the frame as the document template would, without showing it yet.
+    template <class Frame = CMainFrame>
     bool MakeFrame()
     {
         doc = new CVelmoraDoc;  // deletes itself with its last view
         CCreateContext context;
         context.m_pNewViewClass = RUNTIME_CLASS(CVelmoraView);
         context.m_pCurrentDoc = doc;
-        frame = new CMainFrame;  // deletes itself when its window goes
+        frame = new Frame;  // deletes itself when its window goes
         if (!frame->LoadFrame(0, WS_OVERLAPPEDWINDOW, nullptr, &context)) {
             frame = nullptr;
             delete doc;
@@ -70,9 +71,10 @@ protected:
     // Made and shown: the views have their first update and the placement is applied.
     // The map view's status step maximizes the main window once a second as the program runs;
     // a test of the placement holds it.
+    template <class Frame = CMainFrame>
     bool OpenFrame(bool runStatusStep = true)
     {
-        if (!MakeFrame())
+        if (!MakeFrame<Frame>())
             return false;
         if (CVelmoraView* view = FindMapView())
             view->m_statusStepSuspended = !runStatusStep;

@@ -6,18 +6,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
+#include "foundation/Geodesy.h"
 #include "platform/kernel/CMutex.h"
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/CWnd.h"
 #include "platform/ui/Resources.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
@@ -25,6 +31,7 @@
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
 #include "ui/DPromptBox.h"
+#include "view/CVelmoraView.h"
 
 extern char** environ;
 
@@ -294,6 +301,86 @@ TEST_F(StartUp, WithTheSimulatorChosenTheReceiverIsLeftAlone)
     EXPECT_EQ(theApp.m_gpsSimulation, 0);
     EXPECT_FALSE(receiver.Commands().empty()) << "brought up";
     CloseAndRun();
+}
+
+// The program as its entry runs it, on the simulator: it starts, flies with its own timers and
+// threads until the aircraft has moved, and ends when the pilot closes it.
+TEST_F(StartUp, TheProgramRunsOnTheSimulatorAndEndsWhenClosed)
+{
+    chooseSimulator = true;
+    Answer(Start::Run);
+    std::atomic<bool> moved{false};
+    std::atomic<bool> stop{false};
+    std::thread pilot([&] {
+        // Closes the program once the aircraft has flown 40 m (2 s at 50 mph) on its fixes.
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        SPosGps first, fix;
+        bool started = false;
+        while (!stop && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(20ms);
+            if (!theApp.GetCurrentFix(fix))
+                continue;
+            if (!started) {
+                first = fix;
+                started = true;
+            } else if (LocDistance(first, fix) > 40.0) {
+                moved = true;
+                break;
+            }
+        }
+        if (HWND main = plat::MainWindowHandle())
+            ::PostMessage(main, WM_CLOSE, 0, 0);
+    });
+    char name[] = "velmora";
+    char* argv[] = {name, nullptr};
+    const int code = AfxWinMain(1, argv);
+    stop = true;
+    pilot.join();
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+    EXPECT_EQ(theApp.g_pGps, nullptr);
+    EXPECT_EQ(g_pView, nullptr);
+    EXPECT_EQ(TempDrive::Read(drive.OnC("Corvane/Velmora/OrnwellBackup.ini")),
+              TempDrive::Read(drive.OnC("Corvane/Data/Ornwell.ini")));
+    EXPECT_EQ(Key("SwathView", "ViewIniVersion", kData + "Ornwell.ini"), "4");
+    EXPECT_EQ(powerOffs, 0);
+    EXPECT_TRUE(boxTexts.empty());
+}
+
+// The same with the receiver on COM2: once its fixes have settled the program asks for five
+// positions a second, and with another differential source chosen ("Diff" 1 on a fresh root)
+// it never starts the receiver's own.
+TEST_F(StartUp, TheProgramOnTheReceiverAsksForItsRateAndLeavesItsDifferentialAlone)
+{
+    Answer(Start::Run);
+    auto asked = [&] {
+        for (const peers::ReceivedCommand& c : receiver.Commands())
+            if (c.text == "$JBIN,1,5")
+                return true;
+        return false;
+    };
+    std::atomic<bool> stop{false};
+    std::thread pilot([&] {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!stop && !asked() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        while (!stop && !plat::MainWindowHandle())
+            std::this_thread::sleep_for(20ms);
+        if (HWND main = plat::MainWindowHandle())
+            ::PostMessage(main, WM_CLOSE, 0, 0);
+    });
+    char name[] = "velmora";
+    char* argv[] = {name, nullptr};
+    const int code = AfxWinMain(1, argv);
+    stop = true;
+    pilot.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(asked());
+    for (const peers::ReceivedCommand& c : receiver.Commands())
+        EXPECT_NE(c.text.rfind("$JRAD", 0), 0u) << c.text;
+    EXPECT_EQ(theApp.m_differentialSource, 1);
+    EXPECT_EQ(theApp.g_pGps, nullptr);
 }
 
 TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)
