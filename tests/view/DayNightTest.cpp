@@ -64,13 +64,14 @@ TEST_F(DayNightTables, MessageAndPanelColoursAreTheCockpitsOwn)
 TEST(ViewLookups, TheViewsAreFoundOnlyWithAMainWindowAndADocument)
 {
     ASSERT_TRUE(plat::testing::StartUi());
+    // Made before the stand-in pointers are set: a new document resets what the map view shows.
+    CVelmoraDoc doc;
     auto* view = reinterpret_cast<CVelmoraView*>(0x1000);
     auto* panel = reinterpret_cast<CInfoView*>(0x2000);
     g_pView = view;
     g_pInfoView = panel;
     RecordingWindow frame;
     ASSERT_TRUE(frame.MakePopup(0, 0, 100, 100));
-    CVelmoraDoc doc;
     struct Case {
         bool mainWindow;
         bool document;
