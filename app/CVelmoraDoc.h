@@ -368,6 +368,11 @@ public:
     // Saves the current job as job n: 0, 5405 for n outside 0..999, else the writer's code.
     int SaveJobAs(long n);
 
+    // Loads the prescription map of the header file under a progress box; the map is logged
+    // when its product suits the flow controller's mode, else it is put away again and the pilot
+    // is told for 5 s.
+    void LoadPrescriptionMap(const char* headerPath);
+
     // The polygon of the current job, or of the prescription map, under a position; -1 when none.
     int FindJobPolygonAt(const tagLOC2& position) const;
     int FindMapPolygonAt(const tagLOC2& position) const;

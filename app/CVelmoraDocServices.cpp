@@ -20,6 +20,8 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "telemetry/CTelemetryManager.h"
 #include "ui/ConfirmBox.h"
+#include "foundation/WaitMs.h"
+#include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -101,6 +103,40 @@ int CVelmoraDoc::SaveJobAs(long n)
     return result;
 }
 
+void CVelmoraDoc::LoadPrescriptionMap(const char* headerPath)
+{
+    const std::string path = headerPath ? headerPath : "";
+    const std::string name = path.substr(path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1);
+    SMsgBox box(plat::Format(g_MsgTable.Get(MSG_PMAP, 7301).c_str(), name.c_str()), PickDayNightEntry(MapPalette, 10),
+                PickDayNightEntry(MapPalette, 11), nullptr, nullptr);
+    box.ShowProgress(true);
+    box.SetProgress(0);
+    box.FitToText();
+
+    m_prescriptionMap->SetProgressCallback([&box](int percent) { box.SetProgress(percent); });
+    m_prescriptionMap->Reset();
+    if (m_prescriptionMap->LoadPMap(path) == POLY_TOO_MANY_CORNERS)
+        ShowJobNotice(30724, true);
+    m_prescriptionMap->SetProgressCallback(nullptr);
+
+    // Liquid rates for a liquid controller, dry ones for a dry one; other modes take any map.
+    const int product = m_prescriptionMap->GetProductCode();
+    bool suits = true;
+    if (g_FlowControl.CtrlMode == FCM_LIQUID)
+        suits = product == 1 || product == 3;
+    else if (g_FlowControl.CtrlMode == FCM_DRY)
+        suits = product == 2 || product == 4;
+    if (suits) {
+        g_Logging.LogPrescriptionMap(*m_prescriptionMap);
+    } else {
+        // Rates of the other product must not drive the controller.
+        m_prescriptionMap->Reset();
+        box.SetText(g_MsgTable.Get(MSG_PMAP, 7320));
+        box.FitToText();
+        WaitMs(kJobNoticeMs, true);
+    }
+}
+
 int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 {
     // The flow cycle asks from the timer thread while a job may be opened or closed.
@@ -110,6 +146,7 @@ int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 
 int CVelmoraDoc::FindMapPolygonAt(const tagLOC2& position) const
 {
+    ModelLockGuard lock(GetModelLock());
     return m_prescriptionMap->FindPolygonAtLoc(position);
 }
 

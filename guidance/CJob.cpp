@@ -6,6 +6,7 @@
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -19,6 +20,7 @@
 #include "platform/kernel/CFile.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
+#include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -158,10 +160,20 @@ int CJob::LoadJob(const char* folder, long n)
                    0, 1))
         return JOB_FILE_ERROR;
 
+    // The pilot sees the job coming in; a long one takes a while.
+    std::string fileName;
+    FileNameFromPath(MakePath(folder, plat::Format("%ld.job", n).c_str()), fileName);
+    SMsgBox box(plat::Format(g_MsgTable.Get(MSG_PMAP, 7301).c_str(), fileName.c_str()),
+                PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), nullptr, nullptr);
+    box.ShowProgress(true);
+    box.SetProgress(0);
+
     int polygonResult = 0;
     bool cut = false;
     std::string line;
     while (file.ReadLine(line)) {
+        if (!line.empty())
+            box.SetProgress(static_cast<int>(std::lround(file.GetReadFraction() * 100.0)));
         if (line.size() < 4 || line[0] != '.')
             continue;
         const std::string key = line.substr(1, 3);

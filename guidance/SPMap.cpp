@@ -1,5 +1,46 @@
 #include "guidance/SPMap.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <strings.h>
+
+#include "app/CVelmoraDoc.h"
+#include "foundation/HFile.h"
+#include "foundation/ModelLock.h"
+#include "foundation/PathHelpers.h"
+#include "guidance/BlockText.h"
+#include "platform/kernel/CFile.h"
+#include "platform/kernel/Format.h"
+#include "ui/ConfirmBox.h"
+
+namespace {
+
+// A map holds this many zones at most; the rest of the file is not read.
+constexpr int kMaxMapPolygons = 500;
+// Header lines after the chemical lines: the path text and the rate units.
+constexpr int kHeaderCutShort = 4;
+constexpr int kNoZones = 1;
+// The progress is told every this many lines.
+constexpr int kProgressLines = 101;
+
+int ProductCodeOfUnits(int units)
+{
+    switch (units) {
+    case 2:
+        return 2;
+    case 8:
+        return 3;
+    case 10:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+}  // namespace
+
 void SPMap::SetLoaded(const std::string& name, const std::string& description, double areaHectares)
 {
     m_loaded = true;
@@ -11,10 +52,119 @@ void SPMap::SetLoaded(const std::string& name, const std::string& description, d
 void SPMap::Reset()
 {
     // The default rate is a setting, not part of the map: it stays.
+    ModelLockGuard lock(GetModelLock());
     m_polygons.clear();
     m_loaded = false;
+    m_title.clear();
+    m_productCode = 1;
     m_name.clear();
     m_description.clear();
     m_area = 0.0;
     m_shutOff = 0;
+}
+
+int SPMap::ParseMap(const std::string& path, PolygonList& polygons)
+{
+    HFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::typeText, nullptr, 0, 0))
+        return 5401;
+    std::string line;
+    // The next header line; ".END" or the end of the file cuts the header short.
+    auto next = [&file, &line] { return file.ReadLine(line) && line.compare(0, 4, ".END") != 0; };
+
+    if (!next())
+        return kHeaderCutShort;
+    m_title = line;
+    // Origin, cell size, rows, columns, rate-table kind: the grid is not used yet.
+    for (int i = 0; i < 7; ++i) {
+        if (!next())
+            return kHeaderCutShort;
+    }
+    if (!next())
+        return kHeaderCutShort;
+    const int chemicals = std::atoi(line.c_str());
+    // Names, then rate, minimum and maximum of each chemical; then the path text and the units.
+    for (int i = 0; i < 2 * std::max(chemicals, 0) + 2; ++i) {
+        if (!next())
+            return kHeaderCutShort;
+    }
+    int units = 0;
+    std::sscanf(line.c_str(), "%d", &units);
+    m_productCode = ProductCodeOfUnits(units < 1 ? 0 : units);
+
+    int result = 0;
+    bool ended = false;
+    int lines = 0;
+    while (file.ReadLine(line)) {
+        if (++lines % kProgressLines == 0 && m_progress)
+            m_progress(static_cast<int>(std::lround(file.GetReadFraction() * 100.0)));
+        if (line.compare(0, 4, ".END") == 0) {
+            ended = true;
+            break;
+        }
+        if (line.size() < 4 || line[0] != '.' || strncasecmp(line.c_str() + 1, "POL", 3) != 0)
+            continue;
+        if (static_cast<int>(polygons.size()) >= kMaxMapPolygons) {
+            ended = true;
+            break;
+        }
+        std::unique_ptr<SPolygon> polygon(new (std::nothrow) SPolygon);
+        if (!polygon)
+            continue;
+        file.UnreadLine();
+        const int r = polygon->ReadPol(file);
+        if (r != 0 && r != POLY_TOO_MANY_CORNERS)
+            continue;
+        if (r == POLY_TOO_MANY_CORNERS)
+            result = r;
+        // The zone's number is its place in the map, whatever the file says.
+        polygon->SetId(static_cast<int>(polygons.size()) + 1);
+        const int fewest = polygon->GetType() == POLY_OPEN ? 2 : 3;
+        polygon->SetInUse(polygon->GetCornerCount() >= fewest);
+        polygons.push_back(std::move(polygon));
+    }
+    if (polygons.empty())
+        return kNoZones;
+    return ended ? result : -1;
+}
+
+int SPMap::LoadPMap(const std::string& headerPath)
+{
+    if (headerPath.empty() || headerPath == "NONE")
+        return -1;
+    Reset();
+    PolygonList polygons;
+    const int result = ParseMap(headerPath, polygons);
+    if (result != 0 && result != POLY_TOO_MANY_CORNERS) {
+        ShowConfirmBox(plat::Format("ERROR %d opening Header file \"%s\"", result, headerPath), CONFIRM_BUTTON_YES, 0);
+        return 0;
+    }
+    // The grid lies in the data folder under the header's name.
+    std::string dataName;
+    FileNameFromPath(headerPath, dataName);
+    ChangeExtension(dataName, "PMD");
+    const std::string dataPath = JoinPath(g_pDoc ? g_pDoc->GetDataFolder() : std::string(), dataName);
+    CFile data;
+    CFileException error;
+    if (!data.Open(dataPath, CFile::modeRead | CFile::typeBinary, &error)) {
+        ShowConfirmBox(plat::Format("ERROR opening Data file \"%s\"\n%s", dataPath, FileErrorText(error.m_cause)),
+                       CONFIRM_BUTTON_YES, 0);
+        return 0;
+    }
+    data.Close();
+
+    double area = 0.0;
+    for (const auto& p : polygons) {
+        if (!p->IsInUse() || p->GetType() == POLY_OPEN)
+            continue;
+        area += p->GetType() == POLY_EXCLUSION ? -p->ComputeArea() : p->ComputeArea();
+    }
+    std::string name;
+    FileTitleFromPath(name, headerPath);
+    {
+        ModelLockGuard lock(GetModelLock());
+        m_polygons = std::move(polygons);
+    }
+    SetLoaded(name, "", area);
+    return result;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The prescription map: the rates to apply zone by zone over a field, loaded from its files. So
-// far it holds what the flight log records of the map in force: its name, description and area.
+// The prescription map: the rates to apply zone by zone over a field, loaded from its header
+// file (".PMH": the header values one a line, then the zones as ".POL" blocks up to ".END") and
+// its grid file (".PMD", in the data folder). So far it holds what the flight log records of the
+// map in force (name, description, area), its zones and the header's rate units.
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "guidance/SPolygon.h"
@@ -26,6 +29,19 @@ public:
     void SetLoaded(const std::string& name, const std::string& description, double areaHectares);
     void Reset();
 
+    // Told the percentage of the header read while a load runs; null for none.
+    void SetProgressCallback(std::function<void(int percent)> callback) { m_progress = std::move(callback); }
+    // Loads the map of the header file. -1 for an empty path or "NONE"; POLY_TOO_MANY_CORNERS when
+    // a zone was cut (the map is loaded); else 0, whether or not the map could be read (the pilot
+    // was told why not): IsLoaded tells.
+    int LoadPMap(const std::string& headerPath);
+    const std::string& GetTitle() const { return m_title; }
+    // The kind of product the rates are in, by the header's rate units: 2 pounds, 3 tons,
+    // 4 grams, 1 anything else.
+    int GetProductCode() const { return m_productCode; }
+    int GetPolygonCount() const { return static_cast<int>(m_polygons.size()); }
+    const PolygonList& GetPolygons() const { return m_polygons; }
+
     // The map's zones; none ahead or none found while no map is loaded.
     void AddPolygon(std::unique_ptr<SPolygon> polygon) { m_polygons.push_back(std::move(polygon)); }
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
@@ -41,6 +57,14 @@ public:
     int m_shutOff = 0;
 
 private:
+    class Header;
+    // Reads the header file: 0, POLY_TOO_MANY_CORNERS, 1 without a zone, 4 for a header cut
+    // short, -1 without ".END"; the zones go to polygons.
+    int ParseMap(const std::string& path, PolygonList& polygons);
+
+    std::function<void(int)> m_progress;
+    std::string m_title;
+    int m_productCode = 1;
     PolygonList m_polygons;
     bool m_loaded = false;
     std::string m_name;

@@ -149,6 +149,13 @@ int SLogging::LogJob(const CJob& job)
     return m_LogOut.WriteJob(job);
 }
 
+int SLogging::LogPrescriptionMap(const SPMap& map)
+{
+    if (!m_LogOut.IsLoggingOn() || m_LogOut.GetStatus() == FLR_BLOCKED)
+        return FLR_LOGGING_OFF;
+    return m_LogOut.WritePrescriptionMap(map);
+}
+
 SSprayBoom SLogging::GetLastBoom() const
 {
     std::lock_guard<std::mutex> lock(m_boomLock);

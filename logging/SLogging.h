@@ -12,6 +12,7 @@
 #include "logging/SLogOut.h"
 
 class CJob;
+class SPMap;
 
 class SLogging {
 public:
@@ -52,6 +53,8 @@ public:
     int LogGateState(int position);
     // The job's record; 12511 while logging is off or the disk is full.
     int LogJob(const CJob& job);
+    // The map in force; 12511 while logging is off or the disk is full.
+    int LogPrescriptionMap(const SPMap& map);
 
     // The values last logged; the document's checks read and update the actual rates.
     std::atomic<double> m_lastActualRate1{-1.0};

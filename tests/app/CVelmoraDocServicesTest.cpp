@@ -13,6 +13,7 @@
 #include "guidance/CWaypoints.h"
 #include "guidance/PatternFactory.h"
 #include "guidance/PatternType.h"
+#include "guidance/SPMap.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "telemetry/CTelemetryManager.h"
@@ -22,6 +23,7 @@
 #include "tests/ui/PromptFixture.h"
 #include "ui/ConfirmBox.h"
 #include "ui/DConfirm.h"
+#include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
 
 namespace {
@@ -552,6 +554,114 @@ TEST_F(DocJobTest, CloseEmptiesTheJob)
     doc.m_logPerJob = true;
     EXPECT_EQ(doc.CloseJob(), 0);
     EXPECT_FALSE(g_Logging.m_LogOut.IsOpen());
+}
+
+// A prescription map in the data folder: header and grid, one field zone with a rate.
+class DocMapTest : public DocJobTest {
+protected:
+    void TearDown() override
+    {
+        plat::testing::Pump();
+        doc.GetPrescriptionMap()->Reset();
+        g_FlowControl.CtrlMode = FCM_LIQUID;
+        DocJobTest::TearDown();
+    }
+
+    // units: the header's rate-units code (1 US gallons, 2 pounds).
+    void WriteMap(const std::string& name, int units, const std::string& body)
+    {
+        TempDrive::Write(Data(name + ".PMH"), "North block\r\n46.21\r\n-119.10\r\n0.001\r\n0.001\r\n10\r\n10\r\n"
+                                              "3\r\n1\r\nWater\r\n10 5 20\r\nC:\\maps\r\n" +
+                                                  std::to_string(units) + "\r\n" + body);
+        TempDrive::Write(Data(name + ".PMD"), std::string(100, '\x01'));
+    }
+
+    // A box that should not be there is answered, so the test fails instead of waiting.
+    void FailOnErrorBox()
+    {
+        Later([] {
+            if (g_Menus.m_pConfirm) {
+                ADD_FAILURE() << "an error box was shown";
+                g_Menus.m_pConfirm->DispatchKey(static_cast<int>(VK_RIGHT));
+            }
+        });
+    }
+
+    static std::string MapPath(const std::string& name) { return "C:\\Corvane\\Data\\" + name + ".PMH"; }
+
+    static std::string Zone(const char* header)
+    {
+        return std::string(header) + "\r\n INC\r\n 46.20 -119.10\r\n 46.21 -119.10\r\n 46.21 -119.09\r\n"
+                                     " 46.20 -119.09\r\n";
+    }
+};
+
+// A liquid map for a liquid controller is loaded and logged; its zones answer the flow cycle.
+TEST_F(DocMapTest, SuitableMapLoadsAndIsLogged)
+{
+    WriteMap("field7", 1, Zone(".POL 0042 12.5") + ".END\r\n");
+    g_FlowControl.CtrlMode = FCM_LIQUID;
+    ASSERT_EQ(g_Logging.m_LogOut.OpenFile("06140907", true), 0);
+    FailOnErrorBox();
+    doc.LoadPrescriptionMap(MapPath("field7").c_str());
+    const SPMap& map = *doc.GetPrescriptionMap();
+    ASSERT_TRUE(map.IsLoaded());
+    EXPECT_EQ(map.GetName(), "field7");
+    EXPECT_EQ(map.GetTitle(), "North block");
+    EXPECT_GT(map.GetArea(), 0.0);
+    EXPECT_EQ(doc.FindMapPolygonAt(tagLOC2{46.205, -119.095}), 1) << "numbered by place in the map";
+    EXPECT_EQ(doc.FindMapPolygonAt(tagLOC2{46.25, -119.095}), -1);
+    g_Logging.m_LogOut.CloseFile();
+    EXPECT_NE(TempDrive::Read(Data("06140907.log")).find("field7"), std::string::npos);
+    EXPECT_TRUE(notices.empty());
+}
+
+// A map in pounds for a liquid controller is put away again; the box tells why meanwhile.
+TEST_F(DocMapTest, MapOfTheOtherProductIsRefused)
+{
+    WriteMap("dry3", 2, Zone(".POL 0001 80") + ".END\r\n");
+    g_FlowControl.CtrlMode = FCM_LIQUID;
+    std::string shown;
+    FailOnErrorBox();
+    Later([&] {
+        HWND box = GetTopWindow(nullptr);
+        shown = GetDlgItemText(box, SMsgBox::kText);
+    });
+    doc.LoadPrescriptionMap(MapPath("dry3").c_str());
+    EXPECT_NE(shown.find("does not suit"), std::string::npos) << shown;
+    EXPECT_FALSE(doc.GetPrescriptionMap()->IsLoaded());
+    EXPECT_EQ(doc.FindMapPolygonAt(tagLOC2{46.205, -119.095}), -1);
+
+    // The same map suits a dry controller.
+    g_FlowControl.CtrlMode = FCM_DRY;
+    FailOnErrorBox();
+    doc.LoadPrescriptionMap(MapPath("dry3").c_str());
+    EXPECT_TRUE(doc.GetPrescriptionMap()->IsLoaded());
+}
+
+// Map files that cannot be used: not loaded, nothing left of an earlier map.
+TEST_F(DocMapTest, BrokenMapsAreNotLoaded)
+{
+    WriteMap("good", 1, Zone(".POL 0001 10") + ".END\r\n");
+    WriteMap("noend", 1, Zone(".POL 0001 10"));
+    WriteMap("nozone", 1, ".END\r\n");
+    TempDrive::Write(Data("short.PMH"), "Title\r\n46.2\r\n.END\r\n");
+    WriteMap("nogrid", 1, Zone(".POL 0001 10") + ".END\r\n");
+    std::filesystem::remove(Data("nogrid.PMD"));
+
+    SPMap& map = *doc.GetPrescriptionMap();
+    EXPECT_EQ(map.LoadPMap("NONE"), -1);
+    EXPECT_EQ(map.LoadPMap(""), -1);
+    for (const char* name : {"noend", "nozone", "short", "nogrid"}) {
+        ASSERT_EQ(map.LoadPMap(MapPath("good")), 0);
+        ASSERT_TRUE(map.IsLoaded());
+        // The pilot's YES closes the error box.
+        Later([] { g_Menus.m_pConfirm->DispatchKey(static_cast<int>(VK_RIGHT)); });
+        EXPECT_EQ(map.LoadPMap(MapPath(name)), 0) << name;
+        EXPECT_FALSE(map.IsLoaded()) << name;
+        EXPECT_EQ(map.GetPolygonCount(), 0) << name;
+        plat::testing::Pump();
+    }
 }
 
 }  // namespace
