@@ -230,7 +230,7 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos)
 void CMainFrame::OnHideToolBar()
 {
     ShowControlBar(&m_wndToolBar, false, false);
-    g_pView = FindMapView();
+    RefreshMapView();
 }
 
 void CMainFrame::ShowToolBar()

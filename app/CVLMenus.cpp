@@ -236,8 +236,8 @@ void CVLMenus::ExitToMap()
 
 void CVLMenus::CloseMenus()
 {
-    g_pDoc = GetActiveDoc();
-    g_pView = FindMapView();
+    RefreshActiveDoc();
+    RefreshMapView();
     SMsgBox* notice = new SMsgBox(g_MsgTable.Get(MSG_PROMPT, 30000), PickDayNightEntry(MessageColours, 6),
                                   PickDayNightEntry(MessageColours, 7), nullptr, nullptr);
     if (notice->m_hWnd)
@@ -258,7 +258,7 @@ void CVLMenus::Reset()
     m_nBackCount = 0;
     m_nScreen = MENU_NONE;
     m_pPage = nullptr;
-    g_pView = FindMapView();
+    RefreshMapView();
     if (g_pView && g_pView->m_hWnd)
         g_pView->SetFocus();
 }

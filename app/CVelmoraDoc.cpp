@@ -62,6 +62,12 @@ CVelmoraDoc* GetActiveDoc()
     return g_pDoc;
 }
 
+void RefreshActiveDoc()
+{
+    if (CVelmoraDoc* doc = GetActiveDoc(); doc != g_pDoc)
+        g_pDoc = doc;
+}
+
 namespace {
 
 constexpr int kLocalTimeTries = 10;
@@ -221,7 +227,7 @@ bool CVelmoraDoc::OnNewDocument()
         g_Waypoints.Load(GetDataFolder() + "WAYPTS.DAT");
     }
 
-    g_pView = FindMapView();
+    RefreshMapView();
     if (g_pView) {
         g_Swathing.SetDirection(PD_RIGHT);
         SVLButton::SetNightMode(DisplayMode != 0);

@@ -471,6 +471,9 @@ int IndexOfText(const std::string& text, const char* const* list, int count, int
 
 // The main frame's active document; null while the application has no main window.
 CVelmoraDoc* GetActiveDoc();
+// g_pDoc becomes the active document. The flow timer's thread reads g_pDoc, so it is written
+// only when it changes.
+void RefreshActiveDoc();
 
 // ---- Texts and bands of the document's services ----
 // The severity band of a second-generation controller warning: 0 for 1..300, 1 for 301..600,

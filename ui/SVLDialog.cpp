@@ -65,8 +65,8 @@ bool SVLDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     // Every dialog sees the current document and views as it opens.
-    g_pDoc = GetActiveDoc();
-    g_pView = FindMapView();
+    RefreshActiveDoc();
+    RefreshMapView();
     g_pInfoView = FindInfoView();
 
     m_captionFont.DeleteObject();

@@ -407,6 +407,12 @@ CVelmoraView* FindMapView()
     return nullptr;
 }
 
+void RefreshMapView()
+{
+    if (CVelmoraView* view = FindMapView(); view != g_pView)
+        g_pView = view;
+}
+
 CVelmoraView::CVelmoraView()
 {
     ResetSwathButtons();

@@ -403,3 +403,6 @@ extern double g_LastFixTime;
 
 // The current document's map view; null when there is no main window or no document.
 CVelmoraView* FindMapView();
+// g_pView becomes the current document's map view; written only when it changes, as other
+// threads read it.
+void RefreshMapView();

@@ -358,12 +358,14 @@ void CVelmoraView::StopFlowTimer()
         timeKillEvent(id);
 }
 
-void CVelmoraView::FlowTimerProc(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t)
+void CVelmoraView::FlowTimerProc(uint32_t, uint32_t, uintptr_t user, uintptr_t, uintptr_t)
 {
     const int family = theApp.m_flowCtrlFamily;
     const int result = (family == 0 || family == 3) ? g_FlowControl.RunRv2Cycle() : g_FlowControl.RunSerialCycle();
-    if (result == 0 && g_pView)
-        g_pView->UpdateFlowStatusText(false);
+    // The map view that started the timer, not g_pView: the user-interface thread rewrites that
+    // pointer while this thread runs, and the view kills its timer before it goes.
+    if (result == 0 && user)
+        reinterpret_cast<CVelmoraView*>(user)->UpdateFlowStatusText(false);
 }
 
 void CVelmoraView::SetStatusText(std::string& field, std::string text)

@@ -80,7 +80,7 @@ protected:
             view->m_statusStepSuspended = !runStatusStep;
         frame->InitialUpdateFrame(doc, true);
         plat::testing::Pump();
-        g_pView = FindMapView();
+        RefreshMapView();
         return g_pView != nullptr;
     }
 
