@@ -271,13 +271,8 @@ public:
     std::atomic<double> m_hdop{0.0};
     std::atomic<int> m_satelliteCount{0};
     std::atomic<int> m_satellitesShown{0};
-    // The receiver's output rate: 0, 1, 2 for 5, 10, 20 positions per second; the fast-rate flag
-    // is set once the rate was asked for after the fixes settled.
-    std::atomic<int> m_outputRateIndex{2};
+    // Set once the output rate (GPS Rate) was asked for after the fixes settled.
     std::atomic<bool> m_fastRateSent{false};
-    // [Units] "Speed Unit" and "XTrack Unit": 0 US, 1 nautical, 2 metric.
-    std::atomic<int> m_speedUnit{0};
-    std::atomic<int> m_xtrackUnit{0};
 
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};

@@ -168,7 +168,7 @@ bool CVelmoraView::UpdateOnNewFix()
                 m_fixesSteady = true;
             if (m_fixesSteady) {
                 doc->m_fastRateSent = true;
-                SendReceiverCommand(plat::Format("$JBIN,1,%d\r\n", RateFor(doc->m_outputRateIndex)));
+                SendReceiverCommand(plat::Format("$JBIN,1,%d\r\n", RateFor(doc->m_gpsRate)));
                 m_qfixTimer.Set(-1);
                 m_qfixPhase = true;
             }
@@ -186,7 +186,7 @@ bool CVelmoraView::UpdateOnNewFix()
         }
         const int request = g_PendingRateRequest.exchange(kNoRateRequest);
         if (request >= 0 && request <= 2) {
-            doc->m_outputRateIndex = request;
+            doc->m_gpsRate = request;
             SendReceiverCommand(plat::Format("$JBIN,1,%d\r\n", RateFor(request)));
         }
 
@@ -273,12 +273,12 @@ void CVelmoraView::RunStatusStep()
         doc->m_spray.SetOverlapWarning(false);
     if (g_pInfoView) {
         const double speed = m_groundSpeed;
-        switch (doc->m_speedUnit) {
-        case 0:
+        switch (g_Units.Speed.load()) {
+        case UNITS_US:
             g_pInfoView->SetSpeedText(plat::Format("%3d %s", static_cast<int>(speed * 2.236936296),
                                                    g_MsgTable.Get(MSG_MAIN, 1261)));
             break;
-        case 1:
+        case UNITS_NAUTICAL:
             g_pInfoView->SetSpeedText(plat::Format("%3d %s", static_cast<int>(speed * 1.9438097810218977),
                                                    g_MsgTable.Get(MSG_MAIN, 1272)));
             break;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/UnitSettings.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/SIniFile.h"
@@ -47,7 +48,6 @@ namespace {
 constexpr int32_t kViewIniVersion = 4;
 // Yards to metres, for the cross-track thresholds in US units.
 constexpr double kYard = 0.9144;
-constexpr int kMetricUnits = 2;
 
 const char* const kUpModes[] = {"AB Line Up", "Course Up", "North Up", nullptr};
 const char* const kScreenMotions[] = {"Aircraft Stationary", "Background Stationary", nullptr};
@@ -130,7 +130,7 @@ std::string HdgAngKey(int n)
 
 float XTrackDefault(int n)
 {
-    const bool metric = g_pDoc && g_pDoc->m_xtrackUnit == kMetricUnits;
+    const bool metric = g_Units.XTrack.load() == UNITS_METRIC;
     return static_cast<float>(metric ? n : n * kYard);
 }
 

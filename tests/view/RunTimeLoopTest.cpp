@@ -160,11 +160,11 @@ protected:
 
 TEST_F(PerFixUpdate, TheFirstFixAsksForFivePositionsASecond)
 {
-    doc.m_outputRateIndex = 2;
+    doc.m_gpsRate = 2;
     ASSERT_TRUE(Fix());
     ASSERT_TRUE(receiver.WaitForCommands(1, 5s));
     EXPECT_EQ(Commands(), std::vector<std::string>{"$JBIN,1,5"});
-    EXPECT_EQ(doc.m_outputRateIndex, 0);
+    EXPECT_EQ(doc.m_gpsRate, 0);
     EXPECT_EQ(g_PendingRateRequest, 3);
     EXPECT_EQ(doc.m_hdop, gps->GetHdop());
 }
@@ -546,7 +546,7 @@ TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
         {2, 1, " 36 KPH", "  12.5 Hectares"},
     };
     for (const auto& c : cases) {
-        doc.m_speedUnit = c.speedUnit;
+        g_Units.Speed = c.speedUnit;
         g_Units.Area = c.areaUnit;
         view.RunStatusStep();
         EXPECT_EQ(panel.GetSpeedText(), c.speed) << c.speedUnit;
@@ -564,7 +564,7 @@ TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
     EXPECT_EQ(view.m_appliedDisplayMode, 1);
     doc.DisplayMode = 0;
     view.RunStatusStep();
-    doc.m_speedUnit = 0;
+    g_Units.Speed = UNITS_US;
     g_Units.Area = UNITS_US;
     SetSysColors(25, elements, saved);
 }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/UnitSettings.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -142,7 +143,7 @@ TEST_F(ViewSettings, ThresholdDefaultsFollowTheCrossTrackUnit)
         float xtrack2;
     } cases[] = {{2, 21.0f, 2.0f}, {0, 19.2024f, 1.8288f}, {1, 19.2024f, 1.8288f}};
     for (const auto& c : cases) {
-        doc.m_xtrackUnit = c.unit;
+        g_Units.XTrack = c.unit;
         CVelmoraView view;
         view.SerializeViewSettings(true);
         EXPECT_FLOAT_EQ(view.m_ledXTrack[20], c.xtrack21) << c.unit;
@@ -151,6 +152,7 @@ TEST_F(ViewSettings, ThresholdDefaultsFollowTheCrossTrackUnit)
         EXPECT_FLOAT_EQ(view.m_ledHdgAng[3], 3.0f);
         EXPECT_FLOAT_EQ(view.m_ledHdgAng[16], 16.0f);
     }
+    g_Units.XTrack = UNITS_US;
 }
 
 TEST_F(ViewSettings, DistanceFieldsAreComputedOnlyWhereShown)
