@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -137,6 +138,28 @@ protected:
         plat::SetProfileFile(m_savedProfile);
         UseEnglishMessages();
         ToolkitTest::TearDown();
+    }
+
+    // Runs the program through its entry while a pilot on another thread waits until seen()
+    // holds (30 s at most), then closes the main window; the entry's exit code.
+    int RunProgramUntil(const std::function<bool()>& seen)
+    {
+        std::atomic<bool> stop{false};
+        std::thread pilot([&] {
+            const auto end = std::chrono::steady_clock::now() + 30s;
+            while (!stop && !seen() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(20ms);
+            while (!stop && !plat::MainWindowHandle())
+                std::this_thread::sleep_for(20ms);
+            if (HWND main = plat::MainWindowHandle())
+                ::PostMessage(main, WM_CLOSE, 0, 0);
+        });
+        char name[] = "velmora";
+        char* argv[] = {name, nullptr};
+        const int code = AfxWinMain(1, argv);
+        stop = true;
+        pilot.join();
+        return code;
     }
 
     // Answers the disclaimer with ACCEPT and the start prompt as asked; any other box is
@@ -309,33 +332,21 @@ TEST_F(StartUp, TheProgramRunsOnTheSimulatorAndEndsWhenClosed)
 {
     chooseSimulator = true;
     Answer(Start::Run);
-    std::atomic<bool> moved{false};
-    std::atomic<bool> stop{false};
-    std::thread pilot([&] {
-        // Closes the program once the aircraft has flown 40 m (2 s at 50 mph) on its fixes.
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        SPosGps first, fix;
-        bool started = false;
-        while (!stop && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(20ms);
-            if (!theApp.GetCurrentFix(fix))
-                continue;
-            if (!started) {
-                first = fix;
-                started = true;
-            } else if (LocDistance(first, fix) > 40.0) {
-                moved = true;
-                break;
-            }
+    // Closed once the aircraft has flown 40 m (2 s at 50 mph) on its fixes.
+    bool moved = false;
+    SPosGps first, fix;
+    bool started = false;
+    const int code = RunProgramUntil([&] {
+        if (!theApp.GetCurrentFix(fix))
+            return false;
+        if (!started) {
+            first = fix;
+            started = true;
+        } else if (LocDistance(first, fix) > 40.0) {
+            moved = true;
         }
-        if (HWND main = plat::MainWindowHandle())
-            ::PostMessage(main, WM_CLOSE, 0, 0);
+        return moved;
     });
-    char name[] = "velmora";
-    char* argv[] = {name, nullptr};
-    const int code = AfxWinMain(1, argv);
-    stop = true;
-    pilot.join();
     EXPECT_TRUE(moved);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(theApp.m_pMainWnd, nullptr);
@@ -360,21 +371,7 @@ TEST_F(StartUp, TheProgramOnTheReceiverAsksForItsRateAndLeavesItsDifferentialAlo
                 return true;
         return false;
     };
-    std::atomic<bool> stop{false};
-    std::thread pilot([&] {
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (!stop && !asked() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
-        while (!stop && !plat::MainWindowHandle())
-            std::this_thread::sleep_for(20ms);
-        if (HWND main = plat::MainWindowHandle())
-            ::PostMessage(main, WM_CLOSE, 0, 0);
-    });
-    char name[] = "velmora";
-    char* argv[] = {name, nullptr};
-    const int code = AfxWinMain(1, argv);
-    stop = true;
-    pilot.join();
+    const int code = RunProgramUntil(asked);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(asked());
     for (const peers::ReceivedCommand& c : receiver.Commands())
