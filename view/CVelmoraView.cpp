@@ -419,8 +419,6 @@ CVelmoraView::CVelmoraView()
     const uint32_t now = GetTickCount();
     m_lastFixStamp = now;
     m_lastHandledTick = now;
-    m_nextStatusTick = now;
-    m_nextWatchdogTick = now;
     m_aircraft.latitude = 33.6313;
     m_aircraft.longitude = -111.91155;
     m_aircraft.altitude = 400.0f;

@@ -334,10 +334,10 @@ private:
     bool m_laserStepStarted = false;
     uint32_t m_laserStepStart = 0;
 
-    // Tick deadlines and stamps of the loop (ms of the tick count).
-    uint32_t m_nextStatusTick = 0;
-    uint32_t m_nextWatchdogTick = 0;
-    uint32_t m_nextWeatherTick = 0;
+    // The loop's periodic steps, due at the first tick.
+    STimer m_statusStepTimer;
+    STimer m_watchdogTimer;
+    // Tick stamps of the loop (ms of the tick count).
     uint32_t m_nextReconnectTick = 0;
     uint32_t m_lastFixStamp = 0;
     uint32_t m_lastHandledTick = 0;

@@ -47,11 +47,6 @@ int RateFor(int index)
     return index == 0 ? 5 : index == 1 ? 10 : 20;
 }
 
-bool Passed(uint32_t now, uint32_t deadline)
-{
-    return static_cast<int32_t>(now - deadline) >= 0;
-}
-
 // The control type's text by CtrlType.
 constexpr uint32_t kControlTypeUnknown = MSG_FLOW << 16 | 6800;
 constexpr uint32_t kControlTypeAutoBoom = MSG_FLOW << 16 | 6801;
@@ -131,15 +126,14 @@ void CVelmoraView::OnTimer(uintptr_t id)
     UpdateOnNewFix();
     priority.Restore();
 
-    const uint32_t now = GetTickCount();
-    if (Passed(now, m_nextStatusTick)) {
+    if (m_statusStepTimer.IsExpired()) {
+        m_statusStepTimer.Set(kStatusPeriodMs);
         if (!m_statusStepSuspended)
             RunStatusStep();
-        m_nextStatusTick = now + kStatusPeriodMs;
     }
-    if (Passed(now, m_nextWatchdogTick)) {
+    if (m_watchdogTimer.IsExpired()) {
+        m_watchdogTimer.Set(kWatchdogPeriodMs);
         RunWatchdogStep();
-        m_nextWatchdogTick = now + kWatchdogPeriodMs;
     }
 }
 

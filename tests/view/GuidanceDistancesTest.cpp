@@ -50,8 +50,9 @@ TEST_F(GuidanceDistances, LookAheadPointsFollowTheHeadingAndPrediction)
         view.ComputeLookAhead();
         EXPECT_NEAR(LocDistance(here, view.m_lookAhead), c.near, Near(c.near)) << c.heading;
         EXPECT_NEAR(LocDistance(here, view.m_farLookAhead), c.far, Near(c.far)) << c.heading;
-        if (c.near > 0.0)
+        if (c.near > 0.0) {
             EXPECT_NEAR(LocBearing(here, view.m_lookAhead), std::fmod(c.heading, 360.0), 0.3) << c.heading;
+        }
         // The booms reach half a swath to each side, across the heading.
         EXPECT_NEAR(LocDistance(view.m_boomLeft, view.m_boomRight), kWidth, Near(kWidth)) << c.heading;
         EXPECT_NEAR(LocBearing(here, view.m_boomLeft), std::fmod(c.heading + 270.0, 360.0), 0.3) << c.heading;
