@@ -579,3 +579,15 @@ void CVelmoraView::SetCurrentFix(const SPosGps& fix)
     std::lock_guard<std::mutex> lock(m_fixLock);
     m_currentFix = fix;
 }
+
+std::string CVelmoraView::GetLocalAddressText() const
+{
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    return m_localAddressText;
+}
+
+std::string CVelmoraView::GetHostNameText() const
+{
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    return m_hostNameText;
+}

@@ -163,6 +163,16 @@ public:
     // Set by the keypad's return-to-mark sequence.
     std::atomic<bool> m_returnFlag{false};
 
+    // Telemetry: set once the document has created the TCP or the satellite channel, so the
+    // device-attach thread creates each at most once; the tracking page clears them.
+    std::atomic<bool> m_tcpChannelCreated{false};
+    std::atomic<bool> m_satChannelCreated{false};
+    // This machine's first IPv4 address (dotted) and host name, for the IP job report: 0 when
+    // both were read, -1 (both empty) when sockets, the host name or the resolver failed.
+    int ReadLocalAddresses();
+    std::string GetLocalAddressText() const;
+    std::string GetHostNameText() const;
+
     // The fix the per-fix update has just copied in; the document works from it.
     SPosGps GetCurrentFix() const;
     void SetCurrentFix(const SPosGps& fix);
@@ -303,6 +313,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Written by ReadLocalAddresses on the user-interface thread, read by the reports.
+    mutable std::mutex m_addressLock;
+    std::string m_localAddressText;
+    std::string m_hostNameText;
     // The step buttons' windows take the captions kept for them.
     void ApplySwathButtonTexts();
     void SetStatusText(std::string& field, std::string text);
