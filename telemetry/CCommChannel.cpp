@@ -53,22 +53,40 @@ bool CCommChannel::StartFlushThread()
 
 void CCommChannel::WaitForFlushThread()
 {
-    std::lock_guard<std::mutex> lock(m_flushLock);
-    if (m_flushThread.joinable())
-        m_flushThread.join();
+    std::thread flush;
+    {
+        std::lock_guard<std::mutex> lock(m_flushLock);
+        flush = std::move(m_flushThread);
+    }
+    // Joined outside the lock: the flush thread takes it to decide whether to end.
+    if (flush.joinable())
+        flush.join();
 }
 
 void CCommChannel::FlushThread()
 {
-    while (!m_queue.IsEmpty() && IsConnected()) {
-        std::unique_ptr<QueueItem> item = m_queue.Pop();
-        if (!item)
-            break;
-        // A message the link refuses is dropped, and the flush ends with the link.
-        if (!SendRaw(item->data.data(), item->Length()))
-            break;
-        item.reset();
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFlushPauseMs));
+    for (;;) {
+        bool failed = false;
+        while (!m_queue.IsEmpty() && IsConnected()) {
+            // The oldest message stays queued until it went out: Send keeps queueing behind
+            // it meanwhile, so nothing overtakes it, and a link that drops mid-message leaves
+            // it for the next connection.
+            QueueItem* item = m_queue.Peek();
+            if (!item)
+                break;
+            if (!SendRaw(item->data.data(), item->Length())) {
+                failed = true;
+                break;
+            }
+            m_queue.Pop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFlushPauseMs));
+        }
+        // Decided under the lock that StartFlushThread takes, so a message queued just now
+        // is either seen here or starts the next flush.
+        std::lock_guard<std::mutex> lock(m_flushLock);
+        if (failed || m_queue.IsEmpty() || !IsConnected()) {
+            m_flushRunning = false;
+            return;
+        }
     }
-    m_flushRunning = false;
 }

@@ -1,6 +1,7 @@
 #include "view/CVelmoraView.h"
 
 #include <limits>
+#include <vector>
 
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
@@ -11,6 +12,7 @@
 #include "devices/SGps.h"
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/Sockets.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/CRect.h"
@@ -590,4 +592,42 @@ std::string CVelmoraView::GetHostNameText() const
 {
     std::lock_guard<std::mutex> lock(m_addressLock);
     return m_hostNameText;
+}
+
+int CVelmoraView::ReadLocalAddresses()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_addressLock);
+        m_localAddressText.clear();
+        m_hostNameText.clear();
+    }
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(1, 0), &data) != 0)
+        return -1;
+    char hostName[128] = {};
+    std::vector<in_addr> addresses;
+    if (winsock::gethostname(hostName, sizeof(hostName)) == 0)
+        addresses = winsock::gethostbyname(hostName);
+    WSACleanup();
+    if (addresses.empty())
+        return -1;
+    char dotted[16] = {};
+    if (!inet_ntop(AF_INET, &addresses.front(), dotted, sizeof(dotted)))
+        return -1;
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    m_localAddressText = dotted;
+    m_hostNameText = hostName;
+    return 0;
+}
+
+bool CVelmoraView::HasDefaultRoute()
+{
+    std::vector<uint32_t> destinations;
+    if (!plat::ReadIpForwardTable(destinations))
+        return false;
+    for (uint32_t destination : destinations) {
+        if (destination == 0)
+            return true;
+    }
+    return false;
 }

@@ -170,6 +170,9 @@ public:
     // This machine's first IPv4 address (dotted) and host name, for the IP job report: 0 when
     // both were read, -1 (both empty) when sockets, the host name or the resolver failed.
     int ReadLocalAddresses();
+    // Whether the machine's IPv4 forward table holds a default route (destination 0.0.0.0);
+    // false also when the table cannot be read. Timer 7 keeps the answer in m_defaultRoute.
+    static bool HasDefaultRoute();
     std::string GetLocalAddressText() const;
     std::string GetHostNameText() const;
 

@@ -106,6 +106,7 @@ void CVelmoraView::OnTimer(uintptr_t id)
         KillTimer(kAttachTimer);
         return;
     case kRouteTimer:
+        m_defaultRoute = HasDefaultRoute();
         ++m_timer7Ticks;
         return;
     case kLaserTimer: {

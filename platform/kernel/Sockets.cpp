@@ -1,0 +1,315 @@
+#include "platform/kernel/Sockets.h"
+
+#include <netdb.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/kernel/WinError.h"
+
+namespace {
+
+std::atomic<int> g_startups{0};
+
+std::mutex g_routeLock;
+std::string g_routePath;  // empty: the system's table
+
+constexpr const char* kSystemRouteTable = "/proc/net/route";
+constexpr size_t kMaxHostAddresses = 10;
+
+struct ErrnoRow {
+    int err;
+    int wsa;
+};
+
+constexpr ErrnoRow kErrnoRows[] = {
+    {EINTR, WSAEINTR},
+    {EBADF, WSAENOTSOCK},
+    {EACCES, WSAEACCES},
+    {EPERM, WSAEACCES},
+    {EFAULT, WSAEFAULT},
+    {EINVAL, WSAEINVAL},
+    {EMFILE, WSAEMFILE},
+    {ENFILE, WSAEMFILE},
+    {EAGAIN, WSAEWOULDBLOCK},
+    {EINPROGRESS, WSAEINPROGRESS},
+    {EALREADY, WSAEALREADY},
+    {ENOTSOCK, WSAENOTSOCK},
+    {EMSGSIZE, WSAEMSGSIZE},
+    {EPROTONOSUPPORT, WSAEPROTONOSUPPORT},
+    {EAFNOSUPPORT, WSAEAFNOSUPPORT},
+    {EADDRINUSE, WSAEADDRINUSE},
+    {EADDRNOTAVAIL, WSAEADDRNOTAVAIL},
+    {ENETDOWN, WSAENETDOWN},
+    {ENETUNREACH, WSAENETUNREACH},
+    {ENETRESET, WSAENETRESET},
+    {ECONNABORTED, WSAECONNABORTED},
+    {ECONNRESET, WSAECONNRESET},
+    {ENOBUFS, WSAENOBUFS},
+    {ENOMEM, WSAENOBUFS},
+    {EISCONN, WSAEISCONN},
+    {ENOTCONN, WSAENOTCONN},
+    {EPIPE, WSAESHUTDOWN},
+    {ESHUTDOWN, WSAESHUTDOWN},
+    {ETIMEDOUT, WSAETIMEDOUT},
+    {ECONNREFUSED, WSAECONNREFUSED},
+    {EHOSTDOWN, WSAEHOSTDOWN},
+    {EHOSTUNREACH, WSAEHOSTUNREACH},
+};
+
+int FailWith(int code)
+{
+    WSASetLastError(code);
+    return SOCKET_ERROR;
+}
+
+int FailFromErrno(int err)
+{
+    return FailWith(WsaErrorFromErrno(err));
+}
+
+bool Started()
+{
+    return g_startups.load() > 0;
+}
+
+int WsaErrorFromResolver(int eai)
+{
+    switch (eai) {
+    case EAI_NONAME: return WSAHOST_NOT_FOUND;
+    case EAI_AGAIN: return WSATRY_AGAIN;
+    case EAI_FAIL: return WSANO_RECOVERY;
+#ifdef EAI_NODATA
+    case EAI_NODATA: return WSANO_DATA;
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY: return WSANO_DATA;
+#endif
+    case EAI_MEMORY: return WSAENOBUFS;
+    case EAI_SYSTEM: return WsaErrorFromErrno(errno);
+    default: return WSANO_RECOVERY;
+    }
+}
+
+// A connect that a signal interrupted goes on in the kernel: wait for its outcome.
+int FinishInterruptedConnect(SOCKET s)
+{
+    for (;;) {
+        pollfd p{s, POLLOUT, 0};
+        const int n = ::poll(&p, 1, -1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return FailFromErrno(errno);
+        int err = 0;
+        socklen_t len = sizeof(err);
+        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+            return FailFromErrno(errno);
+        return err == 0 ? 0 : FailFromErrno(err);
+    }
+}
+
+std::string RouteTablePath()
+{
+    std::lock_guard<std::mutex> lock(g_routeLock);
+    return g_routePath.empty() ? std::string(kSystemRouteTable) : g_routePath;
+}
+
+}  // namespace
+
+int WsaErrorFromErrno(int err)
+{
+    for (const ErrnoRow& row : kErrnoRows) {
+        if (row.err == err)
+            return row.wsa;
+    }
+    // Outside the socket range on purpose: nobody retries an error it does not know.
+    return static_cast<int>(plat::Win32ErrorFromErrno(err));
+}
+
+int WSAStartup(uint16_t version, WSADATA* data)
+{
+    const int major = version & 0xFF;
+    const int minor = version >> 8;
+    if (major < 1 || major > 2 || (major == 2 && minor > 2))
+        return WSAVERNOTSUPPORTED;
+    if (data) {
+        data->wVersion = version;
+        data->wHighVersion = MAKEWORD(2, 2);
+    }
+    ++g_startups;
+    return 0;
+}
+
+int WSACleanup()
+{
+    int n = g_startups.load();
+    while (n > 0) {
+        if (g_startups.compare_exchange_weak(n, n - 1))
+            return 0;
+    }
+    return FailWith(WSANOTINITIALISED);
+}
+
+int WSAGetLastError()
+{
+    return static_cast<int>(GetLastError());
+}
+
+void WSASetLastError(int code)
+{
+    SetLastError(static_cast<uint32_t>(code));
+}
+
+int closesocket(SOCKET s)
+{
+    if (s < 0)
+        return FailWith(WSAENOTSOCK);
+    // Linux closes the descriptor even when close reports EINTR; never close it twice.
+    if (::close(s) != 0 && errno != EINTR)
+        return FailFromErrno(errno);
+    return 0;
+}
+
+namespace winsock {
+
+SOCKET socket(int family, int type, int protocol)
+{
+    if (!Started())
+        return FailWith(WSANOTINITIALISED);
+    const int s = ::socket(family, type | SOCK_CLOEXEC, protocol);
+    if (s < 0)
+        return FailFromErrno(errno);
+    return s;
+}
+
+int connect(SOCKET s, const sockaddr* address, int length)
+{
+    if (::connect(s, address, static_cast<socklen_t>(length)) == 0)
+        return 0;
+    if (errno == EINTR)
+        return FinishInterruptedConnect(s);
+    return FailFromErrno(errno);
+}
+
+int send(SOCKET s, const char* data, int length, int flags)
+{
+    if (length < 0)
+        return FailWith(WSAEINVAL);
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n = ::send(s, data + sent, static_cast<size_t>(length - sent),
+                                 flags | MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return FailFromErrno(errno);
+        }
+        sent += static_cast<int>(n);
+    }
+    return sent;
+}
+
+int shutdown(SOCKET s, int how)
+{
+    static_assert(SD_RECEIVE == SHUT_RD && SD_SEND == SHUT_WR && SD_BOTH == SHUT_RDWR);
+    if (::shutdown(s, how) != 0)
+        return FailFromErrno(errno);
+    return 0;
+}
+
+int gethostname(char* name, int length)
+{
+    if (!Started())
+        return FailWith(WSANOTINITIALISED);
+    if (!name || length <= 0)
+        return FailWith(WSAEFAULT);
+    char buffer[256] = {};
+    if (::gethostname(buffer, sizeof(buffer) - 1) != 0)
+        return FailFromErrno(errno);
+    const size_t n = std::strlen(buffer);
+    if (n + 1 > static_cast<size_t>(length))
+        return FailWith(WSAEFAULT);
+    std::memcpy(name, buffer, n + 1);
+    return 0;
+}
+
+std::vector<in_addr> gethostbyname(const char* name)
+{
+    std::vector<in_addr> addresses;
+    if (!Started()) {
+        WSASetLastError(WSANOTINITIALISED);
+        return addresses;
+    }
+    if (!name) {
+        WSASetLastError(WSAEFAULT);
+        return addresses;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(name, nullptr, &hints, &list);
+    if (rc != 0) {
+        WSASetLastError(WsaErrorFromResolver(rc));
+        return addresses;
+    }
+    for (addrinfo* a = list; a && addresses.size() < kMaxHostAddresses; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr)
+            continue;
+        in_addr address{};
+        std::memcpy(&address, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr,
+                    sizeof(address));
+        bool seen = false;
+        for (const in_addr& known : addresses)
+            seen = seen || known.s_addr == address.s_addr;
+        if (!seen)
+            addresses.push_back(address);
+    }
+    ::freeaddrinfo(list);
+    if (addresses.empty())
+        WSASetLastError(WSANO_DATA);
+    return addresses;
+}
+
+}  // namespace winsock
+
+namespace plat {
+
+bool ReadIpForwardTable(std::vector<uint32_t>& destinations)
+{
+    destinations.clear();
+    FILE* file = std::fopen(RouteTablePath().c_str(), "r");
+    if (!file)
+        return false;
+    // A heading line, then one route a line: interface, destination, gateway, ... with the
+    // addresses as 8 hex digits in network byte order read as a host number.
+    char line[512];
+    bool heading = true;
+    while (std::fgets(line, sizeof(line), file)) {
+        if (heading) {
+            heading = false;
+            continue;
+        }
+        char iface[64];
+        unsigned int destination = 0;
+        if (std::sscanf(line, "%63s %x", iface, &destination) == 2)
+            destinations.push_back(destination);
+    }
+    const bool readable = !std::ferror(file);
+    std::fclose(file);
+    return readable;
+}
+
+void SetRouteTablePath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(g_routeLock);
+    g_routePath = path;
+}
+
+}  // namespace plat
