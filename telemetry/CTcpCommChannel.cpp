@@ -61,6 +61,12 @@ bool CTcpCommChannel::Open()
     return true;
 }
 
+bool CTcpCommChannel::IsConnecting()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_attemptRunning;
+}
+
 bool CTcpCommChannel::GetEndpoint(char* address, char* port)
 {
     const bool addressFits = CopySetting(g_HqSettings.m_serverAddress, address);

@@ -44,6 +44,8 @@ public:
     bool Open() override;
     bool SendRaw(const uint8_t* data, uint32_t length) override;
     bool IsConnected() override { return m_connected.load(); }
+    // True while the channel's current connect attempt still tries.
+    bool IsConnecting();
     // Drops the current socket (the link is down from here) and starts a new connect attempt;
     // an attempt still trying is abandoned: its socket is shut down and its thread closes it
     // and ends without touching the link. No attempt when the settings name no server.

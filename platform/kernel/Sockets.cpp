@@ -1,5 +1,6 @@
 #include "platform/kernel/Sockets.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <unistd.h>
@@ -96,22 +97,28 @@ int WsaErrorFromResolver(int eai)
     }
 }
 
-// A connect that a signal interrupted goes on in the kernel: wait for its outcome.
-int FinishInterruptedConnect(SOCKET s)
+// Waits for a connect under way. A shutdown from another thread, before or during the wait,
+// ends it: the socket then reports a hang-up and is not connected.
+int WaitForConnect(SOCKET s)
 {
-    for (;;) {
-        pollfd p{s, POLLOUT, 0};
-        const int n = ::poll(&p, 1, -1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FailFromErrno(errno);
-        int err = 0;
-        socklen_t len = sizeof(err);
-        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-            return FailFromErrno(errno);
-        return err == 0 ? 0 : FailFromErrno(err);
-    }
+    pollfd p{s, POLLOUT, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, -1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno;
+    int err = 0;
+    socklen_t len = sizeof(err);
+    if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+        return errno;
+    if (err != 0)
+        return err;
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof(peer);
+    if (::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+        return ECONNABORTED;
+    return 0;
 }
 
 std::string RouteTablePath()
@@ -190,11 +197,21 @@ SOCKET socket(int family, int type, int protocol)
 
 int connect(SOCKET s, const sockaddr* address, int length)
 {
-    if (::connect(s, address, static_cast<socklen_t>(length)) == 0)
-        return 0;
-    if (errno == EINTR)
-        return FinishInterruptedConnect(s);
-    return FailFromErrno(errno);
+    // Blocking for the caller, but waited for in poll so that a shutdown of the socket by
+    // another thread always ends the wait, even one that came just before the connect.
+    const int flags = ::fcntl(s, F_GETFL);
+    if (flags < 0)
+        return FailFromErrno(errno);
+    if (::fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0)
+        return FailFromErrno(errno);
+    int err = 0;
+    if (::connect(s, address, static_cast<socklen_t>(length)) != 0) {
+        err = errno;
+        if (err == EINPROGRESS || err == EINTR)
+            err = WaitForConnect(s);
+    }
+    ::fcntl(s, F_SETFL, flags);
+    return err == 0 ? 0 : FailFromErrno(err);
 }
 
 int send(SOCKET s, const char* data, int length, int flags)

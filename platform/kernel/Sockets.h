@@ -84,7 +84,8 @@ int closesocket(SOCKET s);
 namespace winsock {
 
 SOCKET socket(int family, int type, int protocol);
-// Blocks until connected or refused; a signal does not end the wait.
+// Blocks until connected or refused; a signal does not end the wait, a shutdown of s from
+// another thread does (10053).
 int connect(SOCKET s, const sockaddr* address, int length);
 // Sends every byte (blocking), without raising SIGPIPE on a dropped peer. length or
 // SOCKET_ERROR.
