@@ -158,6 +158,13 @@ TEST_F(SocketsTest, AShutdownFromAnotherThreadEndsAConnectInProgress)
     EXPECT_EQ(result, SOCKET_ERROR);
     EXPECT_NE(error, 0);
     closesocket(s);
+
+    // A shutdown that comes just before the connect must end it as well.
+    const SOCKET late = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    winsock::shutdown(late, SD_BOTH);
+    EXPECT_EQ(Connect(late, port), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNABORTED);
+    closesocket(late);
     for (SOCKET f : fillers)
         ::close(f);
     ::close(listener);
