@@ -1,7 +1,8 @@
 #pragma once
 // A link to the tracking service. Send puts a framed message on the wire at once when the link
 // is up and nothing waits before it; otherwise the message waits in the channel's queue, which
-// a flush thread empties, 100 ms apart, while the link stays up.
+// a flush thread empties, 100 ms apart, while the link stays up. A message leaves the queue
+// only once it went out, so a link that fails under the flush loses nothing.
 //
 // Threads: Send runs under the telemetry manager's scheduler lock (user-interface thread and
 // spray-switch thread); the flush thread and a channel's own threads run alongside. A channel

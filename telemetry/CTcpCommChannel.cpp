@@ -1,8 +1,10 @@
 #include "telemetry/CTcpCommChannel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 #include "app/CVelmoraDoc.h"
