@@ -45,9 +45,11 @@ bool CIridiumModem::OpenPort(int port)
 
 void CIridiumModem::Close()
 {
-    m_stop.SetEvent();
     {
+        // Under the thread lock, so a StartThreads from another thread cannot reset the stop
+        // between its setting and the joins.
         std::lock_guard lock(m_threadLock);
+        m_stop.SetEvent();
         if (m_reader.joinable())
             m_reader.join();
         if (m_writer.joinable())

@@ -59,6 +59,11 @@ struct AnswerCase {
     bool cleared;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << '"' << c.line << '"';
+}
+
 class IrMsgStateAnswer : public testing::TestWithParam<AnswerCase> {};
 
 TEST_P(IrMsgStateAnswer, LineGivesItsCodeNextStepAndFlags)

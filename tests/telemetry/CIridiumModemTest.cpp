@@ -51,6 +51,11 @@ struct LineCase {
     bool ready;  // "READY" was assembled as a whole line
 };
 
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ModemLineAssembly : public ModemAtLengthStep, public testing::WithParamInterface<LineCase> {};
 
 TEST_P(ModemLineAssembly, ReadyIsSeenOnlyAsAWholeLine)
@@ -114,6 +119,11 @@ struct IdleCase {
     std::string bytes;
     bool lineSeen;
 };
+
+void PrintTo(const IdleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class IdleModemLine : public testing::TestWithParam<IdleCase> {};
 

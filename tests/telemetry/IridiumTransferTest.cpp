@@ -151,6 +151,11 @@ struct DialectCase {
     int clearCommands;
 };
 
+void PrintTo(const DialectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class IridiumModemDialect : public IridiumTransfer, public testing::WithParamInterface<DialectCase> {};
 
 TEST_P(IridiumModemDialect, TransferCompletes)

@@ -18,6 +18,11 @@ struct FillCase {
     size_t length;
 };
 
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SbdBundleFill : public testing::TestWithParam<FillCase> {};
 
 TEST_P(SbdBundleFill, TakesTheOldestMessagesThatFitAndLeavesTheQueueAlone)
