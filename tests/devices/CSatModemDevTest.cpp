@@ -44,7 +44,7 @@ TEST_F(SatModemDevice, PortCom12OpensTheModemOnPort12)
 {
     peers::ModemPeer peer;
     peers::ComMapping com12(12, peer.DevicePath());
-    peers::ComMapping com1(1, "/nonexistent/velmora-modem");
+    peers::ComMapping com1(1, "/nonexistent/velmora-modem");  // a misread "COM1" finds no port
     UsePort("COM12");
 
     EXPECT_EQ(device->Open(), 1);
