@@ -591,3 +591,10 @@ std::string CVelmoraView::GetHostNameText() const
     std::lock_guard<std::mutex> lock(m_addressLock);
     return m_hostNameText;
 }
+
+void CVelmoraView::SetLocalAddressTexts(const std::string& address, const std::string& hostName)
+{
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    m_localAddressText = address;
+    m_hostNameText = hostName;
+}

@@ -172,6 +172,7 @@ public:
     int ReadLocalAddresses();
     std::string GetLocalAddressText() const;
     std::string GetHostNameText() const;
+    void SetLocalAddressTexts(const std::string& address, const std::string& hostName);
 
     // The fix the per-fix update has just copied in; the document works from it.
     SPosGps GetCurrentFix() const;
