@@ -32,6 +32,12 @@ bool IsLoopback(const std::filesystem::path& device)
     return !type.empty() && std::atoi(type.c_str()) == kLoopbackType;
 }
 
+// Virtual devices without hardware show an address of zeros, which tells no unit apart.
+bool IsUsableAddress(const std::string& address)
+{
+    return address.find_first_not_of("0:") != std::string::npos;
+}
+
 }  // namespace
 
 std::string ReadHardwareAddress(const std::string& netFolder)
@@ -44,7 +50,7 @@ std::string ReadHardwareAddress(const std::string& netFolder)
     std::sort(devices.begin(), devices.end());
     for (const auto& device : devices)
         if (!IsLoopback(device))
-            if (std::string address = FirstLine(device / "address"); !address.empty())
+            if (std::string address = FirstLine(device / "address"); IsUsableAddress(address))
                 return address;
     return {};
 }

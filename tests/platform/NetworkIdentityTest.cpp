@@ -33,6 +33,8 @@ TEST(NetworkIdentity, TheFirstInterfaceByNameThatIsNoLoopbackGivesTheAddress)
                                                    {"enp3s0", "1", "3c:97:0e:12:34:56\n"}}, "3c:97:0e:12:34:56"},
         {"an interface without an address is passed over", {{"can0", "280", ""}, {"eth1", "", "02:42:ac:11:00:02"}},
          "02:42:ac:11:00:02"},
+        {"a tunnel's zero address is passed over", {{"sit0", "776", "00:00:00:00\n"}, {"wlan0", "1", "aa:bb:cc:dd:ee:ff"}},
+         "aa:bb:cc:dd:ee:ff"},
         {"no interfaces", {}, ""},
     };
     for (const auto& c : cases) {
