@@ -16,6 +16,7 @@
 #include "platform/kernel/CMutex.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/NetworkIdentity.h"
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
@@ -126,6 +127,7 @@ bool CVelmoraApp::InitInstance()
     MakeFolderTree(kDataFolder);
     PrepareTelemetryIdentity();
     FindTransferFolder();
+    m_hardwareAddress = plat::ReadHardwareAddress();
 
     RestoreIniFromBackup();
     plat::SetProfileFile(m_profileFile);

@@ -87,6 +87,9 @@ public:
     int m_savedAuxPortDevice = AUXPORT_OFF;
     // The unit's "CorvaneQV..." identifier, shown by the start prompt.
     std::string m_unitIdentifier;
+    // The unit's network hardware address ("xx:xx:..."), read at start-up; empty without one.
+    // The IP job report carries it beside the identifier.
+    std::string m_hardwareAddress;
     // Set once the auxiliary port was opened; also the switch for passing the receiver's
     // sentences on (the GPS message-commands page clears it while it is open).
     std::atomic<int> m_auxPortOpen{0};

@@ -2,6 +2,7 @@
 // A framing: turns one data object into the bytes of one telemetry message, the payload with
 // the headers of the link in front. A framing keeps nothing between two builds, so two threads
 // may build with it at once.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -594,13 +594,16 @@ std::string CVelmoraView::GetHostNameText() const
     return m_hostNameText;
 }
 
+void CVelmoraView::SetLocalAddressTexts(const std::string& address, const std::string& hostName)
+{
+    std::lock_guard<std::mutex> lock(m_addressLock);
+    m_localAddressText = address;
+    m_hostNameText = hostName;
+}
+
 int CVelmoraView::ReadLocalAddresses()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_addressLock);
-        m_localAddressText.clear();
-        m_hostNameText.clear();
-    }
+    SetLocalAddressTexts("", "");
     WSADATA data;
     if (WSAStartup(MAKEWORD(1, 0), &data) != 0)
         return -1;
@@ -614,9 +617,7 @@ int CVelmoraView::ReadLocalAddresses()
     char dotted[16] = {};
     if (!inet_ntop(AF_INET, &addresses.front(), dotted, sizeof(dotted)))
         return -1;
-    std::lock_guard<std::mutex> lock(m_addressLock);
-    m_localAddressText = dotted;
-    m_hostNameText = hostName;
+    SetLocalAddressTexts(dotted, hostName);
     return 0;
 }
 

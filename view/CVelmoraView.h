@@ -175,6 +175,7 @@ public:
     static bool HasDefaultRoute();
     std::string GetLocalAddressText() const;
     std::string GetHostNameText() const;
+    void SetLocalAddressTexts(const std::string& address, const std::string& hostName);
 
     // The fix the per-fix update has just copied in; the document works from it.
     SPosGps GetCurrentFix() const;
