@@ -1,5 +1,7 @@
 #include "app/CVelmoraDoc.h"
 
+#include "app/HqSettings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -7,6 +9,7 @@
 #include "app/CMainFrame.h"
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
+#include "app/HqSettings.h"
 #include "app/UnitSettings.h"
 #include "devices/SGps.h"
 #include "flow/CFlowControl.h"
@@ -335,6 +338,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     SIniFile().Process(table, mode);
     LoadSaveUnits(mode);
     LoadSaveGateSettings(mode);
+    SendPendingJobReports(g_HqSettings.HQStatus != 0);
     g_Swathing.LoadSaveSettings(mode);
     if (!load)
         return;

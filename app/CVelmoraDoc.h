@@ -44,6 +44,8 @@ struct GateSettings {
 };
 
 class CJob;
+class CDataObj;
+class CSatModemDev;
 class CTelemetryManager;
 class SPMap;
 class STime;
@@ -383,7 +385,20 @@ public:
     int DeleteLogFiles();
 
     // Telemetry.
+    // Makes the channel of the [HQ Data] link, at most once per kind: TCP, or the satellite
+    // modem of `modemDevice` (none: no satellite channel). Then the report rates, once the
+    // manager holds a channel. Called by the device-attach thread.
+    void CreateTelemetryChannel(CSatModemDev* modemDevice);
+    // The [HQ Data] "...Rate" entries as the scheduled reports' intervals.
     void LoadReportRates();
+    // The due scheduled reports while a flight log is open: 0 then, else the log's open flag (0).
+    uint8_t SendDueTelemetry();
+    bool SendReport(CDataObj& object);
+    // The current log's job report and IP job report, each until one went out.
+    void SendJobReport();
+    void SendIPJobReport();
+    // After every settings read or write: the reports a new log still owes the service.
+    void SendPendingJobReports(bool enabled);
     // Any thread: the modem and the TCP channel count what they sent.
     void AddModemBytes(double bytes);
     int GetModemBytes() const { return m_modemBytes.load(); }

@@ -2,9 +2,13 @@
 // polygon look-ups of the flow cycle, the telemetry report rates, the modem byte counts, the controller warnings and the texts.
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "app/HqSettings.h"
+#include "devices/CSatModemDev.h"
 #include "flow/CFlowControl.h"
 #include "foundation/ModelLock.h"
 #include "foundation/PathHelpers.h"
@@ -18,6 +22,10 @@
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "telemetry/CIPJobObj.h"
+#include "telemetry/CIridiumCommChannel.h"
+#include "telemetry/CJobDataObj.h"
+#include "telemetry/CTcpCommChannel.h"
 #include "telemetry/CTelemetryManager.h"
 #include "ui/ConfirmBox.h"
 #include "foundation/WaitMs.h"
@@ -222,8 +230,48 @@ int CVelmoraDoc::DeleteLogFiles()
     return 0;
 }
 
+void CVelmoraDoc::CreateTelemetryChannel(CSatModemDev* modemDevice)
+{
+    // The device-attach thread calls in; the manager's lock guards its channel, and the view's
+    // marks are atomics.
+    CTelemetryManager* manager = GetTelemetryManager();
+    if (!manager)
+        return;
+    CVelmoraView* view = g_pView;
+    switch (g_HqSettings.HQConnection.load()) {
+    case HQ_CONNECTION_CEL:
+        if (view && view->m_tcpChannelCreated)
+            break;
+        manager->AttachChannel(std::make_unique<CTcpCommChannel>());
+        if (manager->HasChannel() && manager->IsReady()) {
+            manager->SetLinkName("CEL");
+            if (view)
+                view->m_tcpChannelCreated = true;
+        }
+        break;
+    case HQ_CONNECTION_SAT:
+        if (view && view->m_satChannelCreated)
+            break;
+        // The external simulator holds the auxiliary port the modem would be on.
+        if (!modemDevice || theApp.m_externalSimulatorInput)
+            break;
+        manager->AttachChannel(std::make_unique<CIridiumCommChannel>(modemDevice->GetModem()));
+        if (manager->HasChannel() && manager->IsReady()) {
+            manager->SetLinkName("SAT");
+            if (view)
+                view->m_satChannelCreated = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (manager->HasChannel())
+        LoadReportRates();
+}
+
 void CVelmoraDoc::LoadReportRates()
 {
+    CTelemetryManager* manager = GetTelemetryManager();
     for (const std::string& entry : GetPrivateProfileSection("HQ Data", kHqFile, kHqSectionChars)) {
         if (entry.find("Rate") == std::string::npos)
             continue;
@@ -231,13 +279,57 @@ void CVelmoraDoc::LoadReportRates()
         if (eq == std::string::npos)
             continue;
         const std::string value = entry.substr(eq + 1);
-        if (value.empty())
+        if (value.empty() || value == "OFF")
             continue;
         const std::string key = entry.substr(0, eq);
         const std::string name = key.size() > 4 ? key.substr(0, key.size() - 4) : std::string();
-        if (value != "OFF")
-            GetTelemetryManager()->SetReportIntervalByName(name, std::atoi(value.c_str()));
+        // An interval of 0 or less would send the report on every tick: the report is off.
+        const double seconds = std::strtod(value.c_str(), nullptr);
+        if (seconds > 0.0)
+            manager->SetReportIntervalByName(name, seconds);
     }
+}
+
+uint8_t CVelmoraDoc::SendDueTelemetry()
+{
+    if (!g_Logging.m_LogOut.IsOpen())
+        return 0;
+    GetTelemetryManager()->SendDueReports();
+    return 0;
+}
+
+bool CVelmoraDoc::SendReport(CDataObj& object)
+{
+    return GetTelemetryManager()->SendNow(object);
+}
+
+void CVelmoraDoc::SendJobReport()
+{
+    if (m_jobReportSent)
+        return;
+    CJobDataObj report;
+    report.Update();
+    if (SendReport(report))
+        m_jobReportSent = true;
+}
+
+void CVelmoraDoc::SendIPJobReport()
+{
+    if (m_ipJobReportSent)
+        return;
+    CIPJobObj report;
+    report.Update();
+    if (SendReport(report))
+        m_ipJobReportSent = true;
+}
+
+void CVelmoraDoc::SendPendingJobReports(bool enabled)
+{
+    if (!enabled || !g_Logging.m_LogOut.IsOpen())
+        return;
+    SendJobReport();
+    if (g_pView && !m_ipJobReportSent && g_pView->ReadLocalAddresses() == 0)
+        SendIPJobReport();
 }
 
 void CVelmoraDoc::AddModemBytes(double bytes)

@@ -18,6 +18,7 @@
 #include "logging/SLogging.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/UiThreadCall.h"
+#include "telemetry/CAerPositionObj.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -358,6 +359,9 @@ void CVelmoraDoc::ApplySprayState(bool on)
     if (!m_sprayChanged)
         return;
     OnSprayChanged();
+    CAerPositionObj report;
+    report.Update();
+    SendReport(report);
     if (on) {
         m_sprayOnStartTick = m_lastSprayChangeTick.load();
     } else {

@@ -24,7 +24,8 @@ public:
 
     HqSettings();
 
-    int HQStatus = 0;
+    // "HQStatus": telemetry enabled. Read by the attach thread and the spray-switch thread.
+    std::atomic<int> HQStatus{0};
     // The device-attach thread reads it while the pages change it.
     std::atomic<int> HQConnection{HQ_CONNECTION_CEL};
     // "IMEI": the telemetry identity.

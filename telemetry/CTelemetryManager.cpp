@@ -1,48 +1,214 @@
 #include "telemetry/CTelemetryManager.h"
 
-#include <memory>
-#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "app/CVelmoraDoc.h"
+#include "app/HqSettings.h"
+#include "telemetry/CAirPrototype.h"
+#include "telemetry/CCommChannel.h"
+#include "telemetry/CDataObj.h"
+#include "telemetry/CDirectIPPrototype.h"
 
 namespace {
 
-std::mutex s_managerLock;
-std::unique_ptr<CTelemetryManager> s_manager;
+std::mutex s_creationLock;
+std::atomic<bool> s_created{false};
+CTelemetryManager* s_instance = nullptr;
 
 }  // namespace
 
 CTelemetryManager* GetTelemetryManager()
 {
-    std::lock_guard<std::mutex> lock(s_managerLock);
-    if (!s_manager)
-        s_manager = std::make_unique<CTelemetryManager>();
-    return s_manager.get();
+    if (s_created)
+        return s_instance;
+    CTelemetryManager* manager = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(s_creationLock);
+        if (!s_instance) {
+            s_instance = new CTelemetryManager();
+            manager = s_instance;
+        }
+    }
+    // Only the thread that made it configures it.
+    if (manager) {
+        manager->Configure();
+        s_created = true;
+    }
+    return s_instance;
 }
 
 void DeleteTelemetryManager()
 {
-    // Deleted outside the lock: stopping the channel's threads takes its time.
-    std::unique_ptr<CTelemetryManager> gone;
+    CTelemetryManager* gone = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_managerLock);
-        gone = std::move(s_manager);
+        std::lock_guard<std::mutex> lock(s_creationLock);
+        gone = s_instance;
+        s_instance = nullptr;
+        s_created = false;
+    }
+    if (gone) {
+        // Stopping the channel's threads takes its time: outside the creation lock.
+        gone->Release();
+        delete gone;
     }
 }
 
-void CTelemetryManager::SetReportIntervalByName(const std::string& name, int seconds)
+CTelemetryManager::CTelemetryManager() = default;
+
+CTelemetryManager::~CTelemetryManager()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_intervals[name] = seconds;
+    Release();
 }
 
-int CTelemetryManager::GetReportInterval(const std::string& name) const
+void CTelemetryManager::Configure()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    const auto it = m_intervals.find(name);
-    return it == m_intervals.end() ? -1 : it->second;
+    m_ready = 0;
+    Release();
+    const bool crewMissing = g_pDoc ? g_pDoc->IsCrewMissing() : true;
+    if (crewMissing) {
+        // Reports without a crew would be anonymous: tracking goes off, and stays off at exit.
+        g_HqSettings.HQStatus = 0;
+        return;
+    }
+    std::shared_ptr<const CBasePrototype> framing;
+    switch (g_HqSettings.HQConnection.load()) {
+    case HQ_CONNECTION_CEL:
+        framing = std::make_shared<CDirectIPPrototype>();
+        break;
+    case HQ_CONNECTION_SAT:
+        framing = std::make_shared<CAirPrototype>();
+        break;
+    default:
+        break;
+    }
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    m_framing = std::move(framing);
+    m_ready = m_framing ? 1 : 0;
 }
 
-void CTelemetryManager::ClearReportIntervals()
+void CTelemetryManager::Release()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_intervals.clear();
+    SetLinkName("");
+    std::unique_ptr<CCommChannel> channel;
+    {
+        std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+        m_framing.reset();
+        channel = std::move(m_channel);
+    }
+    // The channel's destructor waits for its threads, which never take the scheduler lock.
+    channel.reset();
+}
+
+void CTelemetryManager::AttachChannel(std::unique_ptr<CCommChannel> channel)
+{
+    if (!channel)
+        return;
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    // A second channel replaces the first, which goes with its threads.
+    m_channel = std::move(channel);
+    m_channel->Open();
+    if (g_HqSettings.HQStatus != 0)
+        m_channel->Start();
+    else
+        m_channel->Stop();
+}
+
+bool CTelemetryManager::IsLinkUp()
+{
+    if (g_HqSettings.HQStatus == 0)
+        return false;
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_channel && m_channel->IsConnected();
+}
+
+bool CTelemetryManager::HasChannel()
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_channel != nullptr;
+}
+
+bool CTelemetryManager::IsChannelConnected()
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_channel && m_channel->IsConnected();
+}
+
+void CTelemetryManager::ReconnectChannel()
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    if (m_channel)
+        m_channel->Reconnect();
+}
+
+void CTelemetryManager::SendDueReports()
+{
+    if (!IsLinkUp())
+        return;
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    if (m_channel && m_framing)
+        m_scheduler.SendDue(*m_channel, *m_framing);
+}
+
+bool CTelemetryManager::SendNow(CDataObj& object)
+{
+    // Nothing of a job goes out before its job report.
+    if (object.GetType() != DATAOBJ_JOB && !(g_pDoc && g_pDoc->m_jobReportSent))
+        return false;
+    if (!IsReady() || !IsLinkUp())
+        return false;
+    std::shared_ptr<const CBasePrototype> framing;
+    {
+        std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+        framing = m_framing;
+    }
+    if (!framing)
+        return false;
+    std::vector<uint8_t> message;
+    framing->Build(object, message);
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    // The channel may have gone while the message was built.
+    return m_channel && m_channel->Send(message);
+}
+
+void CTelemetryManager::SetReportInterval(int type, double seconds)
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    m_scheduler.SetInterval(type, seconds);
+}
+
+void CTelemetryManager::SetReportIntervalByName(const std::string& name, double seconds)
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    m_scheduler.SetIntervalByName(name, seconds);
+}
+
+int CTelemetryManager::GetReportIntervalByName(const std::string& name)
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_scheduler.GetIntervalByName(name);
+}
+
+bool CTelemetryManager::RemoveReport(int type)
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_scheduler.Remove(type);
+}
+
+bool CTelemetryManager::RemoveReportByName(const std::string& name)
+{
+    std::lock_guard<CCriticalSection> lock(m_schedulerLock);
+    return m_scheduler.RemoveByName(name);
+}
+
+std::string CTelemetryManager::GetLinkName() const
+{
+    std::lock_guard<std::mutex> lock(m_nameLock);
+    return m_linkName;
+}
+
+void CTelemetryManager::SetLinkName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_nameLock);
+    m_linkName = name;
 }
