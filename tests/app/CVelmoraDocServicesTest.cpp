@@ -157,20 +157,21 @@ TEST(DocTelemetry, ReportRatesByMessageName)
                                                               "Connection=0\r\n"
                                                               "JobMsgRate=OFF\r\n"
                                                               "AerialMsgRate=30\r\n"
-                                                              "PosMsgRate=\r\n"
-                                                              "WxMsgRate=600\r\n"
+                                                              "IPJobMsgRate=0\r\n"
+                                                              "PosMsgRate=10\r\n"
+                                                              "WindMsgRate=5\r\n"
                                                               "[Other]\r\n"
-                                                              "FarMsgRate=5\r\n");
-    GetTelemetryManager()->ClearReportIntervals();
+                                                              "JobMsgRate=5\r\n");
+    DeleteTelemetryManager();
     CVelmoraDoc doc;
     doc.LoadReportRates();
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("AerialMsg"), 30);
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("WxMsg"), 600);
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("JobMsg"), -1) << "OFF sets none";
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("PosMsg"), -1) << "an empty value is skipped";
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("FarMsg"), -1) << "only [HQ Data]";
-    EXPECT_EQ(GetTelemetryManager()->GetReportInterval("Connec"), -1);
-    GetTelemetryManager()->ClearReportIntervals();
+    CTelemetryManager& manager = *GetTelemetryManager();
+    EXPECT_EQ(manager.GetReportIntervalByName("AerialMsg"), 30);
+    EXPECT_EQ(manager.GetReportIntervalByName("JobMsg"), -1) << "OFF, and only [HQ Data] counts";
+    EXPECT_EQ(manager.GetReportIntervalByName("IPJobMsg"), -1) << "0 would send on every tick";
+    EXPECT_EQ(manager.GetReportIntervalByName("PosMsg"), -1) << "the position report is not scheduled by name";
+    EXPECT_EQ(manager.GetReportIntervalByName("WindMsg"), -1);
+    DeleteTelemetryManager();
 }
 
 // The clearing commands ask first; the test answers the box with the keypad.
