@@ -1,0 +1,171 @@
+// The document's telemetry services end to end: the channel of the configured link, the reports
+// a flight log owes the tracking service, and the report of every spray change, over a real TCP
+// connection to a loopback tracking service.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/CVelmoraApp.h"
+#include "devices/CSatModemDev.h"
+#include "telemetry/CAerPositionObj.h"
+#include "telemetry/CIridiumModem.h"
+#include "telemetry/CTelemetryManager.h"
+#include "tests/peers/TrackingServerPeer.h"
+#include "tests/telemetry/TelemetryFixture.h"
+
+namespace {
+
+class DocTelemetryTest : public TelemetryFixture {
+protected:
+    peers::TrackingServerPeer server;
+
+    void SetUp() override
+    {
+        TelemetryFixture::SetUp();
+        DeleteTelemetryManager();
+        m_saved = {g_HqSettings.HQStatus.load(), g_HqSettings.HQConnection.load(), g_HqSettings.m_serverAddress,
+                   g_HqSettings.m_serverPort};
+        g_HqSettings.HQStatus = 1;
+        g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
+        g_HqSettings.m_serverAddress = "127.0.0.1";
+        g_HqSettings.m_serverPort = server.PortText();
+        TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"),
+                         "[HQ Data]\r\nAerialMsgRate=5\r\nJobMsgRate=30\r\nIPJobMsgRate=OFF\r\n");
+    }
+
+    void TearDown() override
+    {
+        DeleteTelemetryManager();
+        view.m_tcpChannelCreated = false;
+        view.m_satChannelCreated = false;
+        g_HqSettings.HQStatus = m_saved.status;
+        g_HqSettings.HQConnection = m_saved.connection;
+        g_HqSettings.m_serverAddress = m_saved.address;
+        g_HqSettings.m_serverPort = m_saved.port;
+        TelemetryFixture::TearDown();
+    }
+
+    static bool WaitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+private:
+    struct Saved {
+        int status;
+        int connection;
+        std::string address;
+        std::string port;
+    } m_saved;
+};
+
+TEST_F(DocTelemetryTest, TcpLinkCarriesTheReportsOfAnOpenLog)
+{
+    doc.CreateTelemetryChannel(nullptr);
+    CTelemetryManager& manager = *GetTelemetryManager();
+    ASSERT_TRUE(manager.HasChannel());
+    EXPECT_EQ(manager.GetLinkName(), "CEL");
+    EXPECT_TRUE(view.m_tcpChannelCreated);
+    EXPECT_EQ(manager.GetReportIntervalByName("AerialMsg"), 5) << "the rates are read once a channel exists";
+    EXPECT_EQ(manager.GetReportIntervalByName("JobMsg"), 30);
+    EXPECT_EQ(manager.GetReportIntervalByName("IPJobMsg"), -1);
+    ASSERT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
+
+    // The attach thread comes again every 5 s: the channel is made once.
+    doc.CreateTelemetryChannel(nullptr);
+    EXPECT_EQ(server.Connections(), 1);
+
+    // Without an open log nothing is owed yet.
+    doc.SendPendingJobReports(true);
+    EXPECT_FALSE(doc.m_jobReportSent);
+
+    OpenLogAt(g_Logging.m_LogOut, 1e9);
+    doc.SendPendingJobReports(false);
+    EXPECT_FALSE(doc.m_jobReportSent) << "telemetry off";
+    doc.SendPendingJobReports(true);
+    ASSERT_TRUE(doc.m_jobReportSent);
+    // The IP job report follows when this machine's addresses can be read.
+    const size_t owed = 113 + (doc.m_ipJobReportSent ? 129 : 0);
+    ASSERT_TRUE(server.WaitForBytes(owed));
+    std::vector<uint8_t> received = server.Received();
+    ASSERT_EQ(received.size(), owed);
+    EXPECT_EQ(received[38], 0x13) << "the job report's type byte after the direct-IP header";
+    EXPECT_EQ(std::vector<uint8_t>(received.begin() + 10, received.begin() + 10 + g_HqSettings.m_identity.size()),
+              std::vector<uint8_t>(g_HqSettings.m_identity.begin(), g_HqSettings.m_identity.end()));
+    if (doc.m_ipJobReportSent) {
+        EXPECT_EQ(received[113 + 38], 0x33);
+        EXPECT_FALSE(view.GetHostNameText().empty());
+    }
+
+    // Sent once per log.
+    doc.SendPendingJobReports(true);
+    doc.SendJobReport();
+    EXPECT_EQ(server.Received().size(), owed);
+
+    // A spray change reports the aerial position.
+    doc.SetSprayState(true);
+    ASSERT_TRUE(server.WaitForBytes(owed + 70));
+    received = server.Received();
+    EXPECT_EQ(received[owed + 38], 0x23);
+    EXPECT_EQ(received[owed + 39], 0x01) << "the spray-on flag";
+
+    EXPECT_EQ(doc.SendDueTelemetry(), 0);
+}
+
+TEST_F(DocTelemetryTest, NothingBeforeTheJobReportOfANewLog)
+{
+    doc.CreateTelemetryChannel(nullptr);
+    ASSERT_TRUE(WaitFor([] { return GetTelemetryManager()->IsChannelConnected(); }));
+    OpenLogAt(g_Logging.m_LogOut, 1e9);
+    doc.SetSprayState(true);
+    CAerPositionObj aerial;
+    EXPECT_FALSE(doc.SendReport(aerial));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(server.Received().empty());
+}
+
+TEST_F(DocTelemetryTest, SatelliteChannelNeedsTheModemAndAFreePort)
+{
+    g_HqSettings.HQConnection = HQ_CONNECTION_SAT;
+    CSatModemDev* modem = CSatModemDev::Instance();
+    ASSERT_NE(modem, nullptr);
+
+    doc.CreateTelemetryChannel(nullptr);
+    EXPECT_FALSE(GetTelemetryManager()->HasChannel()) << "no modem device";
+
+    const uint8_t external = theApp.m_externalSimulatorInput;
+    theApp.m_externalSimulatorInput = 1;
+    doc.CreateTelemetryChannel(modem);
+    EXPECT_FALSE(GetTelemetryManager()->HasChannel()) << "the external simulator holds the port";
+    theApp.m_externalSimulatorInput = 0;
+
+    doc.CreateTelemetryChannel(modem);
+    EXPECT_TRUE(GetTelemetryManager()->HasChannel());
+    EXPECT_EQ(GetTelemetryManager()->GetLinkName(), "SAT");
+    EXPECT_TRUE(view.m_satChannelCreated);
+    EXPECT_EQ(GetTelemetryManager()->GetReportIntervalByName("AerialMsg"), 5);
+    EXPECT_FALSE(view.m_tcpChannelCreated);
+
+    DeleteTelemetryManager();
+    modem->GetModem()->Close();
+    theApp.m_externalSimulatorInput = external;
+}
+
+TEST_F(DocTelemetryTest, CrewMissingLeavesTheLinkUnnamed)
+{
+    doc.SetAircraftName(" ");
+    doc.CreateTelemetryChannel(nullptr);
+    CTelemetryManager& manager = *GetTelemetryManager();
+    EXPECT_FALSE(manager.IsReady());
+    EXPECT_EQ(manager.GetLinkName(), "");
+    EXPECT_FALSE(view.m_tcpChannelCreated) << "tried again on the next pass";
+    EXPECT_EQ(g_HqSettings.HQStatus.load(), 0);
+}
+
+}  // namespace
