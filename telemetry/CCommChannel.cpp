@@ -8,33 +8,23 @@ CCommChannel::~CCommChannel()
     m_queue.Clear();
 }
 
-bool CCommChannel::Queue(std::vector<uint8_t>& message)
-{
-    auto item = std::make_unique<QueueItem>();
-    item->data = std::move(message);
-    if (m_queue.Push(item))
-        return true;
-    message = std::move(item->data);
-    return false;
-}
-
 bool CCommChannel::Send(std::vector<uint8_t>& message)
 {
     if (!IsConnected())
-        return Queue(message);
+        return m_queue.Push(message);
     if (m_queue.IsEmpty()) {
         if (SendRaw(message.data(), static_cast<uint32_t>(message.size()))) {
             message.clear();
             return true;
         }
         // The link just failed: the message waits for the next connection.
-        return Queue(message);
+        return m_queue.Push(message);
     }
     if (m_queue.IsFull()) {
         StartFlushThread();
         return false;
     }
-    const bool queued = Queue(message);
+    const bool queued = m_queue.Push(message);
     StartFlushThread();
     return queued;
 }

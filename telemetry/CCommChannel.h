@@ -48,7 +48,6 @@ protected:
     CMsgQueue m_queue;
 
 private:
-    bool Queue(std::vector<uint8_t>& message);
     void FlushThread();
 
     std::mutex m_flushLock;

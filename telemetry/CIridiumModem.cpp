@@ -88,12 +88,7 @@ bool CIridiumModem::Enqueue(std::vector<uint8_t>& message)
 {
     if (message.empty() || message.size() > SbdBundle::kMaxBytes)
         return false;
-    auto item = std::make_unique<QueueItem>();
-    item->data = std::move(message);
-    if (m_queue.Push(item))
-        return true;
-    message = std::move(item->data);
-    return false;
+    return m_queue.Push(message);
 }
 
 void CIridiumModem::FeedByte(uint8_t c)

@@ -17,6 +17,16 @@ bool CMsgQueue::Push(std::unique_ptr<QueueItem>& item)
     return true;
 }
 
+bool CMsgQueue::Push(std::vector<uint8_t>& message)
+{
+    auto item = std::make_unique<QueueItem>();
+    item->data = std::move(message);
+    if (Push(item))
+        return true;
+    message = std::move(item->data);
+    return false;
+}
+
 std::unique_ptr<QueueItem> CMsgQueue::Pop()
 {
     std::lock_guard<CCriticalSection> lock(m_lock);

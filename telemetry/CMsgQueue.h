@@ -19,6 +19,8 @@ public:
 
     // False when full: the item stays with the caller.
     bool Push(std::unique_ptr<QueueItem>& item);
+    // The message as a new item; moved out of `message` only when it was queued.
+    bool Push(std::vector<uint8_t>& message);
     // The oldest item, taken out; null when empty.
     std::unique_ptr<QueueItem> Pop();
     // The oldest item, left in place; null when empty. The pointer stays valid until the item
