@@ -122,12 +122,16 @@ void CTcpCommChannel::ConnectThread(Attempt* attempt, std::string address, std::
 {
     const uint32_t generation = attempt->generation;
     const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    bool abandoned = false;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (generation == m_generation)
+        // Abandoned before its socket was known: nobody could shut it down, so it must not
+        // start a connect that may take minutes.
+        abandoned = generation != m_generation;
+        if (!abandoned)
             m_socket = s;
     }
-    if (s == INVALID_SOCKET) {
+    if (s == INVALID_SOCKET || abandoned) {
         EndAttempt(attempt, s, false);
         return;
     }
