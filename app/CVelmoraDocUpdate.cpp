@@ -368,8 +368,10 @@ void CVelmoraDoc::ApplySprayState(bool on)
         m_previousSprayTime = m_sprayTime.load();
         m_sprayOnStartTick = 0;
     }
-    if (g_pView)
+    if (g_pView) {
+        g_pView->UpdateFlowStatusText(false);
         g_pView->RequestRedraw();
+    }
 }
 
 void CVelmoraDoc::OnSprayChanged()
