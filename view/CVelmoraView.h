@@ -282,6 +282,8 @@ public:
     // Steps of the 50 ms tick, each on its own deadline.
     void RunStatusStep();
     void RunWatchdogStep();
+    // While tracking is on and its link is up: the reports a new log owes and the due ones.
+    void RunTelemetryStep();
     // The window-timer handler.
     void OnTimer(uintptr_t id);
 
@@ -355,8 +357,9 @@ private:
     // The loop's periodic steps, due at the first tick.
     STimer m_statusStepTimer;
     STimer m_watchdogTimer;
+    // When the TCP report channel may next be asked to reconnect.
+    STimer m_reconnectTimer;
     // Tick stamps of the loop (ms of the tick count).
-    uint32_t m_nextReconnectTick = 0;
     uint32_t m_lastFixStamp = 0;
     uint32_t m_lastHandledTick = 0;
     uint32_t m_lastRedrawTick = 0;

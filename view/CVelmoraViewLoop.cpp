@@ -7,18 +7,22 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "app/HqSettings.h"
 #include "app/UnitSettings.h"
+#include "devices/CDeviceRegistry.h"
 #include "devices/SGps.h"
 #include "flow/CFlowControl.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
+#include "logging/SLogging.h"
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/MultimediaTimer.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinDef.h"
 #include "platform/ui/WinGdi.h"
+#include "telemetry/CTelemetryManager.h"
 #include "view/CInfoView.h"
 #include "view/DayNight.h"
 #include "view/SThreadPriority.h"
@@ -36,6 +40,8 @@ constexpr uint32_t kRedrawPeriodMs = 200;
 constexpr uint32_t kStaleRedrawMs = 500;
 constexpr uint32_t kStatusPeriodMs = 500;
 constexpr uint32_t kWatchdogPeriodMs = 2500;
+// A TCP report channel that is down is asked to reconnect at most this often.
+constexpr int kReconnectPeriodMs = 650;
 constexpr uint32_t kStaleRepaintMs = 10000;
 constexpr uint32_t kLaserMessageMs = 10000;
 constexpr int kFlowStatusRefreshMs = 2000;
@@ -127,6 +133,9 @@ void CVelmoraView::OnTimer(uintptr_t id)
     UpdateOnNewFix();
     priority.Restore();
 
+    if (CDeviceRegistry* registry = GetDeviceRegistry())
+        registry->CheckTimeouts();
+
     if (m_statusStepTimer.IsExpired()) {
         m_statusStepTimer.Set(kStatusPeriodMs);
         if (!m_statusStepSuspended)
@@ -136,6 +145,42 @@ void CVelmoraView::OnTimer(uintptr_t id)
         m_watchdogTimer.Set(kWatchdogPeriodMs);
         RunWatchdogStep();
     }
+    if (g_HqSettings.HQStatus != 0)
+        RunTelemetryStep();
+}
+
+void CVelmoraView::RunTelemetryStep()
+{
+    CTelemetryManager* manager = GetTelemetryManager();
+    bool ready = false;
+    switch (g_HqSettings.HQConnection.load()) {
+    case HQ_CONNECTION_CEL:
+        if (!m_tcpChannelCreated)
+            break;
+        ready = manager->IsChannelConnected();
+        if (!ready && m_defaultRoute && m_reconnectTimer.IsExpired()) {
+            manager->ReconnectChannel();
+            m_reconnectTimer.Set(kReconnectPeriodMs);
+        }
+        break;
+    case HQ_CONNECTION_SAT:
+        ready = m_satChannelCreated;
+        break;
+    default:
+        break;
+    }
+    CVelmoraDoc* doc = g_pDoc;
+    if (!ready || !doc)
+        return;
+    if (GetHostNameText().empty() || GetLocalAddressText().empty())
+        ReadLocalAddresses();
+    if (g_Logging.m_LogOut.IsOpen()) {
+        if (!doc->m_jobReportSent)
+            doc->SendJobReport();
+        if (!doc->m_ipJobReportSent)
+            doc->SendIPJobReport();
+    }
+    doc->SendDueTelemetry();
 }
 
 void CVelmoraView::SendReceiverCommand(const std::string& text)

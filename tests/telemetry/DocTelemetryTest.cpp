@@ -168,4 +168,38 @@ TEST_F(DocTelemetryTest, CrewMissingLeavesTheLinkUnnamed)
     EXPECT_EQ(g_HqSettings.HQStatus.load(), 0);
 }
 
+TEST_F(DocTelemetryTest, MapTickSendsWhatANewLogOwesAndReconnectsALostLink)
+{
+    doc.CreateTelemetryChannel(nullptr);
+    CTelemetryManager& manager = *GetTelemetryManager();
+    ASSERT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
+
+    view.RunTelemetryStep();
+    EXPECT_FALSE(doc.m_jobReportSent) << "no log open yet";
+    OpenLogAt(g_Logging.m_LogOut, 1e9);
+    view.RunTelemetryStep();
+    EXPECT_TRUE(doc.m_jobReportSent);
+    EXPECT_FALSE(view.GetLocalAddressText().empty()) << "read for the IP job report";
+    EXPECT_TRUE(doc.m_ipJobReportSent);
+    ASSERT_TRUE(server.WaitForBytes(113 + 129));
+
+    // The service drops the connection: a later report finds the link down.
+    server.DropConnections();
+    ASSERT_TRUE(WaitFor([&] {
+        CAerPositionObj aerial;
+        aerial.Update();
+        doc.SendReport(aerial);
+        return !manager.IsChannelConnected();
+    }));
+    // Without a default route the tick leaves the link alone; with one it reconnects.
+    view.m_defaultRoute = false;
+    view.RunTelemetryStep();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(server.Connections(), 1);
+    view.m_defaultRoute = true;
+    view.RunTelemetryStep();
+    EXPECT_TRUE(server.WaitForConnections(2));
+    EXPECT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
+}
+
 }  // namespace
