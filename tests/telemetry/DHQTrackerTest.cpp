@@ -11,11 +11,15 @@
 
 #include "app/CVLMenus.h"
 #include "app/HqSettings.h"
+#include "devices/CGPSDataReader.h"
+#include "devices/SGpsSerial.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "telemetry/CTelemetryManager.h"
 #include "telemetry/DHQTracker.h"
 #include "telemetry/DHQTrackerAdv.h"
 #include "tests/app/MainFrameFixture.h"
+#include "tests/peers/ComMapping.h"
+#include "tests/peers/PtyPair.h"
 #include "tests/peers/TrackingServerPeer.h"
 #include "tests/platform/RecordingWindow.h"
 #include "ui/DConfirm.h"
@@ -382,6 +386,49 @@ TEST_F(TrackingPageTest, TheToggleAsksBeforeFreeingTheSimulatorsPortTheLinkListD
     EXPECT_EQ(g_Menus.m_pConfirm, nullptr);
     EXPECT_EQ(g_HqSettings.HQConnection, HQ_CONNECTION_SAT) << Selected(page, DHQTracker::kConnectionList);
     EXPECT_EQ(theApp.m_externalSimulatorInput, 0);
+}
+
+// A serial receiver whose configuration never completes: the test watches its phase.
+class UnconfiguredSerial : public SGpsSerial {
+public:
+    static Timing Slow()
+    {
+        Timing t;
+        t.reader.settleMs = 0xFFFFFFFFu;
+        t.reader.openRetryMs = 10;
+        return t;
+    }
+    UnconfiguredSerial() : SGpsSerial(Slow()) {}
+};
+
+TEST_F(TrackingPageTest, FreeingTheSimulatorsPortReopensTheReceiverOnItsOwnPort)
+{
+    peers::PtyPair simulator;
+    peers::PtyPair receiver;
+    peers::ComMapping com4(4, simulator.SlavePath());
+    peers::ComMapping com2(2, receiver.SlavePath());
+    theApp.m_externalSimulatorInput = 1;
+    auto gps = std::make_unique<UnconfiguredSerial>();
+    SGps* framesGps = theApp.g_pGps;
+    theApp.g_pGps = gps.get();
+    CGPSDataReader* reader = gps->GetReader();
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen() && theApp.GetGpsPortName() == "COM4"; }));
+    reader->SetPhase(CGPSDataReader::kPhaseReady);
+
+    DHQTracker* page = Open();
+    ASSERT_NE(page, nullptr);
+    page->FocusItem(DHQTracker::kConnectionEntry);
+    Keys({kEnter, kDown, kEnter});  // Satellite (Iridium)
+    EXPECT_EQ(theApp.m_externalSimulatorInput, 0);
+    EXPECT_TRUE(gps->IsOpen());
+    EXPECT_NE(reader->GetPhase(), CGPSDataReader::kPhaseReady) << "configured again";
+    EXPECT_TRUE(WaitFor([&] { return reader->IsPortOpen() && theApp.GetGpsPortName() == "COM2"; }))
+        << theApp.GetGpsPortName();
+
+    g_Menus.ExitToMap();
+    theApp.g_pGps = framesGps;
+    gps.reset();
+    theApp.SetGpsPortName("");
 }
 
 TEST_F(TrackingPageTest, EachLinkSetsThePortDeviceTheChannelMarksAndTheFraming)
