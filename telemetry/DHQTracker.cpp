@@ -1,3 +1,4 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "telemetry/DHQTracker.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "telemetry/DHQTrackerAdv.h"
 
 #include <string>
