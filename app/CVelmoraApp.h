@@ -184,8 +184,9 @@ public:
     uint8_t m_desktopTest = 0;
     int m_iniVersion = 0;
     std::string m_versionText = "0.0.0";
-    // OrnwellHQ.ini "WTotModemBytes": bytes the satellite modem has sent so far.
-    int m_modemByteTotal = 0;
+    // OrnwellHQ.ini "WTotModemBytes": bytes the modem and the TCP channel have sent over every
+    // run; their threads add to it, the tracking page shows and resets it.
+    std::atomic<int> m_modemByteTotal{0};
     // The second-generation controller's variant, derived from the family: 0, 1 or 2.
     int m_rv2Variant = 0;
     // Ornwell2.ini [RV2] "RV2TargetMode".

@@ -202,7 +202,7 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
     WritePrivateProfileString(kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg), file);
     WritePrivateProfileString(kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg), file);
     WritePrivateProfileString(kHqSection, "HQWindMsg", onOff(hq.HQWindMsg), file);
-    WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal).c_str(), file);
+    WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load()).c_str(), file);
 }
 
 void CVelmoraApp::PrepareTelemetryIdentity()

@@ -402,6 +402,8 @@ public:
     // Any thread: the modem and the TCP channel count what they sent.
     void AddModemBytes(double bytes);
     int GetModemBytes() const { return m_modemBytes.load(); }
+    void ResetModemBytes() { m_modemBytes = 0; }
+    // The running total of every run (the application's WTotModemBytes).
     static int GetTotalModemBytes();
     bool IsCrewMissing() const;
 

@@ -38,8 +38,6 @@ namespace {
 
 constexpr const char* kHqFile = "C:\\Corvane\\Data\\OrnwellHQ.ini";
 constexpr uint32_t kHqSectionChars = 2048;
-// Bytes sent over the modem and the TCP channel in this run, by every document.
-std::atomic<int> g_totalModemBytes{0};
 
 constexpr const char* kSixteenths[] = {"0",   "1/16", "1/8",   "3/16", "1/4",   "5/16", "3/8",   "7/16",
                                        "1/2", "9/16", "5/8",   "11/16", "3/4",  "13/16", "7/8",  "15/16"};
@@ -336,13 +334,13 @@ void CVelmoraDoc::AddModemBytes(double bytes)
 {
     // The modem's thread and the TCP channel's both count: the totals are atomics.
     const int n = static_cast<int>(bytes);
-    g_totalModemBytes += n;
+    theApp.m_modemByteTotal += n;
     m_modemBytes += n;
 }
 
 int CVelmoraDoc::GetTotalModemBytes()
 {
-    return g_totalModemBytes.load();
+    return theApp.m_modemByteTotal.load();
 }
 
 bool CVelmoraDoc::IsCrewMissing() const
