@@ -58,7 +58,7 @@ uint16_t GpsTimeFromWeek(double timeOfWeekSeconds, uint16_t week, double correct
 
 void GpsTimeFromUnixDay(uint32_t unixDay, uint32_t timeOfDayTenthsMs)
 {
-    SetGpsMs(unixDay * kMsPerDay - 315964800000.0 + timeOfDayTenthsMs / 10.0);
+    SetGpsMs(unixDay * kMsPerDay - kGpsEpochUnixSeconds * 1000.0 + timeOfDayTenthsMs / 10.0);
 }
 
 void GpsWeekFromTime(double& timeOfWeekMs, uint16_t& week)

@@ -7,6 +7,9 @@
 
 #include "platform/kernel/SysTime.h"
 
+// Seconds from 1970-01-01 to the GPS epoch, 1980-01-06.
+constexpr double kGpsEpochUnixSeconds = 315964800.0;
+
 void SetGpsMs(double ms);
 double GetGpsMs();
 

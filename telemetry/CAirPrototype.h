@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/GpsClock.h"
 #include "telemetry/CBasePrototype.h"
 
 class SLogOut;
-
-// Seconds between 1970-01-01 and 1980-01-06, where the writer's times start.
-constexpr double kGpsEpochUnixSeconds = 315964800.0;
 
 // The time every message of one flight log carries: the local time at which the writer opened
 // its most recent log, in seconds since 1970 (low 32 bits); 315964800 before any log.
