@@ -66,7 +66,7 @@ void CIridiumModem::Close()
 bool CIridiumModem::StartThreads()
 {
     std::lock_guard lock(m_threadLock);
-    for (CEvent* event : {&m_stop, &m_readerEnded, &m_writerEnded, &m_writeDone, &m_abortWrite, &m_writing})
+    for (CEvent* event : {&m_stop, &m_writeDone, &m_abortWrite})
         event->ResetEvent();
     // A thread that ended on its own (the reader after a port error) is replaced.
     if (!m_readerRunning) {
@@ -162,7 +162,6 @@ void CIridiumModem::FreeBundle()
 
 bool CIridiumModem::WriteBytes(const std::vector<uint8_t>& buffer)
 {
-    m_writing.SetEvent();
     m_writeDone.ResetEvent();
     plat::SerialOverlapped operation([this] { m_writeDone.SetEvent(); });
     bool written = false;
@@ -183,7 +182,6 @@ bool CIridiumModem::WriteBytes(const std::vector<uint8_t>& buffer)
         if (operation.IsPending())
             m_port.GetOverlappedResult(operation, count, true);
     }
-    m_writing.ResetEvent();
     return written;
 }
 
@@ -213,7 +211,6 @@ void CIridiumModem::ReaderThread()
         for (uint32_t i = 0; i < got; ++i)
             FeedByte(m_readBuffer[i]);
     }
-    m_readerEnded.SetEvent();
     m_readerRunning = false;
 }
 
@@ -273,6 +270,5 @@ void CIridiumModem::WriterThread()
             busy = false;
         }
     }
-    m_writerEnded.SetEvent();
     m_writerRunning = false;
 }

@@ -101,13 +101,10 @@ private:
     bool WriteBytes(const std::vector<uint8_t>& buffer);
     void ApplyResult(uint16_t result);
 
-    // Six manual-reset events.
+    // Manual-reset events; Close joins the threads, so their ends need no events of their own.
     CEvent m_stop{false, true};
-    CEvent m_readerEnded{false, true};
-    CEvent m_writerEnded{false, true};
     CEvent m_writeDone{false, true};
     CEvent m_abortWrite{false, true};
-    CEvent m_writing{false, true};
 
     plat::SerialPort m_port;
     std::atomic<bool> m_portOpen{false};
