@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#include "app/CVelmoraDoc.h"
+#include "devices/CSatModemDev.h"
+#include "platform/kernel/SysTime.h"
+
 CCommChannel::~CCommChannel()
 {
     WaitForFlushThread();
@@ -79,4 +83,12 @@ void CCommChannel::FlushThread()
             return;
         }
     }
+}
+
+void CCommChannel::NoteSent(uint32_t bytes)
+{
+    if (CSatModemDev* modem = CSatModemDev::Instance())
+        modem->SetLastSeen(GetTickCount());
+    if (CVelmoraDoc* doc = g_pDoc)
+        doc->AddModemBytes(static_cast<double>(bytes));
 }

@@ -37,6 +37,10 @@ public:
     virtual bool Start() { return true; }
     virtual bool Stop() { return true; }
 
+    // A report went out on either link: the satellite-modem device is marked alive (the view's
+    // link icon) and the bytes count toward the modem totals.
+    static void NoteSent(uint32_t bytes);
+
     // Starts the flush thread unless one is running. True.
     bool StartFlushThread();
     bool IsFlushing() const { return m_flushRunning.load(); }

@@ -1,10 +1,8 @@
 #include "telemetry/CIrMsgStateSBDInit.h"
 
-#include "app/CVelmoraDoc.h"
-#include "devices/CSatModemDev.h"
 #include "devices/ReplyTokens.h"
-#include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinPath.h"
+#include "telemetry/CCommChannel.h"
 #include "telemetry/CIrMsgStateClearMO.h"
 #include "telemetry/SbdBundle.h"
 
@@ -22,10 +20,7 @@ uint16_t CIrMsgStateSBDInit::OnResponse(SbdBundle& bundle, const char* line)
     uint16_t result = kCode;
     if (tokens[1] == "1") {
         bundle.sent = true;
-        if (CSatModemDev* device = CSatModemDev::Instance())
-            device->SetLastSeen(GetTickCount());
-        if (g_pDoc)
-            g_pDoc->AddModemBytes(static_cast<double>(bundle.bytes.size()));
+        CCommChannel::NoteSent(static_cast<uint32_t>(bundle.bytes.size()));
         result = kCompleted | kCode;
     } else {
         bundle.sent = false;

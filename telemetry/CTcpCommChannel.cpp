@@ -7,10 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
-#include "devices/CSatModemDev.h"
-#include "platform/kernel/SysTime.h"
 
 namespace {
 
@@ -229,9 +226,6 @@ bool CTcpCommChannel::SendRaw(const uint8_t* data, uint32_t length)
             m_connected = false;
         return false;
     }
-    if (CSatModemDev* modem = CSatModemDev::Instance())
-        modem->SetLastSeen(GetTickCount());
-    if (CVelmoraDoc* doc = g_pDoc)
-        doc->AddModemBytes(static_cast<double>(length));
+    NoteSent(length);
     return true;
 }
