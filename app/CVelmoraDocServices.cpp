@@ -236,29 +236,26 @@ void CVelmoraDoc::CreateTelemetryChannel(CSatModemDev* modemDevice)
     if (!manager)
         return;
     CVelmoraView* view = g_pView;
+    // Each kind is made once: a set mark means its channel exists.
+    auto attach = [&](auto makeChannel, const char* linkName, std::atomic<bool> CVelmoraView::*mark) {
+        if (view && (view->*mark))
+            return;
+        manager->AttachChannel(makeChannel());
+        if (manager->HasChannel() && manager->IsReady()) {
+            manager->SetLinkName(linkName);
+            if (view)
+                view->*mark = true;
+        }
+    };
     switch (g_HqSettings.HQConnection.load()) {
     case HQ_CONNECTION_CEL:
-        if (view && view->m_tcpChannelCreated)
-            break;
-        manager->AttachChannel(std::make_unique<CTcpCommChannel>());
-        if (manager->HasChannel() && manager->IsReady()) {
-            manager->SetLinkName("CEL");
-            if (view)
-                view->m_tcpChannelCreated = true;
-        }
+        attach([] { return std::make_unique<CTcpCommChannel>(); }, "CEL", &CVelmoraView::m_tcpChannelCreated);
         break;
     case HQ_CONNECTION_SAT:
-        if (view && view->m_satChannelCreated)
-            break;
         // The external simulator holds the auxiliary port the modem would be on.
-        if (!modemDevice || theApp.m_externalSimulatorInput)
-            break;
-        manager->AttachChannel(std::make_unique<CIridiumCommChannel>(modemDevice->GetModem()));
-        if (manager->HasChannel() && manager->IsReady()) {
-            manager->SetLinkName("SAT");
-            if (view)
-                view->m_satChannelCreated = true;
-        }
+        if (modemDevice && !theApp.m_externalSimulatorInput)
+            attach([&] { return std::make_unique<CIridiumCommChannel>(modemDevice->GetModem()); }, "SAT",
+                   &CVelmoraView::m_satChannelCreated);
         break;
     default:
         break;
