@@ -17,6 +17,7 @@
 #include "ui/ConfirmBox.h"
 #include "ui/MenuPage.h"
 #include "view/CVelmoraView.h"
+#include "view/NumberFormat.h"
 
 namespace {
 
@@ -26,23 +27,7 @@ constexpr const char* kAerialReport = "AerialMsg";
 constexpr unsigned kListItemHeight = 35;
 constexpr unsigned kRefreshMs = 750;
 constexpr unsigned kChannelMs = 1000;
-constexpr size_t kNumberWidth = 7;
-
-// The number with that many decimals in at most width characters: the decimals that do not fit
-// are cut; a number whose whole part does not fit shows as stars.
-std::string FormatFixedWidth(double value, int decimals, size_t width)
-{
-    std::string text = plat::Format("%.*f", decimals, value);
-    if (text.size() <= width)
-        return text;
-    const size_t point = text.find('.');
-    if (point == std::string::npos || point > width)
-        return std::string(16, '*');
-    text.resize(width);
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
-}
+constexpr int kNumberWidth = 7;
 
 plat::DialogTemplate Template()
 {
@@ -93,8 +78,8 @@ ByteCountText FormatByteCount(double value)
     };
     for (const Band& band : kBands)
         if (value >= band.scale)
-            return {FormatFixedWidth(value / band.scale, band.decimals, kNumberWidth), band.unitKey};
-    return {FormatFixedWidth(value, 0, kNumberWidth), SMsg::Key(MSG_MAIN, 1403)};
+            return {FormatFixedWidth(kNumberWidth, band.decimals, value / band.scale), band.unitKey};
+    return {FormatFixedWidth(kNumberWidth, 0, value), SMsg::Key(MSG_MAIN, 1403)};
 }
 
 BEGIN_MESSAGE_MAP(DHQTracker, SVLDialog)
