@@ -57,6 +57,16 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
+// The auxiliary port serves the link's modem: none for the cellular one, the satellite modem for
+// the Iridium one; auto leaves it as it is.
+void SetAuxDeviceForLink(int link)
+{
+    if (link == HQ_CONNECTION_CEL)
+        theApp.m_auxPortDevice = AUXPORT_NULL;
+    else if (link == HQ_CONNECTION_SAT)
+        theApp.m_auxPortDevice = AUXPORT_IRIDIUM_SATMODEM;
+}
+
 bool IsKey(int key, uint32_t vk)
 {
     return key == static_cast<int>(vk);
@@ -134,11 +144,7 @@ bool DHQTracker::OnInitDialog()
     FillConnectionList();
     EnableRateControls(false);
 
-    const int link = g_HqSettings.HQConnection;
-    if (link == HQ_CONNECTION_CEL)
-        theApp.m_auxPortDevice = AUXPORT_NULL;
-    else if (link == HQ_CONNECTION_SAT)
-        theApp.m_auxPortDevice = AUXPORT_IRIDIUM_SATMODEM;
+    SetAuxDeviceForLink(g_HqSettings.HQConnection);
 
     UpdateModemStatusText();
     UpdateTrackingButtonText();
@@ -267,15 +273,11 @@ void DHQTracker::OnTrackingToggle()
             manager->Configure();  // switches tracking off again without crew names
     } else {
         const int link = g_HqSettings.HQConnection;
-        if (link == HQ_CONNECTION_CEL) {
-            theApp.m_auxPortDevice = AUXPORT_NULL;
-            if (g_pView)
-                g_pView->m_tcpChannelCreated = false;
-        } else if (link == HQ_CONNECTION_SAT) {
-            theApp.m_auxPortDevice = AUXPORT_IRIDIUM_SATMODEM;
-            if (g_pView)
-                g_pView->m_satChannelCreated = false;
-        }
+        SetAuxDeviceForLink(link);
+        if (g_pView && link == HQ_CONNECTION_CEL)
+            g_pView->m_tcpChannelCreated = false;
+        else if (g_pView && link == HQ_CONNECTION_SAT)
+            g_pView->m_satChannelCreated = false;
         manager->Release();
     }
     if (!StillShown())
@@ -287,28 +289,19 @@ void DHQTracker::OnTrackingToggle()
 
 void DHQTracker::OnConnectionSelected()
 {
-    const int index = m_connectionList.GetCurSel();
-    if (index < 0)
+    // The list holds the links in their setting's order.
+    const int link = m_connectionList.GetCurSel();
+    if (link < HQ_CONNECTION_CEL || link > HQ_CONNECTION_AUTO)
         return;
-    const std::string text = m_connectionList.GetLBText(index);
-    if (text == kConnections[HQ_CONNECTION_CEL]) {
-        theApp.m_auxPortDevice = AUXPORT_NULL;
-        if (g_pView) {
-            g_pView->m_satChannelCreated = true;  // no satellite channel is to be made
-            g_pView->m_tcpChannelCreated = false;
-        }
-        g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
-    } else if (text == kConnections[HQ_CONNECTION_SAT]) {
+    if (link == HQ_CONNECTION_SAT)
         ReleaseExternalSimulator();
-        theApp.m_auxPortDevice = AUXPORT_IRIDIUM_SATMODEM;
-        if (g_pView) {
-            g_pView->m_satChannelCreated = false;
-            g_pView->m_tcpChannelCreated = true;
-        }
-        g_HqSettings.HQConnection = HQ_CONNECTION_SAT;
-    } else if (text == kConnections[HQ_CONNECTION_AUTO]) {
-        g_HqSettings.HQConnection = HQ_CONNECTION_AUTO;
+    SetAuxDeviceForLink(link);
+    if (g_pView && link != HQ_CONNECTION_AUTO) {
+        // The other link's channel is marked as made, so the attach thread makes only this one.
+        g_pView->m_satChannelCreated = link == HQ_CONNECTION_CEL;
+        g_pView->m_tcpChannelCreated = link == HQ_CONNECTION_SAT;
     }
+    g_HqSettings.HQConnection = link;
     if (m_manager)
         m_manager->Configure();
     RefreshFields();
