@@ -224,8 +224,7 @@ int CVelmoraApp::ExitInstance()
     if (SGps* gps = g_pGps.exchange(nullptr))
         delete gps;
     if (m_settingsRead)
-        CopyFile(std::string(kDataFolder) + "Ornwell.ini", plat::Format("%s\\OrnwellBackup.ini", m_programFolder),
-                 false);
+        SaveIniBackup();
     m_instanceMutex.reset();
     if (m_cmdNS == 0)
         ShutdownWindows();

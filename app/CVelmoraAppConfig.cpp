@@ -22,6 +22,12 @@ std::string DataFile(const char* name)
     return std::string(CVelmoraApp::kDataFolder) + name;
 }
 
+// The copy of Ornwell.ini kept beside the program for a data folder that lost it.
+std::string BackupFile(const std::string& programFolder)
+{
+    return plat::Format("%s\\OrnwellBackup.ini", programFolder);
+}
+
 bool FileExists(const std::string& path)
 {
     const uint32_t attributes = GetFileAttributes(path);
@@ -105,9 +111,14 @@ void CVelmoraApp::RestoreIniFromBackup()
     m_profileFile = DataFile("Ornwell.ini");
     if (FileExists(m_profileFile))
         return;
-    CopyFile(plat::Format("%s\\OrnwellBackup.ini", m_programFolder), m_profileFile, true);
+    CopyFile(BackupFile(m_programFolder), m_profileFile, true);
     if (!FileExists(m_profileFile))
         m_profileState = 0;
+}
+
+void CVelmoraApp::SaveIniBackup()
+{
+    CopyFile(DataFile("Ornwell.ini"), BackupFile(m_programFolder), false);
 }
 
 void CVelmoraApp::LoadOrnwell2Settings()
