@@ -163,7 +163,6 @@ int CVLMenus::GotoMenuScreen(int id)
         CloseMenus();
     const MenuScreen* screen = id == MENU_NONE ? nullptr : FindScreen(id);
     if (id != MENU_NONE && !screen) {
-        m_pPage = nullptr;
         CloseMenus();
         return MENUS_UNKNOWN_SCREEN;
     }

@@ -1,9 +1,7 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVelmoraApp.h"
 
-#include <cctype>
 #include <cstdlib>
-#include <cstring>
 
 #include "app/CMainFrame.h"
 #include "app/CVelmoraDoc.h"
@@ -44,31 +42,18 @@ constexpr const char* kDropBox = "C:\\Corvane\\DropBox";
 constexpr const char* kTransferPrefix = "CorvaneQV";
 constexpr uint32_t kStatusPauseMs = 200;
 
-bool FolderExists(const std::string& path)
-{
-    const uint32_t attributes = GetFileAttributes(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Creates a folder with whatever of its parents is missing, so a fresh drive gets the tree.
 bool MakeFolderTree(const std::string& folder)
 {
     std::string path = folder;
     while (!path.empty() && path.back() == '\\')
         path.pop_back();
-    if (path.empty() || FolderExists(path))
+    if (path.empty() || IsShellFolder(path))
         return !path.empty();
     const size_t slash = path.find_last_of('\\');
     if (slash != std::string::npos && slash > 2)
         MakeFolderTree(path.substr(0, slash));
-    return CreateDirectory(path) || FolderExists(path);
-}
-
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return CreateDirectory(path) || IsShellFolder(path);
 }
 
 }  // namespace
@@ -239,8 +224,7 @@ int CVelmoraApp::ExitInstance()
     if (SGps* gps = g_pGps.exchange(nullptr))
         delete gps;
     if (m_settingsRead)
-        CopyFile(std::string(kDataFolder) + "Ornwell.ini", plat::Format("%s\\OrnwellBackup.ini", m_programFolder),
-                 false);
+        SaveIniBackup();
     m_instanceMutex.reset();
     if (m_cmdNS == 0)
         ShutdownWindows();
@@ -254,24 +238,19 @@ int CVelmoraApp::ExitInstance()
 
 void CVelmoraApp::FindTransferFolder()
 {
-    if (FolderExists(kDropBox) || (MakeFolderTree(kDropBox) && FolderExists(kDropBox))) {
+    if (MakeFolderTree(kDropBox)) {
         WIN32_FIND_DATA found;
+        // The pattern matches without regard to case, so the name is the unit's in whatever
+        // case a stick brought it.
         HANDLE find = FindFirstFile(JoinPath(kDropBox, std::string(kTransferPrefix) + "*"), &found);
         if (find != INVALID_HANDLE_VALUE) {
             do {
                 if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
                     continue;
-                const std::string path = JoinPath(kDropBox, found.cFileName);
-                // The folder's name decides, in whatever case a stick brought it.
-                const size_t at = UpperCase(path).find(UpperCase(kTransferPrefix));
-                if (at == std::string::npos)
-                    continue;
-                m_unitIdentifier = path.substr(at);
-                if (plat::EqualNoCase(path.substr(at, std::strlen(kTransferPrefix)), kTransferPrefix)) {
-                    m_transferFolder = path + "\\";
-                    m_transferFolderFound = 1;
-                    break;
-                }
+                m_unitIdentifier = found.cFileName;
+                m_transferFolder = JoinPath(kDropBox, found.cFileName) + "\\";
+                m_transferFolderFound = 1;
+                break;
             } while (FindNextFile(find, &found));
             FindClose(find);
         }

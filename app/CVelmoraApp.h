@@ -158,6 +158,8 @@ public:
     // Points the profile at Ornwell.ini, restoring it from the program folder's
     // OrnwellBackup.ini when it is missing; the profile state tells which.
     void RestoreIniFromBackup();
+    // Copies Ornwell.ini over that backup, as every exit does.
+    void SaveIniBackup();
     // Ornwell2.ini: the differential source, input mode, pilot name and controller family.
     void LoadOrnwell2Settings();
     void SaveOrnwell2Settings();

@@ -1,12 +1,12 @@
 // The application's configuration files: Ornwell.ini and its backup, Ornwell2.ini, OrnwellHQ.ini
 // and the [Application] section, and the device master configuration's defaults.
-#include <cstdlib>
 #include <string>
 
 #include "app/CVelmoraApp.h"
 #include "app/HqSettings.h"
 #include "app/MasterConfig.h"
 #include "foundation/PathHelpers.h"
+#include "guidance/BlockText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -22,24 +22,16 @@ std::string DataFile(const char* name)
     return std::string(CVelmoraApp::kDataFolder) + name;
 }
 
+// The copy of Ornwell.ini kept beside the program for a data folder that lost it.
+std::string BackupFile(const std::string& programFolder)
+{
+    return plat::Format("%s\\OrnwellBackup.ini", programFolder);
+}
+
 bool FileExists(const std::string& path)
 {
     const uint32_t attributes = GetFileAttributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// atoi's reading: leading blanks and a sign, then digits; anything else is 0.
-int TextToInt(const std::string& text)
-{
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
 }
 
 // The [HQ Data] keys in the order a new file holds them, with their values there.
@@ -119,9 +111,14 @@ void CVelmoraApp::RestoreIniFromBackup()
     m_profileFile = DataFile("Ornwell.ini");
     if (FileExists(m_profileFile))
         return;
-    CopyFile(plat::Format("%s\\OrnwellBackup.ini", m_programFolder), m_profileFile, true);
+    CopyFile(BackupFile(m_programFolder), m_profileFile, true);
     if (!FileExists(m_profileFile))
         m_profileState = 0;
+}
+
+void CVelmoraApp::SaveIniBackup()
+{
+    CopyFile(DataFile("Ornwell.ini"), BackupFile(m_programFolder), false);
 }
 
 void CVelmoraApp::LoadOrnwell2Settings()
@@ -130,7 +127,7 @@ void CVelmoraApp::LoadOrnwell2Settings()
     m_differentialSource = GetPrivateProfileInt("Application", "Diff", 1, file) != 0 ? DIFF_WAAS : DIFF_QFIX;
     InputMode = GetPrivateProfileInt("Application", "UserInput", 1, file) != 0 ? INPUT_TOUCH : INPUT_KEYPAD;
     m_pilotName = GetPrivateProfileString("SwathDoc", "Pilot Name", "", file, kTextBuffer);
-    m_flowCtrlFamily = TextToInt(Trimmed(GetPrivateProfileString("RV2", "CpuFlowOpMode", "", file, kTextBuffer)));
+    m_flowCtrlFamily = GetPrivateProfileInt("RV2", "CpuFlowOpMode", 0, file);
     switch (m_flowCtrlFamily) {
     case 0:
         m_rv2Variant = 0;
@@ -144,7 +141,7 @@ void CVelmoraApp::LoadOrnwell2Settings()
     default:  // the serial controllers keep whatever variant was chosen
         break;
     }
-    m_rv2TargetMode = TextToInt(Trimmed(GetPrivateProfileString("RV2", "RV2TargetMode", "", file, kTextBuffer)));
+    m_rv2TargetMode = GetPrivateProfileInt("RV2", "RV2TargetMode", 0, file);
 }
 
 void CVelmoraApp::SaveOrnwell2Settings()
@@ -184,7 +181,7 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
         ReadOnOff("HQAreaSprayedMsg", hq.HQAreaSprayedMsg, file);
         ReadOnOff("HQFlowMsg", hq.HQFlowMsg, file);
         ReadOnOff("HQWindMsg", hq.HQWindMsg, file);
-        m_modemByteTotal = TextToInt(GetPrivateProfileString(kHqSection, "WTotModemBytes", "", file, kTextBuffer));
+        m_modemByteTotal = GetPrivateProfileInt(kHqSection, "WTotModemBytes", 0, file);
         return;
     }
     const int connection = hq.HQConnection;
@@ -209,15 +206,15 @@ void CVelmoraApp::PrepareTelemetryIdentity()
 {
     if (m_unitSerial.empty())
         return;
-    std::string serial = Trimmed(m_unitSerial.substr(0, 17));
+    std::string serial = TrimBlockText(m_unitSerial.substr(0, 17));
     std::string identity = "KJ7";
     for (char c : serial)
         if (c != '-')
             identity += c;
-    const std::string file = std::string(kDataFolder) + "OrnwellHQ.ini";
-    if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES)
+    const std::string file = DataFile("OrnwellHQ.ini");
+    if (!FileExists(file))
         LoadSaveHqSettings(1);
-    WritePrivateProfileString("HQ Data", "IMEI", identity.c_str(), file);
+    WritePrivateProfileString(kHqSection, "IMEI", identity.c_str(), file);
     g_HqSettings.m_identity = identity;
 }
 

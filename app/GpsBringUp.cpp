@@ -56,20 +56,21 @@ bool GpsBringUp::Starts(const char* prefix) const
 }
 
 // A candidate starts at a '$' only, and a '$' before the reply prefix starts it again, so a
-// reply behind other bytes is heard wherever it falls.
-void GpsBringUp::StartCandidate(uint8_t byte)
+// reply behind other bytes is heard wherever it falls. True when the byte started one.
+bool GpsBringUp::StartCandidate(uint8_t byte)
 {
+    if (byte != '$' || m_state >= 2)
+        return false;
     m_stored = 0;
     Store(byte);
     m_state = 1;
+    return true;
 }
 
 GpsBringUp::Heard GpsBringUp::OnBaudByte(uint8_t byte)
 {
-    if (byte == '$' && m_state < 2) {
-        StartCandidate(byte);
+    if (StartCandidate(byte))
         return Heard::Nothing;
-    }
     switch (m_state) {
     case 0:
         return Heard::Nothing;
@@ -91,10 +92,8 @@ GpsBringUp::Heard GpsBringUp::OnBaudByte(uint8_t byte)
 
 GpsBringUp::Heard GpsBringUp::OnAppByte(uint8_t byte)
 {
-    if (byte == '$' && m_state < 2) {
-        StartCandidate(byte);
+    if (StartCandidate(byte))
         return Heard::Nothing;
-    }
     switch (m_state) {
     case 0:
         return Heard::Nothing;

@@ -48,7 +48,7 @@ private:
     void Send(const char* text);
     void ClearReply();
     void Store(uint8_t byte);
-    void StartCandidate(uint8_t byte);
+    bool StartCandidate(uint8_t byte);
     bool Starts(const char* prefix) const;
     Heard OnBaudByte(uint8_t byte);
     Heard OnAppByte(uint8_t byte);

@@ -79,6 +79,16 @@ TEST_F(Menus, AnIdWithoutAPageClosesTheMenus)
     }
 }
 
+TEST_F(Menus, AnUnknownScreenOpenedDirectlyClosesThePageThatWasOpen)
+{
+    ASSERT_EQ(g_Menus.GoToScreen(5), 0);
+    const HWND open = PageWindow();
+    EXPECT_EQ(g_Menus.GotoMenuScreen(1000), MENUS_UNKNOWN_SCREEN);
+    EXPECT_EQ(g_Menus.m_nScreen, MENU_NONE);
+    EXPECT_EQ(g_Menus.m_pPage, nullptr);
+    EXPECT_FALSE(::IsWindow(open));
+}
+
 TEST_F(Menus, AListShownAsScreen55ReturnsToItsScreenAndBackThenClosesTheMenus)
 {
     EXPECT_EQ(g_Menus.ShowAsScreen(nullptr), MENUS_NO_PAGE);
