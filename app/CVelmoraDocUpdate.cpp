@@ -378,7 +378,7 @@ void CVelmoraDoc::OnSprayChanged()
 {
     bool flush = false;
     if (!m_sprayOn && g_pView && g_pView->m_startupComplete) {
-        if (Mark0) {
+        if (m_mark0) {
             SPosGps fix;
             if (theApp.GetCurrentFix(fix)) {
                 flush = true;
@@ -462,7 +462,7 @@ void CVelmoraDoc::CheckTargetArrival()
     const double distance = LocDistance(m_lastFix, target);
     m_distanceToTarget = distance;
     // Only a route goes on by itself; the other modes end through the keypad.
-    const double radius = m_navMode == NAV_ROUTE ? WptRadius.load() : 0.0;
+    const double radius = m_navMode == NAV_ROUTE ? m_wptRadius.load() : 0.0;
     if (radius > distance)
         AdvanceTarget();
 }
