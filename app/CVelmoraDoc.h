@@ -442,7 +442,6 @@ private:
     std::atomic<uint32_t> m_sprayOnStartTick{0};
     uint32_t m_lastPaintTick = 0;
     uint8_t m_newStripRequest = 0;
-    uint8_t m_closeStrip = 0;
     uint8_t m_coverageFull = 0;
     uint32_t m_lastFullNoticeTick = 0;
     bool m_fullNoticeShown = false;

@@ -14,6 +14,7 @@
 #include "guidance/CSwathing.h"
 #include "guidance/CWaypoints.h"
 #include "guidance/SPMap.h"
+#include "guidance/SPattern.h"
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/SysTime.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegreesPerMetre = 8.999298684653504e-6;
 // Painting: one pair per this many ms while spraying; a longer gap than kGapMs starts a new
 // strip; a jump longer than kJumpMetres adds no area.
 constexpr uint32_t kPaintEveryMs = 490;
@@ -121,7 +120,6 @@ void CVelmoraDoc::ResetCoverage()
     m_stripEnded = 1;
     m_firstSample = 1;
     m_newStripRequest = 0;
-    m_closeStrip = 0;
     m_lastPaintTick = 0;
     m_mergeTimerArmed = false;
     m_fullNoticeShown = false;
@@ -203,13 +201,12 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
     double left = 0.0;
     double right = 0.0;
     boom.GetActiveExtent(left, right);
-    const double widen = g_Swathing.GetOverlapFactor() * kDegreesPerMetre;
-    const double angle = WrapDegrees360(m_fixHeading + 90.0) * kPi / 180.0;
-    const double lonScale = std::cos(m_lastFix.latitude * kPi / 180.0);
+    const double widen = g_Swathing.GetOverlapFactor() * kPatternDegreesPerMetre;
+    const double angle = WrapDegrees360(m_fixHeading + 90.0) * kDegToRad;
+    const double north = std::cos(angle) * widen;
+    const double east = std::sin(angle) * widen / std::cos(m_lastFix.latitude * kDegToRad);
     auto edgePoint = [&](double offsetMetres) {
-        const double offset = offsetMetres * widen;
-        return tagLOC2{m_lastFix.latitude + std::cos(angle) * offset,
-                       m_lastFix.longitude + std::sin(angle) * offset / lonScale};
+        return tagLOC2{m_lastFix.latitude + north * offsetMetres, m_lastFix.longitude + east * offsetMetres};
     };
     const tagLOC2 edge[2] = {edgePoint(left), edgePoint(right)};
 
@@ -234,11 +231,10 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         CoverageStrip& strip = *m_strips[m_stripIndex];
         if (m_stripEnded && strip.pairCount > 0)
             m_newStripRequest = 1;
-        if (m_newStripRequest)
-            m_closeStrip = 1;
+        bool closeStrip = m_newStripRequest != 0;
 
         const bool timerRunning = m_mergeTimerArmed && now - m_mergeTimerStart < kMergeMs;
-        const bool merge = !m_closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
+        const bool merge = !closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
                            strip.pairCount < CoverageStrip::kMaxPairs && timerRunning &&
                            HeadingDifference(m_fixHeading, m_mergeHeading) < kMergeDegrees;
         const int i = strip.pairCount > 0 ? strip.pairCount - 1 : 0;
@@ -250,19 +246,18 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
             carried[0] = strip.pairs[i][0];
             carried[1] = strip.pairs[i][1];
             if (strip.pairCount >= CoverageStrip::kMaxPairs)
-                m_closeStrip = 1;
+                closeStrip = true;
             m_mergeTimerStart = now;
             m_mergeTimerArmed = true;
         }
 
-        if (m_closeStrip) {
+        if (closeStrip) {
             // A new strip after a gap, a jump or a switch-off is not joined to the old one.
             if (m_newStripRequest) {
                 carried[0] = edge[0];
                 carried[1] = edge[1];
             }
             m_newStripRequest = 0;
-            m_closeStrip = 0;
             {
                 ModelLockGuard model(GetModelLock());
                 strip.closed = 1;
