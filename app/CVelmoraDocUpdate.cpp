@@ -171,10 +171,11 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     m_distanceAhead = ahead;
     m_timeAhead = fix.speed > 0.00001 && ahead > 0.0 ? ahead / fix.speed : -1.0;
 
-    if (IsUsableLoc(GetTarget()))
-        UpdateTargetDistance();
+    // The arrival check works out the distance itself.
     if (m_navMode != NAV_NONE)
         CheckTargetArrival();
+    else if (IsUsableLoc(GetTarget()))
+        UpdateTargetDistance();
     UpdateSprayTime();
 
     SPosGps current;
