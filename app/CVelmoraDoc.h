@@ -263,8 +263,6 @@ public:
     int m_rememberedPatternType = 0;
 
     // ---- What the map view's run-time loop reads and sets ----
-    // The last fix's position, as the per-fix update takes it from the view's current fix.
-    void SetLastFixPosition(const tagLOC3& position);
     // Set while a keypad sequence or the main frame holds the map: no guidance is computed.
     std::atomic<bool> m_guidanceHold{false};
     std::atomic<bool> m_passAdvance{false};
@@ -460,7 +458,6 @@ private:
     int m_stripIndex = 0;
     int m_coverageLimit = 0;  // 0: as many as memory allows
     uint8_t m_lastBoomOnFlow = 0;
-    uint8_t m_lastBoomOnGate = 0;
     std::atomic<int> m_modemBytes{0};
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;

@@ -89,12 +89,6 @@ tagLOC3 CVelmoraDoc::GetLastFixPosition() const
     return m_lastFix;
 }
 
-void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
-    m_lastFix = position;
-}
-
 tagLOC2 CVelmoraDoc::GetPaintedPosition() const
 {
     std::lock_guard<std::mutex> lock(m_positionLock);
@@ -530,7 +524,6 @@ bool CVelmoraDoc::LogGateChanges()
     const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
     if (boom.IsDifferent(g_Logging.GetLastBoom()))
         wrote |= g_Logging.LogBoomExtent(boom) == 0;
-    m_lastBoomOnGate = g_FlowControl.m_boomOn.load();
     if (theApp.m_cmdOFF.load() && !IsSprayOn() && !(g_FlowControl.m_gateStatusWord.load() & kGateReportsValues)) {
         GateStatus status = g_FlowControl.GetGateStatus();
         status.TKgMin = 0.0f;
