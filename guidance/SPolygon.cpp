@@ -489,13 +489,12 @@ namespace {
 // Whether the line of sight from the position along the heading, on the plane of degrees the
 // edge tests use, meets the rectangle at all: every edge crossing ahead lies on that half-line
 // and within the polygon's bounds, so a polygon whose bounds it misses has nothing ahead.
-bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, double heading)
+// dirs: the heading's step in longitude and latitude.
+bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, const double (&dirs)[2])
 {
     if (r.west == 0.0 && r.east == 0.0 && r.north == 0.0 && r.south == 0.0)
         return true;  // no bounds worked out: look at the edges
     constexpr double kSlack = 1e-9;
-    const double angle = (90.0 - heading) * kPi / 180.0;
-    const double dirs[2] = {std::cos(angle), std::sin(angle)};
     const double origin[2] = {position.longitude, position.latitude};
     const double low[2] = {r.west - kSlack, r.south - kSlack};
     const double high[2] = {r.east + kSlack, r.north + kSlack};
@@ -524,8 +523,10 @@ bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, double heading)
 double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading)
 {
     double nearest = -1.0;
+    const double angle = (90.0 - heading) * kPi / 180.0;
+    const double dirs[2] = {std::cos(angle), std::sin(angle)};
     for (const auto& polygon : polygons) {
-        if (!SightMeetsBounds(polygon->GetBounds(), position, heading))
+        if (!SightMeetsBounds(polygon->GetBounds(), position, dirs))
             continue;
         const double d = polygon->DistanceAhead(position, heading);
         if (d >= 0.0 && (nearest < 0.0 || d < nearest))
