@@ -112,7 +112,8 @@ int CVelmoraDoc::SaveJobAs(long n)
 void CVelmoraDoc::LoadPrescriptionMap(const char* headerPath)
 {
     const std::string path = headerPath ? headerPath : "";
-    const std::string name = path.substr(path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1);
+    std::string name;
+    FileNameFromPath(path, name);
     SMsgBox box(plat::Format(g_MsgTable.Get(MSG_PMAP, 7301).c_str(), name.c_str()), PickDayNightEntry(MapPalette, 10),
                 PickDayNightEntry(MapPalette, 11), nullptr, nullptr);
     box.ShowProgress(true);
