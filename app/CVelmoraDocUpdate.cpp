@@ -44,11 +44,6 @@ constexpr int kGateStep = 3;
 constexpr uint8_t kGateReportsValues = 0x80;
 constexpr int kLastWaypoint = 99;
 
-bool IsGateKind(int kind)
-{
-    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
-}
-
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
 {

@@ -52,15 +52,10 @@ bool ParseCorner(const std::string& line, double& lat, double& lon)
     return p && ParseBlockDouble(p, end, lon);
 }
 
-// The controller kinds whose polygons carry buffer values, and those that spread dry material.
+// The controller kinds whose polygons carry buffer values.
 bool KindUsesBuffers(int kind)
 {
     return kind == FCK_RIVULON || kind == FCK_DUAL_RIVULON || kind == FCK_SLUICOR || kind == FCK_PWX2;
-}
-
-bool KindIsDry(int kind)
-{
-    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
 }
 
 }  // namespace
@@ -470,7 +465,7 @@ int SPolygon::WritePol(CStdioFile& file)
     const int kind = g_FlowControl.GetControllerKind();
     const bool buffers = KindUsesBuffers(kind) && g_pDoc && g_pDoc->IsPolygonBufferEnabled();
     const std::string word = PolygonTypeWord(m_type);
-    const char* const material = KindIsDry(kind) ? "Dry" : "Wet";
+    const char* const material = IsGateKind(kind) ? "Dry" : "Wet";
     if (buffers && m_bufferKind == PBK_TFZ)
         file.WriteString(plat::Format("   %s TFZ %6.2f %s\n", word, m_bufferValue, material));
     else if (buffers && m_bufferKind == PBK_OTF)
