@@ -263,6 +263,8 @@ public:
     int m_rememberedPatternType = 0;
 
     // ---- What the map view's run-time loop reads and sets ----
+    // The last fix's position, as the per-fix update takes it from the view's current fix.
+    void SetLastFixPosition(const tagLOC3& position);
     // Set while a keypad sequence or the main frame holds the map: no guidance is computed.
     std::atomic<bool> m_guidanceHold{false};
     std::atomic<bool> m_passAdvance{false};

@@ -90,6 +90,13 @@ tagLOC2 CVelmoraDoc::GetPaintedPosition() const
     return m_paintedPosition;
 }
 
+void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> positionLock(m_positionLock);
+    m_lastFix = position;
+}
+
 const CVelmoraDoc::CoverageStrip* CVelmoraDoc::GetCoverageStrip(int i) const
 {
     return i >= 0 && i < static_cast<int>(m_strips.size()) ? m_strips[i].get() : nullptr;
