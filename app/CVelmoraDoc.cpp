@@ -1,7 +1,5 @@
 #include "app/CVelmoraDoc.h"
 
-#include "app/HqSettings.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iterator>

@@ -351,11 +351,6 @@ public:
     // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
 
-    // "Mark0": the spray going off at working speed drops mark 0.
-    std::atomic<int> Mark0{1};
-    // "Wpt Radius": a route waypoint counts as reached within this, metres.
-    std::atomic<double> WptRadius{402.336};
-
     // Jobs, kept as "%ld.job" of their number in the data folder. OpenJob closes the current
     // job and reads job n: 0 (also for a job whose cut polygons were told to the pilot), else
     // the reader's code; nothing happens before the pilot has answered the start prompt.
@@ -447,7 +442,6 @@ private:
     std::atomic<uint32_t> m_sprayOnStartTick{0};
     uint32_t m_lastPaintTick = 0;
     uint8_t m_newStripRequest = 0;
-    uint8_t m_closeStrip = 0;
     uint8_t m_coverageFull = 0;
     uint32_t m_lastFullNoticeTick = 0;
     bool m_fullNoticeShown = false;
@@ -466,7 +460,6 @@ private:
     int m_stripIndex = 0;
     int m_coverageLimit = 0;  // 0: as many as memory allows
     uint8_t m_lastBoomOnFlow = 0;
-    uint8_t m_lastBoomOnGate = 0;
     std::atomic<int> m_modemBytes{0};
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;

@@ -1,5 +1,6 @@
 // The document's services: opening and saving jobs, data clearing after the pilot's YES, the
 // polygon look-ups of the flow cycle, the telemetry report rates, the modem byte counts, the controller warnings and the texts.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -112,7 +113,8 @@ int CVelmoraDoc::SaveJobAs(long n)
 void CVelmoraDoc::LoadPrescriptionMap(const char* headerPath)
 {
     const std::string path = headerPath ? headerPath : "";
-    const std::string name = path.substr(path.rfind('\\') == std::string::npos ? 0 : path.rfind('\\') + 1);
+    std::string name;
+    FileNameFromPath(path, name);
     SMsgBox box(plat::Format(g_MsgTable.Get(MSG_PMAP, 7301).c_str(), name.c_str()), PickDayNightEntry(MapPalette, 10),
                 PickDayNightEntry(MapPalette, 11), nullptr, nullptr);
     box.ShowProgress(true);
@@ -348,13 +350,11 @@ bool CVelmoraDoc::IsCrewMissing() const
 
 void CVelmoraDoc::AddRV2Warning(int code)
 {
-    for (size_t i = 0; i < m_rv2Warnings.size(); ++i) {
-        m_latestRV2Warning = static_cast<int>(i);
-        if (m_rv2Warnings[i].code == code)
-            return;
-    }
-    m_rv2Warnings.push_back(RV2Warning{code, RV2WarningBand(code)});
-    m_latestRV2Warning = static_cast<int>(m_rv2Warnings.size()) - 1;
+    auto held = std::find_if(m_rv2Warnings.begin(), m_rv2Warnings.end(),
+                             [code](const RV2Warning& w) { return w.code == code; });
+    if (held == m_rv2Warnings.end())
+        held = m_rv2Warnings.insert(held, RV2Warning{code, RV2WarningBand(code)});
+    m_latestRV2Warning = static_cast<int>(held - m_rv2Warnings.begin());
 }
 
 void CVelmoraDoc::ClearRV2Warnings()

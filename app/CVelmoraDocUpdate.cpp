@@ -14,6 +14,7 @@
 #include "guidance/CSwathing.h"
 #include "guidance/CWaypoints.h"
 #include "guidance/SPMap.h"
+#include "guidance/SPattern.h"
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/SysTime.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDegreesPerMetre = 8.999298684653504e-6;
 // Painting: one pair per this many ms while spraying; a longer gap than kGapMs starts a new
 // strip; a jump longer than kJumpMetres adds no area.
 constexpr uint32_t kPaintEveryMs = 490;
@@ -44,11 +43,6 @@ constexpr double kRateShare = 0.0085;
 constexpr int kGateStep = 3;
 constexpr uint8_t kGateReportsValues = 0x80;
 constexpr int kLastWaypoint = 99;
-
-bool IsGateKind(int kind)
-{
-    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
-}
 
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
@@ -90,16 +84,17 @@ tagLOC3 CVelmoraDoc::GetLastFixPosition() const
     return m_lastFix;
 }
 
-void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
-    m_lastFix = position;
-}
-
 tagLOC2 CVelmoraDoc::GetPaintedPosition() const
 {
     std::lock_guard<std::mutex> lock(m_positionLock);
     return m_paintedPosition;
+}
+
+void CVelmoraDoc::SetLastFixPosition(const tagLOC3& position)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    std::lock_guard<std::mutex> positionLock(m_positionLock);
+    m_lastFix = position;
 }
 
 const CVelmoraDoc::CoverageStrip* CVelmoraDoc::GetCoverageStrip(int i) const
@@ -121,7 +116,6 @@ void CVelmoraDoc::ResetCoverage()
     m_stripEnded = 1;
     m_firstSample = 1;
     m_newStripRequest = 0;
-    m_closeStrip = 0;
     m_lastPaintTick = 0;
     m_mergeTimerArmed = false;
     m_fullNoticeShown = false;
@@ -173,10 +167,11 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     m_distanceAhead = ahead;
     m_timeAhead = fix.speed > 0.00001 && ahead > 0.0 ? ahead / fix.speed : -1.0;
 
-    if (IsUsableLoc(GetTarget()))
-        UpdateTargetDistance();
+    // The arrival check works out the distance itself.
     if (m_navMode != NAV_NONE)
         CheckTargetArrival();
+    else if (IsUsableLoc(GetTarget()))
+        UpdateTargetDistance();
     UpdateSprayTime();
 
     SPosGps current;
@@ -203,13 +198,12 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
     double left = 0.0;
     double right = 0.0;
     boom.GetActiveExtent(left, right);
-    const double widen = g_Swathing.GetOverlapFactor() * kDegreesPerMetre;
-    const double angle = WrapDegrees360(m_fixHeading + 90.0) * kPi / 180.0;
-    const double lonScale = std::cos(m_lastFix.latitude * kPi / 180.0);
+    const double widen = g_Swathing.GetOverlapFactor() * kPatternDegreesPerMetre;
+    const double angle = WrapDegrees360(m_fixHeading + 90.0) * kDegToRad;
+    const double north = std::cos(angle) * widen;
+    const double east = std::sin(angle) * widen / std::cos(m_lastFix.latitude * kDegToRad);
     auto edgePoint = [&](double offsetMetres) {
-        const double offset = offsetMetres * widen;
-        return tagLOC2{m_lastFix.latitude + std::cos(angle) * offset,
-                       m_lastFix.longitude + std::sin(angle) * offset / lonScale};
+        return tagLOC2{m_lastFix.latitude + north * offsetMetres, m_lastFix.longitude + east * offsetMetres};
     };
     const tagLOC2 edge[2] = {edgePoint(left), edgePoint(right)};
 
@@ -234,11 +228,10 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         CoverageStrip& strip = *m_strips[m_stripIndex];
         if (m_stripEnded && strip.pairCount > 0)
             m_newStripRequest = 1;
-        if (m_newStripRequest)
-            m_closeStrip = 1;
+        bool closeStrip = m_newStripRequest != 0;
 
         const bool timerRunning = m_mergeTimerArmed && now - m_mergeTimerStart < kMergeMs;
-        const bool merge = !m_closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
+        const bool merge = !closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
                            strip.pairCount < CoverageStrip::kMaxPairs && timerRunning &&
                            HeadingDifference(m_fixHeading, m_mergeHeading) < kMergeDegrees;
         const int i = strip.pairCount > 0 ? strip.pairCount - 1 : 0;
@@ -250,19 +243,18 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
             carried[0] = strip.pairs[i][0];
             carried[1] = strip.pairs[i][1];
             if (strip.pairCount >= CoverageStrip::kMaxPairs)
-                m_closeStrip = 1;
+                closeStrip = true;
             m_mergeTimerStart = now;
             m_mergeTimerArmed = true;
         }
 
-        if (m_closeStrip) {
+        if (closeStrip) {
             // A new strip after a gap, a jump or a switch-off is not joined to the old one.
             if (m_newStripRequest) {
                 carried[0] = edge[0];
                 carried[1] = edge[1];
             }
             m_newStripRequest = 0;
-            m_closeStrip = 0;
             {
                 ModelLockGuard model(GetModelLock());
                 strip.closed = 1;
@@ -378,7 +370,7 @@ void CVelmoraDoc::OnSprayChanged()
 {
     bool flush = false;
     if (!m_sprayOn && g_pView && g_pView->m_startupComplete) {
-        if (Mark0) {
+        if (m_mark0) {
             SPosGps fix;
             if (theApp.GetCurrentFix(fix)) {
                 flush = true;
@@ -462,7 +454,7 @@ void CVelmoraDoc::CheckTargetArrival()
     const double distance = LocDistance(m_lastFix, target);
     m_distanceToTarget = distance;
     // Only a route goes on by itself; the other modes end through the keypad.
-    const double radius = m_navMode == NAV_ROUTE ? WptRadius.load() : 0.0;
+    const double radius = m_navMode == NAV_ROUTE ? m_wptRadius.load() : 0.0;
     if (radius > distance)
         AdvanceTarget();
 }
@@ -534,7 +526,6 @@ bool CVelmoraDoc::LogGateChanges()
     const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
     if (boom.IsDifferent(g_Logging.GetLastBoom()))
         wrote |= g_Logging.LogBoomExtent(boom) == 0;
-    m_lastBoomOnGate = g_FlowControl.m_boomOn.load();
     if (theApp.m_cmdOFF.load() && !IsSprayOn() && !(g_FlowControl.m_gateStatusWord.load() & kGateReportsValues)) {
         GateStatus status = g_FlowControl.GetGateStatus();
         status.TKgMin = 0.0f;

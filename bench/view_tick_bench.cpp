@@ -17,6 +17,7 @@
 #include "devices/SGpsSimulate.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
+#include "guidance/SPattern.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinPath.h"
@@ -35,7 +36,6 @@ uint32_t Tick()
 
 constexpr double kLat = 46.2;
 constexpr double kLon = -119.1;
-constexpr double kDegreesPerMetre = 8.999298684653504e-6;
 
 void BM_ViewTickLargeJob(benchmark::State& state)
 {
@@ -59,7 +59,7 @@ void BM_ViewTickLargeJob(benchmark::State& state)
 
     // A line due north, 5 km long, captured from the simulated receiver.
     auto pressAB = [&](double north) {
-        drive.SetPosition(kLat + north * kDegreesPerMetre, kLon, 120.0);
+        drive.SetPosition(kLat + north * kPatternDegreesPerMetre, kLon, 120.0);
         gps.TakeLatestPosition();
         gps.SetFixValid(true);
         g_Swathing.OnABKey();
@@ -70,8 +70,8 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     pressAB(0.0);
     pressAB(5000.0);
     // Flying north 400 swaths to the right at 60 m/s.
-    drive.SetPosition(kLat + 100.0 * kDegreesPerMetre, kLon + 8000.0 * kDegreesPerMetre / std::cos(kLat * M_PI / 180),
-                      120.0);
+    drive.SetPosition(kLat + 100.0 * kPatternDegreesPerMetre,
+                      kLon + 8000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180), 120.0);
     drive.SetHeading(360.0);
     drive.SetSpeed(134.0);
     g_Swathing.SetPatternSwathNumber(400);

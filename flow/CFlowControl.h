@@ -34,6 +34,12 @@ enum FlowCtrlKind : int {
     FCK_RV2 = 11,
 };
 
+// The gate controllers, which spread dry material.
+inline bool IsGateKind(int kind)
+{
+    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
+}
+
 // What the senders answer besides the serial port's codes.
 enum FlowCtrlResult : int {
     FCR_OK = 0,

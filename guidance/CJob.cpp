@@ -155,14 +155,14 @@ int CJob::LoadJob(const char* folder, long n)
     if (n < 0 || n > 999)
         return JOB_BAD_NUMBER;
 
+    const std::string path = MakePath(folder, plat::Format("%ld.job", n).c_str());
     HFile file;
-    if (!file.Open(MakePath(folder, plat::Format("%ld.job", n).c_str()), CFile::modeRead | CFile::typeText, nullptr,
-                   0, 1))
+    if (!file.Open(path, CFile::modeRead | CFile::typeText, nullptr, 0, 1))
         return JOB_FILE_ERROR;
 
     // The pilot sees the job coming in; a long one takes a while.
     std::string fileName;
-    FileNameFromPath(MakePath(folder, plat::Format("%ld.job", n).c_str()), fileName);
+    FileNameFromPath(path, fileName);
     SMsgBox box(plat::Format(g_MsgTable.Get(MSG_PMAP, 7301).c_str(), fileName.c_str()),
                 PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), nullptr, nullptr);
     box.ShowProgress(true);

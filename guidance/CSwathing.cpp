@@ -257,7 +257,7 @@ void CSwathing::SetSwathWidth(double width)
     m_swathWidth = width;
     ApplySwathWidth(width);
     // The polygon popup fits its line to the swath width: it looks for its best edge again.
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()); frame && frame->IsPolyRotateABOpen())
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         if (DPolyRotateAB* popup = frame->GetPolyRotateAB(); popup && popup->m_hWnd)
             popup->PostMessage(ID_RP_SWATH_DLG, 0, 0);
 }

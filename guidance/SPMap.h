@@ -57,7 +57,6 @@ public:
     int m_shutOff = 0;
 
 private:
-    class Header;
     // Reads the header file: 0, POLY_TOO_MANY_CORNERS, 1 without a zone, 4 for a header cut
     // short, -1 without ".END"; the zones go to polygons.
     int ParseMap(const std::string& path, PolygonList& polygons);

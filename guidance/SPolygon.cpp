@@ -52,15 +52,10 @@ bool ParseCorner(const std::string& line, double& lat, double& lon)
     return p && ParseBlockDouble(p, end, lon);
 }
 
-// The controller kinds whose polygons carry buffer values, and those that spread dry material.
+// The controller kinds whose polygons carry buffer values.
 bool KindUsesBuffers(int kind)
 {
     return kind == FCK_RIVULON || kind == FCK_DUAL_RIVULON || kind == FCK_SLUICOR || kind == FCK_PWX2;
-}
-
-bool KindIsDry(int kind)
-{
-    return kind == FCK_SLUICOR || kind == FCK_PWX2 || kind == FCK_TRANSLAND;
 }
 
 }  // namespace
@@ -470,7 +465,7 @@ int SPolygon::WritePol(CStdioFile& file)
     const int kind = g_FlowControl.GetControllerKind();
     const bool buffers = KindUsesBuffers(kind) && g_pDoc && g_pDoc->IsPolygonBufferEnabled();
     const std::string word = PolygonTypeWord(m_type);
-    const char* const material = KindIsDry(kind) ? "Dry" : "Wet";
+    const char* const material = IsGateKind(kind) ? "Dry" : "Wet";
     if (buffers && m_bufferKind == PBK_TFZ)
         file.WriteString(plat::Format("   %s TFZ %6.2f %s\n", word, m_bufferValue, material));
     else if (buffers && m_bufferKind == PBK_OTF)
@@ -489,13 +484,12 @@ namespace {
 // Whether the line of sight from the position along the heading, on the plane of degrees the
 // edge tests use, meets the rectangle at all: every edge crossing ahead lies on that half-line
 // and within the polygon's bounds, so a polygon whose bounds it misses has nothing ahead.
-bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, double heading)
+// dirs: the heading's step in longitude and latitude.
+bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, const double (&dirs)[2])
 {
     if (r.west == 0.0 && r.east == 0.0 && r.north == 0.0 && r.south == 0.0)
         return true;  // no bounds worked out: look at the edges
     constexpr double kSlack = 1e-9;
-    const double angle = (90.0 - heading) * kPi / 180.0;
-    const double dirs[2] = {std::cos(angle), std::sin(angle)};
     const double origin[2] = {position.longitude, position.latitude};
     const double low[2] = {r.west - kSlack, r.south - kSlack};
     const double high[2] = {r.east + kSlack, r.north + kSlack};
@@ -524,8 +518,10 @@ bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, double heading)
 double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading)
 {
     double nearest = -1.0;
+    const double angle = (90.0 - heading) * kPi / 180.0;
+    const double dirs[2] = {std::cos(angle), std::sin(angle)};
     for (const auto& polygon : polygons) {
-        if (!SightMeetsBounds(polygon->GetBounds(), position, heading))
+        if (!SightMeetsBounds(polygon->GetBounds(), position, dirs))
             continue;
         const double d = polygon->DistanceAhead(position, heading);
         if (d >= 0.0 && (nearest < 0.0 || d < nearest))

@@ -451,7 +451,7 @@ TEST_F(DocUpdateTest, MarkZeroOnlyAtWorkingSpeed)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " m/s, Mark0 " << c.mark0);
         g_Marks.ClearList();
-        doc.Mark0 = c.mark0;
+        doc.m_mark0 = c.mark0;
         view.m_startupComplete = c.startupComplete;
         doc.SetSprayState(true);
         Fix(500, 25.0, 0.0, c.speed);
@@ -541,15 +541,20 @@ TEST_F(DocUpdateTest, RouteAdvancesWithinTheWaypointRadius)
         int firstWpt;
         int expectWpt;
         const char* notice;  // nullptr: none
+        double radius = 402.336;  // "Wpt Radius"
     };
     const Case cases[] = {
         {402.0, 1, 2, nullptr},
         {403.0, 1, 1, nullptr},
         {100.0, 99, 1, "30934"},
         {100.0, 2, 1, "30934"},
+        // The radius the settings give is the one the arrival check uses.
+        {200.0, 1, 1, nullptr, 150.0},
+        {140.0, 1, 2, nullptr, 150.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.distance << " m to waypoint " << c.firstWpt);
+        SCOPED_TRACE(testing::Message() << c.distance << " m to waypoint " << c.firstWpt << ", radius " << c.radius);
+        doc.m_wptRadius = c.radius;
         g_Waypoints.FreeAllRoutes();
         north = 0.0;
         const tagLOC3 p = At(c.distance, 0.0);
