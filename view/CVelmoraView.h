@@ -340,8 +340,10 @@ private:
 
     // Flow-status inputs of the last update; the flow timer's thread alone touches them.
     struct FlowStatusState {
+        bool kindKnown = false;
         bool sprayFlag = false;
         bool sprayActive = false;
+        bool dry = false;
         int ctrlType = -1;
         bool boomOn = false;
         bool autoBoom = false;

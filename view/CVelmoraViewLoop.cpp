@@ -459,30 +459,34 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
         if (colourIndex >= 0)
             m_flowStatusColour = PickDayNightEntry(MapPalette, colourIndex);
     };
-    if (kindKnown) {
-        if (!s.started || sprayFlag != s.sprayFlag || active != s.sprayActive || refresh) {
-            if (sprayFlag && active && dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2380), 7);
-            else if (sprayFlag && active)
+    // The flow timer runs this 20 times a second: each text is built only when what it is made
+    // from changed, or on the refresh.
+    if (!s.started || refresh || kindKnown != s.kindKnown || sprayFlag != s.sprayFlag || active != s.sprayActive ||
+        dry != s.dry || ctrlType != s.ctrlType) {
+        if (!kindKnown) {
+            if (ctrlType != FCT_OFF)
+                setBoom(g_MsgTable.Get(MSG_VIEW, 2382), 8);
+            else if (active)
                 setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
-            else if (sprayFlag && dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
-            else if (sprayFlag)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2375), 8);
-            else if (dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
             else
-                setBoom(g_MsgTable.Get(MSG_MAIN, 1), 3);
+                setBoom(g_MsgTable.Get(MSG_MAIN, 1), -1);
+        } else if (sprayFlag && active && dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2380), 7);
+        } else if (sprayFlag && active) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
+        } else if (sprayFlag && dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
+        } else if (sprayFlag) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2375), 8);
+        } else if (dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
+        } else {
+            setBoom(g_MsgTable.Get(MSG_MAIN, 1), 3);
         }
-    } else if (ctrlType != FCT_OFF) {
-        setBoom(g_MsgTable.Get(MSG_VIEW, 2382), 8);
-    } else if (active) {
-        setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
-    } else {
-        setBoom(g_MsgTable.Get(MSG_MAIN, 1), -1);
     }
 
-    if (!s.started || ctrlType != s.ctrlType || boomOn != s.boomOn || autoBoom != s.autoBoom || refresh) {
+    if (!s.started || refresh || kindKnown != s.kindKnown || ctrlType != s.ctrlType || boomOn != s.boomOn ||
+        autoBoom != s.autoBoom) {
         uint32_t key = kControlTypeUnknown;
         if (kindKnown && boomOn && autoBoom)
             key = kControlTypeAutoBoom;
@@ -495,8 +499,10 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
     if (!s.started || halfBoom != s.halfBoom || refresh)
         SetStatusText(m_halfBoomText, (halfBoom == 1 || halfBoom == 2) ? g_MsgTable.Get(MSG_FLOW, 6902) : "");
 
+    s.kindKnown = kindKnown;
     s.sprayFlag = sprayFlag;
     s.sprayActive = active;
+    s.dry = dry;
     s.ctrlType = ctrlType;
     s.boomOn = boomOn;
     s.autoBoom = autoBoom;

@@ -429,6 +429,19 @@ TEST_F(LoopWorld, FlowStatusTexts)
     SetSprayActive(false);
     view.UpdateFlowStatusText(false);
     EXPECT_EQ(view.GetBoomStatusText(), "");
+    // A change of the mode or of the controller's answer shows at once, not at the refresh.
+    g_FlowControl.CtrlMode = FCM_DRY;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "BOOM OFF");
+    g_FlowControl.m_ctrlKind = FCK_NODATA;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "NO CONTROLLER");
+    EXPECT_EQ(view.GetControlTypeText(), "----");
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "BOOM OFF");
+    EXPECT_EQ(view.GetControlTypeText(), "OFF");
+    g_FlowControl.CtrlMode = FCM_LIQUID;
     g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
     g_FlowControl.CtrlType = FCT_OFF;
     g_FlowControl.m_boomOn = false;
