@@ -129,9 +129,10 @@ void CVelmoraView::OnTimer(uintptr_t id)
     default:
         break;
     }
-    SThreadPriority priority(THREAD_PRIORITY_HIGHEST);
-    UpdateOnNewFix();
-    priority.Restore();
+    {
+        SThreadPriority priority(THREAD_PRIORITY_HIGHEST);
+        UpdateOnNewFix();
+    }
 
     if (CDeviceRegistry* registry = GetDeviceRegistry())
         registry->CheckTimeouts();
