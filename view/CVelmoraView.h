@@ -293,7 +293,6 @@ public:
     bool m_startupDone = false;
     std::atomic<bool> m_statusStepSuspended{false};
     bool m_defaultRoute = false;
-    int m_timer7Ticks = 0;
     // Which scheme the system colours show: -1 before the first.
     int m_appliedDisplayMode = -1;
 
@@ -365,9 +364,6 @@ private:
     uint32_t m_lastFixStamp = 0;
     uint32_t m_lastHandledTick = 0;
     uint32_t m_lastRedrawTick = 0;
-    uint32_t m_lastInfoTick = 0;
-    uint32_t m_previousStatusTick = 0;
-    bool m_statusTickValid = false;
     bool m_staleRepainted = false;
     int m_staleRepaints = 0;
     int m_savedCaptureState = 0;
@@ -378,8 +374,6 @@ private:
     bool m_fixesSteady = false;
     STimer m_qfixTimer;
     std::atomic<uint32_t> m_flowTimerId{0};
-    uintptr_t m_fixTimerId = 0;
-    uintptr_t m_routeTimerId = 0;
 
     // Life and layout.
     RECT m_clientRect{};

@@ -113,7 +113,6 @@ void CVelmoraView::OnTimer(uintptr_t id)
         return;
     case kRouteTimer:
         m_defaultRoute = HasDefaultRoute();
-        ++m_timer7Ticks;
         return;
     case kLaserTimer: {
         // No attached laser reports here yet: the step only ends itself after its 10 s.
@@ -275,7 +274,6 @@ void CVelmoraView::ThrottleRedraw()
 void CVelmoraView::RunStatusStep()
 {
     CVelmoraDoc* doc = g_pDoc;
-    const uint32_t now = GetTickCount();
     if (doc && doc->DisplayMode != m_appliedDisplayMode)
         ApplyDayNightColours();
     if (CWnd* main = AfxGetMainWnd(); main && !main->IsZoomed()) {
@@ -334,7 +332,6 @@ void CVelmoraView::RunStatusStep()
         else
             g_pInfoView->SetAreaText(plat::Format("%6.1lf %s", area, g_MsgTable.Get(MSG_MAIN, 1114)));
     }
-    m_previousStatusTick = now;
 }
 
 void CVelmoraView::RunWatchdogStep()
