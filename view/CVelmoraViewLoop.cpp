@@ -174,11 +174,10 @@ void CVelmoraView::RunTelemetryStep()
         return;
     if (GetHostNameText().empty() || GetLocalAddressText().empty())
         ReadLocalAddresses();
+    // Each report is sent once per log; the document keeps the marks.
     if (g_Logging.m_LogOut.IsOpen()) {
-        if (!doc->m_jobReportSent)
-            doc->SendJobReport();
-        if (!doc->m_ipJobReportSent)
-            doc->SendIPJobReport();
+        doc->SendJobReport();
+        doc->SendIPJobReport();
     }
     doc->SendDueTelemetry();
 }
