@@ -442,14 +442,12 @@ std::string CVelmoraView::GetShownStatusMessage() const
 
 std::string CVelmoraView::GetStatusMessage() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_statusText;
+    return ReadStatus(m_statusText);
 }
 
 int CVelmoraView::GetStatusMessageMs() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_statusMs;
+    return ReadStatus(m_statusMs);
 }
 
 void CVelmoraView::RequestRedraw()

@@ -325,6 +325,13 @@ private:
     // The step buttons' windows take the captions kept for them.
     void ApplySwathButtonTexts();
     void SetStatusText(std::string& field, std::string text);
+    // A copy of one of the values the status lock guards.
+    template <typename T>
+    T ReadStatus(const T& field) const
+    {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        return field;
+    }
     void SendReceiverCommand(const std::string& text);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 

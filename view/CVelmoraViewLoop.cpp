@@ -413,26 +413,22 @@ void CVelmoraView::SetStatusText(std::string& field, std::string text)
 
 std::string CVelmoraView::GetBoomStatusText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_boomText;
+    return ReadStatus(m_boomText);
 }
 
 std::string CVelmoraView::GetControlTypeText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_controlTypeText;
+    return ReadStatus(m_controlTypeText);
 }
 
 std::string CVelmoraView::GetHalfBoomText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_halfBoomText;
+    return ReadStatus(m_halfBoomText);
 }
 
 COLORREF CVelmoraView::GetFlowStatusColour() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_flowStatusColour;
+    return ReadStatus(m_flowStatusColour);
 }
 
 int CVelmoraView::UpdateFlowStatusText(bool force)
