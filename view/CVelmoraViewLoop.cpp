@@ -172,12 +172,15 @@ void CVelmoraView::RunTelemetryStep()
     CVelmoraDoc* doc = g_pDoc;
     if (!ready || !doc)
         return;
-    if (GetHostNameText().empty() || GetLocalAddressText().empty())
-        ReadLocalAddresses();
-    // Each report is sent once per log; the document keeps the marks.
+    // Each report is sent once per log; the document keeps the marks. The addresses are read
+    // only for the IP job report: the resolver may block, and this runs on every tick.
     if (g_Logging.m_LogOut.IsOpen()) {
         doc->SendJobReport();
-        doc->SendIPJobReport();
+        if (!doc->m_ipJobReportSent) {
+            if (GetHostNameText().empty() || GetLocalAddressText().empty())
+                ReadLocalAddresses();
+            doc->SendIPJobReport();
+        }
     }
     doc->SendDueTelemetry();
 }
