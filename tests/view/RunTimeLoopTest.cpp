@@ -429,6 +429,16 @@ TEST_F(LoopWorld, FlowStatusTexts)
     SetSprayActive(false);
     view.UpdateFlowStatusText(false);
     EXPECT_EQ(view.GetBoomStatusText(), "");
+    // The spray switch on without flow is told apart from spraying.
+    g_FlowControl.m_actualFlow = 0.0;
+    g_pDoc->SetSprayState(true);
+    ASSERT_FALSE(g_FlowControl.IsSprayActive());
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "SPRAY ON - NO FLOW");
+    EXPECT_EQ(view.GetFlowStatusColour(), PickDayNightEntry(MapPalette, 8));
+    SetSprayActive(false);
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "");
     // A change of the mode or of the controller's answer shows at once, not at the refresh.
     g_FlowControl.CtrlMode = FCM_DRY;
     view.UpdateFlowStatusText(false);
