@@ -472,8 +472,8 @@ TEST_F(LoopWorld, FlowStatusTextsAreReadWholeWhileTheFlowTimerWritesThem)
     std::thread flow([&] {
         bool active = false;
         while (!stop) {
-            // The controller's flow comes and goes under the pilot's spray switch.
-            g_FlowControl.m_actualFlow = (active = !active) ? 1.0 : 0.0;
+            // The pilot switches the spray on and off, the controller's flow following.
+            SetSprayActive(active = !active);
             view.UpdateFlowStatusText(true);
             view.ShowStatusMessage(active ? "Boundary full: no more points can be added" : "", 3000);
         }
