@@ -1,7 +1,6 @@
 #include "devices/CDeviceRegistry.h"
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 #include "app/MasterConfig.h"
@@ -13,10 +12,6 @@
 
 namespace {
 
-std::mutex g_registryLock;
-std::atomic<bool> g_registryCreated{false};
-CDeviceRegistry* g_registry = nullptr;
-
 // The master configuration keeps ten texts per supported device, its name first.
 constexpr int kTextsPerDevice = 10;
 
@@ -24,15 +19,9 @@ constexpr int kTextsPerDevice = 10;
 
 CDeviceRegistry* GetDeviceRegistry()
 {
-    if (g_registryCreated)
-        return g_registry;
-    {
-        std::lock_guard lock(g_registryLock);
-        if (!g_registry)
-            g_registry = new CDeviceRegistry();
-    }
-    g_registryCreated = true;
-    return g_registry;
+    // Left alive at exit: the attach thread may still search it then.
+    static auto* registry = new CDeviceRegistry();
+    return registry;
 }
 
 CDevice* CreateDeviceByName(std::string_view name)

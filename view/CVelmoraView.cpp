@@ -281,8 +281,8 @@ void CVelmoraView::OnInitialUpdate()
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
-    m_fixTimerId = SetTimer(kFixTimer, 50);
-    m_routeTimerId = SetTimer(kRouteTimer, 5000);
+    SetTimer(kFixTimer, 50);
+    SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, 2000);
     StartFlowTimer(50);
     ReloadButtonTexts();
@@ -442,14 +442,12 @@ std::string CVelmoraView::GetShownStatusMessage() const
 
 std::string CVelmoraView::GetStatusMessage() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_statusText;
+    return ReadStatus(m_statusText);
 }
 
 int CVelmoraView::GetStatusMessageMs() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_statusMs;
+    return ReadStatus(m_statusMs);
 }
 
 void CVelmoraView::RequestRedraw()

@@ -293,7 +293,6 @@ public:
     bool m_startupDone = false;
     std::atomic<bool> m_statusStepSuspended{false};
     bool m_defaultRoute = false;
-    int m_timer7Ticks = 0;
     // Which scheme the system colours show: -1 before the first.
     int m_appliedDisplayMode = -1;
 
@@ -326,6 +325,13 @@ private:
     // The step buttons' windows take the captions kept for them.
     void ApplySwathButtonTexts();
     void SetStatusText(std::string& field, std::string text);
+    // A copy of one of the values the status lock guards.
+    template <typename T>
+    T ReadStatus(const T& field) const
+    {
+        std::lock_guard<std::mutex> lock(m_statusLock);
+        return field;
+    }
     void SendReceiverCommand(const std::string& text);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
@@ -340,8 +346,10 @@ private:
 
     // Flow-status inputs of the last update; the flow timer's thread alone touches them.
     struct FlowStatusState {
+        bool kindKnown = false;
         bool sprayFlag = false;
         bool sprayActive = false;
+        bool dry = false;
         int ctrlType = -1;
         bool boomOn = false;
         bool autoBoom = false;
@@ -363,9 +371,6 @@ private:
     uint32_t m_lastFixStamp = 0;
     uint32_t m_lastHandledTick = 0;
     uint32_t m_lastRedrawTick = 0;
-    uint32_t m_lastInfoTick = 0;
-    uint32_t m_previousStatusTick = 0;
-    bool m_statusTickValid = false;
     bool m_staleRepainted = false;
     int m_staleRepaints = 0;
     int m_savedCaptureState = 0;
@@ -376,8 +381,6 @@ private:
     bool m_fixesSteady = false;
     STimer m_qfixTimer;
     std::atomic<uint32_t> m_flowTimerId{0};
-    uintptr_t m_fixTimerId = 0;
-    uintptr_t m_routeTimerId = 0;
 
     // Life and layout.
     RECT m_clientRect{};

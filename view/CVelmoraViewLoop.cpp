@@ -113,7 +113,6 @@ void CVelmoraView::OnTimer(uintptr_t id)
         return;
     case kRouteTimer:
         m_defaultRoute = HasDefaultRoute();
-        ++m_timer7Ticks;
         return;
     case kLaserTimer: {
         // No attached laser reports here yet: the step only ends itself after its 10 s.
@@ -129,9 +128,10 @@ void CVelmoraView::OnTimer(uintptr_t id)
     default:
         break;
     }
-    SThreadPriority priority(THREAD_PRIORITY_HIGHEST);
-    UpdateOnNewFix();
-    priority.Restore();
+    {
+        SThreadPriority priority(THREAD_PRIORITY_HIGHEST);
+        UpdateOnNewFix();
+    }
 
     if (CDeviceRegistry* registry = GetDeviceRegistry())
         registry->CheckTimeouts();
@@ -172,13 +172,15 @@ void CVelmoraView::RunTelemetryStep()
     CVelmoraDoc* doc = g_pDoc;
     if (!ready || !doc)
         return;
-    if (GetHostNameText().empty() || GetLocalAddressText().empty())
-        ReadLocalAddresses();
+    // Each report is sent once per log; the document keeps the marks. The addresses are read
+    // only for the IP job report: the resolver may block, and this runs on every tick.
     if (g_Logging.m_LogOut.IsOpen()) {
-        if (!doc->m_jobReportSent)
-            doc->SendJobReport();
-        if (!doc->m_ipJobReportSent)
+        doc->SendJobReport();
+        if (!doc->m_ipJobReportSent) {
+            if (GetHostNameText().empty() || GetLocalAddressText().empty())
+                ReadLocalAddresses();
             doc->SendIPJobReport();
+        }
     }
     doc->SendDueTelemetry();
 }
@@ -274,7 +276,6 @@ void CVelmoraView::ThrottleRedraw()
 void CVelmoraView::RunStatusStep()
 {
     CVelmoraDoc* doc = g_pDoc;
-    const uint32_t now = GetTickCount();
     if (doc && doc->DisplayMode != m_appliedDisplayMode)
         ApplyDayNightColours();
     if (CWnd* main = AfxGetMainWnd(); main && !main->IsZoomed()) {
@@ -333,7 +334,6 @@ void CVelmoraView::RunStatusStep()
         else
             g_pInfoView->SetAreaText(plat::Format("%6.1lf %s", area, g_MsgTable.Get(MSG_MAIN, 1114)));
     }
-    m_previousStatusTick = now;
 }
 
 void CVelmoraView::RunWatchdogStep()
@@ -416,26 +416,22 @@ void CVelmoraView::SetStatusText(std::string& field, std::string text)
 
 std::string CVelmoraView::GetBoomStatusText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_boomText;
+    return ReadStatus(m_boomText);
 }
 
 std::string CVelmoraView::GetControlTypeText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_controlTypeText;
+    return ReadStatus(m_controlTypeText);
 }
 
 std::string CVelmoraView::GetHalfBoomText() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_halfBoomText;
+    return ReadStatus(m_halfBoomText);
 }
 
 COLORREF CVelmoraView::GetFlowStatusColour() const
 {
-    std::lock_guard<std::mutex> lock(m_statusLock);
-    return m_flowStatusColour;
+    return ReadStatus(m_flowStatusColour);
 }
 
 int CVelmoraView::UpdateFlowStatusText(bool force)
@@ -443,7 +439,8 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
     std::lock_guard<std::mutex> cycle(m_flowStatusCycle);
     FlowStatusState& s = m_flowState;
     const bool refresh = force || s.refresh.IsExpired();
-    const bool sprayFlag = g_pDoc && g_pDoc->IsSprayOn();
+    // The pilot's switch, apart from whether product flows: "SPRAY ON - NO FLOW" needs both.
+    const bool sprayFlag = g_pDoc && g_pDoc->GetSprayOn();
     const bool active = g_FlowControl.IsSprayActive();
     const int kind = g_FlowControl.GetControllerKind();
     const int ctrlType = g_FlowControl.CtrlType;
@@ -459,30 +456,34 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
         if (colourIndex >= 0)
             m_flowStatusColour = PickDayNightEntry(MapPalette, colourIndex);
     };
-    if (kindKnown) {
-        if (!s.started || sprayFlag != s.sprayFlag || active != s.sprayActive || refresh) {
-            if (sprayFlag && active && dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2380), 7);
-            else if (sprayFlag && active)
+    // The flow timer runs this 20 times a second: each text is built only when what it is made
+    // from changed, or on the refresh.
+    if (!s.started || refresh || kindKnown != s.kindKnown || sprayFlag != s.sprayFlag || active != s.sprayActive ||
+        dry != s.dry || ctrlType != s.ctrlType) {
+        if (!kindKnown) {
+            if (ctrlType != FCT_OFF)
+                setBoom(g_MsgTable.Get(MSG_VIEW, 2382), 8);
+            else if (active)
                 setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
-            else if (sprayFlag && dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
-            else if (sprayFlag)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2375), 8);
-            else if (dry)
-                setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
             else
-                setBoom(g_MsgTable.Get(MSG_MAIN, 1), 3);
+                setBoom(g_MsgTable.Get(MSG_MAIN, 1), -1);
+        } else if (sprayFlag && active && dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2380), 7);
+        } else if (sprayFlag && active) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
+        } else if (sprayFlag && dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
+        } else if (sprayFlag) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2375), 8);
+        } else if (dry) {
+            setBoom(g_MsgTable.Get(MSG_VIEW, 2381), 8);
+        } else {
+            setBoom(g_MsgTable.Get(MSG_MAIN, 1), 3);
         }
-    } else if (ctrlType != FCT_OFF) {
-        setBoom(g_MsgTable.Get(MSG_VIEW, 2382), 8);
-    } else if (active) {
-        setBoom(g_MsgTable.Get(MSG_VIEW, 2370), 7);
-    } else {
-        setBoom(g_MsgTable.Get(MSG_MAIN, 1), -1);
     }
 
-    if (!s.started || ctrlType != s.ctrlType || boomOn != s.boomOn || autoBoom != s.autoBoom || refresh) {
+    if (!s.started || refresh || kindKnown != s.kindKnown || ctrlType != s.ctrlType || boomOn != s.boomOn ||
+        autoBoom != s.autoBoom) {
         uint32_t key = kControlTypeUnknown;
         if (kindKnown && boomOn && autoBoom)
             key = kControlTypeAutoBoom;
@@ -495,8 +496,10 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
     if (!s.started || halfBoom != s.halfBoom || refresh)
         SetStatusText(m_halfBoomText, (halfBoom == 1 || halfBoom == 2) ? g_MsgTable.Get(MSG_FLOW, 6902) : "");
 
+    s.kindKnown = kindKnown;
     s.sprayFlag = sprayFlag;
     s.sprayActive = active;
+    s.dry = dry;
     s.ctrlType = ctrlType;
     s.boomOn = boomOn;
     s.autoBoom = autoBoom;

@@ -176,6 +176,7 @@ TEST_F(DocTelemetryTest, MapTickSendsWhatANewLogOwesAndReconnectsALostLink)
 
     view.RunTelemetryStep();
     EXPECT_FALSE(doc.m_jobReportSent) << "no log open yet";
+    EXPECT_TRUE(view.GetLocalAddressText().empty()) << "no IP job report owed: the resolver is left alone";
     OpenLogAt(g_Logging.m_LogOut, 1e9);
     view.RunTelemetryStep();
     EXPECT_TRUE(doc.m_jobReportSent);

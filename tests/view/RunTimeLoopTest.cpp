@@ -429,6 +429,29 @@ TEST_F(LoopWorld, FlowStatusTexts)
     SetSprayActive(false);
     view.UpdateFlowStatusText(false);
     EXPECT_EQ(view.GetBoomStatusText(), "");
+    // The spray switch on without flow is told apart from spraying.
+    g_FlowControl.m_actualFlow = 0.0;
+    g_pDoc->SetSprayState(true);
+    ASSERT_FALSE(g_FlowControl.IsSprayActive());
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "SPRAY ON - NO FLOW");
+    EXPECT_EQ(view.GetFlowStatusColour(), PickDayNightEntry(MapPalette, 8));
+    SetSprayActive(false);
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "");
+    // A change of the mode or of the controller's answer shows at once, not at the refresh.
+    g_FlowControl.CtrlMode = FCM_DRY;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "BOOM OFF");
+    g_FlowControl.m_ctrlKind = FCK_NODATA;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "NO CONTROLLER");
+    EXPECT_EQ(view.GetControlTypeText(), "----");
+    g_FlowControl.m_ctrlKind = FCK_CORVANE;
+    view.UpdateFlowStatusText(false);
+    EXPECT_EQ(view.GetBoomStatusText(), "BOOM OFF");
+    EXPECT_EQ(view.GetControlTypeText(), "OFF");
+    g_FlowControl.CtrlMode = FCM_LIQUID;
     g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
     g_FlowControl.CtrlType = FCT_OFF;
     g_FlowControl.m_boomOn = false;
@@ -449,8 +472,8 @@ TEST_F(LoopWorld, FlowStatusTextsAreReadWholeWhileTheFlowTimerWritesThem)
     std::thread flow([&] {
         bool active = false;
         while (!stop) {
-            // The controller's flow comes and goes under the pilot's spray switch.
-            g_FlowControl.m_actualFlow = (active = !active) ? 1.0 : 0.0;
+            // The pilot switches the spray on and off, the controller's flow following.
+            SetSprayActive(active = !active);
             view.UpdateFlowStatusText(true);
             view.ShowStatusMessage(active ? "Boundary full: no more points can be added" : "", 3000);
         }
