@@ -11,21 +11,22 @@ namespace {
 
 std::mutex g_instanceLock;
 std::atomic<bool> g_instanceCreated{false};
-CSatModemDev* g_instance = nullptr;
+// Read without the lock once made.
+std::atomic<CSatModemDev*> g_instance{nullptr};
 
 }  // namespace
 
 CSatModemDev* CSatModemDev::Instance()
 {
     if (g_instanceCreated)
-        return g_instance;
+        return g_instance.load();
     {
         std::lock_guard lock(g_instanceLock);
         if (!g_instance)
             g_instance = new CSatModemDev();
     }
     g_instanceCreated = true;
-    return g_instance;
+    return g_instance.load();
 }
 
 CSatModemDev::CSatModemDev() : CMasterDevice("SATMODEM")
