@@ -269,7 +269,6 @@ std::vector<ReceiverPeer::Pending> ReceiverPeer::TakeDue(Clock::time_point now)
         due.push_back(std::move(m_injected.front()));
         m_injected.pop_front();
     }
-    const size_t injected = due.size();
 
     auto ready = std::stable_partition(m_replies.begin(), m_replies.end(),
                                        [&](const Pending& r) { return r.due > now; });
@@ -302,8 +301,9 @@ std::vector<ReceiverPeer::Pending> ReceiverPeer::TakeDue(Clock::time_point now)
         take(m_vtg, [&](double) { return ToBytes(VtgSentence(m_lastBin1)); });
         take(m_rmc, [&](double) { return ToBytes(RmcSentence(m_lastBin1)); });
     }
-    std::stable_sort(due.begin() + static_cast<std::ptrdiff_t>(injected), due.end(),
-                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    // In the order they fell due: a reply to a command goes out before a line the test queued
+    // after seeing that command.
+    std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     return due;
 }
 
