@@ -83,7 +83,10 @@ protected:
             g_pView->m_tcpChannelCreated = false;
             g_pView->m_satChannelCreated = false;
         }
-        MainFrameFixture::TearDown();  // the document deletes the manager
+        MainFrameFixture::TearDown();
+        // A document that never ran its new-document step holds no manager: its channel's
+        // threads end here, not at exit.
+        DeleteTelemetryManager();
         g_HqSettings.HQStatus = m_saved.status;
         g_HqSettings.HQConnection = m_saved.connection;
         g_HqSettings.AerialMsgRate = m_saved.aerialRate;
