@@ -1,6 +1,7 @@
 // The document's per-fix update: spray state, painted coverage, distances ahead, target
 // tracking, the flow and gate change records and the spraying time.
 #include <cmath>
+#include <mutex>
 #include <new>
 
 #include "app/CVelmoraApp.h"
@@ -206,6 +207,9 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         return tagLOC2{m_lastFix.latitude + north * offsetMetres, m_lastFix.longitude + east * offsetMetres};
     };
     const tagLOC2 edge[2] = {edgePoint(left), edgePoint(right)};
+    // A merge replaces the strip's last pair: dropping it and appending the new one happen under
+    // one hold, so the draw thread never sees the strip a pair short.
+    std::unique_lock<std::recursive_mutex> pairEdit(GetModelLock(), std::defer_lock);
 
     if (m_firstSample) {
         // Nothing to close yet: a request left standing would cut the strip at the next pair.
@@ -231,13 +235,14 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
         bool closeStrip = m_newStripRequest != 0;
 
         const bool timerRunning = m_mergeTimerArmed && now - m_mergeTimerStart < kMergeMs;
-        const bool merge = !closeStrip && !m_sprayChanged && !replay && strip.pairCount > 1 &&
+        // Once the store is full nothing is painted: a merge would only take pairs away.
+        const bool merge = !closeStrip && !m_coverageFull && !m_sprayChanged && !replay && strip.pairCount > 1 &&
                            strip.pairCount < CoverageStrip::kMaxPairs && timerRunning &&
                            HeadingDifference(m_fixHeading, m_mergeHeading) < kMergeDegrees;
         const int i = strip.pairCount > 0 ? strip.pairCount - 1 : 0;
         tagLOC2 carried[2] = {edge[0], edge[1]};
         if (merge) {
-            ModelLockGuard model(GetModelLock());
+            pairEdit.lock();
             strip.pairCount = static_cast<int16_t>(i);
         } else {
             carried[0] = strip.pairs[i][0];
@@ -279,11 +284,14 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
     } else {
         CoverageStrip& strip = *m_strips[m_stripIndex];
         if (strip.pairCount < CoverageStrip::kPairs) {
-            ModelLockGuard model(GetModelLock());
+            if (!pairEdit.owns_lock())
+                pairEdit.lock();
             strip.pairs[strip.pairCount][0] = edge[0];
             strip.pairs[strip.pairCount][1] = edge[1];
             ++strip.pairCount;
         }
+        if (pairEdit.owns_lock())
+            pairEdit.unlock();
         m_mergeHeading = m_fixHeading;
         m_lastPainted = m_lastFix;
         std::lock_guard<std::mutex> lock(m_positionLock);

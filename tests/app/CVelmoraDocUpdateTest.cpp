@@ -323,6 +323,12 @@ TEST_F(DocUpdateTest, AFullStoreStopsPaintingWithANoticeEveryTenSeconds)
     EXPECT_EQ(spy.shown()[0].text, Prompt(30428));
     EXPECT_EQ(spy.shown()[0].ms, 2000u);
     EXPECT_EQ(doc.PaintCoverage(false), CVelmoraDoc::kCoverageFull);
+
+    // Straight on, fix after fix: a merge would take the last strip's pairs away one by one
+    // with nothing painted in their place.
+    for (int i = 0; i < 6; ++i)
+        Fix(500, 25.0);
+    EXPECT_EQ(Current().pairCount, 2);
 }
 
 // A flight log replayed into the map paints its pairs but adds no area and merges nothing.
