@@ -132,6 +132,9 @@ void CTcpCommChannel::ConnectThread(Attempt* attempt, std::string address, std::
         EndAttempt(attempt, s, false);
         return;
     }
+    const uint32_t sendTimeoutMs = m_timing.sendTimeoutMs;
+    winsock::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+                        sizeof(sendTimeoutMs));
 
     sockaddr_in server{};
     server.sin_family = AF_INET;

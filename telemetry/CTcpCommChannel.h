@@ -2,7 +2,7 @@
 // The report link to the tracking service over a TCP connection to the configured server
 // (HQIP, HQPort). A connect thread makes the connection, retrying while the network is not
 // there yet; the map view's tick asks for another attempt when the link went down. Sending is
-// blocking; nothing is read back.
+// blocking, within a time-out; nothing is read back.
 //
 // Threads: Send and SendRaw run under the telemetry manager's lock and on the flush thread;
 // Open and Reconnect on the user-interface or the device-attach thread; the connect threads
@@ -18,10 +18,13 @@
 #include "platform/kernel/Sockets.h"
 #include "telemetry/CCommChannel.h"
 
-// The connect thread's retries; tests shorten them.
+// The connect thread's retries and the send time-out; tests shorten them.
 struct TcpConnectTiming {
     int connectAttempts = 10;
     uint32_t retryPauseMs = 1000;
+    // A send runs on the user-interface thread: a server that stops reading must not freeze the
+    // screen. A send that makes no progress for this long fails and takes the link down.
+    uint32_t sendTimeoutMs = 3000;
 };
 
 class CTcpCommChannel : public CCommChannel {

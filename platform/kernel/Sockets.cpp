@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -225,11 +226,33 @@ int send(SOCKET s, const char* data, int length, int flags)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // On a blocking socket this is the send time-out running out.
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return FailWith(WSAETIMEDOUT);
             return FailFromErrno(errno);
         }
         sent += static_cast<int>(n);
     }
     return sent;
+}
+
+int setsockopt(SOCKET s, int level, int name, const char* value, int length)
+{
+    if (level == SOL_SOCKET && (name == SO_SNDTIMEO || name == SO_RCVTIMEO)) {
+        uint32_t ms = 0;
+        if (!value || length < static_cast<int>(sizeof(ms)))
+            return FailWith(WSAEFAULT);
+        std::memcpy(&ms, value, sizeof(ms));
+        timeval limit{};
+        limit.tv_sec = static_cast<time_t>(ms / 1000);
+        limit.tv_usec = static_cast<suseconds_t>((ms % 1000) * 1000);
+        if (::setsockopt(s, level, name, &limit, sizeof(limit)) != 0)
+            return FailFromErrno(errno);
+        return 0;
+    }
+    if (length < 0 || ::setsockopt(s, level, name, value, static_cast<socklen_t>(length)) != 0)
+        return length < 0 ? FailWith(WSAEFAULT) : FailFromErrno(errno);
+    return 0;
 }
 
 int shutdown(SOCKET s, int how)

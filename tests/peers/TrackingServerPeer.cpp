@@ -94,8 +94,10 @@ void TrackingServerPeer::Run()
             fds.push_back({m_wake[0], POLLIN, 0});
             if (m_listen >= 0)
                 fds.push_back({m_listen, POLLIN, 0});
-            for (int fd : m_open)
-                fds.push_back({fd, POLLIN, 0});
+            if (!m_holdReading) {
+                for (int fd : m_open)
+                    fds.push_back({fd, POLLIN, 0});
+            }
         }
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR)
@@ -128,6 +130,15 @@ void TrackingServerPeer::Run()
         }
         m_changed.notify_all();
     }
+}
+
+void TrackingServerPeer::HoldReading(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_holdReading = hold;
+    }
+    Wake();
 }
 
 std::vector<uint8_t> TrackingServerPeer::Received()

@@ -2,7 +2,8 @@
 // The tracking service on loopback for the TCP report channel: listens on 127.0.0.1 on a free
 // port, accepts every connection and records every byte that arrives, in arrival order. It
 // answers nothing, as the service never does. The test can drop the connections (with a
-// reset, as a crashed server) or stop listening (connects are then refused).
+// reset, as a crashed server), stop reading (as a hung one) or stop listening (connects are
+// then refused).
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -36,6 +37,9 @@ public:
     void DropConnections();
     // Closes the listening socket: further connects are refused.
     void StopListening();
+    // Stops reading (a hung server: its buffers fill and the sender's writes stall) or starts
+    // again.
+    void HoldReading(bool hold);
 
 private:
     void Run();
@@ -52,6 +56,7 @@ private:
     int m_connections = 0;
     bool m_dropRequested = false;
     bool m_stopListeningRequested = false;
+    bool m_holdReading = false;
     bool m_quit = false;
 
     std::thread m_thread;

@@ -127,6 +127,31 @@ TEST_F(SocketsTest, SendingToAResetPeerFailsWithoutKillingTheProcess)
     closesocket(s);
 }
 
+// The send time-out is a count of milliseconds, as in Winsock; running out reads 10060, and a
+// malformed option value is refused.
+TEST_F(SocketsTest, ASendThatMakesNoProgressWithinItsTimeOutReads10060)
+{
+    peers::TrackingServerPeer server;
+    const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(Connect(s, server.Port()), 0);
+    ASSERT_TRUE(server.WaitForConnections(1));
+    server.HoldReading(true);
+    const uint32_t ms = 50;
+    ASSERT_EQ(winsock::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms)), 0);
+    const uint16_t tooShort = 50;
+    EXPECT_EQ(winsock::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&tooShort), sizeof(tooShort)),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+
+    const std::vector<char> chunk(65536, 'x');
+    int result = 0;
+    for (int i = 0; i < 4096 && result != SOCKET_ERROR; ++i)
+        result = winsock::send(s, chunk.data(), static_cast<int>(chunk.size()), 0);
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    closesocket(s);
+}
+
 TEST_F(SocketsTest, AShutdownFromAnotherThreadEndsAConnectInProgress)
 {
     // A connect that never completes: the server's backlog is full and nobody accepts.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -163,6 +165,51 @@ TEST_F(TcpChannelTest, ARefusedServerIsTriedWithPausesAndTheLinkStaysDown)
     Message m = Msg(1);
     EXPECT_TRUE(channel.Send(m));
     EXPECT_EQ(channel.QueuedCount(), 1);
+}
+
+// A server that accepted and then hangs: once the socket buffers are full a send would block the
+// user-interface thread for good. It fails after the send time-out instead, the link goes down,
+// and the next message waits in the queue for a reconnect.
+TEST_F(TcpChannelTest, AServerThatStopsReadingFailsTheSendInsteadOfHangingIt)
+{
+    CTcpCommChannel channel({3, 20, 100});
+    channel.Open();
+    ASSERT_TRUE(Connects(channel));
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    peer.HoldReading(true);
+
+    // Off the test thread: without a time-out the send would never come back.
+    const Message chunk = Msg(1, 65536);
+    auto filling = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 4096; ++i) {
+            if (!channel.SendRaw(chunk.data(), static_cast<uint32_t>(chunk.size())))
+                return true;
+        }
+        return false;
+    });
+    if (filling.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "a send to a server that reads nothing never ended";
+        peer.DropConnections();  // ends it, so that the test can
+    }
+    EXPECT_TRUE(filling.get()) << "some send failed";
+    EXPECT_FALSE(channel.IsConnected());
+
+    Message m = Msg(40, 50);
+    EXPECT_TRUE(channel.Send(m));
+    EXPECT_EQ(channel.QueuedCount(), 1);
+
+    // The server is restarted: what the hung one held is gone.
+    peer.DropConnections();
+    const size_t before = peer.Received().size();
+    peer.HoldReading(false);
+    channel.Reconnect();
+    ASSERT_TRUE(Connects(channel));
+    Message n = Msg(90, 30);
+    ASSERT_TRUE(channel.Send(n));
+    ASSERT_TRUE(peer.WaitForBytes(before + 80));
+    const Message got = peer.Received();
+    EXPECT_EQ(Message(got.begin() + static_cast<std::ptrdiff_t>(before), got.end()), Joined({Msg(40, 50), Msg(90, 30)}))
+        << "the queued message and the next one arrive whole, in order";
 }
 
 TEST_F(TcpChannelTest, SettingsThatNameNoServerMakeNoAttempt)
