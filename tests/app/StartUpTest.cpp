@@ -146,7 +146,8 @@ protected:
     {
         std::atomic<bool> stop{false};
         std::thread pilot([&] {
-            const auto end = std::chrono::steady_clock::now() + 30s;
+            // Generous: the receiver alone settles for 20 s before it is configured.
+            const auto end = std::chrono::steady_clock::now() + 120s;
             while (!stop && !seen() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(20ms);
             while (!stop && !plat::MainWindowHandle())

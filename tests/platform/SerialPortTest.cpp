@@ -280,6 +280,8 @@ TEST_F(SerialPortTest, ReadTimeoutsEndAReadAsWindowsDoes)
         ASSERT_TRUE(port.SetCommTimeouts(c.t));
         DeviceSends(c.before);
         WaitQueued(port, uint32_t(strlen(c.before)));
+        // Timed from before the device's 30 ms start, so its bytes cannot come sooner than that.
+        const auto start = Clock::now();
         std::thread device([&] {
             std::this_thread::sleep_for(30ms);
             if (*c.during)
@@ -287,7 +289,6 @@ TEST_F(SerialPortTest, ReadTimeoutsEndAReadAsWindowsDoes)
         });
         uint8_t buffer[16] = {};
         uint32_t n = 99;
-        const auto start = Clock::now();
         EXPECT_TRUE(port.ReadFile(buffer, c.ask, n)) << c.what;
         const auto took = Clock::now() - start;
         device.join();
