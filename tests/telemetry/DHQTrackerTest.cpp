@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -21,7 +20,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/PtyPair.h"
 #include "tests/peers/TrackingServerPeer.h"
-#include "tests/platform/RecordingWindow.h"
+#include "tests/support/LaterSteps.h"
 #include "ui/DConfirm.h"
 
 namespace {
@@ -39,7 +38,6 @@ constexpr const char* kHqIni = "C:\\Corvane\\Data\\OrnwellHQ.ini";
 
 class TrackingPageTest : public MainFrameFixture {
 protected:
-    static constexpr uint32_t kStep = WM_APP + 23;
     peers::TrackingServerPeer server;
 
     void SetUp() override
@@ -66,19 +64,12 @@ protected:
         manager->Configure();
         ASSERT_TRUE(manager->IsReady());
 
-        ASSERT_TRUE(helper.MakePopup(0, 0, 10, 10, WS_POPUP));
-        helper.watched = {kStep};
-        helper.onMessage = [this](uint32_t message, WPARAM wParam, LPARAM) -> LRESULT {
-            if (message != kStep)
-                return -2;
-            steps.at(wParam)();
-            return 0;
-        };
+        ASSERT_TRUE(later.Start());
     }
 
     void TearDown() override
     {
-        helper.DestroyWindow();
+        later.Stop();
         if (g_pView) {
             g_pView->m_tcpChannelCreated = false;
             g_pView->m_satChannelCreated = false;
@@ -129,13 +120,12 @@ protected:
     // The pilot answers the next question YES or NO; its text lands in question.
     void AnswerNext(bool yes, std::string* question = nullptr)
     {
-        steps.push_back([=] {
+        later.Post([=] {
             ASSERT_NE(g_Menus.m_pConfirm, nullptr);
             if (question)
                 *question = DConfirm::Open()->GetDlgItem(DConfirm::kQuestion)->GetWindowText();
             g_Menus.m_pConfirm->DispatchKey(yes ? kEnter : kExit);
         });
-        helper.PostMessage(kStep, steps.size() - 1, 0);
     }
 
     static bool WaitFor(const std::function<bool()>& condition)
@@ -150,8 +140,7 @@ protected:
     }
 
     CTelemetryManager* manager = nullptr;
-    RecordingWindow helper;
-    std::deque<std::function<void()>> steps;
+    LaterSteps later;
 
 private:
     struct Saved {
@@ -378,7 +367,7 @@ TEST_F(TrackingPageTest, TheToggleAsksBeforeFreeingTheSimulatorsPortTheLinkListD
     Keys({kEnter});
     EXPECT_EQ(theApp.m_externalSimulatorInput, 0);
     EXPECT_EQ(g_HqSettings.HQStatus, 1);
-    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_EQ(later.Count(), 2u);
 
     // Choosing the satellite link frees the port without a question: none is answered here, so
     // a question would leave the page waiting.

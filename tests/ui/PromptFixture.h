@@ -4,7 +4,6 @@
 // the test inside a wait or a modal loop, and the pictures of a button.
 #include <cstdlib>
 #include <filesystem>
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -14,13 +13,12 @@
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/LaterSteps.h"
 #include "tests/ui/ToolkitTest.h"
 #include "view/CVelmoraView.h"
 
 class PromptFixture : public ToolkitTest {
 protected:
-    static constexpr uint32_t kStep = WM_APP + 17;
-
     void SetUp() override
     {
         ToolkitTest::SetUp();
@@ -35,20 +33,13 @@ protected:
         AfxSetMainWnd(&frame);
         g_pDoc = &doc;
         g_pView = &view;
-        ASSERT_TRUE(helper.MakePopup(0, 0, 10, 10, WS_POPUP));
-        helper.watched = {kStep};
-        helper.onMessage = [this](uint32_t message, WPARAM wParam, LPARAM) -> LRESULT {
-            if (message != kStep)
-                return -2;
-            steps.at(wParam)();
-            return 0;
-        };
+        ASSERT_TRUE(later.Start());
         theApp.g_MessageBoxAnswer = -99;
         theApp.g_MessageBoxCaption.clear();
     }
     void TearDown() override
     {
-        helper.DestroyWindow();
+        later.Stop();
         g_pView = nullptr;
         view.DestroyWindow();
         frame.DestroyWindow();
@@ -61,11 +52,7 @@ protected:
 
     // Runs the step the next time the thread handles its messages (inside a wait or a modal
     // loop that starts after this call).
-    void Later(std::function<void()> step)
-    {
-        steps.push_back(std::move(step));
-        helper.PostMessage(kStep, steps.size() - 1, 0);
-    }
+    void Later(std::function<void()> step) { later.Post(std::move(step)); }
 
     // Whether the button shows that picture, pixel for pixel.
     static bool ShowsPicture(CWnd* button, CBitmap& expected)
@@ -92,6 +79,5 @@ protected:
     CVelmoraDoc doc;
     RecordingWindow frame;
     CVelmoraView& view = *new CVelmoraView;  // a view deletes itself when its window goes
-    RecordingWindow helper;
-    std::deque<std::function<void()>> steps;  // a step may add more while it runs
+    LaterSteps later;
 };

@@ -201,7 +201,7 @@ TEST_F(MessagePanel, ThePanelLeavesTheFocusWithItsOwner)
         {"no parent: the main window", nullptr, &frame},
     };
     for (const Case& c : cases) {
-        helper.SetFocus();
+        later.window.SetFocus();
         SMsgBox panel("Closing the menus", RGB(0, 0, 0), RGB(192, 192, 192), c.parent, nullptr);
         Pump();
         EXPECT_EQ(CWnd::GetFocus(), c.owner) << c.name;
