@@ -203,12 +203,41 @@ const void* MainProgramBase()
     return base;
 }
 
+// The Windows form of a native path, given the roots of drives C: and D:.
+std::string WindowsPathUnder(std::string_view nativePath, const std::string& c, const std::string& d)
+{
+    std::string native(nativePath);
+    if (native.empty() || native[0] != '/') {
+        char buffer[PATH_MAX];
+        if (getcwd(buffer, sizeof buffer))
+            native = std::string(buffer) + "/" + native;
+    }
+    native = TrimSlash(std::filesystem::path(native).lexically_normal().string());
+
+    std::string rest;
+    char drive = 'Z';
+    if (Below(native, c, rest) || Below(native, Canonical(c), rest) ||
+        Below(Canonical(native), Canonical(c), rest))
+        drive = 'C';
+    else if (Below(native, d, rest) || (!d.empty() && (Below(native, Canonical(d), rest) ||
+                                                        Below(Canonical(native), Canonical(d), rest))))
+        drive = 'D';
+    else
+        rest = native.substr(1);
+    std::string out(1, drive);
+    out += ":\\";
+    for (char ch : rest)
+        out += ch == '/' ? '\\' : ch;
+    return out;
+}
+
+// Called with the configuration locked: it must not ask for the drive roots again.
 std::string CurrentDirectoryLocked(DriveConfig& config)
 {
     if (config.cwd.empty()) {
         char buffer[PATH_MAX];
         if (getcwd(buffer, sizeof buffer))
-            config.cwd = WindowsPath(buffer);
+            config.cwd = WindowsPathUnder(buffer, config.c, config.d);
         else
             config.cwd = "C:\\";
     }
@@ -398,30 +427,7 @@ std::string NativePath(std::string_view windowsPath)
 
 std::string WindowsPath(std::string_view nativePath)
 {
-    std::string native(nativePath);
-    if (native.empty() || native[0] != '/') {
-        char buffer[PATH_MAX];
-        if (getcwd(buffer, sizeof buffer))
-            native = std::string(buffer) + "/" + native;
-    }
-    native = TrimSlash(std::filesystem::path(native).lexically_normal().string());
-
-    std::string rest;
-    char drive = 'Z';
-    const std::string c = DriveRoot('C'), d = DriveRoot('D');
-    if (Below(native, c, rest) || Below(native, Canonical(c), rest) ||
-        Below(Canonical(native), Canonical(c), rest))
-        drive = 'C';
-    else if (Below(native, d, rest) || (!d.empty() && (Below(native, Canonical(d), rest) ||
-                                                        Below(Canonical(native), Canonical(d), rest))))
-        drive = 'D';
-    else
-        rest = native.substr(1);
-    std::string out(1, drive);
-    out += ":\\";
-    for (char ch : rest)
-        out += ch == '/' ? '\\' : ch;
-    return out;
+    return WindowsPathUnder(nativePath, DriveRoot('C'), DriveRoot('D'));
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)

@@ -28,6 +28,7 @@
 #include "platform/ui/Resources.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
+#include "tests/support/ProcessPerTest.h"
 #include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
@@ -37,6 +38,9 @@
 extern char** environ;
 
 namespace {
+
+// Each test runs the whole program, whose application object starts once per process.
+VELMORA_PROCESS_PER_TEST(StartUp);
 
 using namespace std::chrono_literals;
 

@@ -192,11 +192,19 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
     const std::set<std::string> linker = {"_init", "_fini", "_edata", "_end", "__bss_start"};
     for (const std::string& name : exported) {
         std::string entity = name;
+        bool typeInfo = false;
         for (const char* prefix : {"vtable for ", "typeinfo for ", "typeinfo name for ", "VTT for "})
-            if (StartsWith(entity, prefix))
+            if (StartsWith(entity, prefix)) {
                 entity = entity.substr(std::strlen(prefix));
-        bool ours = linker.count(entity) > 0 || StartsWith(entity, "std::") || StartsWith(entity, "void std::") ||
-                    StartsWith(entity, "auto std::") ||
+                typeInfo = StartsWith(prefix, "typeinfo");
+            }
+        // Type information of a function type: clang's sanitizer emits it to check indirect calls.
+        if (typeInfo && entity.find('(') != std::string::npos)
+            continue;
+        // A standard-library template instance, whatever return type the demangler puts first.
+        const size_t paren = entity.find('(');
+        const bool runtime = StartsWith(entity, "std::") || entity.find(" std::") < paren;
+        bool ours = linker.count(entity) > 0 || runtime ||
                     StartsWith(entity, "__gnu_cxx::") || StartsWith(entity, "__odr_asan") ||
                     StartsWith(entity, "__asan") || StartsWith(entity, "__ubsan");
         for (const std::string& c : classes)

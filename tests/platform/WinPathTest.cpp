@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/support/TempDrive.h"
@@ -34,6 +38,20 @@ TEST(FullWindowsPath, FoldsTextsAgainstTheCurrentDirectory)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::FullWindowsPath(c.in), c.out) << c.in;
+}
+
+// The first relative path of a process asks for the current folder, which is only cached once
+// asked: working it out must not wait for the drive settings it already holds.
+TEST(FullWindowsPath, TheFirstRelativeTextOfAProcessResolves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto resolved = std::async(std::launch::async, [] { return plat::FullWindowsPath("marks.dat"); });
+            const bool done = resolved.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+            std::_Exit(done && !resolved.get().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NativePath, ResolvesExistingComponentsWithoutRegardToCase)

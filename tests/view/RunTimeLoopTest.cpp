@@ -129,22 +129,22 @@ protected:
         LoopWorld::TearDown();
     }
 
-    // The receiver sends a position (a new time unless told otherwise) and a satellite message
-    // behind it; the view's update runs until the satellite message's DOP has come through.
-    // Whether any of those updates handled a new fix.
+    // The receiver sends a satellite message and a position behind it (a new time unless told
+    // otherwise), so the fix is taken with that message's DOP; the view's update runs until the
+    // DOP and a new position have come through. Whether any of those updates handled a new fix.
     bool Fix(bool newTime = true)
     {
-        peers::Bin1Fix m;
-        m.timeOfWeek = newTime ? (timeOfWeek += 0.1) : timeOfWeek;
-        receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
         GpsBin2 sats;
         sats.satelliteMask = 0x0F;
         sats.hdopX10 = static_cast<uint16_t>(++marks % 200 + 1);
         receiver.SendBlock(GpsBinBlock::kBin2Id, GpsBinBlock::Bin2Payload(sats));
+        peers::Bin1Fix m;
+        m.timeOfWeek = newTime ? (timeOfWeek += 0.1) : timeOfWeek;
+        receiver.SendBlock(GpsBinBlock::kBin1Id, GpsBinBlock::Bin1Payload(m));
         bool handled = false;
         EXPECT_TRUE(WaitFor([&] {
             handled = view.UpdateOnNewFix() || handled;
-            return gps->GetHdop() == sats.hdopX10 / 10.0;
+            return gps->GetHdop() == sats.hdopX10 / 10.0 && (handled || !newTime);
         }));
         return handled;
     }
@@ -517,8 +517,9 @@ namespace {
 // The day and night schemes go to the window layer's own colour table, and back.
 TEST_F(LoopWorld, DayAndNightSchemesSetTheSystemColours)
 {
-    const int elements[] = {COLOR_BACKGROUND, COLOR_WINDOW, COLOR_BTNFACE, COLOR_BTNTEXT, COLOR_HIGHLIGHT,
-                            COLOR_ACTIVECAPTION, COLOR_INFOBK, COLOR_GRAYTEXT, COLOR_SCROLLBAR};
+    static constexpr int elements[] = {COLOR_BACKGROUND, COLOR_WINDOW, COLOR_BTNFACE, COLOR_BTNTEXT,
+                                       COLOR_HIGHLIGHT, COLOR_ACTIVECAPTION, COLOR_INFOBK, COLOR_GRAYTEXT,
+                                       COLOR_SCROLLBAR};
     COLORREF saved[std::size(elements)];
     for (size_t i = 0; i < std::size(elements); ++i)
         saved[i] = GetSysColor(elements[i]);

@@ -149,7 +149,8 @@ TEST(ReceiverPeer, StreamsPositionBlocksWithAdvancingTimeOfWeek)
     const Bytes stream = port.ReadUntil(
         [](const Bytes& b) {
             auto blocks = ParseBlocks(b);
-            return std::count_if(blocks.begin(), blocks.end(), [](auto& x) { return x.id == 2; }) >= 3;
+            return std::count_if(blocks.begin(), blocks.end(), [](auto& x) { return x.id == 1; }) >= 6 &&
+                   std::count_if(blocks.begin(), blocks.end(), [](auto& x) { return x.id == 2; }) >= 1;
         },
         5s);
     const auto blocks = ParseBlocks(stream);

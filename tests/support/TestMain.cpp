@@ -1,0 +1,62 @@
+// The test programs' entry point: GoogleTest's, plus the list of groups CTest runs, one process
+// each: a whole suite, or each test of a suite marked to run in a process of its own.
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "tests/support/ProcessPerTest.h"
+
+namespace velmora::test {
+
+namespace {
+std::set<std::string>& Marked()
+{
+    static std::set<std::string> suites;
+    return suites;
+}
+}  // namespace
+
+bool MarkProcessPerTest(const char* suite)
+{
+    Marked().insert(suite);
+    return true;
+}
+
+const std::set<std::string>& ProcessPerTestSuites()
+{
+    return Marked();
+}
+
+}  // namespace velmora::test
+
+namespace {
+
+void ListGroups()
+{
+    const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const testing::TestSuite& suite = *unit.GetTestSuite(s);
+        const std::string name = suite.name();
+        // A parameterised suite is named "Prefix/Suite": it is marked by its own name.
+        const std::string base = name.substr(name.rfind('/') + 1);
+        if (velmora::test::ProcessPerTestSuites().count(base)) {
+            for (int t = 0; t < suite.total_test_count(); ++t)
+                std::printf("%s.%s\n", name.c_str(), suite.GetTestInfo(t)->name());
+        } else {
+            std::printf("%s.*\n", name.c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--velmora_list_groups") == 0) {
+            ListGroups();
+            return 0;
+        }
+    return RUN_ALL_TESTS();
+}
