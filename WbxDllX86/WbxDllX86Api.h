@@ -5,12 +5,15 @@
 // (RelayStatus: 1 success, -10 module not found, -20 bad argument, -30 request failed; 0
 // before any call). Texts are 8-bit and end in a zero byte; a function that fills a buffer
 // writes at most `length` characters and a zero byte after them, so the buffer must hold
-// length + 1 bytes. Relays are numbered from 1. Call from one thread at a time.
-#include <cstdint>
+// length + 1 bytes. Relays are numbered from 1. Call from one thread at a time. C programs can
+// include this header too.
+#include <stdint.h>
 
 #define WBXDLLX86_API __attribute__((visibility("default")))
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // How many modules are present. No module is open afterwards.
 WBXDLLX86_API uint8_t kqRelayNumberOfModules();
@@ -36,4 +39,6 @@ WBXDLLX86_API void kqRelaySetRelayState(const char* serial, uint8_t relay, uint8
 // The outcome of the last call; unchanged by this one.
 WBXDLLX86_API int16_t kqRelayLastStatus();
 
+#ifdef __cplusplus
 }  // extern "C"
+#endif

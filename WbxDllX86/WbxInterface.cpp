@@ -1,6 +1,9 @@
 #include "WbxDllX86/WbxInterface.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
 #include <tuple>
 
 #include "WbxDllX86/UsbDescriptors.h"
