@@ -76,6 +76,7 @@ TEST_F(DocTelemetryTest, TcpLinkCarriesTheReportsOfAnOpenLog)
     EXPECT_EQ(manager.GetReportIntervalByName("JobMsg"), 30);
     EXPECT_EQ(manager.GetReportIntervalByName("IPJobMsg"), -1);
     ASSERT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
+    ASSERT_TRUE(WaitFor([&] { return server.Connections() == 1; })) << "the server's side of the connect";
 
     // The attach thread comes again every 5 s: the channel is made once.
     doc.CreateTelemetryChannel(nullptr);
