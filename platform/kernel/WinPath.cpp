@@ -203,15 +203,21 @@ const void* MainProgramBase()
     return base;
 }
 
-std::string CurrentDirectoryLocked(DriveConfig& config)
+// The current folder in Windows form; the first call works it out from the process's own.
+// That takes the drive lock itself (WindowsPath), so it runs with the lock released.
+std::string CurrentDirectory(DriveConfig& config)
 {
-    if (config.cwd.empty()) {
-        char buffer[PATH_MAX];
-        if (getcwd(buffer, sizeof buffer))
-            config.cwd = WindowsPath(buffer);
-        else
-            config.cwd = "C:\\";
+    {
+        std::lock_guard<std::mutex> lock(config.lock);
+        LoadLocked(config);
+        if (!config.cwd.empty())
+            return config.cwd;
     }
+    char buffer[PATH_MAX];
+    const std::string cwd = getcwd(buffer, sizeof buffer) ? WindowsPath(buffer) : std::string("C:\\");
+    std::lock_guard<std::mutex> lock(config.lock);
+    if (config.cwd.empty())
+        config.cwd = cwd;
     return config.cwd;
 }
 
@@ -294,12 +300,8 @@ std::string FullWindowsPath(std::string_view path)
 
     std::string current;
     auto cwd = [&]() -> const std::string& {
-        if (current.empty()) {
-            DriveConfig& config = Config();
-            std::lock_guard<std::mutex> lock(config.lock);
-            LoadLocked(config);
-            current = CurrentDirectoryLocked(config);
-        }
+        if (current.empty())
+            current = CurrentDirectory(Config());
         return current;
     };
 
@@ -461,10 +463,7 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
 
 std::string GetCurrentDirectory()
 {
-    plat::DriveConfig& config = plat::Config();
-    std::lock_guard<std::mutex> lock(config.lock);
-    plat::LoadLocked(config);
-    return plat::CurrentDirectoryLocked(config);
+    return plat::CurrentDirectory(plat::Config());
 }
 
 bool SetCurrentDirectory(const std::string& path)

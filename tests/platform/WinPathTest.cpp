@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/support/TempDrive.h"
@@ -125,6 +128,26 @@ TEST(CurrentDirectory, SetAndReadBackInWindowsForm)
     EXPECT_FALSE(SetCurrentDirectory("C:\\Corvane\\Velmora\\x"));
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
     EXPECT_EQ(GetCurrentDirectory(), "C:\\corvane");
+}
+
+// A fresh process that first meets a relative path works out its current folder, which needs
+// the drive mapping: it must not wait on the lock it holds itself.
+TEST(CurrentDirectory, TheFirstRelativePathOfAProcessIsFoldedWithoutHanging)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new process, with nothing looked up yet
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            const std::string full = plat::FullWindowsPath("ENGLISH.MSG");
+            std::_Exit(full.size() > 12 && full.compare(full.size() - 12, 12, "\\ENGLISH.MSG") == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            std::_Exit(GetCurrentDirectory().empty() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(GetModuleFileName, NamesTheProgramInWindowsForm)
