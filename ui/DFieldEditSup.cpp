@@ -9,7 +9,6 @@
 #include "ui/DAlphaKeys.h"
 #include "ui/SEditBox.h"
 #include "ui/SEditBoxLL.h"
-#include "view/DayNight.h"
 #include "view/ViewSettings.h"
 
 namespace {
@@ -96,9 +95,7 @@ bool DFieldEditSup::OnInitDialog()
         hint->SetFont(&m_promptFont);
     SetWindowPos(nullptr, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    m_field->SetTextColour(PickDayNightEntry(MessageColours, 3));
-    m_field->SetBkColour(PickDayNightEntry(MessageColours, 2));
-    m_field->SetCaretColour(PickDayNightEntry(MessageColours, 6));
+    m_field->SetDayNightColours();
     m_field->SetFont(font, false);
     SetDlgItemText(kPrompt1, "");
     SetDlgItemText(kPrompt2, "");

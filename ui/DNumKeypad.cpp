@@ -220,9 +220,7 @@ bool DNumKeypad::OnInitDialog()
     show(kDeleteButton, !IsLatLon());
 
     SetWindowText(m_title);
-    field->SetTextColour(PickDayNightEntry(MessageColours, 3));
-    field->SetBkColour(PickDayNightEntry(MessageColours, 2));
-    field->SetCaretColour(PickDayNightEntry(MessageColours, 6));
+    field->SetDayNightColours();
     field->SetFont(font, false);
     if (IsLatLon()) {
         auto* ll = static_cast<SEditBoxLL*>(field);

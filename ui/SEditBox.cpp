@@ -6,6 +6,7 @@
 #include "platform/kernel/CodePage.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/WinUser.h"
+#include "view/DayNight.h"
 
 namespace {
 
@@ -96,6 +97,13 @@ COLORREF SEditBox::SetBkColour(COLORREF colour)
 COLORREF SEditBox::SetTextColour(COLORREF colour)
 {
     return std::exchange(m_textColour, colour);
+}
+
+void SEditBox::SetDayNightColours()
+{
+    m_textColour = PickDayNightEntry(MessageColours, 3);
+    m_bkColour = PickDayNightEntry(MessageColours, 2);
+    m_caretColour = PickDayNightEntry(MessageColours, 6);
 }
 
 void SEditBox::SetSelection(int start, int end)

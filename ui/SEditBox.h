@@ -41,6 +41,9 @@ public:
     COLORREF SetCaretColour(COLORREF colour);
     COLORREF SetBkColour(COLORREF colour);
     COLORREF SetTextColour(COLORREF colour);
+    // The keypads' look, by day or night: dark ink on the notice colour of the message colours,
+    // the caret and the selection in their dark blue.
+    void SetDayNightColours();
     COLORREF GetCaretColour() const { return m_caretColour; }
     COLORREF GetBkColour() const { return m_bkColour; }
     COLORREF GetTextColour() const { return m_textColour; }

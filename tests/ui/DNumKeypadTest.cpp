@@ -286,7 +286,24 @@ TEST_F(NumKeypad, TheStartTextTakesTheWidthAndDecimals)
         {"SetLong", 6, 0, [](DNumKeypad& p) { p.SetLong(-42); }, "-00042", -42},
         {"SetDouble", 6, 2, [](DNumKeypad& p) { p.SetDouble(3.14159); }, "003.14", 3.14159},
         {"SetText as given", 5, 0, [](DNumKeypad& p) { p.SetText("   1.5"); }, "   1.5", 0},
+        {"decimals set after SetDouble do not format again", 6, 2,
+         [](DNumKeypad& p) {
+             p.SetDouble(3.14159);
+             p.m_decimals = 4;
+         },
+         "003.14", 3.14159},
     };
+    // What the callers count on before they set anything.
+    DNumKeypad fresh(0, nullptr);
+    EXPECT_EQ(fresh.m_value, 0);
+    EXPECT_EQ(fresh.m_title, "");
+    EXPECT_EQ(fresh.m_units, "");
+    EXPECT_EQ(fresh.m_width, 5);
+    EXPECT_EQ(fresh.m_decimals, 0);
+    EXPECT_EQ(fresh.m_minimum, -1e10);
+    EXPECT_EQ(fresh.m_maximum, 1e10);
+    EXPECT_EQ(fresh.m_digitsLeft, -1);
+    EXPECT_EQ(fresh.GetText(), "");
     for (const Case& c : cases) {
         DNumKeypad pad(0, nullptr);
         pad.m_width = c.width;
