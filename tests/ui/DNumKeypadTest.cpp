@@ -329,6 +329,22 @@ TEST_F(NumKeypad, ADigitCountCompletesTheEntryWithTheLastDigit)
     EXPECT_EQ(pad.GetText(), "123");
 }
 
+TEST_F(NumKeypad, APadRunAgainStartsAfresh)
+{
+    DNumKeypad pad(0, nullptr);
+    pad.SetInt(5);
+    EXPECT_EQ(Run(pad, Digits("7") + std::vector<Input>{Click(DNumKeypad::kEnterButton)}), IDOK);
+    EXPECT_EQ(pad.m_value, 7);
+    // The field went with the first run; the second makes its own and needs a digit again.
+    pad.SetInt(9);
+    std::string shown;
+    EXPECT_EQ(Run(pad, {Step([&] { shown = Shown(pad); }), Click(DNumKeypad::kEnterButton)}), IDCANCEL);
+    EXPECT_EQ(shown, "00009");
+    EXPECT_EQ(pad.m_value, 9);
+    EXPECT_EQ(Run(pad, Digits("12") + std::vector<Input>{Click(DNumKeypad::kEnterButton)}), IDOK);
+    EXPECT_EQ(pad.m_value, 12);
+}
+
 TEST_F(NumKeypad, ALatitudeIsTypedInPlaceAndReadWithItsHemisphere)
 {
     struct Case {
