@@ -2,8 +2,9 @@
 // pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74 like the
 // keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
 // stays dark); the start prompt's logo and aircraft; the start-up window's sky; the program's
-// icon; the faces of the main frame's tool bar. Each is drawn in a window of its size and saved
-// as PNG.
+// icon; the faces of the main frame's tool bar; the arrow and delete glyphs of the on-screen
+// keypads, black on white, which the keypads colour for their buttons. Each is drawn in a
+// window of its size and saved as PNG.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -245,6 +246,50 @@ void ToolBarFaces(CDC& dc, int, int h)
     dc.SelectObject(old);
 }
 
+// The keypads' glyphs: 30 pixels square, the size of a 30-pixel symbol-font glyph. Black is
+// the ink, white the button's face.
+constexpr int kGlyph = 30;
+const Scheme kGlyphMask{RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0)};
+
+void GlyphShape(CDC& dc, const std::vector<POINT>& points)
+{
+    dc.FillSolidRect(0, 0, kGlyph, kGlyph, kGlyphMask.face);
+    Shape(dc, kGlyphMask, points);
+}
+
+void GlyphLeft(CDC& dc, int, int)
+{
+    GlyphShape(dc, {{2, 15}, {14, 3}, {14, 10}, {28, 10}, {28, 20}, {14, 20}, {14, 27}});
+}
+
+void GlyphRight(CDC& dc, int, int)
+{
+    GlyphShape(dc, {{28, 15}, {16, 3}, {16, 10}, {2, 10}, {2, 20}, {16, 20}, {16, 27}});
+}
+
+void GlyphUp(CDC& dc, int, int)
+{
+    GlyphShape(dc, {{15, 2}, {27, 14}, {20, 14}, {20, 28}, {10, 28}, {10, 14}, {3, 14}});
+}
+
+void GlyphDown(CDC& dc, int, int)
+{
+    GlyphShape(dc, {{15, 28}, {27, 16}, {20, 16}, {20, 2}, {10, 2}, {10, 16}, {3, 16}});
+}
+
+// The delete key: a key top pointing left with a cross cut out of it.
+void GlyphDelete(CDC& dc, int, int)
+{
+    GlyphShape(dc, {{1, 15}, {10, 5}, {29, 5}, {29, 25}, {10, 25}});
+    CPen cut(PS_SOLID, 3, kGlyphMask.face);
+    CPen* old = dc.SelectObject(&cut);
+    dc.MoveTo(14, 10);
+    dc.LineTo(24, 20);
+    dc.MoveTo(24, 10);
+    dc.LineTo(14, 20);
+    dc.SelectObject(old);
+}
+
 struct Picture {
     std::string name;
     int width;
@@ -319,6 +364,11 @@ int main(int argc, char** argv)
         {"STARTSKY", 300, 150, StartSky},
         {"128", 32, 32, Icon},
         {"427", kToolButton * static_cast<int>(std::size(kToolFaces)), kToolButton, ToolBarFaces},
+        {"GLYPHLEFT", kGlyph, kGlyph, GlyphLeft},
+        {"GLYPHRIGHT", kGlyph, kGlyph, GlyphRight},
+        {"GLYPHUP", kGlyph, kGlyph, GlyphUp},
+        {"GLYPHDOWN", kGlyph, kGlyph, GlyphDown},
+        {"GLYPHDEL", kGlyph, kGlyph, GlyphDelete},
     };
     int failed = 0;
     for (const Picture& p : pictures) {

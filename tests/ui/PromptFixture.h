@@ -29,7 +29,7 @@ protected:
         g_MsgTable.SetEnglishFile(english);
         g_MsgTable.SetFileName(english);
         ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
-        ASSERT_TRUE(view.CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 150, 0, 490, 480, frame.m_hWnd, 0));
+        ASSERT_TRUE(view.CreateEx(0, nullptr, "map", viewStyle, 150, 0, 490, 480, frame.m_hWnd, 0));
         AfxSetMainWnd(&frame);
         g_pDoc = &doc;
         g_pView = &view;
@@ -76,6 +76,8 @@ protected:
         return same;
     }
 
+    // A fixture may make the view a child of the frame, as the program's splitter does.
+    uint32_t viewStyle = WS_POPUP | WS_VISIBLE;
     CVelmoraDoc doc;
     RecordingWindow frame;
     CVelmoraView& view = *new CVelmoraView;  // a view deletes itself when its window goes
