@@ -25,6 +25,10 @@ public:
     static constexpr int kDetailParity = 3;
 
     explicit CDevice(std::string name);
+
+    // The port number of a port text: the number after its first three characters ("COM12"
+    // gives 12); 0 when there is none.
+    static int PortNumberOf(const std::string& port);
     CDevice(const CDevice&) = delete;
     CDevice& operator=(const CDevice&) = delete;
     virtual ~CDevice();
@@ -76,6 +80,9 @@ public:
     int Close();
 
 protected:
+    // Held by Open and Close while DoOpen or DoClose runs; a device's poll takes it too, so that
+    // reading the port never overlaps opening or closing it on another thread.
+    CCriticalSection& OpenCloseLock() { return m_openCloseLock; }
     void SetNameText(const std::string& name);
     void SetWatched(int watched) { m_watched = watched; }
     // The stores behind the setters, without the open check.
