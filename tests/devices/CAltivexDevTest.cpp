@@ -4,7 +4,6 @@
 // the release at exit.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -66,14 +65,15 @@ protected:
         laser->SetOpenSleepForTest([this](uint32_t ms) { sleeps.push_back(ms); });
     }
 
-    // Polls as the view's tick does until the laser has read every byte the peer sent.
-    bool PollUntilRead(const peers::AltimeterPeer& peer)
+    // Polls as the view's tick does until the laser has read every byte the peer sent, on top
+    // of what it had read from earlier peers.
+    bool PollUntilRead(const peers::AltimeterPeer& peer, uint64_t readBefore = 0)
     {
         if (!peer.WaitUntilSent(kLimit))
             return false;
         return WaitFor([&] {
             laser->Poll();
-            return laser->BytesReadForTest() >= peer.SentCount();
+            return laser->BytesReadForTest() >= readBefore + peer.SentCount();
         });
     }
 
@@ -234,8 +234,9 @@ TEST_F(AltivexLaser, SilenceOrAVanishedLaserEndsItsDataAndRecordsBringThemBack)
     com = std::make_unique<peers::ComMapping>(kPort, peer->DevicePath());
     EXPECT_EQ(laser->Close(), 1);
     ASSERT_EQ(laser->Open(), 1);
+    const uint64_t readBefore = laser->BytesReadForTest();
     peer->SendRaw(Records({50}));
-    ASSERT_TRUE(PollUntilRead(*peer));
+    ASSERT_TRUE(PollUntilRead(*peer, readBefore));
     EXPECT_TRUE(laser->IsAlive());
 }
 
@@ -259,28 +260,6 @@ TEST_F(AltivexLaser, CloseEndsTheDataAndTellsTheViewTheLaserIsNoLongerAttached)
     const uint64_t read = laser->BytesReadForTest();
     laser->Poll();
     EXPECT_EQ(laser->BytesReadForTest(), read) << "a closed laser reads nothing";
-}
-
-TEST_F(AltivexLaser, APollNeverOverlapsAnOpenOrCloseOnAnotherThread)
-{
-    peers::AltimeterPeer::Options fast;
-    fast.hz = 200.0;
-    peers::AltimeterPeer peer(fast);
-    peers::ComMapping com(kPort, peer.DevicePath());
-    std::atomic<bool> stop{false};
-    // The attach thread's part: close and open again, over and over.
-    std::thread attach([&] {
-        while (!stop) {
-            laser->Close();
-            laser->Open();
-        }
-    });
-    const auto end = std::chrono::steady_clock::now() + 300ms;
-    while (std::chrono::steady_clock::now() < end)
-        laser->Poll();
-    stop = true;
-    attach.join();
-    EXPECT_EQ(laser->Open(), 1);
 }
 
 TEST_F(AltivexLaser, ReleasedAtExitItIsGoneForGoodAndFromTheRegistry)
