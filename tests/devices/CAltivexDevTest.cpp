@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,25 +17,14 @@
 #include "tests/peers/AltimeterPeer.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/WaitFor.h"
 #include "view/CVelmoraView.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kLimit = 10s;  // for what takes milliseconds
 constexpr int kPort = 7;
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class AltivexLaser : public testing::Test {
 protected:
@@ -69,7 +57,7 @@ protected:
     // of what it had read from earlier peers.
     bool PollUntilRead(const peers::AltimeterPeer& peer, uint64_t readBefore = 0)
     {
-        if (!peer.WaitUntilSent(kLimit))
+        if (!peer.WaitUntilSent(kWaitForLimit))
             return false;
         return WaitFor([&] {
             laser->Poll();
@@ -163,7 +151,7 @@ TEST_F(AltivexLaser, OpensTheRecordsPortAt9600And8N1)
     peers::AltimeterPeer peer;
     peers::ComMapping com(kPort, peer.DevicePath());
     ASSERT_EQ(laser->Open(), 1);
-    EXPECT_TRUE(peer.WaitForSettings({9600, 8, 'N', 1}, kLimit))
+    EXPECT_TRUE(peer.WaitForSettings({9600, 8, 'N', 1}, kWaitForLimit))
         << "last seen: " << peer.SettingsSeen().back().Text();
     peer.SetHeight(321.5);
     doc.SetSprayState(true);

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ProbePeer.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/WaitFor.h"
 #include "view/CVelmoraView.h"
 
 namespace {
@@ -29,19 +29,7 @@ using peers::ProbePeer;
 using peers::Spoiled;
 using Bytes = peers::StreamPeer::Bytes;
 
-constexpr auto kLimit = 10s;  // for what takes milliseconds
 constexpr int kPort = 8;
-
-bool WaitFor(const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + kLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // The values a reader sees, and whether the probe counts as alive.
 struct Seen {
@@ -91,7 +79,7 @@ protected:
     // Polls as the view's timer does until the probe has read every byte the peer sent.
     bool PollUntilRead(const ProbePeer& peer)
     {
-        if (!peer.WaitUntilSent(kLimit))
+        if (!peer.WaitUntilSent(kWaitForLimit))
             return false;
         return WaitFor([&] {
             probe->Poll();
@@ -233,7 +221,7 @@ TEST_F(AimmsProbe, OpensTheAimms20RecordsPortWithItsLineSettings)
     ProbePeer peer;
     peers::ComMapping com(kPort, peer.DevicePath());
     ASSERT_EQ(probe->Open(), 1);
-    EXPECT_TRUE(peer.WaitForSettings({19200, 8, 'N', 1}, kLimit))
+    EXPECT_TRUE(peer.WaitForSettings({19200, 8, 'N', 1}, kWaitForLimit))
         << "last seen: " << peer.SettingsSeen().back().Text();
     peer.SetAirData(kWindy);
     EXPECT_TRUE(WaitFor([&] {

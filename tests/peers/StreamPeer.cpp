@@ -3,13 +3,10 @@
 // termios2 comes from the kernel headers, which clash with <termios.h>.
 #include <asm/termbits.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <stdexcept>
 
 namespace peers {
 
@@ -17,8 +14,7 @@ namespace {
 
 // How often the line settings are looked at while nothing else happens.
 constexpr int kSettingsLookMs = 5;
-// How long a write waits for room before the rest of that message is dropped, as a device's
-// output is lost when nobody reads the port.
+// How long a write waits for room before the rest of that message is dropped.
 constexpr auto kWriteGiveUp = std::chrono::milliseconds(100);
 
 }  // namespace
@@ -28,17 +24,11 @@ std::string LineSettings::Text() const
     return std::to_string(baud) + " " + std::to_string(dataBits) + parity + std::to_string(stopBits);
 }
 
-StreamPeer::StreamPeer(double hz) : m_hz(hz), m_next(Clock::now())
-{
-    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_wake < 0)
-        throw std::runtime_error("stream peer: eventfd failed");
-}
+StreamPeer::StreamPeer(double hz) : m_hz(hz), m_next(Clock::now()) {}
 
 StreamPeer::~StreamPeer()
 {
     Stop();
-    close(m_wake);
 }
 
 void StreamPeer::Start()
@@ -53,7 +43,7 @@ void StreamPeer::Stop()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    Wake();
+    m_wake.Signal();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -64,12 +54,6 @@ void StreamPeer::HangUp()
     m_pty.Close();
 }
 
-void StreamPeer::Wake() const
-{
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(m_wake, &one, sizeof one);
-}
-
 void StreamPeer::SetRate(double hz)
 {
     {
@@ -77,7 +61,7 @@ void StreamPeer::SetRate(double hz)
         m_hz = std::max(hz, 0.0);
         m_next = Clock::now();
     }
-    Wake();
+    m_wake.Signal();
 }
 
 void StreamPeer::SendRaw(std::span<const uint8_t> bytes)
@@ -87,7 +71,7 @@ void StreamPeer::SendRaw(std::span<const uint8_t> bytes)
         m_injected.emplace_back(bytes.begin(), bytes.end());
         ++m_injectedCount;
     }
-    Wake();
+    m_wake.Signal();
 }
 
 void StreamPeer::SendRaw(std::string_view bytes)
@@ -153,24 +137,7 @@ LineSettings StreamPeer::ReadSettings() const
 
 void StreamPeer::WriteAll(const Bytes& bytes)
 {
-    size_t done = 0;
-    const auto giveUp = Clock::now() + kWriteGiveUp;
-    while (done < bytes.size()) {
-        const ssize_t n = write(m_pty.Master(), bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-        if (n < 0 && errno == EAGAIN && left > 0) {
-            pollfd out{m_pty.Master(), POLLOUT, 0};
-            poll(&out, 1, static_cast<int>(left));
-            continue;
-        }
-        break;
-    }
+    const size_t done = m_pty.WriteToMaster(bytes, kWriteGiveUp);
     std::lock_guard lock(m_mutex);
     m_sent += done;
 }
@@ -190,12 +157,10 @@ void StreamPeer::Run()
                 waitMs = static_cast<int>(std::clamp<int64_t>(due, 0, kSettingsLookMs));
             }
         }
-        pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
         poll(fds, 2, waitMs);
-        if (fds[1].revents & POLLIN) {
-            uint64_t count;
-            [[maybe_unused]] const ssize_t n = read(m_wake, &count, sizeof count);
-        }
+        if (fds[1].revents & POLLIN)
+            m_wake.Drain();
         if (fds[0].revents & POLLIN) {
             // What the port writes is of no interest to these devices.
             uint8_t drain[256];

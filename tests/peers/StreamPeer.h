@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/peers/PtyPair.h"
+#include "tests/peers/WakeEvent.h"
 
 namespace peers {
 
@@ -75,12 +76,11 @@ protected:
 
 private:
     void Run();
-    void Wake() const;
     LineSettings ReadSettings() const;
     void WriteAll(const Bytes& bytes);
 
     PtyPair m_pty;
-    int m_wake = -1;
+    WakeEvent m_wake;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
