@@ -25,13 +25,13 @@ public:
     static constexpr int kDetailParity = 3;
 
     explicit CDevice(std::string name);
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice&) = delete;
+    virtual ~CDevice();
 
     // The port number of a port text: the number after its first three characters ("COM12"
     // gives 12); 0 when there is none.
     static int PortNumberOf(const std::string& port);
-    CDevice(const CDevice&) = delete;
-    CDevice& operator=(const CDevice&) = delete;
-    virtual ~CDevice();
 
     // Whether the port settings come from a device settings record.
     virtual bool UsesMasterConfig() const;
