@@ -7,7 +7,9 @@
 #include "app/CVelmoraDoc.h"
 #include "app/GpsBringUp.h"
 #include "app/HqSettings.h"
+#include "devices/CAltivexDev.h"
 #include "devices/SGps.h"
+#include "devices/SWeather.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
@@ -201,6 +203,8 @@ bool CVelmoraApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
 
+    m_weatherDevice = SWeather::Instance();
+
     DeleteStartupWindow();
 
     if (m_auxPortDevice == AUXPORT_NMEA_OUTPUT)
@@ -223,6 +227,7 @@ int CVelmoraApp::ExitInstance()
     }
     if (SGps* gps = g_pGps.exchange(nullptr))
         delete gps;
+    ReleaseLaserDevice();
     if (m_settingsRead)
         SaveIniBackup();
     m_instanceMutex.reset();

@@ -21,6 +21,7 @@ class CMutex;
 class DStartSky;
 class SGps;
 class SPosGps;
+class SWeather;
 
 // What the auxiliary serial port serves ([Application] "COM4").
 enum AuxPortDevice : int {
@@ -97,6 +98,11 @@ public:
     // The active GPS device (the serial receiver or the simulator), set and deleted by the main
     // frame; null while there is none. The flow cycle reads it on the timer thread.
     std::atomic<SGps*> g_pGps{nullptr};
+    // The weather source: the plain weather object from the end of start-up, until the
+    // device-attach thread puts the AIMMS20 probe in its place. The map, the data fields, the
+    // flight log and the telemetry read it on their own threads; an object taken out of it is
+    // kept until the process ends.
+    std::atomic<SWeather*> m_weatherDevice{nullptr};
     // The command-line switches (InitInstance sets the start values, the command line the rest).
     // NS: do not power the computer off at exit. OFF: flow and gate change records carry zeros
     // while the spray is off. ACC, ACM and FLCM copy controller traffic into the command log.

@@ -9,6 +9,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/HqSettings.h"
 #include "app/UnitSettings.h"
+#include "devices/CAltivexDev.h"
 #include "devices/SGps.h"
 #include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
@@ -293,8 +294,11 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
         m_loggingInterval, m_loggingSpeed, m_wptRadius, m_markRadius, m_sprayVolume, m_previousSprayVolume,
         m_dualSprayVolume, m_dualPreviousSprayVolume, m_laserOffset, m_smileyCD, GetJobName(),
         GetAircraftName(), GetPilotName()};
-    if (!load)
+    if (!load) {
         DocIniVersion = kDocIniVersion;
+        if (CAltivexDev* laser = CAltivexDev::Instance())
+            v.laserOffset = laser->GetOffset();
+    }
 
     const INIITEM table[] = {
         {kSwathDoc, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
@@ -338,8 +342,10 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     LoadSaveGateSettings(mode);
     SendPendingJobReports(g_HqSettings.HQStatus != 0);
     g_Swathing.LoadSaveSettings(mode);
-    if (!load)
+    if (!load) {
+        m_laserOffset = v.laserOffset;
         return;
+    }
 
     if (DocIniVersion < kMinutesKeyVersion) {
         double hours = -7.0;
@@ -393,6 +399,8 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     g_Logging.SetLoggingOn(m_loggingOn);
     m_prescriptionMap->SetDefaultRate(g_FlowControl.TargetRate);
     g_Units.UnitsInEffect = g_Units.UnitSystem.load();
+    if (CAltivexDev* laser = CAltivexDev::Instance())
+        laser->SetOffset(m_laserOffset);
 }
 
 void CVelmoraDoc::LoadSaveUnits(int mode)

@@ -1,5 +1,8 @@
 #include "devices/CDevice.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 
 #include "devices/CDeviceException.h"
@@ -17,6 +20,15 @@ constexpr const char* kDetailIndexText = "Exception while setting Serial Port De
 CDevice::CDevice(std::string name) : m_name(std::move(name)) {}
 
 CDevice::~CDevice() = default;
+
+int CDevice::PortNumberOf(const std::string& port)
+{
+    if (port.size() <= 3)
+        return 0;
+    // strtol rather than atoi: a text of many digits must not overflow.
+    const long number = std::strtol(port.c_str() + 3, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(number, INT_MIN, INT_MAX));
+}
 
 bool CDevice::UsesMasterConfig() const
 {

@@ -29,6 +29,10 @@ public:
     CDevice& operator=(const CDevice&) = delete;
     virtual ~CDevice();
 
+    // The port number of a port text: the number after its first three characters ("COM12"
+    // gives 12); 0 when there is none.
+    static int PortNumberOf(const std::string& port);
+
     // Whether the port settings come from a device settings record.
     virtual bool UsesMasterConfig() const;
     virtual bool HookQuery();
@@ -76,6 +80,9 @@ public:
     int Close();
 
 protected:
+    // Held by Open and Close while DoOpen or DoClose runs; a device's poll takes it too, so that
+    // reading the port never overlaps opening or closing it on another thread.
+    CCriticalSection& OpenCloseLock() { return m_openCloseLock; }
     void SetNameText(const std::string& name);
     void SetWatched(int watched) { m_watched = watched; }
     // The stores behind the setters, without the open check.

@@ -1,32 +1,19 @@
 #include "devices/CSatModemDev.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <mutex>
-
 #include "app/MasterConfig.h"
+#include "devices/CDeviceRegistry.h"
+#include "devices/SingletonSlot.h"
 #include "telemetry/CIridiumModem.h"
 
 namespace {
 
-std::mutex g_instanceLock;
-std::atomic<bool> g_instanceCreated{false};
-// Read without the lock once made.
-std::atomic<CSatModemDev*> g_instance{nullptr};
+SingletonSlot<CSatModemDev> g_slot;
 
 }  // namespace
 
 CSatModemDev* CSatModemDev::Instance()
 {
-    if (g_instanceCreated)
-        return g_instance.load();
-    {
-        std::lock_guard lock(g_instanceLock);
-        if (!g_instance)
-            g_instance = new CSatModemDev();
-    }
-    g_instanceCreated = true;
-    return g_instance.load();
+    return g_slot.Get([] { return new CSatModemDev(); });
 }
 
 CSatModemDev::CSatModemDev() : CMasterDevice("SATMODEM")
@@ -51,11 +38,8 @@ bool CSatModemDev::UsesMasterConfig() const
 
 void CSatModemDev::ReleaseInstance()
 {
-    {
-        std::lock_guard lock(g_instanceLock);
-        if (g_instance == this)
-            g_instance = nullptr;
-    }
+    g_slot.Forget(this);
+    CDeviceRegistry::UnregisterFromRegistry(this);
     delete this;
 }
 
@@ -66,9 +50,7 @@ int CSatModemDev::ApplySettings()
 
 int CSatModemDev::DoOpen()
 {
-    const std::string port = GetPort();
-    const int number = port.size() > 3 ? std::atoi(port.c_str() + 3) : 0;
-    if (m_modem->OpenPort(number)) {
+    if (m_modem->OpenPort(PortNumberOf(GetPort()))) {
         SetOpenFlag(1);
         return 1;
     }

@@ -167,6 +167,10 @@ public:
     // device-attach thread creates each at most once; the tracking page clears them.
     std::atomic<bool> m_tcpChannelCreated{false};
     std::atomic<bool> m_satChannelCreated{false};
+    // Set by the device-attach thread once it has attached the weather probe or the laser
+    // altimeter; each device clears its own when its port closes, so the thread attaches it again.
+    std::atomic<bool> m_weatherAttached{false};
+    std::atomic<bool> m_laserAttached{false};
     // This machine's first IPv4 address (dotted) and host name, for the IP job report: 0 when
     // both were read, -1 (both empty) when sockets, the host name or the resolver failed.
     int ReadLocalAddresses();

@@ -11,3 +11,8 @@ bool CCriticalSection::Unlock()
     m_mutex.unlock();
     return true;
 }
+
+bool CCriticalSection::TryLock()
+{
+    return m_mutex.try_lock();
+}

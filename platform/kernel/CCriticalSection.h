@@ -17,9 +17,13 @@ public:
     // The time-out is accepted and ignored, as the framework does: a critical section waits.
     bool Lock(uint32_t timeoutMs = INFINITE);
     bool Unlock();
+    // Takes the lock only when no other thread holds it (the holder may take it again); true
+    // when taken, and then it needs its Unlock.
+    bool TryLock();
 
     void lock() { Lock(); }
     void unlock() { Unlock(); }
+    bool try_lock() { return TryLock(); }
 
 private:
     std::recursive_mutex m_mutex;

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/UnitSettings.h"
+#include "devices/CAltivexDev.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CWaypoints.h"
 #include "guidance/SPMap.h"
@@ -166,6 +167,40 @@ TEST_F(CVelmoraDocSettingsTest, ValuesOutOfRangeFallBack)
     }
 }
 
+TEST_F(CVelmoraDocSettingsTest, TheLaserTakesItsOffsetFromTheFileAndItsOffsetIsWhatIsSaved)
+{
+    CAltivexDev::RearmInstanceForTest();
+    CAltivexDev* laser = CAltivexDev::Instance();
+    ASSERT_NE(laser, nullptr);
+    const struct {
+        const char* stored;
+        double read;
+    } cases[] = {
+        {"1500.0", 1500.0},
+        {"2000", 0.0},  // beyond 1500 m: the default
+        {"37.5", 37.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        WriteProfile(std::string("[SwathDoc]\r\nLaserOffSet=") + c.stored + "\r\n");
+        CVelmoraDoc doc;
+        doc.LoadSaveSettings(true);
+        EXPECT_EQ(laser->GetOffset(), c.read);
+        doc.LoadSaveSettings(false);
+        CVelmoraDoc again;
+        again.LoadSaveSettings(true);
+        EXPECT_EQ(laser->GetOffset(), c.read) << "kept through a save";
+    }
+
+    CVelmoraDoc doc;
+    doc.LoadSaveSettings(true);
+    laser->SetOffset(250.5);
+    doc.LoadSaveSettings(false);
+    EXPECT_EQ(Stored("SwathDoc", "LaserOffSet"), "250.50");
+    EXPECT_EQ(doc.m_laserOffset, 250.5);
+    CAltivexDev::RearmInstanceForTest();
+}
+
 TEST_F(CVelmoraDocSettingsTest, WhatIsSavedReadsBackTheSame)
 {
     WriteProfile("");
@@ -188,7 +223,10 @@ TEST_F(CVelmoraDocSettingsTest, WhatIsSavedReadsBackTheSame)
         first.m_previousSprayUnit = 2;
         first.m_dualLbDisplay = true;
         first.m_logPerJob = false;
+        // As the units page sets it: in the document and in the laser, whose value is saved.
         first.m_laserOffset = 1.25;
+        if (CAltivexDev* laser = CAltivexDev::Instance())
+            laser->SetOffset(1.25);
         first.m_sprayVolume = 1000.5;
         first.m_gpsRate = 1;
         GateSettings gate = first.GetGateSettings();

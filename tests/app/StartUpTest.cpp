@@ -19,6 +19,8 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
+#include "devices/CAltivexDev.h"
+#include "devices/SWeather.h"
 #include "foundation/Geodesy.h"
 #include "platform/kernel/CMutex.h"
 #include "platform/kernel/PowerOff.h"
@@ -383,6 +385,26 @@ TEST_F(StartUp, TheProgramOnTheReceiverAsksForItsRateAndLeavesItsDifferentialAlo
         EXPECT_NE(c.text.rfind("$JRAD", 0), 0u) << c.text;
     EXPECT_EQ(theApp.m_differentialSource, 1);
     EXPECT_EQ(theApp.g_pGps, nullptr);
+}
+
+TEST_F(StartUp, TheWeatherSourceIsMadeAtStartAndTheLaserReleasedAtExit)
+{
+    SWeather::RearmInstanceForTest();
+    CAltivexDev::RearmInstanceForTest();
+    theApp.m_weatherDevice = nullptr;
+    chooseSimulator = true;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    SWeather* weather = theApp.m_weatherDevice;
+    ASSERT_NE(weather, nullptr);
+    EXPECT_EQ(weather, SWeather::Instance());
+    EXPECT_EQ(weather->GetTemperature(), 20.0f);
+    CAltivexDev* laser = CAltivexDev::Instance();
+    ASSERT_NE(laser, nullptr) << "made when the document read its settings";
+    CloseAndRun();
+    EXPECT_EQ(CAltivexDev::Instance(), nullptr);
+    EXPECT_EQ(theApp.m_weatherDevice.load(), weather) << "the weather source outlives the window";
+    CAltivexDev::RearmInstanceForTest();
 }
 
 TEST_F(StartUp, TheAuxiliaryPortOpensAtStartOnlyForNmeaOutput)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <functional>
 #include <string>
 #include <thread>
@@ -167,6 +168,25 @@ TEST(CDevice, LastSeenMarksAliveOnlyWithinTheDataTimeout)
     device.SetLastSeen(tick.Get());
     device.SetLastSeen(tick.Get() - 2000);
     EXPECT_EQ(device.IsAlive(), 1);
+}
+
+TEST(CDevice, ThePortNumberIsTheNumberAfterTheFirstThreeCharacters)
+{
+    const struct {
+        const char* port;
+        int number;
+    } cases[] = {
+        {"COM4", 4},
+        {"COM12", 12},
+        {"com7", 7},
+        {"OFF", 0},
+        {"COM", 0},
+        {"", 0},
+        {"COMx", 0},
+        {"COM99999999999999999999", INT_MAX},  // too long for an int: no overflow
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CDevice::PortNumberOf(c.port), c.number) << c.port;
 }
 
 TEST(CDevice, OpenAndCloseCallTheDeviceOnlyWhenTheStateChanges)

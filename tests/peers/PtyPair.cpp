@@ -1,6 +1,7 @@
 #include "tests/peers/PtyPair.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -58,6 +59,29 @@ void PtyPair::Close()
         close(m_master);
     m_slave = -1;
     m_master = -1;
+}
+
+size_t PtyPair::WriteToMaster(std::span<const uint8_t> bytes, std::chrono::milliseconds giveUp) const
+{
+    size_t done = 0;
+    const auto end = std::chrono::steady_clock::now() + giveUp;
+    while (done < bytes.size()) {
+        const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (n < 0 && errno == EAGAIN && left > 0) {
+            pollfd out{m_master, POLLOUT, 0};
+            poll(&out, 1, static_cast<int>(left));
+            continue;
+        }
+        break;
+    }
+    return done;
 }
 
 }  // namespace peers

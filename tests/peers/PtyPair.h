@@ -1,6 +1,10 @@
 #pragma once
 // A pseudo-terminal pair for device peers: the peer keeps the master side, the code under test
 // opens the slave device by its path as it would open a serial port.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace peers {
@@ -19,6 +23,10 @@ public:
 
     // Non-blocking master descriptor.
     int Master() const { return m_master; }
+    // Writes the bytes to the master side, waiting up to giveUp in all for room; what did not
+    // fit by then is dropped, as a device's output is lost when nobody reads the port. The
+    // bytes written.
+    size_t WriteToMaster(std::span<const uint8_t> bytes, std::chrono::milliseconds giveUp) const;
     // The slave device, e.g. "/dev/pts/3".
     const std::string& SlavePath() const { return m_slavePath; }
 

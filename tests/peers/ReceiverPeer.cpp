@@ -4,15 +4,12 @@
 #include <asm/termbits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdlib>
 #include <random>
-#include <stdexcept>
 
 namespace peers {
 
@@ -47,9 +44,6 @@ ReceiverPeer::ReceiverPeer() : ReceiverPeer(Options{}) {}
 
 ReceiverPeer::ReceiverPeer(Options options) : m_options(std::move(options))
 {
-    m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (m_wake < 0)
-        throw std::runtime_error("receiver peer: eventfd failed");
     m_fix = m_options.fix;
     m_lastBin1 = m_fix;
     Reschedule(Clock::now());
@@ -59,7 +53,6 @@ ReceiverPeer::ReceiverPeer(Options options) : m_options(std::move(options))
 ReceiverPeer::~ReceiverPeer()
 {
     HangUp();
-    close(m_wake);
 }
 
 void ReceiverPeer::HangUp()
@@ -68,16 +61,10 @@ void ReceiverPeer::HangUp()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    Wake();
+    m_wake.Signal();
     if (m_thread.joinable())
         m_thread.join();
     m_pty.Close();
-}
-
-void ReceiverPeer::Wake() const
-{
-    const uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(m_wake, &one, sizeof one);
 }
 
 void ReceiverPeer::AddRule(CommandRule rule)
@@ -105,7 +92,7 @@ void ReceiverPeer::SetOutput(const ReceiverOutput& output)
         m_options.output = output;
         Reschedule(Clock::now());
     }
-    Wake();
+    m_wake.Signal();
 }
 
 ReceiverOutput ReceiverPeer::Output() const
@@ -121,7 +108,7 @@ void ReceiverPeer::SetStreaming(bool on)
         m_options.streaming = on;
         Reschedule(Clock::now());
     }
-    Wake();
+    m_wake.Signal();
 }
 
 void ReceiverPeer::Enqueue(Bytes bytes)
@@ -131,7 +118,7 @@ void ReceiverPeer::Enqueue(Bytes bytes)
         m_injected.push_back(Pending{Clock::now(), std::move(bytes), std::nullopt, true});
         ++m_injectedCount;
     }
-    Wake();
+    m_wake.Signal();
 }
 
 void ReceiverPeer::SendRaw(std::span<const uint8_t> bytes)
@@ -404,24 +391,7 @@ void ReceiverPeer::OnBytes(std::span<const uint8_t> bytes, Clock::time_point now
 
 bool ReceiverPeer::WriteAll(std::span<const uint8_t> bytes)
 {
-    size_t done = 0;
-    const auto giveUp = Clock::now() + kWriteGiveUp;
-    while (done < bytes.size()) {
-        const ssize_t n = write(m_pty.Master(), bytes.data() + done, bytes.size() - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUp - Clock::now()).count();
-        if (n < 0 && errno == EAGAIN && left > 0) {
-            pollfd out{m_pty.Master(), POLLOUT, 0};
-            poll(&out, 1, static_cast<int>(left));
-            continue;
-        }
-        break;
-    }
+    const size_t done = m_pty.WriteToMaster(bytes, kWriteGiveUp);
     std::lock_guard lock(m_mutex);
     if (m_options.recordSent)
         m_sent.insert(m_sent.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(done));
@@ -441,12 +411,10 @@ void ReceiverPeer::Run()
                 return;
             waitMs = NextWaitMs(Clock::now());
         }
-        pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_wake, POLLIN, 0}};
+        pollfd fds[2] = {{m_pty.Master(), POLLIN, 0}, {m_wake.Fd(), POLLIN, 0}};
         poll(fds, 2, waitMs);
-        if (fds[1].revents & POLLIN) {
-            uint64_t count;
-            [[maybe_unused]] const ssize_t n = read(m_wake, &count, sizeof count);
-        }
+        if (fds[1].revents & POLLIN)
+            m_wake.Drain();
         if (fds[0].revents & POLLIN) {
             for (;;) {
                 const ssize_t n = read(m_pty.Master(), buffer, sizeof buffer);

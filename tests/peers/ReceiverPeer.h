@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/peers/PtyPair.h"
+#include "tests/peers/WakeEvent.h"
 #include "tests/peers/ReceiverStream.h"
 
 namespace peers {
@@ -133,7 +134,6 @@ private:
     };
 
     void Run();
-    void Wake() const;
     void OnBytes(std::span<const uint8_t> bytes, Clock::time_point now);
     void OnCommand(const std::string& text, Clock::time_point now);
     uint32_t PortBaud() const;
@@ -145,7 +145,7 @@ private:
     void Enqueue(Bytes bytes);
 
     PtyPair m_pty;
-    int m_wake = -1;
+    WakeEvent m_wake;
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;

@@ -253,4 +253,22 @@ TEST(CCriticalSection, IsRecursiveAndExcludesOtherThreads)
     EXPECT_EQ(counter, 2000);
 }
 
+TEST(CCriticalSection, TryLockFailsOnlyWhileAnotherThreadHoldsIt)
+{
+    CCriticalSection cs;
+    ASSERT_TRUE(cs.TryLock());
+    EXPECT_TRUE(cs.TryLock()) << "the holder takes it again";
+    bool otherGot = true;
+    std::thread([&] { otherGot = cs.TryLock(); }).join();
+    EXPECT_FALSE(otherGot);
+    cs.Unlock();
+    cs.Unlock();
+    std::thread([&] {
+        otherGot = cs.TryLock();
+        if (otherGot)
+            cs.Unlock();
+    }).join();
+    EXPECT_TRUE(otherGot);
+}
+
 }  // namespace

@@ -12,57 +12,13 @@
 
 #include "devices/GpsBinBlock.h"
 #include "tests/peers/ReceiverPeer.h"
+#include "tests/peers/selftest/RawPort.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using peers::Bytes;
-
-// The port side of the pair, read with plain system calls so the peer is checked on its own.
-class Port {
-public:
-    explicit Port(const std::string& path) : m_fd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
-    ~Port() { close(m_fd); }
-    bool IsOpen() const { return m_fd >= 0; }
-
-    // The line rate, as the code under test sets its port.
-    void SetSpeed(speed_t speed)
-    {
-        termios t;
-        ASSERT_EQ(tcgetattr(m_fd, &t), 0);
-        cfsetospeed(&t, speed);
-        cfsetispeed(&t, speed);
-        ASSERT_EQ(tcsetattr(m_fd, TCSANOW, &t), 0);
-    }
-
-    void Write(std::string_view text) { ASSERT_EQ(write(m_fd, text.data(), text.size()), ssize_t(text.size())); }
-
-    // Reads until done(bytes so far) holds or the limit passes.
-    Bytes ReadUntil(const std::function<bool(const Bytes&)>& done, std::chrono::milliseconds limit)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done(m_bytes) && std::chrono::steady_clock::now() < end) {
-            pollfd p{m_fd, POLLIN, 0};
-            poll(&p, 1, 20);
-            uint8_t buffer[256];
-            ssize_t n;
-            while ((n = read(m_fd, buffer, sizeof buffer)) > 0)
-                m_bytes.insert(m_bytes.end(), buffer, buffer + n);
-        }
-        return m_bytes;
-    }
-    bool Contains(std::string_view text, std::chrono::milliseconds limit)
-    {
-        auto has = [&](const Bytes& b) {
-            return std::search(b.begin(), b.end(), text.begin(), text.end()) != b.end();
-        };
-        return has(ReadUntil(has, limit));
-    }
-
-private:
-    int m_fd;
-    Bytes m_bytes;
-};
+using Port = peers::RawPort;
 
 struct Block {
     uint16_t id;
