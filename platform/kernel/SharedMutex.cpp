@@ -56,7 +56,7 @@ SharedMutex* SharedMutex::Make(const char* name, bool initialOwner)
         existed);
     if (!section)
         return nullptr;
-    if (!initOk || section->Size() < sizeof(State)) {
+    if (!initOk) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -69,13 +69,9 @@ SharedMutex* SharedMutex::Make(const char* name, bool initialOwner)
 
 SharedMutex* SharedMutex::Open(const char* name)
 {
-    auto section = SharedSection::Open(name, SharedSection::Kind::Mutex);
+    auto section = SharedSection::Open(name, SharedSection::Kind::Mutex, sizeof(State));
     if (!section)
         return nullptr;
-    if (section->Size() < sizeof(State)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
     SetLastError(ERROR_SUCCESS);
     return new SharedMutex(std::move(section));
 }

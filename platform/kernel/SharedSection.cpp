@@ -86,6 +86,18 @@ std::string SharedSectionFileName(const std::string& name)
     return out;
 }
 
+std::shared_ptr<SharedSection> SharedSection::Adopt(void* base, size_t length, size_t size, Kind kind,
+                                                    const std::string& key)
+{
+    std::shared_ptr<SharedSection> section(new SharedSection);
+    section->m_memory = Unmapper(base, length);
+    section->m_data = static_cast<unsigned char*>(base) + kHeaderBytes;
+    section->m_size = size;
+    section->m_kind = kind;
+    section->m_key = key;
+    return section;
+}
+
 std::shared_ptr<SharedSection> SharedSection::MapFile(int fd, const std::string& key, Kind kind)
 {
     struct stat st {};
@@ -105,13 +117,10 @@ std::shared_ptr<SharedSection> SharedSection::MapFile(int fd, const std::string&
         munmap(base, length);
         return Failed(error);
     }
-    std::shared_ptr<SharedSection> section(new SharedSection);
-    section->m_memory = Unmapper(base, length);
-    section->m_key = key;
-    section->m_kind = kind;
-    section->m_data = static_cast<unsigned char*>(base) + kHeaderBytes;
     // The header is another process's word: the content never reaches past the file.
-    section->m_size = static_cast<size_t>(std::min<uint64_t>(header->size, length - kHeaderBytes));
+    const auto size = static_cast<size_t>(std::min<uint64_t>(header->size, length - kHeaderBytes));
+    auto section = Adopt(base, length, size, kind, key);
+    section->m_inode = st.st_ino;
     return section;
 }
 
@@ -124,11 +133,7 @@ std::shared_ptr<SharedSection> SharedSection::Create(const char* name, Kind kind
         void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED)
             return Failed(Win32ErrorFromErrno(errno));
-        std::shared_ptr<SharedSection> section(new SharedSection);
-        section->m_memory = Unmapper(base, length);
-        section->m_data = static_cast<unsigned char*>(base) + kHeaderBytes;
-        section->m_size = size;
-        section->m_kind = kind;
+        auto section = Adopt(base, length, size, kind, std::string());
         if (init)
             init(section->m_data);
         return section;
@@ -136,18 +141,16 @@ std::shared_ptr<SharedSection> SharedSection::Create(const char* name, Kind kind
 
     std::lock_guard<std::mutex> lock(g_lock);
     const std::string key = ScopedObjectName(name);
-    if (auto known = Registry()[key].lock()) {
+    if (auto known = CurrentKnown(name)) {
         existed = true;
-        if (known->m_kind != kind)
-            return Failed(ERROR_INVALID_HANDLE);
-        return known;
+        return Checked(known, kind, kind == Kind::Mapping ? 0 : size);
     }
     std::shared_ptr<NamedClaim> claim = NamedClaim::Claim(name, existed);
     if (existed) {
         // Held elsewhere: open what its holder made; a holder without a section is an object
         // of another kind.
         claim.reset();
-        auto opened = OpenLocked(name, kind);
+        auto opened = OpenLocked(name, kind, kind == Kind::Mapping ? 0 : size);
         if (!opened && GetLastError() == ERROR_FILE_NOT_FOUND)
             SetLastError(ERROR_INVALID_HANDLE);
         return opened;
@@ -160,7 +163,8 @@ std::shared_ptr<SharedSection> SharedSection::Create(const char* name, Kind kind
         return Failed(Win32ErrorFromErrno(errno));
     const size_t length = kHeaderBytes + size;
     void* base = MAP_FAILED;
-    if (ftruncate(fd, static_cast<off_t>(length)) == 0)
+    struct stat st {};
+    if (ftruncate(fd, static_cast<off_t>(length)) == 0 && fstat(fd, &st) == 0)
         base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     const int err = errno;
     close(fd);
@@ -168,13 +172,9 @@ std::shared_ptr<SharedSection> SharedSection::Create(const char* name, Kind kind
         shm_unlink(file.c_str());
         return Failed(Win32ErrorFromErrno(err));
     }
-    std::shared_ptr<SharedSection> section(new SharedSection);
-    section->m_memory = Unmapper(base, length);
-    section->m_data = static_cast<unsigned char*>(base) + kHeaderBytes;
-    section->m_size = size;
-    section->m_key = key;
-    section->m_kind = kind;
+    auto section = Adopt(base, length, size, kind, key);
     section->m_file = file;
+    section->m_inode = st.st_ino;
     section->m_owner = true;
     section->m_ownerPid = getpid();
     section->m_claim = std::move(claim);
@@ -188,22 +188,43 @@ std::shared_ptr<SharedSection> SharedSection::Create(const char* name, Kind kind
     return section;
 }
 
-std::shared_ptr<SharedSection> SharedSection::Open(const char* name, Kind kind)
+std::shared_ptr<SharedSection> SharedSection::Open(const char* name, Kind kind, size_t minimum)
 {
     if (!name || !*name)
         return Failed(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(g_lock);
-    return OpenLocked(name, kind);
+    return OpenLocked(name, kind, minimum);
 }
 
-std::shared_ptr<SharedSection> SharedSection::OpenLocked(const char* name, Kind kind)
+std::shared_ptr<SharedSection> SharedSection::Checked(const std::shared_ptr<SharedSection>& section, Kind kind,
+                                                      size_t minimum)
+{
+    if (section->m_kind != kind || section->m_size < minimum)
+        return Failed(ERROR_INVALID_HANDLE);
+    return section;
+}
+
+std::shared_ptr<SharedSection> SharedSection::CurrentKnown(const char* name)
+{
+    auto known = Registry()[ScopedObjectName(name)].lock();
+    if (!known || known->m_owner)
+        return known;
+    // Opened from another process: only while that process's section is still the one under
+    // the name (its creator alive, not replaced by a new creator's).
+    const int fd = shm_open(("/" + SharedSectionFileName(name)).c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    const bool same = fstat(fd, &st) == 0 && st.st_ino == known->m_inode;
+    close(fd);
+    return same && NameIsHeld(known->m_key) ? known : nullptr;
+}
+
+std::shared_ptr<SharedSection> SharedSection::OpenLocked(const char* name, Kind kind, size_t minimum)
 {
     const std::string key = ScopedObjectName(name);
-    if (auto known = Registry()[key].lock()) {
-        if (known->m_kind != kind)
-            return Failed(ERROR_INVALID_HANDLE);
-        return known;
-    }
+    if (auto known = CurrentKnown(name))
+        return Checked(known, kind, minimum);
     const std::string file = "/" + SharedSectionFileName(name);
     const int fd = shm_open(file.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
@@ -214,9 +235,10 @@ std::shared_ptr<SharedSection> SharedSection::OpenLocked(const char* name, Kind 
     }
     auto section = MapFile(fd, key, kind);
     close(fd);
-    if (section)
-        Registry()[key] = section;
-    return section;
+    if (!section)
+        return nullptr;
+    Registry()[key] = section;
+    return Checked(section, kind, minimum);
 }
 
 SharedSection::~SharedSection()

@@ -23,12 +23,14 @@ public:
     // The section of `name` with `size` bytes of content: made afresh (zeroed, then `init` on
     // the content before any other process can open it), or, when the name is held already,
     // the one that holds it; `existed` tells which. Null with the last error set on failure:
-    // ERROR_INVALID_HANDLE when the name is held by an object of another kind.
+    // ERROR_INVALID_HANDLE when the name is held by an object of another kind (or, but for a
+    // mapping, one with less content than `size`).
     static std::shared_ptr<SharedSection> Create(const char* name, Kind kind, size_t size,
                                                  const std::function<void(void*)>& init, bool& existed);
     // The section of `name` made by a living process (this one included), or null with
-    // ERROR_FILE_NOT_FOUND (none) or ERROR_INVALID_HANDLE (another kind).
-    static std::shared_ptr<SharedSection> Open(const char* name, Kind kind);
+    // ERROR_FILE_NOT_FOUND (none) or ERROR_INVALID_HANDLE (another kind, or less content than
+    // `minimum` bytes).
+    static std::shared_ptr<SharedSection> Open(const char* name, Kind kind, size_t minimum = 0);
 
     SharedSection(const SharedSection&) = delete;
     SharedSection& operator=(const SharedSection&) = delete;
@@ -46,7 +48,13 @@ public:
 
 private:
     SharedSection() = default;
-    static std::shared_ptr<SharedSection> OpenLocked(const char* name, Kind kind);
+    static std::shared_ptr<SharedSection> OpenLocked(const char* name, Kind kind, size_t minimum);
+    static std::shared_ptr<SharedSection> Adopt(void* base, size_t length, size_t size, Kind kind,
+                                                const std::string& key);
+    static std::shared_ptr<SharedSection> Checked(const std::shared_ptr<SharedSection>& section, Kind kind,
+                                                  size_t minimum);
+    // What this process already has under the name, while it is still the name's section.
+    static std::shared_ptr<SharedSection> CurrentKnown(const char* name);
     static std::shared_ptr<SharedSection> MapFile(int fd, const std::string& key, Kind kind);
 
     std::shared_ptr<void> m_memory;
@@ -55,6 +63,7 @@ private:
     Kind m_kind = Kind::Mapping;
     std::string m_key;         // the scoped name; empty for a private section
     std::string m_file;        // the shared-memory name, for the creator
+    unsigned long m_inode = 0; // tells a section from its successor under the same name
     bool m_owner = false;      // made the file, and removes it when done
     long m_ownerPid = 0;       // a forked child never removes its parent's file
     std::shared_ptr<NamedClaim> m_claim;

@@ -61,7 +61,7 @@ SharedSignal* SharedSignal::Make(Type type, const char* name, int32_t value, int
         existed);
     if (!section)
         return nullptr;
-    if (!initOk || section->Size() < sizeof(State)) {
+    if (!initOk) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
@@ -71,13 +71,9 @@ SharedSignal* SharedSignal::Make(Type type, const char* name, int32_t value, int
 
 SharedSignal* SharedSignal::Open(Type type, const char* name)
 {
-    auto section = SharedSection::Open(name, KindOf(type));
+    auto section = SharedSection::Open(name, KindOf(type), sizeof(State));
     if (!section)
         return nullptr;
-    if (section->Size() < sizeof(State)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
     SetLastError(ERROR_SUCCESS);
     return new SharedSignal(std::move(section), type);
 }
