@@ -242,6 +242,24 @@ TEST_F(PositionApi, TheSharedObjectsAloneServeAClientWithoutTheServer)
     EXPECT_EQ(api.m_uStatus, 4);
     EXPECT_EQ(ConnectedOnly(api), kFallbacks);
     EXPECT_EQ(api.iGetGpsType(), 11);
+
+    // A server started anew, also after one that was killed while a client held its objects,
+    // is the one a new set-up finds.
+    PositionAPI holder;
+    {
+        PositionServerPeer killed;
+        killed.WritePosition(PositionNumbered(1));
+        ASSERT_EQ(holder.InitNextInstance(), 1);
+        killed.Kill();
+    }
+    PositionServerPeer restarted;
+    restarted.WritePosition(PositionNumbered(2));
+    EXPECT_EQ(holder.bGetCurrentPosition(), 1);  // the dead server's memory, still mapped
+    EXPECT_TRUE(SamePosition(holder, PositionNumbered(1)));
+    PositionAPI copy(holder);  // keeps the old objects open meanwhile
+    ASSERT_EQ(holder.InitNextInstance(), 1);
+    EXPECT_EQ(holder.bGetCurrentPosition(), 1);
+    EXPECT_TRUE(SamePosition(holder, PositionNumbered(2)));
 }
 
 TEST_F(PositionApi, ReInitialisingAndClosingThePortAskTheServer)
