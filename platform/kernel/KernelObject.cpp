@@ -4,6 +4,8 @@
 #include <chrono>
 
 #include "platform/kernel/CWinThread.h"
+#include "platform/kernel/SharedWaitable.h"
+#include "platform/kernel/WaitAlert.h"
 #include "platform/kernel/WinError.h"
 
 namespace plat {
@@ -22,7 +24,8 @@ void Waitable::WakeWaiters()
         waiter->cv.notify_one();
 }
 
-uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll, uint32_t timeoutMs)
+uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll, uint32_t timeoutMs,
+                        WaitAlert* alert)
 {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -57,28 +60,52 @@ uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll, 
     int64_t index = ready();
     if (index >= 0)
         return WAIT_OBJECT_0 + static_cast<uint32_t>(index);
+    if (alert && alert->IsRaised())
+        return WAIT_OBJECT_0 + count;
     if (timeoutMs == 0)
         return WAIT_TIMEOUT;
 
     Waitable::Waiter waiter;
-    for (uint32_t i = 0; i < count; ++i)
-        objects[i]->m_waiters.push_back(&waiter);
-    for (;;) {
-        bool timedOut = false;
-        if (timeoutMs == INFINITE)
-            waiter.cv.wait(lock);
-        else
-            timedOut = waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout;
-        // A signal that raced the time-out still counts.
+    if (alert) {
+        // The alert's waker takes the kernel lock, which this wait holds until it sleeps.
+        lock.unlock();
+        alert->SetWaker([&waiter] {
+            std::lock_guard<std::mutex> wake(Waitable::KernelLock());
+            waiter.cv.notify_one();
+        });
+        lock.lock();
         index = ready();
-        if (index >= 0 || timedOut)
-            break;
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        auto& list = objects[i]->m_waiters;
-        list.erase(std::find(list.begin(), list.end(), &waiter));
+    bool alerted = false;
+    if (index < 0) {
+        for (uint32_t i = 0; i < count; ++i)
+            objects[i]->m_waiters.push_back(&waiter);
+        for (;;) {
+            alerted = alert && alert->IsRaised();
+            if (alerted)
+                break;
+            bool timedOut = false;
+            if (timeoutMs == INFINITE)
+                waiter.cv.wait(lock);
+            else
+                timedOut = waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout;
+            // A signal that raced the time-out still counts.
+            index = ready();
+            if (index >= 0 || timedOut)
+                break;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            auto& list = objects[i]->m_waiters;
+            list.erase(std::find(list.begin(), list.end(), &waiter));
+        }
     }
-    return index >= 0 ? WAIT_OBJECT_0 + static_cast<uint32_t>(index) : WAIT_TIMEOUT;
+    if (alert) {
+        lock.unlock();
+        alert->SetWaker(nullptr);
+    }
+    if (index >= 0)
+        return WAIT_OBJECT_0 + static_cast<uint32_t>(index);
+    return alerted ? WAIT_OBJECT_0 + count : WAIT_TIMEOUT;
 }
 
 }  // namespace plat
@@ -91,6 +118,12 @@ uint32_t WaitForSingleObject(HANDLE handle, uint32_t timeoutMs)
 uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* handles, bool waitAll,
                                 uint32_t timeoutMs)
 {
+    return plat::WaitForHandles(count, handles, waitAll, timeoutMs, nullptr);
+}
+
+uint32_t plat::WaitForHandles(uint32_t count, const HANDLE* handles, bool waitAll, uint32_t timeoutMs,
+                              WaitAlert* alert)
+{
     if (!handles || count == 0 || count > MAXIMUM_WAIT_OBJECTS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -99,6 +132,12 @@ uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* handles, bool wait
     for (uint32_t i = 0; i < count; ++i) {
         if (handles[i] == INVALID_HANDLE_VALUE) {
             SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        if (auto* shared = dynamic_cast<plat::SharedWaitable*>(handles[i])) {
+            if (count == 1)
+                return shared->Wait(timeoutMs, alert);
+            SetLastError(ERROR_NOT_SUPPORTED);
             return WAIT_FAILED;
         }
         objects[i] = dynamic_cast<plat::Waitable*>(handles[i]);
@@ -112,7 +151,7 @@ uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* handles, bool wait
                 return WAIT_FAILED;
             }
     }
-    return plat::WaitForObjects(objects, count, waitAll, timeoutMs);
+    return plat::WaitForObjects(objects, count, waitAll, timeoutMs, alert);
 }
 
 bool CloseHandle(HANDLE handle)

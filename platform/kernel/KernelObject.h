@@ -11,6 +11,8 @@
 
 namespace plat {
 
+class WaitAlert;
+
 class KernelObject {
 public:
     KernelObject() = default;
@@ -28,7 +30,7 @@ public:
 
 protected:
     friend uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll,
-                                   uint32_t timeoutMs);
+                                   uint32_t timeoutMs, WaitAlert* alert);
     struct Waiter {
         std::condition_variable cv;
     };
@@ -44,7 +46,9 @@ private:
     std::vector<Waiter*> m_waiters;
 };
 
-uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll, uint32_t timeoutMs);
+// With an alert, the wait also ends when it is raised: WAIT_OBJECT_0 + count then.
+uint32_t WaitForObjects(Waitable* const* objects, uint32_t count, bool waitAll, uint32_t timeoutMs,
+                        WaitAlert* alert = nullptr);
 
 }  // namespace plat
 
@@ -62,9 +66,16 @@ constexpr uint32_t MAXIMUM_WAIT_OBJECTS = 64;
 // waited on.
 uint32_t WaitForSingleObject(HANDLE handle, uint32_t timeoutMs);
 // With waitAll false: WAIT_OBJECT_0 + the lowest index that is signalled. With waitAll true all
-// of them are taken together, and only when all are signalled at once.
+// of them are taken together, and only when all are signalled at once. An object shared with
+// other processes (SharedWaitable) is waited on alone: with others, WAIT_FAILED and
+// ERROR_NOT_SUPPORTED.
 uint32_t WaitForMultipleObjects(uint32_t count, const HANDLE* handles, bool waitAll,
                                 uint32_t timeoutMs);
+namespace plat {
+// WaitForMultipleObjects that also ends when `alert` (if any) is raised: WAIT_OBJECT_0 + count.
+uint32_t WaitForHandles(uint32_t count, const HANDLE* handles, bool waitAll, uint32_t timeoutMs,
+                        WaitAlert* alert);
+}  // namespace plat
 // Ends an object that a Create... function handed out.
 bool CloseHandle(HANDLE handle);
 

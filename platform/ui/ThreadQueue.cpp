@@ -85,6 +85,7 @@ bool ThreadQueue::Post(const MSG& msg)
         e.msg.time = NowMs();
         m_posted.push_back(e);
     }
+    m_arrivals.Raise();
     Wake();
     return true;
 }
@@ -106,6 +107,7 @@ void ThreadQueue::PostInput(const MSG& raw)
         e.rawInput = true;
         m_posted.push_back(e);
     }
+    m_arrivals.Raise();
     Wake();
 }
 
@@ -116,6 +118,7 @@ void ThreadQueue::Quit(int exitCode)
         m_quit = true;
         m_quitCode = exitCode;
     }
+    m_arrivals.Raise();
     Wake();
 }
 
@@ -132,6 +135,7 @@ LRESULT ThreadQueue::SendAndWait(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM 
             return 0;
         m_sends.push_back(send);
     }
+    m_arrivals.Raise();
     Wake();
     // A sender with its own queue keeps answering messages sent to it meanwhile, so two
     // user-interface threads sending to each other do not lock up.
@@ -280,6 +284,7 @@ void ThreadQueue::WaitAtMost(int ms)
 
 bool ThreadQueue::Get(MSG* out, bool wait, bool remove)
 {
+    m_arrivals.Clear();  // before looking, so what comes after is news
     for (;;) {
         HandleIncomingSends();
         bool cooked = false;

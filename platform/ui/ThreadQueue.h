@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/WaitAlert.h"
 #include "platform/ui/WinUser.h"
 
 namespace plat {
@@ -60,6 +61,9 @@ public:
     void Wake();
     // Blocks until something may have arrived, a timer falls due, or ms pass.
     void WaitAtMost(int ms);
+    // Raised when a message arrives from anywhere, cleared when the owner looks at the queue:
+    // what ends a wait that also watches for messages (MsgWaitForMultipleObjects).
+    WaitAlert& Arrivals() { return m_arrivals; }
 
 private:
     // Timers run on the message clock (the tick count, or the clock a test put in its place),
@@ -85,6 +89,7 @@ private:
     int m_quitCode = 0;
     bool m_closed = false;
     std::vector<Timer> m_timers;  // owner thread only
+    WaitAlert m_arrivals;
 };
 
 }  // namespace plat

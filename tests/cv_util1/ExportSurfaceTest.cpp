@@ -188,7 +188,8 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
     // Everything else exported is the C++ runtime's (template instances of the standard library)
     // or the linker's; the library's own helpers stay hidden.
     const std::string classes[] = {"CKorMath", "CLowPass", "CKorTime", "CLatLon2XY", "CLocXY", "SLoc",
-                                   "CPatternGen", "COffScrn", "CProcMutx", "CKorMem", "_LATLON"};
+                                   "CPatternGen", "COffScrn", "CProcMutx", "CKorMem", "_LATLON",
+                                   "PositionAPI", "_PAPI_GUIDANCE_INFO"};
     const std::set<std::string> linker = {"_init", "_fini", "_edata", "_end", "__bss_start"};
     for (const std::string& name : exported) {
         std::string entity = name;
@@ -212,6 +213,76 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
         EXPECT_TRUE(ours) << "unexpected export: " << name;
         EXPECT_EQ(name.find("cvutil::"), std::string::npos) << "internal helper exported: " << name;
     }
+}
+
+TEST_F(ExportSurface, ExportsEveryMemberOfThePositionServerClient)
+{
+    const char* members[] = {
+        "PositionAPI::PositionAPI()",
+        "PositionAPI::PositionAPI(PositionAPI const&)",
+        "PositionAPI::~PositionAPI()",
+        "PositionAPI::operator=(PositionAPI const&)",
+        "PositionAPI::InitInstance()",
+        "PositionAPI::InitNextInstance()",
+        "PositionAPI::ReInitPapi()",
+        "PositionAPI::CloseSerialPort()",
+        "PositionAPI::bSendPapiCommand(char*)",
+        "PositionAPI::ExGPSComm(char*, short)",
+        "PositionAPI::GetJRadResponse(char*)",
+        "PositionAPI::bOpenPapiSemaphore()",
+        "PositionAPI::bClosePapiSemaphore()",
+        "PositionAPI::bGetCurrentPosition()",
+        "PositionAPI::bGetCurrentPosition(unsigned int)",
+        "PositionAPI::bGetNextPosition(unsigned int)",
+        "PositionAPI::bGetFirstPosition(unsigned int)",
+        "PositionAPI::bGetLastPosition(unsigned int)",
+        "PositionAPI::ReadPositionPacket(void*, int)",
+        "PositionAPI::bGetPredictedPosition(double)",
+        "PositionAPI::bGetPredictedPosition(unsigned int, double)",
+        "PositionAPI::AdjustPositionByTime(double)",
+        "PositionAPI::AdjustPositionByTime(double, double, double, double, double)",
+        "PositionAPI::LockMemory()",
+        "PositionAPI::UnlockMemory()",
+        "PositionAPI::dGetLat()",
+        "PositionAPI::dGetLon()",
+        "PositionAPI::dGetLatRadians()",
+        "PositionAPI::dGetLonRadians()",
+        "PositionAPI::dGetAlt()",
+        "PositionAPI::dGetTrack()",
+        "PositionAPI::dGetTrackRadians()",
+        "PositionAPI::dGetSpeed()",
+        "PositionAPI::dGetPosTime()",
+        "PositionAPI::GetPosUtcTime(double*, unsigned short*, float*)",
+        "PositionAPI::dGetSysTime()",
+        "PositionAPI::fGetPdop()",
+        "PositionAPI::fGetHdop()",
+        "PositionAPI::fGetVdop()",
+        "PositionAPI::fGetTdop()",
+        "PositionAPI::fGetPPS()",
+        "PositionAPI::fGetDiffAge()",
+        "PositionAPI::iGetNumSats()",
+        "PositionAPI::lGetSatMap()",
+        "PositionAPI::iGetFixMode()",
+        "PositionAPI::iGetDgpsMode()",
+        "PositionAPI::GetGuidanceInfo(_PAPI_GUIDANCE_INFO*)",
+        "PositionAPI::SetGuidanceInfo(_PAPI_GUIDANCE_INFO*)",
+        "PositionAPI::iGetGpsType()",
+        "PositionAPI::dGetCastleHeadOffset()",
+        "PositionAPI::SetCastleHeadOffset(double)",
+        "PositionAPI::iGetRtkSetupClock()",
+        "PositionAPI::StartRtkAcquire()",
+        "PositionAPI::StartRtkNotMovedAcquire()",
+        "PositionAPI::StartRtkHalfMeterAcquire()",
+        "PositionAPI::iGetRtkCommand()",
+        "PositionAPI::SetCmdEnable(int)",
+        "PositionAPI::bReferenceRtkAvailable()",
+        "PositionAPI::SetJobPath(char*)",
+        "PositionAPI::GetJobPath(char*)",
+        "PositionAPI::GetStatusString(char*, _STATUS_MESSAGE_CODE)",
+        "PositionAPI::GetNextStatusString(char*, _STATUS_MESSAGE_CODE*)",
+    };
+    for (const char* member : members)
+        EXPECT_EQ(exported.count(member), 1u) << member << " is not exported by " << path;
 }
 
 TEST_F(ExportSurface, ProgramAsksTheLoaderForTheLibrary)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/kernel/SharedSection.h"
 #include "platform/kernel/WinPath.h"
 
 class TempDrive {
@@ -41,6 +42,7 @@ public:
 
     ~TempDrive()
     {
+        RemoveLeftSharedMemory();
         if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) == 0)
             SetCurrentDirectory(plat::WindowsPath(m_savedCwd));
         plat::SetDriveRoot('C', m_savedC);
@@ -96,6 +98,18 @@ public:
     }
 
 private:
+    // Named objects are scoped by the drive: what processes of the test left behind (a
+    // child that was killed or ended without cleaning up) goes with it.
+    static void RemoveLeftSharedMemory()
+    {
+        const std::string prefix = plat::SharedSectionFileName("");
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator("/dev/shm", ec);
+             it != std::filesystem::directory_iterator(); it.increment(ec))
+            if (it->path().filename().string().compare(0, prefix.size(), prefix) == 0)
+                std::filesystem::remove(it->path(), ec);
+    }
+
     std::string m_base;
     std::string m_savedC;
     std::string m_savedD;
