@@ -152,6 +152,10 @@ void CPPIO::StopThread()
     ResetLightbar();
     if (!m_run)
         return;
+    if (!m_threadAlive) {
+        m_run = false;  // set without a thread: nothing to wait for
+        return;
+    }
     while (m_stopSemaphore.Lock(0)) {
     }
     m_run = false;
