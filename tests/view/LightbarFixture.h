@@ -5,8 +5,9 @@
 // byte gap is exactly the time the code waits, whatever the machine's load. The global
 // lightbar's self-test is over, so the ring hands out what it holds.
 //
-// A driver under test talks to a port of its own (`port`, its run flag set without a thread):
-// what it sends at once is on the wire, what it queues stays in that port's ring.
+// A driver under test (`bar`, past its self-test, arrows shown) talks to a port of its own
+// (`port`, its run flag set without a thread): what it sends at once is on the wire, what it
+// queues stays in that port's ring.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -137,6 +138,7 @@ protected:
         // The global lightbar's start-up self-test ends at once, as with the on-screen lightbar.
         LB_VBL = 1;
         g_Lightbar.Initialize();
+        bar.Initialize();
         LB_VBL = 0;
         LB_Desense_Factor = 0;
         LB_Desense_Value = 50;
