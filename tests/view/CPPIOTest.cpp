@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/TimedMessageSpy.h"
@@ -113,6 +114,23 @@ TEST_F(ParallelPort, AFrameIsFourBytesWithSevenBitsOfCommandAndValue)
         UseModel(c.model);
         g_PPIO.Send(c.command, c.value, false);
         EXPECT_EQ(Bytes(), c.bytes) << c.command;
+    }
+}
+
+// [ParPort IO] Speed is read at the start; a value outside 1 to 5000 reads as the default, as
+// it would freeze every sender or garble the frames. The stop writes it back.
+TEST_F(ParallelPort, SpeedComesFromTheSettingsWithinItsRange)
+{
+    const struct {
+        const char* stored;
+        int speed;
+    } cases[] = {{"165", 165}, {"5000", 5000}, {"1", 1}, {"99999", 200}, {"0", 200}, {"-5", 200}, {"fast", 200}, {nullptr, 200}};
+    for (const auto& c : cases) {
+        WritePrivateProfileString("ParPort IO", "Speed", c.stored, plat::ProfileFile());
+        g_PPIO.Start();
+        EXPECT_EQ(g_PPIO.GetSpeed(), c.speed) << (c.stored ? c.stored : "missing");
+        g_PPIO.Stop();
+        EXPECT_EQ(GetPrivateProfileString("ParPort IO", "Speed", "", plat::ProfileFile(), 16), std::to_string(c.speed));
     }
 }
 
