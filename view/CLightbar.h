@@ -63,7 +63,10 @@ public:
     int ShowGuidance(double crossTrack, double headingError, bool force);
     // Both bars show the heading error (target navigation).
     void ShowHeadingOnly(double headingError);
-    // Bar positions of a cross-track distance and of a heading error (see CLightbar.cpp).
+    // Bar positions from the view's thresholds: the first threshold at or above the distance
+    // (or error) counts out from the centre (Z3 21 of 0..42, Ostra 15 of 0..30), on the side of
+    // the view's signed cross-track; beyond the last one the end LED, 0 when that is exactly 0.
+    // The heading bar (Z3 17 of 0..34) runs the other way round.
     int GetXTrackIndex(double crossTrack) const;
     int GetHeadingIndex(double headingError) const;
     void SetXTrackBar(int index);
