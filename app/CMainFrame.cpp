@@ -25,6 +25,7 @@
 #include "ui/Prompts.h"
 #include "ui/TimedMessage.h"
 #include "view/CInfoView.h"
+#include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 
@@ -331,6 +332,7 @@ void CMainFrame::OnClose()
         if (theApp.GetCurrentFix(fix))
             g_Marks.AddMark(0, fix);
     }
+    g_PPIO.StopThread();
     // The view's threads and the flow timer stop while the document they read still exists.
     if (g_pView)
         g_pView->OnAppClose();

@@ -29,8 +29,11 @@
 #include "ui/Prompts.h"
 #include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
+#include "view/CLightbar.h"
+#include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 CVelmoraApp theApp;
 
@@ -126,6 +129,8 @@ bool CVelmoraApp::InitInstance()
     m_savedAuxPortDevice = m_auxPortDevice;
     m_settingsRead = true;
 
+    g_PPIO.StartLedTest();
+
     LoadLanguageTables();
 
     m_pStartSky = new DStartSky(nullptr);
@@ -203,6 +208,12 @@ bool CVelmoraApp::InitInstance()
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
 
+    // The lightbar first: with the on-screen lightbar it skips its self-test, which the I/O
+    // thread would otherwise begin at once.
+    g_Lightbar.Initialize();
+    g_PPIO.Start();
+    if (Z3_Intensity < 1 || Z3_Intensity > 100)
+        Z3_Intensity = 20;
     m_weatherDevice = SWeather::Instance();
 
     DeleteStartupWindow();
@@ -214,6 +225,7 @@ bool CVelmoraApp::InitInstance()
 
 int CVelmoraApp::ExitInstance()
 {
+    g_PPIO.Stop();
     CloseAuxPort();
     if (InputMode == INPUT_TOUCH && m_metricsTaken)
         SystemParametersInfo(SPI_SETNONCLIENTMETRICS, sizeof m_startMetrics, &m_startMetrics, SPIF_SENDCHANGE);

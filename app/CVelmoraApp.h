@@ -69,6 +69,8 @@ public:
 
     // [Application] "LB_Type": the lightbar model, 1 the Z3.
     int LB_Type = 2;
+    // The lightbar is the Z3 model (else the Ostra).
+    bool IsZ3Lightbar() const { return LB_Type == 1; }
     // [Application] "LB_DIM": the lightbar's dimming.
     int LB_DIM = 0;
     // [Application] "LB_DIM_OVR": the pilot overrides the lightbar's external dimmer.

@@ -492,9 +492,13 @@ void CSwathing::TakeLinePoint(int line, int type, const tagLOC3& position)
         m_pointsTaken = 0;
     }
     m_captureLine = line;
-    if (!m_pattern)
-        return;
-    const int result = m_pattern->SetABPoint(m_pointsTaken, position);
+    int result;
+    {
+        ModelLockGuard lock(GetModelLock());
+        if (!m_pattern)
+            return;
+        result = m_pattern->SetABPoint(m_pointsTaken, position);
+    }
     ++m_pointsTaken;
     if (result == 0) {
         SetCaptureState(m_pointsTaken + 1);
@@ -526,6 +530,7 @@ void CSwathing::CaptureB()
 
 ABLINE* CSwathing::TakeCapturePoint(const tagLOC3& position)
 {
+    ModelLockGuard lock(GetModelLock());
     ABLINE* line = m_pattern ? m_pattern->GetABLine(m_captureLine) : nullptr;
     if (!line)
         return nullptr;
@@ -539,7 +544,10 @@ void CSwathing::SetPointB(const tagLOC3& position)
     ABLINE* line = TakeCapturePoint(position);
     if (!line)
         return;
-    line->swathWidth = GetSwathWidth();
+    {
+        ModelLockGuard lock(GetModelLock());
+        line->swathWidth = GetSwathWidth();
+    }
     if (Doc())
         Doc()->SetModifiedFlag();
     if (View())

@@ -18,6 +18,7 @@
 #include "platform/ui/CRect.h"
 #include "platform/ui/CWnd.h"
 #include "view/CInfoView.h"
+#include "view/CPPIO.h"
 #include "view/DayNight.h"
 #include "view/ViewSettings.h"
 
@@ -380,6 +381,7 @@ void CVelmoraView::OnDestroy()
         m_oldBitmap = nullptr;
     }
     m_bufferMade = false;
+    g_PPIO.StopThread();
 }
 
 CVelmoraView::~CVelmoraView()

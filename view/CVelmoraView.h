@@ -35,6 +35,8 @@
 #include "platform/ui/WinGdi.h"
 
 class CWinThread;
+class SPattern;
+struct ABLINE;
 
 // The draw-state word: who has the off-screen bitmap. The draw thread writes RENDERING,
 // RENDERED and ENDED; AcquireDrawState writes FREE and HELD.
@@ -217,8 +219,9 @@ public:
     int32_t Disp_Field[5] = {14, 18, 7, 29, 31};
     static constexpr int kLedXTrackCount = 21;
     static constexpr int kLedHdgAngCount = 17;
-    float m_ledXTrack[kLedXTrackCount] = {};
-    float m_ledHdgAng[kLedHdgAngCount] = {};
+    // The lightbar's LED thresholds (metres, degrees); the lightbar reads them on its threads.
+    std::atomic<float> m_ledXTrack[kLedXTrackCount] = {};
+    std::atomic<float> m_ledHdgAng[kLedHdgAngCount] = {};
     // The first ViewIniVersion read in this run; -1 before any.
     int m_firstIniVersion = -1;
     double m_scaleRatio = 2000.0;
@@ -241,12 +244,21 @@ public:
     int GetCurrentSwath() const;
     // Signed so that a side of the aircraft keeps its sign whichever way the swath is flown.
     double SignedCrossTrack(int field, int swath, const tagLOC3& point);
+    static double SignedCrossTrackOn(const SPattern& pattern, const ABLINE& line, int field, int swath,
+                                     const tagLOC3& point, double course);
     double ComputeDistToAB(const tagLOC3& point);
     double ComputeDistToA(const tagLOC3& point);
     double ComputeDistToB(const tagLOC3& point);
     double ComputeDistToSprayStart(const tagLOC3& point);
+    // The signed cross-track distance of a point to the current swath, for a thread other than
+    // the user-interface thread (the parallel port's guidance refresh): read under the model
+    // lock, stored nowhere.
+    double CrossTrackAt(const tagLOC3& point) const;
+    // Which guidance the map and the lightbar follow: 1 the pattern's swaths, 3 a two-point
+    // guidance line, 4 a leg.
+    std::atomic<int> m_guidanceMode{1};
     tagLOC3 m_aircraft;
-    float m_course = 0.0f;
+    std::atomic<float> m_course{0.0f};
     float m_groundSpeed = 0.0f;
     tagLOC2 m_boomLeft;
     tagLOC2 m_boomRight;
@@ -254,7 +266,8 @@ public:
     tagLOC2 m_farLookAhead;
     tagLOC2 m_sprayStart;
     int m_currentField = 0;
-    double m_crossTrack = 0.0;
+    // Signed: its sign picks the side the lightbar lights.
+    std::atomic<double> m_crossTrack{0.0};
     double m_lastSignedCrossTrack = 0.0;
     double DIST2AB = -1.0;
     double DIST2A = -1.0;
@@ -288,6 +301,8 @@ public:
     void RunWatchdogStep();
     // While tracking is on and its link is up: the reports a new log owes and the due ones.
     void RunTelemetryStep();
+    // Timer 7's third tick: the lightbar's upper and lower bar set solid or segmented.
+    void SendBarModes();
     // The window-timer handler.
     void OnTimer(uintptr_t id);
 
@@ -297,6 +312,9 @@ public:
     bool m_startupDone = false;
     std::atomic<bool> m_statusStepSuspended{false};
     bool m_defaultRoute = false;
+    // Timer 7's ticks, and whether its third tick has set the lightbar's bar modes.
+    int m_routeTicks = 0;
+    bool m_barModesSent = false;
     // Which scheme the system colours show: -1 before the first.
     int m_appliedDisplayMode = -1;
 

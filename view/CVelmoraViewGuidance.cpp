@@ -11,6 +11,7 @@
 #include "app/CVelmoraDoc.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
+#include "foundation/ModelLock.h"
 #include "guidance/ABLINE.h"
 #include "guidance/CSwathing.h"
 #include "guidance/SPattern.h"
@@ -107,6 +108,18 @@ double CVelmoraView::ComputeCrossTrack(const tagLOC3& point)
     return SignedCrossTrack(m_currentField, GetCurrentSwath(), point);
 }
 
+double CVelmoraView::SignedCrossTrackOn(const SPattern& pattern, const ABLINE& line, int field, int swath,
+                                        const tagLOC3& point, double course)
+{
+    const double c = pattern.GetCrossTrack(field, swath, point);
+    double relative = std::fmod(line.heading - course, 360.0);
+    if (relative < 0.0)
+        relative += 360.0;
+    // Flown along A to B the pattern's right is the aircraft's right; the sign flips so that
+    // a point keeps its sign on the pilot's side whichever way the swath is flown.
+    return (relative > 90.0 && relative < 270.0) ? c : -c;
+}
+
 double CVelmoraView::SignedCrossTrack(int field, int swath, const tagLOC3& point)
 {
     const SPattern* pattern = g_Swathing.GetCurrentPattern();
@@ -115,15 +128,23 @@ double CVelmoraView::SignedCrossTrack(int field, int swath, const tagLOC3& point
         return 0.0;
     if (!IsUsableLoc(point))
         return m_lastSignedCrossTrack;
-    const double c = pattern->GetCrossTrack(field, swath, point);
-    double relative = std::fmod(line->heading - m_course, 360.0);
-    if (relative < 0.0)
-        relative += 360.0;
-    // Flown along A to B the pattern's right is the aircraft's right; the sign flips so that
-    // a point keeps its sign on the pilot's side whichever way the swath is flown.
-    const double result = (relative > 90.0 && relative < 270.0) ? c : -c;
+    const double result = SignedCrossTrackOn(*pattern, *line, field, swath, point, m_course);
     m_lastSignedCrossTrack = result;
     return result;
+}
+
+double CVelmoraView::CrossTrackAt(const tagLOC3& point) const
+{
+    // The user-interface thread may replace or free the pattern meanwhile.
+    ModelLockGuard lock(GetModelLock());
+    if (g_Swathing.GetABLinesUsed() == 0 || !IsUsableLoc(point))
+        return 0.0;
+    const int field = g_Swathing.GetCurrentFieldIndex();
+    const SPattern* pattern = g_Swathing.GetCurrentPattern();
+    const ABLINE* line = pattern ? pattern->GetABLine(field) : nullptr;
+    if (!line)
+        return 0.0;
+    return SignedCrossTrackOn(*pattern, *line, field, GetCurrentSwath(), point, m_course);
 }
 
 double CVelmoraView::ComputeDistToAB(const tagLOC3& point)

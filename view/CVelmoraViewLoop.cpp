@@ -24,8 +24,11 @@
 #include "platform/ui/WinGdi.h"
 #include "telemetry/CTelemetryManager.h"
 #include "view/CInfoView.h"
+#include "view/CLightbar.h"
+#include "view/CPPIO.h"
 #include "view/DayNight.h"
 #include "view/SThreadPriority.h"
+#include "view/ViewSettings.h"
 
 std::atomic<int> g_PendingRateRequest{0};
 double g_LastFixTime = 0.0;
@@ -113,6 +116,10 @@ void CVelmoraView::OnTimer(uintptr_t id)
         return;
     case kRouteTimer:
         m_defaultRoute = HasDefaultRoute();
+        if (++m_routeTicks == 3 && !m_barModesSent) {
+            m_barModesSent = true;
+            SendBarModes();
+        }
         return;
     case kLaserTimer: {
         // No attached laser reports here yet: the step only ends itself after its 10 s.
@@ -147,6 +154,23 @@ void CVelmoraView::OnTimer(uintptr_t id)
     }
     if (g_HqSettings.HQStatus != 0)
         RunTelemetryStep();
+}
+
+void CVelmoraView::SendBarModes()
+{
+    // Each bar's mode, solid or segmented, as the settings have it, set twice over.
+    const struct {
+        bool solid;
+        int solidCommand;
+        int segmentedCommand;
+    } bars[] = {{LB_Upper_Bar_Solid != 0, 65, 64}, {LB_Lower_Bar_Solid != 0, 67, 66}};
+    for (const auto& bar : bars) {
+        const int command = bar.solid ? bar.solidCommand : bar.segmentedCommand;
+        for (unsigned value : {0u, 1u}) {
+            g_PPIO.Send(command, value, false);
+            g_PPIO.Wait(100);
+        }
+    }
 }
 
 void CVelmoraView::RunTelemetryStep()
@@ -248,6 +272,8 @@ bool CVelmoraView::UpdateOnNewFix()
                 DIST2B = ComputeDistToB(m_lookAhead);
             if (m_showDist2Spray && spray)
                 DIST2SPRAY = ComputeDistToSprayStart(m_lookAhead);
+            if (!theApp.IsZ3Lightbar())
+                g_Lightbar.Refresh();
         }
         m_lastSpray = spray;
         ThrottleRedraw();
@@ -343,6 +369,8 @@ void CVelmoraView::RunWatchdogStep()
     const uint32_t now = GetTickCount();
     if (!m_firstPaint) {
         const uint32_t sinceFix = now - m_lastFixStamp;
+        if (sinceFix > kWatchdogPeriodMs)
+            g_Lightbar.Refresh();
         if (sinceFix <= kWatchdogPeriodMs) {
             m_staleRepainted = false;
         } else if (sinceFix > kStaleRepaintMs && !m_staleRepainted) {
@@ -368,6 +396,7 @@ void CVelmoraView::RunWatchdogStep()
         g_Swathing.SetCaptureState(CAPTURE_NO_GPS);
     } else if (valid && state == CAPTURE_NO_GPS) {
         g_Swathing.SetCaptureState(m_savedCaptureState);
+        g_Lightbar.Refresh();
     }
 }
 

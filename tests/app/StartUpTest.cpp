@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CVelmoraApp.h"
@@ -24,6 +26,8 @@
 #include "foundation/Geodesy.h"
 #include "platform/kernel/CMutex.h"
 #include "platform/kernel/PowerOff.h"
+#include "platform/kernel/portio/PortIO.h"
+#include "platform/kernel/portio/SimulatedLightbar.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/CWnd.h"
@@ -35,6 +39,7 @@
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
 #include "ui/DPromptBox.h"
+#include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 
 extern char** environ;
@@ -293,6 +298,48 @@ TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
     CloseAndRun();
     EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "Metric");
     EXPECT_EQ(Key("Units", "Area Unit", "C:\\Corvane\\Velmora\\OrnwellBackup.ini"), "Metric");
+}
+
+// The Z3's LED test runs from early in the start, the I/O thread only once the main window
+// shows, and after the LED test: its self-test sweep follows the test's last frame. The close
+// stops the thread once (the frame's close; the view's and the application's stops only reset
+// the lightbar) and keeps its speed.
+TEST_F(StartUp, TheLedTestRunsBeforeTheIoThreadAndTheCloseStopsItOnce)
+{
+    TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"), "[Application]\r\nLB_Type=1\r\n");
+    plat::SimulatedLightbar& wire = plat::TheSimulatedLightbar();
+    wire.Clear();
+    const int stops = g_PPIO.GetThreadStops();
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_TRUE(theApp.IsZ3Lightbar());
+    EXPECT_TRUE(g_PPIO.IsRunning());
+    using Frame = std::pair<int, int>;
+    const std::vector<Frame> ledTestEnd = {{'Z', 102}, {'\\', 102}, {'n', 3}};
+    const std::vector<Frame> sweepStart = {{0, 34}, {'n', 4}};
+    auto frames = [&] {
+        std::vector<Frame> out;
+        for (const auto& f : wire.Frames())
+            out.emplace_back(f.command, f.value);
+        return out;
+    };
+    auto find = [](const std::vector<Frame>& all, const std::vector<Frame>& part) {
+        return std::search(all.begin(), all.end(), part.begin(), part.end()) - all.begin();
+    };
+    // The program goes on to its close whatever is found, so no thread outlives the test.
+    EXPECT_TRUE(g_PPIO.WaitForPasses(3, 10000));
+    const std::vector<Frame> sent = frames();
+    const auto ledEnd = find(sent, ledTestEnd);
+    const auto sweep = find(sent, sweepStart);
+    EXPECT_LT(ledEnd, static_cast<long>(sent.size())) << "the LED test ran";
+    EXPECT_LT(sweep, static_cast<long>(sent.size())) << "the self-test began";
+    EXPECT_LT(ledEnd, sweep);
+
+    CloseAndRun();
+    EXPECT_EQ(g_PPIO.GetThreadStops(), stops + 1);
+    EXPECT_FALSE(g_PPIO.IsThreadAlive());
+    EXPECT_FALSE(g_PPIO.IsRunning());
+    EXPECT_EQ(Key("ParPort IO", "Speed", kData + "Ornwell.ini"), "200");
 }
 
 TEST_F(StartUp, ADeclinedStartClosesWithoutPoweringOff)

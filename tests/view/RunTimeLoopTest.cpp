@@ -23,6 +23,9 @@
 #include "guidance/CSwathing.h"
 #include "platform/kernel/MultimediaTimer.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/portio/PortIO.h"
+#include "platform/kernel/portio/SimulatedLightbar.h"
+#include "platform/kernel/portio/VirtualPit.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
@@ -31,8 +34,11 @@
 #include "tests/support/InjectedTick.h"
 #include "tests/support/TempDrive.h"
 #include "view/CInfoView.h"
+#include "view/CLightbar.h"
+#include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
@@ -361,6 +367,45 @@ TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
     EXPECT_EQ(view->GetStaleRepaintCount(), 1);
     // Without a GPS device the capture waits for a position.
     EXPECT_EQ(g_Swathing.GetCaptureState(), CAPTURE_NO_GPS);
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
+}
+
+// More than 2.5 s without a new fix, each watchdog step refreshes the lightbar.
+TEST_F(MapViewWindow, AnOutageOfMoreThanTwoAndAHalfSecondsRefreshesTheLightbar)
+{
+    InjectedTick tick;
+    view->DestroyWindow();
+    view = new CVelmoraView;
+    ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+    g_pView = view;
+    view->Invalidate(false);
+    view->UpdateWindow();
+    ASSERT_TRUE(view->IsFirstPaintDone());
+    plat::VirtualPit::Instance().Drive(1);
+    LB_VBL = 1;
+    g_Lightbar.Initialize();
+    LB_VBL = 0;
+    g_Lightbar.SetPatternStateIdle();
+    g_PPIO.SetRunFlagForTest(true);
+    plat::SimulatedLightbar& wire = plat::TheSimulatedLightbar();
+    auto refreshed = [&] {
+        wire.Clear();
+        view->RunWatchdogStep();
+        int indicators = 0;
+        for (const auto& f : wire.Frames())
+            indicators += f.command >= 32 && f.command <= 39;
+        return indicators == 4;
+    };
+    const struct {
+        uint32_t advanceMs;
+        bool refreshed;
+    } steps[] = {{2500, false}, {1, true}, {2500, true}, {10000, true}};
+    for (const auto& s : steps) {
+        tick.Advance(s.advanceMs);
+        EXPECT_EQ(refreshed(), s.refreshed) << s.advanceMs;
+    }
+    g_PPIO.SetRunFlagForTest(false);
+    plat::VirtualPit::Instance().Drive(0);
     g_Swathing.SetCaptureState(CAPTURE_POINT_A);
 }
 
