@@ -21,6 +21,9 @@ public:
     int Master() const { return m_master; }
     // The slave device, e.g. "/dev/pts/3".
     const std::string& SlavePath() const { return m_slavePath; }
+    // The slave side the pair holds open (non-blocking). What a peer writes here reaches the
+    // master as if the port under test had sent it: it fills the line the port writes into.
+    int HeldSlave() const { return m_slave; }
 
 private:
     int m_master = -1;
