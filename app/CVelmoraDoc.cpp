@@ -195,6 +195,7 @@ void CVelmoraDoc::ResetState()
     m_prevSprayOn = 0;
     m_sprayChanged = 0;
     ResetCoverage();
+    g_FlowControl.ResetTotals();
 }
 
 bool CVelmoraDoc::OnNewDocument()
@@ -253,6 +254,7 @@ void CVelmoraDoc::DeleteContents()
     m_sprayOn = 0;
     m_prevSprayOn = 0;
     ResetCoverage();
+    g_FlowControl.ResetTotals();
 }
 
 // ---- Settings ----
@@ -337,6 +339,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     LoadSaveUnits(mode);
     LoadSaveGateSettings(mode);
     SendPendingJobReports(g_HqSettings.HQStatus != 0);
+    g_FlowControl.LoadSaveSettings(mode);
     g_Swathing.LoadSaveSettings(mode);
     if (!load)
         return;

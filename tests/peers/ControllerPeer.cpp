@@ -23,6 +23,8 @@ namespace {
 // A unit that never ends (garbage, a lost line end) is cut here.
 constexpr size_t kMaxUnit = 1024;
 constexpr size_t kMaxRecord = 512;
+// What the reading side of a pseudo-terminal holds before the rest waits on the line.
+constexpr int kReadBufferFull = 4000;
 
 bool EndsWith(const std::string& text, const char* tail)
 {
@@ -85,16 +87,27 @@ void ControllerPeer::Resume()
 void ControllerPeer::FillLine()
 {
     const std::string chunk(256, kFiller);
-    for (;;) {
-        const ssize_t n = write(m_pty.HeldSlave(), chunk.data(), chunk.size());
-        if (n > 0) {
-            std::lock_guard lock(m_mutex);
-            m_fillerLeft += static_cast<size_t>(n);
-            continue;
+    auto fill = [&] {
+        for (;;) {
+            const ssize_t n = write(m_pty.HeldSlave(), chunk.data(), chunk.size());
+            if (n > 0) {
+                std::lock_guard lock(m_mutex);
+                m_fillerLeft += static_cast<size_t>(n);
+            } else if (!(n < 0 && errno == EINTR)) {
+                return;  // EAGAIN: no room now
+            }
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        return;  // EAGAIN: the line is full
+    };
+    // The kernel moves what was written into the reading side's buffer a little later, which
+    // frees room on the line again: the line is full for good once that buffer is full too.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        fill();
+        int queued = 0;
+        if (ioctl(m_pty.Master(), FIONREAD, &queued) != 0 || queued >= kReadBufferFull ||
+            std::chrono::steady_clock::now() > until)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -221,33 +234,34 @@ void ControllerPeer::OnBytes(const uint8_t* bytes, size_t count)
 void ControllerPeer::Run()
 {
     uint8_t buffer[512];
-    // What the peer does now: stalled, or reading (at most pace bytes at a time when paced).
-    auto state = [this](bool& stalled, size_t& pace, std::chrono::milliseconds& interval) {
-        std::lock_guard lock(m_mutex);
-        stalled = m_stalled;
-        pace = std::min(m_paceBytes, sizeof buffer);
-        interval = m_paceInterval;
-        return !m_stop;
-    };
     for (;;) {
         bool stalled;
-        size_t pace;
-        std::chrono::milliseconds interval;
-        if (!state(stalled, pace, interval))
-            return;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            stalled = m_stalled;
+        }
         pollfd fds[2] = {{m_pty.Master(), static_cast<short>(stalled ? 0 : POLLIN), 0}, {m_wake, POLLIN, 0}};
         poll(fds, 2, -1);
         if (fds[1].revents & POLLIN) {
             uint64_t count;
             [[maybe_unused]] const ssize_t n = read(m_wake, &count, sizeof count);
         }
-        // Asked again: a stall that came while the poll waited holds from now on.
-        while (state(stalled, pace, interval) && !stalled) {
-            const ssize_t n = read(m_pty.Master(), buffer, pace > 0 ? pace : sizeof buffer);
-            if (n <= 0)
-                break;
+        for (;;) {
+            std::chrono::milliseconds interval;
+            size_t pace;
             {
+                // The read is made under the lock, so once Stall has returned nothing more is
+                // taken off the line.
                 std::lock_guard lock(m_mutex);
+                if (m_stop || m_stalled)
+                    break;
+                pace = std::min(m_paceBytes, sizeof buffer);
+                interval = m_paceInterval;
+                const ssize_t n = read(m_pty.Master(), buffer, pace > 0 ? pace : sizeof buffer);
+                if (n <= 0)
+                    break;
                 OnBytes(buffer, static_cast<size_t>(n));
                 m_changed.notify_all();
             }
