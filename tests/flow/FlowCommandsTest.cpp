@@ -118,14 +118,20 @@ TEST_F(FlowCommandsTest, APulseHoldsTheValveTwoSecondsOnTheTickCount)
         ASSERT_TRUE(controller.WaitForUnits(before + 1, 5s));
         const peers::ControllerUnit first = controller.Units()[before];
         EXPECT_EQ(first.text, open ? "$MO\r\n" : "$MC\r\n");
-        tick.Advance(1999);
-        EXPECT_FALSE(controller.WaitForUnits(before + 2, 200ms)) << "the valve let go before 2 s";
-        tick.Advance(1);
-        ASSERT_TRUE(controller.WaitForUnits(before + 2, 5s));
+        // The tick moves on in steps until the valve is given back; the pulse starts its wait
+        // a moment after its first sentence went out, so it ends a step or a few after 2 s.
+        // Past 2 s each step waits longer, so the pulse's answer is not outrun.
+        for (uint32_t moved = 0; moved < 10000; moved += 10) {
+            if (controller.WaitForUnits(before + 2, moved < 2000 ? 5ms : 50ms))
+                break;
+            tick.Advance(10);
+        }
         pulse.join();
+        ASSERT_EQ(controller.Units().size(), before + 2);
         const peers::ControllerUnit second = controller.Units()[before + 1];
         EXPECT_EQ(second.text, "$MS\r\n");
-        EXPECT_EQ(second.tick - first.tick, 2000u);
+        EXPECT_GE(second.tick - first.tick, 2000u) << "the valve let go early";
+        EXPECT_LT(second.tick - first.tick, 2600u);
         EXPECT_EQ(result, SCOMM_OK);
         EXPECT_TRUE(flow.m_automaticMode);
         EXPECT_EQ(flow.m_lastPositiveMapRate, open ? 12.0 : 0.0);
