@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
@@ -22,6 +24,24 @@ constexpr const char* kDefaultJobsFolder = "C:\\Corvane\\Data\\";
 constexpr const char* kKindNames[CFlowControl::kKindCount] = {
     "???", "NODATA", "CORVANE", "SKIMWELL", "PELLAM", "RIVULON", "DUAL RIVULON", "SLUICOR", "SPRAY OFF",
     "PWX2", "TRANSLAND", "RV2",
+};
+
+// One hold of the port lock, taken within a time-out (INFINITE waits for it).
+class PortHold {
+public:
+    explicit PortHold(CMutex& lock, uint32_t timeoutMs = INFINITE) : m_lock(lock), m_held(lock.Lock(timeoutMs)) {}
+    ~PortHold()
+    {
+        if (m_held)
+            m_lock.Unlock();
+    }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    CMutex& m_lock;
+    const bool m_held;
 };
 
 // A failed log start leaves a status text ("<No GPS Time>", a folder and "<Low Disk Space>")
@@ -109,7 +129,7 @@ bool CFlowControl::IsTimerExpired(FlowTimer timer)
 
 int CFlowControl::OpenPort(int baud)
 {
-    std::lock_guard<std::timed_mutex> lock(m_portLock);
+    PortHold hold(m_portLock);
     const int result = m_comm.Open(kControllerPort, baud, u'N', 8, 2, false);
     if (result == SCOMM_OK)
         m_currentBaud = baud;
@@ -118,23 +138,23 @@ int CFlowControl::OpenPort(int baud)
 
 int CFlowControl::ClosePort()
 {
-    std::lock_guard<std::timed_mutex> lock(m_portLock);
+    PortHold hold(m_portLock);
     return m_comm.Close();
 }
 
 bool CFlowControl::IsPortOpen() const
 {
-    std::lock_guard<std::timed_mutex> lock(m_portLock);
+    PortHold hold(m_portLock);
     return m_comm.IsOpen() != 0;
 }
 
 int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
-    std::unique_lock<std::timed_mutex> lock(m_portLock, deadline);
-    if (!lock.owns_lock())
+    const double ms = std::clamp(std::ceil(timeoutSeconds * 1000.0), 0.0, static_cast<double>(INT32_MAX));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
+    PortHold hold(m_portLock, static_cast<uint32_t>(ms));
+    if (!hold.Held())
         return SCOMM_TIMEOUT;
     if (!m_comm.IsOpen())
         return FCR_NO_DATA;
@@ -147,7 +167,7 @@ int CFlowControl::SetSprayOffSignal(bool on)
 {
     const bool level = on != RevPri.load();
     m_sprayOffLine = level ? 1 : 0;
-    std::lock_guard<std::timed_mutex> lock(m_portLock);
+    PortHold hold(m_portLock);
     return m_comm.SetRts(level);
 }
 

@@ -22,6 +22,7 @@
 #include "foundation/SPosGps.h"
 #include "foundation/STimer.h"
 #include "guidance/SSprayBoom.h"
+#include "platform/kernel/CMutex.h"
 
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
@@ -520,7 +521,9 @@ private:
     void LoadSaveResponseCurve(int mode);
     void ReadResponseCurve();
 
-    mutable std::timed_mutex m_portLock;
+    // Held for each use of the port; a Windows mutex, so a writer can wait for it within its
+    // time-out.
+    mutable CMutex m_portLock;
     SComm m_comm;
 
     mutable std::mutex m_textLock;
