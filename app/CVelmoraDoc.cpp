@@ -196,6 +196,7 @@ void CVelmoraDoc::ResetState()
     m_prevSprayOn = 0;
     m_sprayChanged = 0;
     ResetCoverage();
+    g_FlowControl.ResetTotals();
 }
 
 bool CVelmoraDoc::OnNewDocument()
@@ -254,6 +255,7 @@ void CVelmoraDoc::DeleteContents()
     m_sprayOn = 0;
     m_prevSprayOn = 0;
     ResetCoverage();
+    g_FlowControl.ResetTotals();
 }
 
 // ---- Settings ----
@@ -341,6 +343,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     LoadSaveUnits(mode);
     LoadSaveGateSettings(mode);
     SendPendingJobReports(g_HqSettings.HQStatus != 0);
+    g_FlowControl.LoadSaveSettings(mode);
     g_Swathing.LoadSaveSettings(mode);
     if (!load) {
         m_laserOffset = v.laserOffset;

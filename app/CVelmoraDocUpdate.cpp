@@ -488,14 +488,14 @@ bool CVelmoraDoc::LogFlowChanges()
 
     const int kind = g_FlowControl.GetControllerKind();
     if (kind == FCK_DUAL_RIVULON || theApp.m_flowCtrlFamily.load() == 3) {
-        double t1 = g_FlowControl.GetDesiredRate();
-        double t2 = g_FlowControl.GetDualDesiredRate();
+        double t1 = g_FlowControl.GetCurrentTargetRate();
+        double t2 = g_FlowControl.GetDualCurrentTargetRate();
         if (m_prescriptionMap->IsShutOff()) {
             t1 = 0.0;
             t2 = 0.0;
         }
         if (changed || moved(g_Logging.m_lastTargetRate1, t1) || moved(g_Logging.m_lastTargetRate2, t2)) {
-            const int selection = g_FlowControl.m_channelSelection.load();
+            const int selection = g_FlowControl.GetChannelSelection();
             wrote |= g_Logging.LogDualTargetRates(t1, t2, selection == 0 || selection == 1, selection == 0) == 0;
         }
         const double rate1 = zeroActual ? 0.0 : g_FlowControl.GetActualRate();
@@ -510,7 +510,7 @@ bool CVelmoraDoc::LogFlowChanges()
         return wrote;
     }
 
-    double target = g_FlowControl.GetDesiredRate();
+    double target = g_FlowControl.GetCurrentTargetRate();
     const int type = g_FlowControl.CtrlType.load();
     if ((type == FCT_CONSTANT_RATE || type == FCT_CONSTANT_RATE_POLY) && !sprayOn)
         target = 0.0;

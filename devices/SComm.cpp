@@ -21,6 +21,7 @@ struct Deadline {
     {
     }
     bool Ahead() const { return static_cast<int32_t>(at - GetTickCount()) > 0; }
+    uint32_t LeftMs() const { return Ahead() ? at - GetTickCount() : 0; }
     uint32_t at;
 };
 
@@ -202,23 +203,42 @@ SCommError SComm::Write(const void* buffer, uint32_t count, uint32_t* written, d
     if (!m_isOpen)
         return Fail(SCOMM_NOT_OPEN);
     const Deadline deadline(timeoutSeconds);
+    // The port's own time-outs are off, so one write waits until the line has taken every byte:
+    // on a line that takes nothing (a stalled adapter or device) that is for ever. With a
+    // time-out each write waits at most what is left of it, and the port's time-outs are given
+    // back afterwards.
+    COMMTIMEOUTS saved{};
+    const bool bounded = timeoutSeconds > 0 && m_handle->GetCommTimeouts(saved);
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
+    SCommError result = SCOMM_OK;
     for (;;) {
+        if (bounded) {
+            COMMTIMEOUTS limited = saved;
+            limited.WriteTotalTimeoutMultiplier = 0;
+            limited.WriteTotalTimeoutConstant = std::max<uint32_t>(1, deadline.LeftMs());
+            m_handle->SetCommTimeouts(limited);
+        }
         uint32_t n = 0;
         if (!m_handle->WriteFile(bytes + done, count - done, n)) {
             m_handle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
-            return SCOMM_SYSTEM_ERROR;
+            result = SCOMM_SYSTEM_ERROR;
+            break;
         }
         done += n;
         if (written)
             *written = done;
         if (done >= count)
-            return SCOMM_OK;
-        if (!deadline.Ahead())
-            return timeoutSeconds > 0 ? SCOMM_TIMEOUT : SCOMM_OK;
+            break;
+        if (!deadline.Ahead()) {
+            result = timeoutSeconds > 0 ? SCOMM_TIMEOUT : SCOMM_OK;
+            break;
+        }
         Sleep(kPollMs);
     }
+    if (bounded)
+        m_handle->SetCommTimeouts(saved);
+    return result;
 }
 
 SCommError SComm::PurgeRx()

@@ -1,19 +1,48 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "flow/CFlowControl.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+
 #include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
 #include "flow/SEncrypt.h"
 #include "foundation/PathHelpers.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
-#include "app/CVelmoraDoc.h"
 
 CFlowControl g_FlowControl;
 
 namespace {
 
 constexpr const char* kDefaultJobsFolder = "C:\\Corvane\\Data\\";
+
+constexpr const char* kKindNames[CFlowControl::kKindCount] = {
+    "???", "NODATA", "CORVANE", "SKIMWELL", "PELLAM", "RIVULON", "DUAL RIVULON", "SLUICOR", "SPRAY OFF",
+    "PWX2", "TRANSLAND", "RV2",
+};
+
+// One hold of the port lock, taken within a time-out (INFINITE waits for it).
+class PortHold {
+public:
+    explicit PortHold(CMutex& lock, uint32_t timeoutMs = INFINITE) : m_lock(lock), m_held(lock.Lock(timeoutMs)) {}
+    ~PortHold()
+    {
+        if (m_held)
+            m_lock.Unlock();
+    }
+    PortHold(const PortHold&) = delete;
+    PortHold& operator=(const PortHold&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    CMutex& m_lock;
+    const bool m_held;
+};
 
 // A failed log start leaves a status text ("<No GPS Time>", a folder and "<Low Disk Space>")
 // where the log's name would be; no file can carry that name.
@@ -24,9 +53,28 @@ bool IsPlainFileName(const std::string& name)
 
 }  // namespace
 
+const char* CFlowControl::KindName(int kind)
+{
+    return kind >= 0 && kind < kKindCount ? kKindNames[kind] : kKindNames[FCK_UNKNOWN];
+}
+
+CFlowControl::CFlowControl()
+{
+    ArmTimer(FT_NO_DATA, kNoDataOpenMs);
+    // Before main this meets the closed port: only the level is remembered.
+    SetSprayOffSignal(false);
+}
+
 CFlowControl::~CFlowControl()
 {
     CloseCommandLog();
+    SetSprayOffSignal(false);
+    {
+        std::lock_guard<std::mutex> lock(m_curveLock);
+        m_curve.clear();
+    }
+    m_automaticMode = false;
+    ClosePort();
 }
 
 GateStatus CFlowControl::GetGateStatus() const
@@ -41,11 +89,86 @@ void CFlowControl::SetGateStatus(const GateStatus& status)
     m_gateStatus = status;
 }
 
-void CFlowControl::SetSwathWidth(double width)
+std::string CFlowControl::GetControllerText() const
 {
-    // The controllers carry the width in hundredths of a metre in a 16-bit word.
-    if (width > 0.0 && width < 327.68)
-        m_swathWidth = width;
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_controllerText;
+}
+
+void CFlowControl::SetControllerText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_controllerText = text;
+}
+
+std::string CFlowControl::GetFirmwareText() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_firmwareText;
+}
+
+void CFlowControl::SetFirmwareText(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_firmwareText = text;
+}
+
+void CFlowControl::ArmTimer(FlowTimer timer, int milliseconds)
+{
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    m_timers[timer].Set(milliseconds);
+}
+
+bool CFlowControl::IsTimerExpired(FlowTimer timer)
+{
+    std::lock_guard<std::mutex> lock(m_timerLock);
+    return m_timers[timer].IsExpired();
+}
+
+// ---- The link ----
+
+int CFlowControl::OpenPort(int baud)
+{
+    PortHold hold(m_portLock);
+    const int result = m_comm.Open(kControllerPort, baud, u'N', 8, 2, false);
+    if (result == SCOMM_OK)
+        m_currentBaud = baud;
+    return result;
+}
+
+int CFlowControl::ClosePort()
+{
+    PortHold hold(m_portLock);
+    return m_comm.Close();
+}
+
+bool CFlowControl::IsPortOpen() const
+{
+    PortHold hold(m_portLock);
+    return m_comm.IsOpen() != 0;
+}
+
+int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const double ms = std::clamp(std::ceil(timeoutSeconds * 1000.0), 0.0, static_cast<double>(INT32_MAX));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
+    PortHold hold(m_portLock, static_cast<uint32_t>(ms));
+    if (!hold.Held())
+        return SCOMM_TIMEOUT;
+    if (!m_comm.IsOpen())
+        return FCR_NO_DATA;
+    // What the wait for the lock left; a write always gets a moment to go out.
+    const double left = std::max(std::chrono::duration<double>(deadline - Clock::now()).count(), 0.001);
+    return m_comm.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, left);
+}
+
+int CFlowControl::SetSprayOffSignal(bool on)
+{
+    const bool level = on != RevPri.load();
+    m_sprayOffLine = level ? 1 : 0;
+    PortHold hold(m_portLock);
+    return m_comm.SetRts(level);
 }
 
 uint8_t CFlowControl::Checksum(const std::string& text)
@@ -77,10 +200,8 @@ int CFlowControl::SendSentence(const char* text, int mode)
         if (theApp.m_cmdACC)
             LogCommand(plat::Format(">>SKW %s", sentence));
     }
-    if (!m_comm.IsOpen())
-        return FCR_NO_DATA;
     // The length is the one built above: a scrambled start index of 0 is a character too.
-    return m_comm.Write(sentence.data(), static_cast<uint32_t>(sentence.size()), nullptr, 0.0);
+    return WritePort(sentence, kSendTimeoutSeconds);
 }
 
 int CFlowControl::SendText(const char* text, bool checksum, double timeoutSeconds)
@@ -95,9 +216,7 @@ int CFlowControl::SendText(const char* text, bool checksum, double timeoutSecond
     }
     if (theApp.m_cmdFLCM)
         LogCommand(plat::Format(">>%s", sentence));
-    if (!m_comm.IsOpen())
-        return FCR_NO_DATA;
-    return m_comm.Write(sentence.data(), static_cast<uint32_t>(sentence.size()), nullptr, timeoutSeconds);
+    return WritePort(sentence, timeoutSeconds > 0.0 ? timeoutSeconds : kSendTimeoutSeconds);
 }
 
 std::string CFlowControl::GetCommandLogPath() const

@@ -1,22 +1,28 @@
 #pragma once
 // The driver of the flow or gate controller the aircraft carries: it owns the serial link to the
-// controller, knows which kind of controller answered and works out the rate to command. The one
-// instance is g_FlowControl. So far it holds the detected controller kind, which decides how
-// polygon blocks are written, the settings, rates, reported values and gate status that the
-// flight log records, the sentence output on the controller's port and the command log of the
-// controller traffic.
+// controller (COM1), knows which kind of controller answered, keeps the controller's settings,
+// works out the rate to command and keeps what the controller reports. The one instance is
+// g_FlowControl: the view starts it and its flow timer runs the cycle, the setup pages read and
+// change its fields and call its commands, the document asks it whether product flows and logs
+// its flows, the flight log records its settings.
 //
-// Threads: the setup pages write the settings on the user-interface thread while the flow cycle
-// reads them on the timer thread, so each is an atomic, written and read whole.
+// Threads: the setup pages run on the user-interface thread while the flow cycle runs on the
+// multimedia-timer thread and the draw thread reads for the screen. So every field both reach
+// is an atomic, read and written whole; texts, the boom, the response curve, the timers and
+// the [Skimwell] parameters sit behind their own locks and are copied whole; the port sits
+// behind the port lock, so one sentence goes out whole before the next begins.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "devices/SComm.h"
 #include "foundation/SFile.h"
-
+#include "foundation/SPosGps.h"
+#include "foundation/STimer.h"
 #include "guidance/SSprayBoom.h"
+#include "platform/kernel/CMutex.h"
 
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
@@ -45,7 +51,7 @@ enum FlowCtrlResult : int {
     FCR_OK = 0,
     FCR_QUERYING = 27601,  // the kind is still being queried
     FCR_NO_DATA = 27603,   // no data from the controller, or the port is not open
-    FCR_REFUSED = -1,
+    FCR_REFUSED = -1,      // refused, or nothing to do
 };
 
 // The control type (`CtrlType`), stored by name in the settings.
@@ -83,69 +89,231 @@ struct GateStatus {
     uint32_t flags = 0;
 };
 
+// The parameters of the older sentence controller (SKIMWELL), section [Skimwell]: its valve
+// loop's limits in per cent, gains, dead band, delay and control mode.
+struct SkimwellParams {
+    int32_t Min = 15;
+    int32_t Max = 100;
+    float PG = 2.0f;
+    float IG = 0.0f;
+    float DG = 5.0f;
+    int32_t DB = 3;
+    int32_t DLY = 500;
+    int32_t CT = 0;
+};
+
+// One point of the valve's response curve: x a rate as a share of `ValveMaxFlowLHa`, y the
+// valve opening as a share of full.
+struct ResponseCurvePoint {
+    double x = 0.0;
+    double y = 0.0;
+    bool operator==(const ResponseCurvePoint&) const = default;
+};
+
 class CFlowControl {
 public:
-    CFlowControl() = default;
+    // The kinds' names, as the pages show them and the version texts begin with.
+    static constexpr int kKindCount = 12;
+    static const char* KindName(int kind);
+    // Stored names of the settings chosen from a list.
+    static constexpr const char* kCtrlTypeNames[] = {
+        "OFF", "Monitor Only", "Constant Rate", "Constant Rate Poly", "Variable Rate", "Dual Variable Rate",
+        "Spray OFF Only", nullptr,
+    };
+    static constexpr const char* kCtrlModeNames[] = {"Liquid", "Dry", nullptr};
+    // Index 2 is metric.
+    static constexpr const char* kPellamUnitNames[] = {"Gallons", "Gallons", "Liters", nullptr};
+    static constexpr const char* kBoomModeNames[] = {"All", "Left", "Right", nullptr};
+
+    // The controller's port: COM1, which no setting changes.
+    static constexpr int kControllerPort = 1;
+    // How long one sentence may take to go out before its sender gives up: a controller that
+    // stopped reading must not hold the page or the cycle that sends.
+    static constexpr double kSendTimeoutSeconds = 1.0;
+
+    CFlowControl();
     CFlowControl(const CFlowControl&) = delete;
     CFlowControl& operator=(const CFlowControl&) = delete;
+    // Closes the command log, drops the spray-off line, forgets the curve, leaves automatic
+    // mode and closes the port.
     virtual ~CFlowControl();
 
-    // The controller kind (FlowCtrlKind), FCK_UNKNOWN until detection names one. Detection and
-    // the receive parser write it on the flow timer's thread; the UI and draw threads read it.
-    std::atomic<int> m_ctrlKind{FCK_UNKNOWN};
+    // ---- Settings: [FlowCtrl], [Skimwell], [Rivulon], [FlowCtrlResponseCurve], [SprayBoom] ----
 
-    int GetControllerKind() const { return m_ctrlKind.load(); }
+    // Mode 0 reads, 1 writes, 2 loads the defaults (the curve is read all the same); any other
+    // mode runs only the curve and the boom. After a read or the defaults the values are
+    // applied through their setters, which send them to a controller that takes them.
+    void LoadSaveSettings(int mode);
 
-    // Settings of [FlowCtrl].
+    // [FlowCtrl]
     std::atomic<int> CtrlType{FCT_OFF};
     std::atomic<int> CtrlMode{FCM_LIQUID};
     std::atomic<double> TargetRate{46.7697816};  // litres or kilograms per hectare
     std::atomic<double> VrateLeadTime{0.50};     // seconds
     std::atomic<double> EdgeLeadTimeOn{0.10};
     std::atomic<double> EdgeLeadTimeOff{0.10};
-    std::atomic<double> MeterCal{100.0};  // pulses per volume unit, until the settings are read
+    std::atomic<double> MeterCal{100.0};  // pulses per volume unit; 125 once the settings are read
     std::atomic<double> DualMeterCal{5000.0};
     std::atomic<int32_t> ValveCal{13};
-    // "BoomMode": 0 to 2, the boom side the caption names.
-    std::atomic<int> BoomMode{0};
-    int GetBoomMode() const { return BoomMode.load(); }
+    std::atomic<int> PellamUnits{0};      // kPellamUnitNames
+    std::atomic<int> BoomMode{0};         // kBoomModeNames: the boom side the pilot picks
+    std::atomic<int> CurrentBoomMode{0};  // the half of the boom in use, 0 both
+    // The older controller's boom follows the controller. Always off after a read.
+    std::atomic<bool> AutoBoom{false};
+    // Milliseconds of valve travel for a full-scale change of the response curve.
+    std::atomic<int32_t> ZPolyNudgeMS{1000};
+    std::atomic<double> ValveMaxFlowLHa{56.12374};  // rate at full valve opening, per hectare
+    std::atomic<double> DualTargetRate{1.8925};
 
-    // The rate commanded with the last fix and the flows the controller reported.
+    // [Skimwell], copied whole.
+    SkimwellParams GetSkimwellParams() const;
+    void SetSkimwellParams(const SkimwellParams& params);
+
+    // [Rivulon]
+    std::atomic<int32_t> TAD{40};  // channel 1 valve parameter, sent as ",D,"
+    std::atomic<int32_t> OPEN{200};
+    std::atomic<int32_t> CLOSE{200};
+    std::atomic<int32_t> TAD2{40};  // channel 2, sent as ",d,"
+    std::atomic<int32_t> OPEN2{100};
+    std::atomic<int32_t> CLOSE2{100};
+    // A silent port means kind SPRAY OFF instead of NODATA.
+    std::atomic<bool> SprayOFF{false};
+    // "CTRLMode": 0 a single-channel controller was last seen, 1 a dual one.
+    std::atomic<int32_t> m_dualDetectionState{0};
+    std::atomic<bool> RevPri{false};  // invert the spray-off line (RTS)
+    std::atomic<bool> RevSec{false};  // invert the secondary spray-off state
+    std::atomic<float> Hopper{0.0f};
+    std::atomic<float> HopperDual{0.0f};
+
+    // ---- Setters and getters of the pages ----
+
+    // Stores the type and derives the polygon-rate, variable-rate and zone-control flags; the
+    // next accepted fix runs the zone set-up.
+    void SetCtrlType(int type);
+    // For 0 < value <= 99999: the second channel's (with dual and kind DUAL RIVULON) or the
+    // first channel's calibration, marked changed for the controller; the settings are saved.
+    void SetMeterCal(double value, bool dual);
+    // For 0 < value <= 99999: stores MeterCal and sends it as pulses per volume.
+    void SetMeterCalAndSend(double value);
+    // For 21 <= value <= 180: TAD2 (with dual and kind DUAL RIVULON) or TAD, marked changed;
+    // the settings are saved.
+    void SetTad(int value, bool dual);
+    // For 0 < value < 10000.
+    void SetValveCal(int value);
+    // Each lead time is stored, and used only when it is above 0.05 s either way.
+    void SetVrateLeadTime(double seconds);
+    void SetEdgeLeadTimeOn(double seconds);
+    void SetEdgeLeadTimeOff(double seconds);
+    // While half the boom is in use the new side takes over.
+    void SetBoomMode(int mode);
+    // 0 both halves, 1 the left, 2 the right; the boom is laid out again for the swath width.
+    void SetCurrentBoomMode(int mode);
+    void SetDualTargetRate(double rate);
+    // Puts the spray-off level on the port's RTS line (inverted with RevPri) and keeps it;
+    // the port's result (SCOMM_NOT_OPEN while the port is closed).
+    int SetSprayOffSignal(bool on);
+    // The spray switch sets the boom by hand.
+    void SetBoomOnManual(bool on) { m_boomOn = on ? 1 : 0; }
+
+    int GetBoomMode() const { return BoomMode.load(); }
+    int GetHalfBoomMode() const { return CurrentBoomMode.load(); }
+    double GetMeterCal() const { return MeterCal.load(); }
+    double GetDualMeterCal() const { return DualMeterCal.load(); }
+    double GetTargetRate() const { return TargetRate.load(); }
     double GetDesiredRate() const { return m_desiredRate.load(); }
     double GetActualFlow() const { return m_actualFlow.load(); }
+    double GetActualRate() const { return m_actualRate.load(); }
     double GetDualActualFlow() const { return m_dualActualFlow.load(); }
-    std::atomic<double> m_desiredRate{0.0};
-    std::atomic<double> m_actualFlow{0.0};
-    std::atomic<double> m_dualActualFlow{0.0};
-    // The status value each channel's controller reports with its flow (its sensor reading).
-    std::atomic<int32_t> m_statusValue{0};
-    std::atomic<int32_t> m_dualStatusValue{0};
+    double GetDualActualRate() const { return m_dualActualRate.load(); }
+    double GetDualDesiredRate() const { return m_dualDesiredRate.load(); }
+    // The rates the two channels are commanded at now. The dual controller runs channel 1 at
+    // the constant target and channel 2 at the rate worked out for the fix.
+    double GetCurrentTargetRate() const;
+    double GetDualCurrentTargetRate() const;
+    // 0 both channels take their targets, 1 the first only.
+    int GetChannelSelection() const { return m_channelSelection.load(); }
 
-    // The swath width the controller applies by, metres; taken only for 0 < width < 327.68. The
-    // swathing controller sets it whenever a width is applied.
-    void SetSwathWidth(double width);
-    double GetSwathWidth() const { return m_swathWidth.load(); }
+    // The measured rates go back to 0.
+    virtual void ResetTotals();
+    // Kinds 3 to 11 take a rate per fix.
+    virtual bool SupportsVariableRate() const;
 
-    // The gate controller's status, copied whole under its own lock.
-    GateStatus GetGateStatus() const;
-    void SetGateStatus(const GateStatus& status);
+    // ---- Unit conversions for the pages and the data fields ----
+    // By [Units] "Volume Unit" and "Area Unit" and by CtrlMode; without a document the value
+    // stays metric and so does its unit.
 
-    // The controller's port (COM1); the link opens and closes it.
-    SComm m_comm;
+    // Litres or kilograms to gallons or pounds, unless the volume unit is metric; the label
+    // names the unit shown.
+    double ToDisplayQuantity(double quantity, std::string* label = nullptr) const;
+    double FromDisplayQuantity(double quantity) const;
+    // A rate per hectare in the units shown, with their label (texts 0/1381 to 0/1394).
+    double ToDisplayRate(double rate, std::string* label = nullptr) const;
+    double FromDisplayRate(double rate) const;
+
+    // ---- Response curve ----
+
+    // The valve opening for a rate's share of ValveMaxFlowLHa: linear between the two points
+    // that enclose it, scanned from the first; 0.3 without a curve or outside it.
+    double LookupResponseCurve(double ratio) const;
+    std::vector<ResponseCurvePoint> GetResponseCurve() const;
+    static std::vector<ResponseCurvePoint> DefaultResponseCurve();
+
+    // ---- The link ----
+
+    // Opens COM1 at the baud rate (no parity, 8 data bits, 2 stop bits, no flow control) and
+    // remembers the rate; the port's result.
+    int OpenPort(int baud);
+    int ClosePort();
+    bool IsPortOpen() const;
+    // The rate at which the port was last opened.
+    std::atomic<int> m_currentBaud{9600};
+
+    // ---- Command operations of the pages and the set-up ----
+
+    // Calibration of kind CORVANE with CtrlType 2 to 4: "$FB,<meter cal>,<valve cal>".
+    virtual int SendCalibration();
+    // Opens (true) or closes the valve, holds it 2 s and gives control back; the result of the
+    // opening or closing command.
+    virtual int PulseMode(bool open);
+    // 0 open, 1 close, any other gives the valve back to the controller (SKIMWELL: automatic
+    // mode follows). FCR_QUERYING while the kind is not known, FCR_NO_DATA for NODATA,
+    // FCR_REFUSED where the kind has no such command.
+    virtual int SendModeCommand(int mode);
+    // The calibration (CORVANE) or the swath and pulses (SKIMWELL) again; 0.
+    virtual int ResendSetup();
+    // The controller's swath width, metres, taken only for 0 < width < 327.68 (FCR_REFUSED
+    // otherwise): SKIMWELL is sent it, the single/dual and second-generation controllers get
+    // it with their next sentence. A boom of at most two segments becomes two halves of it,
+    // the half not in use (CurrentBoomMode) off. The swathing controller calls it whenever a
+    // width is applied.
+    virtual int SetSwathWidth(double width);
+    // SKIMWELL's units: 2 metric, anything else 1.
+    virtual int SendUnits(int units);
+    virtual int SendPulsesPerVolume(double pulses);
+    // Gives the valve back to the controller, or pulses it open while the type is OFF.
+    virtual int RestoreMode();
+    // SKIMWELL's [Skimwell] parameters and its control mode.
+    int SendPidSetup();
+    // The loop and boom flags of the single-channel controller, variants 0 to 3.
+    int SendLoopBoomFlags(int variant);
+
+    // ---- Sentence output ----
 
     // Sends a sentence to the controllers that speak sentences. Before the kind is known and to
     // CORVANE: " <text>*<checksum>" and CR LF, scrambled in mode 10 (kSentenceScrambled), plain
     // in mode 11; to the others the text's first 77 characters and CR LF. 1 for a null text,
     // FCR_NO_DATA while the port is closed, FCR_REFUSED for a sentence longer than the sentence
-    // buffer holds, else the port's write result. ACC copies it to the command log.
+    // buffer holds, else the port's write result within kSendTimeoutSeconds. ACC copies it to
+    // the command log.
     static constexpr int kSentenceScrambled = 10;
     static constexpr int kSentencePlain = 11;
     virtual int SendSentence(const char* text, int mode);
     // Sends a text as it stands (the caller supplies any line end), or with the flag as
-    // "<text>*<checksum>" and CR LF, within the time-out. FLCM copies it to the command log.
-    // 1 for a null text, FCR_NO_DATA while the port is closed, FCR_REFUSED for a checksummed
-    // sentence longer than the sentence buffer holds, else the port's write result.
-    virtual int SendText(const char* text, bool checksum, double timeoutSeconds = 1.0);
+    // "<text>*<checksum>" and CR LF, within the time-out (kSendTimeoutSeconds when not above 0).
+    // FLCM copies it to the command log. 1 for a null text, FCR_NO_DATA while the port is
+    // closed, FCR_REFUSED for a checksummed sentence longer than the sentence buffer holds,
+    // else the port's write result.
+    virtual int SendText(const char* text, bool checksum, double timeoutSeconds = kSendTimeoutSeconds);
     // The XOR of the characters after the first '$' (from the first without one) up to the
     // first '*' or the end.
     static uint8_t Checksum(const std::string& text);
@@ -153,7 +321,9 @@ public:
     // Characters a sentence may have: the buffer holds 80 with the terminating zero.
     static constexpr size_t kMaxSentence = 79;
 
-    // The command log: the controller traffic that the diagnostics switches select, each entry
+    // ---- Command log ----
+
+    // The controller traffic that the diagnostics switches select, each entry
     // "Now: <seconds of the UTC day> <text>" in UTF-16LE, beside the flight logs in the jobs
     // folder. The entry goes in as it stands: callers put the line ends into their texts. The
     // first entry opens the file, named after the flight log being written ("FLOWCMDS" while
@@ -170,49 +340,205 @@ public:
 
     static constexpr int kCommandLogFlushEntries = 100;
     static constexpr const char* kCommandLogDefaultName = "FLOWCMDS";
+
+    // ---- Spray state ----
+
     // Whether product should flow: by the control type and the controller kind, the pilot's
     // spray switch where the controller does not tell.
     bool IsSprayActive() const;
-    // Set while the detection probes are sent.
-    std::atomic<bool> m_detecting{false};
-    // "AutoBoom": the older controller's boom follows the controller.
-    std::atomic<bool> AutoBoom{false};
-    // Whether the second-generation unit answered.
-    std::atomic<bool> m_rv2Detected{false};
 
-    // The boom-on byte: the boom as the pilot or the controller last switched it.
-    std::atomic<uint8_t> m_boomOn{0};
-    // The spray switch sets the boom by hand.
-    void SetBoomOnManual(bool on) { m_boomOn = on ? 1 : 0; }
-    // The boom as it is now, copied whole.
-    SSprayBoom GetBoomSnapshot() const;
-    void SetBoomSnapshot(const SSprayBoom& boom);
+    // ---- The flow cycle ----
 
-    // Measured rates of both channels and the second channel's commanded rate.
-    double GetActualRate() const { return m_actualRate.load(); }
-    double GetDualActualRate() const { return m_dualActualRate.load(); }
-    double GetDualDesiredRate() const { return m_dualDesiredRate.load(); }
-    std::atomic<double> m_actualRate{0.0};
-    std::atomic<double> m_dualActualRate{0.0};
-    std::atomic<double> m_dualDesiredRate{0.0};
-    // Which channels the targets go to: 0 both, 1 the first, else neither.
-    std::atomic<int> m_channelSelection{0};
-
-    // The gate's position and status word (bit 7: the gate reports its own values).
-    std::atomic<int16_t> m_gatePosition{0};
-    std::atomic<uint32_t> m_gateStatusWord{0};
-
-    // ---- What the view's flow timer and flow status read ----
     // One flow-control cycle: the second-generation controller's schedule, or the serial
     // controllers'; 0 when the view's flow status is to be refreshed.
     int RunRv2Cycle();
     int RunSerialCycle();
-    // 0 both halves, 1 and 2 one half of the boom.
-    int GetHalfBoomMode() const { return m_halfBoomMode.load(); }
-    std::atomic<int> m_halfBoomMode{0};
+
+    // ---- Identity and link ----
+
+    // The controller kind (FlowCtrlKind), FCK_UNKNOWN until detection names one. Detection and
+    // the receive parser write it on the flow timer's thread; the UI and draw threads read it.
+    std::atomic<int> m_ctrlKind{FCK_UNKNOWN};
+    int GetControllerKind() const { return m_ctrlKind.load(); }
+    // Set while the detection probes are sent.
+    std::atomic<bool> m_detecting{false};
+    // What the pages show as the controller's identification (the kind's name or a version
+    // text the parsers build), and the firmware part of the single/dual controller's version.
+    std::string GetControllerText() const;
+    void SetControllerText(const std::string& text);
+    std::string GetFirmwareText() const;
+    void SetFirmwareText(const std::string& text);
+    // The single/dual controller's version answer ended in a letter from F to Z.
+    std::atomic<bool> m_versionAcknowledged{false};
+    // The per-fix transmission runs only while set; mode and valve-test commands change it.
+    std::atomic<bool> m_automaticMode{true};
+    // Whether the second-generation unit answered.
+    std::atomic<bool> m_rv2Detected{false};
+
+    // ---- Derived from CtrlType ----
+    std::atomic<bool> m_polygonRate{false};   // type 3
+    std::atomic<bool> m_variableRate{false};  // type 4, or 5 with a prescription map
+    // Types 3 to 6: the boom follows zones and the map, the pilot's boom switch is not passed on.
+    std::atomic<bool> m_zoneControl{false};
+    // The next accepted fix runs the zone set-up and clears it.
+    std::atomic<int> m_perFixSetupPending{0};
+    // Whether each lead time is in use (above 0.05 s either way).
+    std::atomic<bool> m_vrateLeadEnabled{true};
+    std::atomic<bool> m_edgeLeadOnEnabled{true};
+    std::atomic<bool> m_edgeLeadOffEnabled{true};
+
+    // ---- Rate state: litres or kilograms, rates per hectare, flows per minute ----
+    std::atomic<double> m_desiredRate{0.0};  // commanded with the last fix; 0 while forced to zero
+    std::atomic<double> m_targetFlow{0.0};
+    std::atomic<double> m_dualTargetFlow{0.0};
+    std::atomic<double> m_actualFlow{0.0};  // as channel 1 reported them
+    std::atomic<double> m_actualRate{0.0};
+    std::atomic<double> m_dualActualFlow{0.0};
+    std::atomic<double> m_dualActualRate{0.0};
+    // The second channel's commanded rate (second-generation dual controller).
+    std::atomic<double> m_dualDesiredRate{0.0};
+    // Which channels the targets go to: 0 both, 1 the first, else neither.
+    std::atomic<int> m_channelSelection{0};
+    // The status value each channel's controller reports with its flow (its sensor reading).
+    std::atomic<int32_t> m_statusValue{0};
+    std::atomic<int32_t> m_dualStatusValue{0};
+    std::atomic<double> m_areaPerMinute{0.0};  // hectares per minute at the last report
+    // What the last transmission carried.
+    std::atomic<double> m_lastSpeedSent{0.0};
+    std::atomic<double> m_lastRateSent{0.0};
+    std::atomic<double> m_lastFlowSent{0.0};
+    std::atomic<double> m_lastDualRateSent{0.0};
+    std::atomic<double> m_lastDualFlowSent{0.0};
+    // Tick counts of the last target sentence and of the last reply of the older controllers.
+    std::atomic<uint32_t> m_lastSendTick{0};
+    std::atomic<uint32_t> m_lastReplyTick{0};
+    // GPS time of the last fix the cycle accepted.
+    std::atomic<double> m_lastFixTime{0.0};
+    // The fix the cycle works on, after delay compensation and edge lead. The cycle's own.
+    SPosGps m_fixCopy;
+    // The computed target was below 0.0001.
+    std::atomic<bool> m_belowMinimum{false};
+
+    // ---- Zones and prescription map ----
+    std::atomic<int> m_mapPolygonIndex{-1};  // the map polygon holding the fix copy, -1 none
+    std::atomic<bool> m_insideMapPolygon{false};
+    std::atomic<int> m_jobPolygonId{-1};  // the job inclusion polygon holding it, -1 none
+    std::atomic<bool> m_insideJobPolygon{false};
+    std::atomic<uint32_t> m_mapMissCount{0};  // fixes in a row without a map rate
+    std::atomic<double> m_lastMapRate{0.0};
+    std::atomic<double> m_lastPositiveMapRate{0.0};
+    std::atomic<double> m_approachRate{0.0};
+    std::atomic<bool> m_nudgeEnabled{true};
+    std::atomic<bool> m_nudged{false};  // a nudge was made for the current approach
+
+    // ---- Boom and outputs ----
+
+    // The boom-on byte: the boom as the pilot or the controller last switched it.
+    std::atomic<uint8_t> m_boomOn{0};
+    // The level last put on the RTS line (after the inversion).
+    std::atomic<uint8_t> m_sprayOffLine{0};
+    // The state byte of the last secondary spray-off packet.
+    std::atomic<uint8_t> m_secondarySprayOffState{0};
+    // The boom as it is now, copied whole.
+    SSprayBoom GetBoomSnapshot() const;
+    void SetBoomSnapshot(const SSprayBoom& boom);
+    // Valve positions the single/dual controller reported.
+    std::atomic<int> m_valvePosition1{0};
+    std::atomic<int> m_valvePosition2{0};
+
+    // ---- Gate controller ----
+
+    // The gate controller's status, copied whole under its own lock.
+    GateStatus GetGateStatus() const;
+    void SetGateStatus(const GateStatus& status);
+    // The gate's position and status word (bit 7: the gate reports its own values).
+    std::atomic<int16_t> m_gatePosition{0};
+    std::atomic<uint32_t> m_gateStatusWord{0};
+    // Records sent and not yet acknowledged: configuration (10), swath (12), cancel (20).
+    std::atomic<bool> m_gateConfigWait{false};
+    std::atomic<bool> m_gateSwathWait{false};
+    std::atomic<bool> m_gateCancelWait{false};
+
+    // ---- Page flags: written by the pages, read by the driver ----
+    std::atomic<int> m_diagnosticsDisplay{0};   // the diagnostics page is open
+    std::atomic<int> m_valveTestDisplay{0};     // the valve-test page is open
+    std::atomic<int> m_meterCalibration{0};     // the meter-calibration page is open
+    std::atomic<bool> m_uploadInProgress{false};
+    // Set while the cycle processes fixes for a known controller; cleared by detection and by
+    // a new kind.
+    std::atomic<int> m_cycleActive{0};
+    // Set at the start of every cycle, cleared by a valve nudge: a position record follows the
+    // flow records of a cycle only while it is set.
+    std::atomic<bool> m_cycleOk{false};
+
+    // ---- State of the single/dual controller's protocol ----
+
+    // Values the controller has not confirmed yet: each is sent again until it echoes them.
+    std::atomic<bool> m_swathChanged{false};
+    std::atomic<bool> m_rateChanged{false};
+    std::atomic<bool> m_dualRateChanged{false};
+    std::atomic<bool> m_calChanged{false};
+    std::atomic<bool> m_dualCalChanged{false};
+    std::atomic<bool> m_tadChanged{false};
+    std::atomic<bool> m_tad2Changed{false};
+    std::atomic<bool> m_resendAll{false};
+    std::atomic<bool> m_valvePositionRequest{false};
+    std::atomic<bool> m_dualValvePositionRequest{false};
+    std::atomic<bool> m_valveOk{false};
+    std::atomic<uint32_t> m_statusWord{0};
+    std::atomic<int> m_commaCount{0};
+    std::atomic<int> m_translandStatus{0};
+    // No complete line has arrived yet; the characters that came before the first one.
+    std::atomic<bool> m_firstLine{true};
+    std::atomic<int> m_garbageCount{0};
+    // The switch from 9600 to 38400 baud was made.
+    std::atomic<bool> m_switched9600{false};
+
+    // ---- Timers of the cycle and the senders ----
+
+    enum FlowTimer : int {
+        FT_KIND,             // 240 ms between CORVANE targets, 95 ms between PELLAM sentences
+        FT_SPEED,            // 990 ms between speed sentences
+        FT_NO_DATA,          // 20 s after an open, 5 s after an accepted reply
+        FT_SEND,             // 180 ms single, 160 ms dual controller
+        FT_PARAM_RESEND,     // 5 s between SKIMWELL parameter sets
+        FT_GATE_CONFIG_ACK,  // 2 s each: how long an unacknowledged gate record is repeated
+        FT_GATE_SWATH_ACK,
+        FT_GATE_CANCEL_ACK,
+        FT_COUNT,
+    };
+    static constexpr int kNoDataOpenMs = 20000;
+    static constexpr int kKindTimerCorvaneMs = 240;
+    // Every timer starts expired, but the no-data timer, which runs from construction.
+    void ArmTimer(FlowTimer timer, int milliseconds);
+    bool IsTimerExpired(FlowTimer timer);
 
 private:
-    std::atomic<double> m_swathWidth{0.0};
+    // Writes bytes to the open port under the port lock, all within the time-out (waiting for
+    // the lock counts): FCR_NO_DATA while the port is closed, SCOMM_TIMEOUT when the time ran
+    // out, else the port's result.
+    int WritePort(const std::string& bytes, double timeoutSeconds);
+    void LoadSaveResponseCurve(int mode);
+    void ReadResponseCurve();
+
+    // Held for each use of the port; a Windows mutex, so a writer can wait for it within its
+    // time-out.
+    mutable CMutex m_portLock;
+    SComm m_comm;
+
+    mutable std::mutex m_textLock;
+    std::string m_controllerText;
+    std::string m_firmwareText;
+
+    mutable std::mutex m_skimwellLock;
+    SkimwellParams m_skimwell;
+
+    mutable std::mutex m_curveLock;
+    std::vector<ResponseCurvePoint> m_curve;
+
+    mutable std::mutex m_timerLock;
+    STimer m_timers[FT_COUNT];
+
     mutable std::mutex m_gateStatusLock;
     GateStatus m_gateStatus;
 
@@ -220,6 +546,7 @@ private:
     SFile m_commandLog;
     bool m_commandLogDisabled = false;
     int m_commandLogCount = 0;
+
     mutable std::mutex m_boomLock;
     SSprayBoom m_boom;
 };

@@ -13,6 +13,7 @@
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
 #include "flow/CFlowControl.h"
+#include "foundation/NumericHelpers.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SVersionInfo.h"
@@ -41,17 +42,6 @@ namespace {
 constexpr const char* kDefaultLogFolder = "C:\\Corvane\\Data\\";
 constexpr double kHectaresToAcres = 2.471053814671653;
 constexpr int kRewriteScanBlock = 65536;
-
-// Numbers from outside (a probe, the settings) go into fixed-width fields: out-of-range and NaN
-// values are held at the field's limits instead of wrapping or being undefined.
-template <typename T>
-T Clamped(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return static_cast<T>(std::clamp(value, static_cast<double>(std::numeric_limits<T>::min()),
-                                     static_cast<double>(std::numeric_limits<T>::max())));
-}
 
 struct ControllerTypeRow {
     int kind;

@@ -11,6 +11,7 @@
 #include "platform/kernel/serial/ComPortTable.h"
 #include "platform/kernel/serial/SerialPort.h"
 #include "tests/peers/ComMapping.h"
+#include "tests/peers/PtyPair.h"
 #include "tests/peers/ReceiverPeer.h"
 
 namespace {
@@ -351,6 +352,28 @@ TEST_F(SCommTest, PurgeRxDiscardsTheQueue)
     WaitQueued(300);
     EXPECT_EQ(m_comm.PurgeRx(), SCOMM_OK);
     EXPECT_EQ(m_comm.GetInQueue(), 0u);
+}
+
+TEST(SCommWriteTest, AWriteToALineThatTakesNothingEndsAtItsTimeOut)
+{
+    peers::PtyPair line;  // nobody reads its other end: the line fills and then takes nothing
+    peers::ComMapping com(4, line.SlavePath());
+    SComm comm;
+    ASSERT_EQ(comm.Open(4, 9600, u'N', 8, 1, false), SCOMM_OK);
+    const std::string lots(1 << 20, 'x');
+    uint32_t written = 0;
+    const auto start = Clock::now();
+    EXPECT_EQ(comm.Write(lots.data(), uint32_t(lots.size()), &written, 0.3), SCOMM_TIMEOUT);
+    const auto took = Clock::now() - start;
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, lots.size());
+    EXPECT_GE(took, kAtLeast300ms);
+    EXPECT_LT(took, 4s);  // not held until the line drains
+    // The port's own time-outs are as they were.
+    COMMTIMEOUTS timeouts;
+    ASSERT_TRUE(comm.GetHandle()->GetCommTimeouts(timeouts));
+    EXPECT_EQ(timeouts.WriteTotalTimeoutConstant, 0u);
+    EXPECT_EQ(timeouts.WriteTotalTimeoutMultiplier, 0u);
 }
 
 TEST_F(SCommTest, WaitFrameErrorEndsAfterItsWaitWhenNoFramingErrorComes)

@@ -29,6 +29,13 @@ class CommandLogTest : public LogWriterFixture {
 protected:
     SLogOut& writer = g_Logging.m_LogOut;
 
+    void SetUp() override
+    {
+        LogWriterFixture::SetUp();
+        // The last test's document switched logging off as it went.
+        writer.SetLoggingOn(true);
+    }
+
     void TearDown() override
     {
         g_FlowControl.CloseCommandLog();

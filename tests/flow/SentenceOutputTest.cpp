@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(drive.OnC("Corvane/Data"));
-        ASSERT_EQ(flow.m_comm.Open(1, 9600, u'N', 8, 1, false), SCOMM_OK);
+        ASSERT_EQ(flow.OpenPort(9600), SCOMM_OK);
     }
 
     void TearDown() override
@@ -229,7 +229,7 @@ TEST_F(SentenceOutputTest, ClosedPortAndOverlongSentencesSendNothing)
     EXPECT_EQ(flow.SendText(nullptr, false), 1);
     EXPECT_EQ(DrainPeer(pty.Master()), "");
 
-    ASSERT_EQ(flow.m_comm.Close(), SCOMM_OK);
+    ASSERT_EQ(flow.ClosePort(), SCOMM_OK);
     EXPECT_EQ(flow.SendSentence("$FA", CFlowControl::kSentenceScrambled), FCR_NO_DATA);
     EXPECT_EQ(flow.SendText("version\n", false), FCR_NO_DATA);
     // What was meant for the controller is still in the log.

@@ -1,5 +1,6 @@
 // Settings files are edited by hand and copied from sticks: any bytes must read, list and take
-// a write without a crash, and a write must keep the file readable.
+// a write without a crash, and a write must keep the file readable. The flow controller's
+// settings, its response curve among them, read from any such file.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "flow/CFlowControl.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/WinPath.h"
 
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         (void)GetPrivateProfileSection(section.c_str(), file, 64);
     }
+    plat::SetProfileFile(file);
+    g_FlowControl.LoadSaveSettings(0);
+    for (const ResponseCurvePoint& p : g_FlowControl.GetResponseCurve())
+        if (!(p.x >= 0.0 && p.x < 1001.0 && p.y > 0.0 && p.y <= 1.0))
+            std::abort();
     if (!WritePrivateProfileString("Fuzz", "Key", "Value", file))
         std::abort();
     if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")

@@ -29,6 +29,9 @@ public:
     size_t WriteToMaster(std::span<const uint8_t> bytes, std::chrono::milliseconds giveUp) const;
     // The slave device, e.g. "/dev/pts/3".
     const std::string& SlavePath() const { return m_slavePath; }
+    // The slave side the pair holds open (non-blocking). What a peer writes here reaches the
+    // master as if the port under test had sent it: it fills the line the port writes into.
+    int HeldSlave() const { return m_slave; }
 
 private:
     int m_master = -1;

@@ -456,7 +456,7 @@ TEST_F(LoopWorld, FlowStatusTexts)
         SetSprayActive(c.active);
         g_FlowControl.m_boomOn = c.boomOn;
         g_FlowControl.AutoBoom = c.autoBoom;
-        g_FlowControl.m_halfBoomMode = c.halfBoom;
+        g_FlowControl.CurrentBoomMode = c.halfBoom;
         ASSERT_EQ(g_FlowControl.IsSprayActive(), c.active) << c.name;
         EXPECT_EQ(view.UpdateFlowStatusText(true), 0);
         EXPECT_EQ(view.GetBoomStatusText(), c.boom) << c.name;
@@ -501,7 +501,7 @@ TEST_F(LoopWorld, FlowStatusTexts)
     g_FlowControl.CtrlType = FCT_OFF;
     g_FlowControl.m_boomOn = false;
     g_FlowControl.AutoBoom = false;
-    g_FlowControl.m_halfBoomMode = 0;
+    g_FlowControl.CurrentBoomMode = 0;
 }
 
 // The flow timer's thread writes the status texts while the user-interface and draw threads

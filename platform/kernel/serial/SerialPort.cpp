@@ -19,6 +19,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,15 @@ constexpr double kBaudTolerance = 0.03;
 std::atomic<uint32_t> g_failOpen{0};
 std::atomic<uint32_t> g_failGetState{0};
 std::atomic<uint32_t> g_failSetState{0};
+
+std::mutex g_rtsLock;
+std::map<std::string, bool> g_rtsLevels;  // by device path, pseudo-terminals only
+
+void RecordRts(const std::string& devicePath, bool level)
+{
+    std::lock_guard lock(g_rtsLock);
+    g_rtsLevels[devicePath] = level;
+}
 
 bool SerialFail(int err)
 {
@@ -188,6 +198,15 @@ bool IsPseudoTerminal(int fd)
 
 }  // namespace
 
+std::optional<bool> RecordedRtsLevel(const std::string& devicePath)
+{
+    std::lock_guard lock(g_rtsLock);
+    const auto it = g_rtsLevels.find(devicePath);
+    if (it == g_rtsLevels.end())
+        return std::nullopt;
+    return it->second;
+}
+
 void FailNextSerialCall(SerialCall call, uint32_t error)
 {
     switch (call) {
@@ -276,6 +295,8 @@ bool SerialPort::Open(std::string_view name)
     m_devicePath = path;
     m_dcb = DcbFromKernel(t);
     m_pseudoTerminal = IsPseudoTerminal(fd);
+    if (m_pseudoTerminal)
+        RecordRts(path, m_dcb.fRtsControl == RTS_CONTROL_ENABLE);
     m_timeouts = COMMTIMEOUTS{};
     serial_icounter_struct counts{};
     if (ioctl(fd, TIOCGICOUNT, &counts) == 0) {
@@ -390,6 +411,8 @@ void SerialPort::ApplyModemLines(const DCB& dcb)
     int dtr = TIOCM_DTR;
     ioctl(m_fd, dcb.fDtrControl == DTR_CONTROL_DISABLE ? TIOCMBIC : TIOCMBIS, &dtr);
     if (dcb.fRtsControl != RTS_CONTROL_HANDSHAKE) {
+        if (m_pseudoTerminal)
+            RecordRts(m_devicePath, dcb.fRtsControl == RTS_CONTROL_ENABLE);
         int rts = TIOCM_RTS;
         ioctl(m_fd, dcb.fRtsControl == RTS_CONTROL_ENABLE ? TIOCMBIS : TIOCMBIC, &rts);
     }
@@ -437,6 +460,8 @@ bool SerialPort::EscapeCommFunction(uint32_t function)
         return Fail(ERROR_INVALID_HANDLE);
     int rts = TIOCM_RTS;
     int dtr = TIOCM_DTR;
+    if (m_pseudoTerminal && (function == SETRTS || function == CLRRTS))
+        RecordRts(m_devicePath, function == SETRTS);
     int rc;
     switch (function) {
     case SETRTS: rc = ioctl(m_fd, TIOCMBIS, &rts); break;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -48,6 +49,11 @@ private:
 // refuses the request would make it.
 enum class SerialCall { Open, GetCommState, SetCommState };
 void FailNextSerialCall(SerialCall call, uint32_t error);
+
+// Test seam: a pseudo-terminal carries no modem lines, so the RTS level last asked of a port open
+// on one (raised at open, then set by the line settings, SETRTS and CLRRTS) is recorded here by
+// its device path; nullopt while none was asked. Ports on real devices record nothing.
+std::optional<bool> RecordedRtsLevel(const std::string& devicePath);
 
 class SerialPort {
 public:
