@@ -16,12 +16,8 @@
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
 #include "tests/logging/LogWriterFixture.h"
-#include "tests/support/ProcessPerTest.h"
 
 namespace {
-
-// The command log follows the one flight-log writer, whose file names carry over between tests.
-VELMORA_PROCESS_PER_TEST(CommandLogTest);
 
 // The flight-log world of the writer's tests (clock at 13:07:08.437 UTC, the data folder on a
 // temp drive), with the one logging controller's writer back to no log afterwards.
