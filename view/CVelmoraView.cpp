@@ -10,6 +10,7 @@
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "devices/SGps.h"
+#include "flow/CFlowControl.h"
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/Sockets.h"
@@ -282,6 +283,7 @@ void CVelmoraView::OnInitialUpdate()
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
+    g_FlowControl.Start();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, 2000);
