@@ -69,6 +69,19 @@ int FlagBit(uint32_t flags, uint32_t bit)
     return (flags & bit) != 0 ? 1 : 0;
 }
 
+// The per-fix record, the same in both families: speed (m/s), target (kg/ha), gate level and
+// spray-off word.
+std::string FixRecord(GateRecord::Family family, uint8_t id, double speed, double targetRate, int16_t gateLevel,
+                      uint16_t sprayOff)
+{
+    GateRecord r(family, id, kFixSize);
+    r.PutFloat(6, static_cast<float>(speed));
+    r.PutFloat(10, static_cast<float>(targetRate));
+    r.PutU16(14, static_cast<uint16_t>(gateLevel));
+    r.PutU16(16, sprayOff);
+    return r.Bytes();
+}
+
 }  // namespace
 
 // ---- The profile ----
@@ -186,23 +199,19 @@ int CFlowControl::WriteGateConfig()
     r.PutU8(14, p.MaxLevel);
     r.PutU8(15, p.LevelCount);
     r.PutFloat(16, swath);
-    return WriteGateRecord(r.Bytes(),
-                           plat::Format(">>Output Rec 10: Ap:%c, M:%d, U:%c, BS:%d, ES:%d, Aj:%d, Max:%d, L:%d, S:%.2f\r\n",
-                                        p.ApCode, p.MCode, p.UCode, p.BaseSpeed, p.EverySpeed, p.AjCode, p.MaxLevel,
-                                        p.LevelCount, swath));
+    return WriteGateRecord(
+        r.Bytes(),
+        plat::Format(">>Output Rec 10: Ap:%c, M:%d, U:%c, BS:%d, ES:%d, Aj:%d, Max:%d, L:%d, S:%.2f\r\n", p.ApCode,
+                     p.MCode, p.UCode, p.BaseSpeed, p.EverySpeed, p.AjCode, p.MaxLevel, p.LevelCount, swath));
 }
 
 int CFlowControl::SendGateFixRecord(double speed, double targetRate, int16_t gateLevel, uint16_t sprayOff)
 {
     if (GetControllerKind() != FCK_SLUICOR)
         return FCR_REFUSED;
-    GateRecord r(GateRecord::FIRST_FAMILY, kFixRecord, kFixSize);
-    r.PutFloat(6, static_cast<float>(speed));
-    r.PutFloat(10, static_cast<float>(targetRate));
-    r.PutU16(14, static_cast<uint16_t>(gateLevel));
-    r.PutU16(16, sprayOff);
-    return WriteGateRecord(r.Bytes(), plat::Format(">>Output Rec 11: Spd:%.1lf, TKgHa:%.2lf, GL:%d, SO:%d\r\n", speed,
-                                                   targetRate, gateLevel, sprayOff));
+    return WriteGateRecord(FixRecord(GateRecord::FIRST_FAMILY, kFixRecord, speed, targetRate, gateLevel, sprayOff),
+                           plat::Format(">>Output Rec 11: Spd:%.1lf, TKgHa:%.2lf, GL:%d, SO:%d\r\n", speed, targetRate,
+                                        gateLevel, sprayOff));
 }
 
 int CFlowControl::SendGateSwath(double width)
@@ -261,13 +270,9 @@ int CFlowControl::SendPwx2FixRecord(double speed, double targetRate, int16_t gat
 {
     if (GetControllerKind() != FCK_PWX2)
         return FCR_REFUSED;
-    GateRecord r(GateRecord::SECOND_FAMILY, kPwx2FixRecord, kFixSize);
-    r.PutFloat(6, static_cast<float>(speed));
-    r.PutFloat(10, static_cast<float>(targetRate));
-    r.PutU16(14, static_cast<uint16_t>(gateLevel));
-    r.PutU16(16, sprayOff);
-    return WriteGateRecord(r.Bytes(), plat::Format(">>Rec 01: Spd:%.1lf, TKgHa:%.2lf, GL:%d, SO:%d\r\n", speed,
-                                                   targetRate, gateLevel, sprayOff));
+    return WriteGateRecord(FixRecord(GateRecord::SECOND_FAMILY, kPwx2FixRecord, speed, targetRate, gateLevel, sprayOff),
+                           plat::Format(">>Rec 01: Spd:%.1lf, TKgHa:%.2lf, GL:%d, SO:%d\r\n", speed, targetRate,
+                                        gateLevel, sprayOff));
 }
 
 // ---- Records in ----

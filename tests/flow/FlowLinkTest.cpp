@@ -47,26 +47,26 @@ std::string Corvane(const std::string& text)
 
 const std::string kVersionRequest("\xA5\x11G\x08\x00\x15\x1A\x01", 8);
 
+FlowLinkTiming Timing(uint32_t openRetryMs, uint32_t frameErrorWaitMs, uint32_t settleMs, uint32_t detectMs)
+{
+    FlowLinkTiming t;
+    t.openRetryMs = openRetryMs;
+    t.frameErrorWaitMs = frameErrorWaitMs;
+    t.settleMs = settleMs;
+    t.detectMs = detectMs;
+    return t;
+}
+
 // Long enough for a controller to be heard on a loaded machine.
 FlowLinkTiming Listening()
 {
-    FlowLinkTiming t;
-    t.openRetryMs = 20;
-    t.frameErrorWaitMs = 250;
-    t.settleMs = 250;
-    t.detectMs = 50;
-    return t;
+    return Timing(20, 250, 250, 50);
 }
 
 // For controllers that say nothing.
 FlowLinkTiming Quick()
 {
-    FlowLinkTiming t;
-    t.openRetryMs = 20;
-    t.frameErrorWaitMs = 10;
-    t.settleMs = 10;
-    t.detectMs = 5;
-    return t;
+    return Timing(20, 10, 10, 5);
 }
 
 // A flow controller of its own in family 2, with a map view whose flow timer it starts and
@@ -161,10 +161,7 @@ TEST_F(FlowLinkTest, AGarbledControllerAtItsOwnRateIsRecognisedAsNothing)
         {"a status packet with a wrong sum", 38400, badSum},
         {"gate records at 9600", 9600, peers::ControllerPeer::GateStateRecord(gate)},
     };
-    FlowLinkTiming t = Listening();
-    t.frameErrorWaitMs = 40;
-    t.settleMs = 120;
-    flow.SetLinkTiming(t);
+    flow.SetLinkTiming(Timing(20, 40, 120, 50));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         peers::ControllerPeer controller;

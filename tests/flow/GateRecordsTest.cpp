@@ -597,8 +597,9 @@ TEST_F(GateRecordsTest, TheConfigurationCarriesOneWholeProfileWhileAPageWritesIt
     for (const peers::ControllerUnit& u : sent) {
         ASSERT_TRUE(u.whole);
         const std::string fields = u.text.substr(6, 10);
-        EXPECT_TRUE(fields == std::string(10, '\x01') || fields == std::string(10, '\x02') || fields == std::string(10, '\0'))
-            << Hex(u.text);
+        const bool one = fields == std::string(10, '\x01') || fields == std::string(10, '\x02') ||
+                         fields == std::string(10, '\0');
+        EXPECT_TRUE(one) << Hex(u.text);
     }
 }
 

@@ -367,11 +367,13 @@ void ControllerPeer::Answer(const ControllerUnit& unit)
     }
     if (unit.kind != ControllerUnitKind::Record || !unit.whole)
         return;
-    const uint8_t id = unit.text.size() > GateRecord::kIdOffset ? static_cast<uint8_t>(unit.text[GateRecord::kIdOffset]) : 0;
+    const auto id = static_cast<uint8_t>(unit.text[GateRecord::kIdOffset]);  // a whole record has one
+    const bool acknowledged =
+        std::find(std::begin(kAcknowledged), std::end(kAcknowledged), id) != std::end(kAcknowledged);
     if (m_gate == ControllerGate::Sluicor && IsGateSync(unit.text, GateRecord::FIRST_FAMILY)) {
         if (id == kVersionRequest)
             m_outbox.push_back(GateVersionRecord(m_gateVersion));
-        else if (m_gateAcks && std::find(std::begin(kAcknowledged), std::end(kAcknowledged), id) != std::end(kAcknowledged))
+        else if (m_gateAcks && acknowledged)
             m_outbox.push_back(GateAcknowledgement(id));
     } else if (m_gate == ControllerGate::Pwx2 && IsGateSync(unit.text, GateRecord::SECOND_FAMILY) && id == kPwx2Fix) {
         m_outbox.push_back(Pwx2Acknowledgement());
@@ -402,7 +404,8 @@ void ControllerPeer::WriteOutbox()
             bytes = std::move(m_outbox.front());
             m_outbox.pop_front();
             lineRate = m_lineRate;
-            const bool record = IsGateSync(bytes, GateRecord::FIRST_FAMILY) || IsGateSync(bytes, GateRecord::SECOND_FAMILY);
+            const bool record =
+                IsGateSync(bytes, GateRecord::FIRST_FAMILY) || IsGateSync(bytes, GateRecord::SECOND_FAMILY);
             if (record && m_garble > 0 && bytes.size() >= GateRecord::kMinSize) {
                 --m_garble;
                 bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);

@@ -1,8 +1,8 @@
 #pragma once
 // COM1, the flow controller's port, given to a controller that never talks, for the tests that
 // run the map view's first update or the whole program: the flow controller opens its link there
-// (not on a device of the machine), listens for a few milliseconds instead of seconds, and its
-// link is closed again afterwards.
+// (not on a device of the machine) and listens not at all, so no wait of its runs on a tick count
+// a test holds still; its link is closed again afterwards.
 #include "flow/CFlowControl.h"
 #include "tests/peers/ControllerPeer.h"
 
@@ -10,12 +10,12 @@ class QuietController {
 public:
     QuietController() : m_timing(g_FlowControl.GetLinkTiming())
     {
-        FlowLinkTiming fast;
-        fast.openRetryMs = 10;
-        fast.frameErrorWaitMs = 5;
-        fast.settleMs = 5;
-        fast.detectMs = 5;
-        g_FlowControl.SetLinkTiming(fast);
+        FlowLinkTiming none;
+        none.openRetryMs = 0;
+        none.frameErrorWaitMs = 0;
+        none.settleMs = 0;
+        none.detectMs = 0;
+        g_FlowControl.SetLinkTiming(none);
     }
     ~QuietController()
     {
