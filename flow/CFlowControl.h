@@ -329,7 +329,7 @@ public:
     // recognised or not needed (families 0, 1, 3) or when already open; -2 after seven
     // switches; when the port will not open the pilot is asked to abort (the port's error
     // code), retry or ignore (0, no port). Arms the no-data timer and restarts the view's flow
-    // timer, but after Ignore. User-interface thread, with the flow timer stopped.
+    // timer, except after Ignore. User-interface thread, with the flow timer stopped.
     int OpenAndDetect();
     // Listens for up to detectMs: 0 when what came named a kind (set), else 1.
     int DetectOnce();
