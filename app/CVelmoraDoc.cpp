@@ -285,14 +285,14 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     // read these while a page reloads them.
     struct {
         int32_t gmtOffsetMinutes, displayMode, warningMode, visualOverlap, currentJob, currentRoute, currentWpt;
-        int32_t mark0, displayTurns, centerAircraft, markReturnMode, previousSprayUnit, gpsRate, waasPrn;
-        unsigned char autoSave, logPerJob, dualLbDisplay, jobPMap;
+        int32_t markReturnMode, previousSprayUnit, gpsRate, waasPrn;
+        unsigned char mark0, displayTurns, centerAircraft, autoSave, logPerJob, dualLbDisplay, jobPMap;
         double gpsMaskAngle, loggingInterval, loggingSpeed, wptRadius, markRadius, sprayVolume;
         double previousSprayVolume, dualSprayVolume, dualPreviousSprayVolume, laserOffset, smileyCD;
         std::string jobName, aircraftName, pilotName;
     } v{m_gmtOffsetMinutes, DisplayMode, m_spray.GetWarningMode(), VisualOverlap, m_currentJob, m_currentRoute,
-        m_currentWpt, m_mark0, m_displayTurns, m_centerAircraft, m_markReturnMode, m_previousSprayUnit,
-        m_gpsRate, m_WaasPrn, m_autoSave, m_logPerJob, m_dualLbDisplay, m_jobPMap, m_GpsMaskAngle,
+        m_currentWpt, m_markReturnMode, m_previousSprayUnit, m_gpsRate, m_WaasPrn, m_mark0 != 0,
+        m_displayTurns != 0, m_centerAircraft != 0, m_autoSave, m_logPerJob, m_dualLbDisplay, m_jobPMap, m_GpsMaskAngle,
         m_loggingInterval, m_loggingSpeed, m_wptRadius, m_markRadius, m_sprayVolume, m_previousSprayVolume,
         m_dualSprayVolume, m_dualPreviousSprayVolume, m_laserOffset, m_smileyCD, GetJobName(),
         GetAircraftName(), GetPilotName()};
@@ -322,9 +322,9 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
         {"Current Wpt", INI_INT, &v.currentWpt, "1", 0, 0, nullptr, nullptr},
         {"Wpt Radius", INI_DOUBLE, &v.wptRadius, "402.336", 0, 5, nullptr, nullptr},
         {"Mark Radius", INI_DOUBLE, &v.markRadius, "804.672", 0, 5, nullptr, nullptr},
-        {"Mark0", INI_YESNO, &v.mark0, "Y", 0, 0, nullptr, nullptr},
-        {"Display Turns", INI_YESNO, &v.displayTurns, "Y", 0, 0, nullptr, nullptr},
-        {"Center Aircrfat", INI_YESNO, &v.centerAircraft, "Y", 0, 0, nullptr, nullptr},
+        {"Mark0", INI_BOOL, &v.mark0, "Y", 0, 0, nullptr, nullptr},
+        {"Display Turns", INI_BOOL, &v.displayTurns, "Y", 0, 0, nullptr, nullptr},
+        {"Center Aircrfat", INI_BOOL, &v.centerAircraft, "Y", 0, 0, nullptr, nullptr},
         {"MarkReturnMode", INI_ENUM, &v.markReturnMode, "RMMode1", kReturnModeNames, 6, nullptr, nullptr},
         {"Spray Volume", INI_DOUBLE, &v.sprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
         {"Previous Spray Volume", INI_DOUBLE, &v.previousSprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
