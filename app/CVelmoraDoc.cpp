@@ -580,8 +580,13 @@ void CVelmoraDoc::SetNavMode(int mode)
 {
     m_navMode = mode;
     if (g_pView) {
+        // Flying to a target or a pattern's start: the map fits the way there, and the skip
+        // button takes the place of the swath steps.
         const bool toTarget = mode == NAV_SINGLE_TARGET || mode == NAV_PATTERN_TARGET || mode == NAV_PATTERN_START;
+        if (toTarget)
+            g_pView->SetAutoScale();
         g_pView->EnableSwathButtons(!toTarget);
+        g_pView->ShowNavModeButton(!toTarget);
     }
     g_Swathing.ApplySwathWidth(g_Swathing.GetSwathWidth());
 }

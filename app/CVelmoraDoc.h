@@ -206,8 +206,9 @@ public:
 
     // Navigation: the mode, the target and its number and name.
     int GetNavMode() const { return m_navMode; }
-    // Stores the mode; the swath-step buttons are off while flying to a single target or a
-    // pattern start, and the swath width is applied again.
+    // Stores the mode. While flying to a single target or a pattern start the map scales itself,
+    // the swath-step buttons are off and the navigation-mode (skip) button shows; then the swath
+    // width is applied again.
     void SetNavMode(int mode);
     // Flies to a position in a mode; a single target leaves the A/B capture idle.
     void SetTarget(int mode, const tagLOC2& position);

@@ -1,0 +1,55 @@
+// The document with the real main frame and map view around it: what the document's changes
+// show on the screen.
+#include <gtest/gtest.h>
+
+#include "tests/app/MainFrameFixture.h"
+#include "tests/support/SavedWindow.h"
+#include "view/ViewSettings.h"
+
+namespace {
+
+using DocumentInFrame = MainFrameFixture;
+
+// Flying to a target or a pattern's start, the map fits itself and the skip button stands where
+// the swath steps were; the other modes give the steps back and leave the scale as it was.
+TEST_F(DocumentInFrame, NavigationModesSwapTheStepButtonsForTheSkipButtonAndFitTheMap)
+{
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    CButton* skip = view->GetButton(CVelmoraView::kNavModeButton);
+    CButton* step = view->GetButton(CVelmoraView::kLeftStepButton);
+    ASSERT_NE(skip, nullptr);
+    ASSERT_NE(step, nullptr);
+    const struct {
+        int mode;
+        bool toTarget;
+    } cases[] = {
+        {NAV_SINGLE_TARGET, true}, {NAV_NONE, false},           {NAV_PATTERN_TARGET, true},
+        {NAV_ROUTE, false},        {NAV_PATTERN_START, true},   {NAV_ENTRY_TARGET, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        view->SetScaleMode(1);  // the pilot's preset scale
+        doc->SetNavMode(c.mode);
+        EXPECT_EQ(doc->GetNavMode(), c.mode);
+        EXPECT_EQ(skip->IsWindowVisible(), c.toTarget);
+        EXPECT_EQ(step->IsWindowEnabled(), !c.toTarget);
+        EXPECT_EQ(view->AreSwathButtonsEnabled(), !c.toTarget);
+        EXPECT_EQ(view->m_working.scaleMode, c.toTarget ? 0 : 1);
+        EXPECT_EQ(AutoZoom != 0, c.toTarget);
+        if (c.mode == NAV_SINGLE_TARGET || c.mode == NAV_NONE) {
+            plat::testing::Pump();
+            SavedWindow picture(frame->m_hWnd, c.toTarget ? "nav_to_target" : "nav_none");
+            EXPECT_TRUE(picture.ok());
+        }
+    }
+
+    // The keypad has no skip button to show.
+    theApp.InputMode = INPUT_KEYPAD;
+    doc->SetNavMode(NAV_SINGLE_TARGET);
+    EXPECT_FALSE(skip->IsWindowVisible());
+    theApp.InputMode = INPUT_TOUCH;
+    doc->SetNavMode(NAV_NONE);
+}
+
+}  // namespace
