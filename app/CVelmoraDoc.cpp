@@ -216,6 +216,8 @@ bool CVelmoraDoc::OnNewDocument()
         std::lock_guard<std::mutex> lock(m_textLock);
         m_fileName = fileName;
     }
+    // The crew and job just read: the caption shows them before any job is opened.
+    RefreshCaption();
     SetPathName(fileName.substr(0, fileName.find('.')));
 
     if (!CDocument::OnNewDocument())

@@ -52,4 +52,27 @@ TEST_F(DocumentInFrame, NavigationModesSwapTheStepButtonsForTheSkipButtonAndFitT
     doc->SetNavMode(NAV_NONE);
 }
 
+// A new flight's caption names the crew and the job as the settings hold them, also when no job
+// is opened (the pilot has not chosen to run yet).
+TEST_F(DocumentInFrame, ANewDocumentPutsItsCrewAndJobInTheCaption)
+{
+    ASSERT_TRUE(MakeFrame());
+    const struct {
+        const char* settings;
+        const char* captionStart;
+    } cases[] = {
+        {"Pilot Name=Ann\r\nAircraft Name=ZK-ABC\r\nJob Name=North\r\n", "Ann : ZK-ABC : North : "},
+        {"Job Name=South 40\r\n", ": : South 40 : "},
+    };
+    const int answer = theApp.g_MessageBoxAnswer;
+    theApp.g_MessageBoxAnswer = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        TempDrive::Write(drive.OnC("Ornwell.ini"), std::string("[SwathDoc]\r\n") + c.settings);
+        ASSERT_TRUE(doc->OnNewDocument());
+        EXPECT_EQ(frame->GetCaption().rfind(c.captionStart, 0), 0u) << frame->GetCaption();
+    }
+    theApp.g_MessageBoxAnswer = answer;
+}
+
 }  // namespace
