@@ -472,6 +472,13 @@ void CVelmoraDoc::ReloadAllSettings(bool load)
     else
         SaveLastPattern();
     theApp.LoadSaveApplicationSection(load ? 1 : 0);  // its mode 1 reads
+    if (g_pView) {
+        // [SwathView], and [Lightbar] with it in the same direction.
+        g_pView->SerializeViewSettings(load);
+        // The display values just read are the ones in force, as at start-up.
+        if (load)
+            g_pView->ResetScale();
+    }
 }
 
 std::string CVelmoraDoc::GetPilotName() const

@@ -80,8 +80,8 @@ public:
     // [Units] and [PWX] in the settings table's modes: 1 writes, 2 applies the defaults, else reads.
     void LoadSaveUnits(int mode);
     void LoadSaveGateSettings(int mode);
-    // Every settings table at once, after a settings file was copied in (or before one is
-    // copied out).
+    // Every settings table at once, the map view's and the lightbar's included, after a
+    // settings file was copied in (or before one is copied out).
     void ReloadAllSettings(bool load);
     // True once the settings were read from the file; only then are they written back.
     bool AreSettingsLoaded() const { return m_settingsLoaded.load(); }

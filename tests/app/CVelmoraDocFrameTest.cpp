@@ -75,4 +75,29 @@ TEST_F(DocumentInFrame, ANewDocumentPutsItsCrewAndJobInTheCaption)
     theApp.g_MessageBoxAnswer = answer;
 }
 
+// A settings file copied in brings the map view's and the lightbar's settings too, and they are
+// in force at once; before a file is copied out, the view's and the lightbar's are written.
+TEST_F(DocumentInFrame, ReloadingAllSettingsTakesTheViewAndTheLightbarAlong)
+{
+    TempDrive::Write(drive.OnC("Ornwell.ini"), "[SwathView]\r\nViewIniVersion=4\r\n");
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    TempDrive::Write(drive.OnC("Ornwell.ini"),
+                     "[SwathView]\r\nViewIniVersion=4\r\nFwdPrediction=2.5\r\nUpMode=North Up\r\n"
+                     "[Lightbar]\r\nLED_XTrack_1=0.25\r\n");
+    doc->ReloadAllSettings(true);
+    EXPECT_EQ(view->FwdPrediction, 2.5);
+    EXPECT_EQ(view->m_saved.upMode, 2);
+    EXPECT_EQ(view->m_working.upMode, 2) << "in force, not only stored";
+    EXPECT_EQ(view->m_ledXTrack[0], 0.25f);
+
+    view->FwdPrediction = 3.0;
+    view->m_ledXTrack[0] = 0.75f;
+    doc->ReloadAllSettings(false);
+    EXPECT_EQ(Profile("SwathView", "FwdPrediction"), "3.0000");
+    EXPECT_EQ(Profile("SwathView", "UpMode"), "North Up");
+    EXPECT_EQ(Profile("Lightbar", "LED_XTrack_1"), "0.75000");
+    theApp.m_differentialSource = 1;
+}
+
 }  // namespace
