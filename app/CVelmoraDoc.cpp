@@ -195,6 +195,10 @@ void CVelmoraDoc::ResetState()
     m_sprayOn = 0;
     m_prevSprayOn = 0;
     m_sprayChanged = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+        m_prevSpraying = 0;
+    }
     ResetCoverage();
     g_FlowControl.ResetTotals();
 }

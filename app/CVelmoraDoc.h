@@ -347,7 +347,9 @@ public:
     const CoverageStrip* GetCoverageStrip(int i) const;
     int GetCurrentStripIndex() const { return m_stripIndex; }
     bool IsCoverageFull() const { return m_coverageFull != 0; }
-    // Empties the coverage store and the spray and painting state, as after a reset.
+    // Empties the coverage store: the next pair painted opens a fresh strip 0. Whether the last
+    // fix was spraying and when the last pair was painted stay: a clear in flight ends the
+    // spraying with one more pair, as a switch-off does, and keeps the painting's pace.
     void ResetCoverage();
     // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }

@@ -117,11 +117,9 @@ void CVelmoraDoc::ResetCoverage()
     m_stripEnded = 1;
     m_firstSample = 1;
     m_newStripRequest = 0;
-    m_lastPaintTick = 0;
     m_mergeTimerArmed = false;
     m_fullNoticeShown = false;
     m_lastPainted = tagLOC2{};
-    m_prevSpraying = 0;
     if (g_pView)
         g_pView->m_renderedStrips = 0;
 }
