@@ -36,7 +36,6 @@ public:
 
 class DocUpdateTest : public SwathingFixture {
 protected:
-    static constexpr double kDegPerMetre = 8.999298684653504e-6;
     static constexpr double kBoomHalf = 10.0;  // a 20 m boom, all on
 
     InjectedTick tick;
