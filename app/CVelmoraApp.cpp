@@ -392,7 +392,11 @@ int CVelmoraApp::WriteAuxPort(const std::string& text)
 {
     if (!m_auxPortOpen)
         return -1;
-    const std::string line = text.substr(0, kAuxLineBuffer - 3) + "\r\n";
+    // A line cut short would reach the device with a checksum that no longer fits it, joined to
+    // the next sentence: it is not sent at all.
+    if (text.size() > kAuxLineBuffer - 3)
+        return -1;
+    const std::string line = text + "\r\n";
     std::lock_guard lock(m_auxPortMutex);
     return m_auxPort.Write(line.data(), static_cast<uint32_t>(line.size()), nullptr, 0);
 }

@@ -215,7 +215,8 @@ public:
     // Opens the auxiliary port unless the open flag is set: up to four attempts a second apart.
     // 0, or the last attempt's SCommError.
     int OpenAuxPort();
-    // The text and CR LF on the auxiliary port; -1 when the open flag is clear, else the write's
+    // The text and CR LF on the auxiliary port; -1 when the open flag is clear or the text does
+    // not fit the 128-character line with its CR LF and end (nothing is sent), else the write's
     // SCommError. Called from the GPS reader thread.
     int WriteAuxPort(const std::string& text);
     // Closes the auxiliary port. The open flag stays set, so later writes answer SCOMM_NOT_OPEN.

@@ -43,7 +43,6 @@ constexpr double kMark0Speed = 10.0;
 constexpr double kRateShare = 0.0085;
 constexpr int kGateStep = 3;
 constexpr uint8_t kGateReportsValues = 0x80;
-constexpr int kLastWaypoint = 99;
 
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
@@ -117,11 +116,9 @@ void CVelmoraDoc::ResetCoverage()
     m_stripEnded = 1;
     m_firstSample = 1;
     m_newStripRequest = 0;
-    m_lastPaintTick = 0;
     m_mergeTimerArmed = false;
     m_fullNoticeShown = false;
     m_lastPainted = tagLOC2{};
-    m_prevSpraying = 0;
     if (g_pView)
         g_pView->m_renderedStrips = 0;
 }

@@ -211,6 +211,8 @@ public:
     void ResetLedHdgAngDefaults();
     // 0 Auto (the map fits itself), 1 Preset (the preset scale); the previous working mode.
     int SetScaleMode(int mode);
+    // The map fits itself again.
+    void SetAutoScale() { SetScaleMode(0); }
     // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
     // is the same quantity in the centre windows' list (LFK_NULL for none).
     bool IsFieldKindInUse(int kind, int centreKind) const;
