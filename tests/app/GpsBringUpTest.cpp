@@ -115,7 +115,9 @@ TEST(GpsBringUpBaud, ASilentReceiverGivesUpAfterSixteenWindowsAlternatingTheRate
     peers::ComMapping com2(2, receiver.DevicePath());
     SComm port;
     GpsBringUpTiming t = Fast();
-    t.baudWindowMs = 100;
+    // The peer notes the line's rate when it reads a command: a window long enough that a busy
+    // machine still lets it read before the rate changes.
+    t.baudWindowMs = 300;
     GpsBringUp bringUp(port, t);
     EXPECT_EQ(bringUp.NegotiateGpsBaud(57600), -1);
     const std::vector<Heard> heard = CommandsOf(receiver);
