@@ -43,7 +43,6 @@ constexpr double kMark0Speed = 10.0;
 constexpr double kRateShare = 0.0085;
 constexpr int kGateStep = 3;
 constexpr uint8_t kGateReportsValues = 0x80;
-constexpr int kLastWaypoint = 99;
 
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
