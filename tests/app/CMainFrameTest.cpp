@@ -127,15 +127,15 @@ TEST_F(MainFrame, PostedNoticesPickTheirTextAndTimeByWParam)
         uint32_t ms;
     };
     const Case cases[] = {
-        {ID_PU_DLG, 1, "The job file could not be read", 4000},
-        {ID_PU_DLG, 3, "The job file could not be written", 4000},
-        {ID_PU_DLG, 4, "The blend profiles could not be saved", 3000},
-        {ID_PU_DLG, 6, "The flow controller reported an error", 3000},
+        {ID_PU_DLG, 1, "Job gate profile ignored: the map's profile is in use", 4000},
+        {ID_PU_DLG, 3, "The job's gate profile is incomplete", 4000},
+        {ID_PU_DLG, 4, "Gate profile loaded", 3000},
+        {ID_PU_DLG, 6, "The controller cancelled the gate profile", 3000},
         {ID_PU_DLG, 0, "Notice", 5000},
         {ID_PU_DLG, 9, "Notice", 5000},
-        {ID_LOG, 1, "The flight log could not be written", 2000},
-        {ID_LOG, 3, "The marks could not be saved", 2000},
-        {ID_LOG, 4, "Log notice", 2000},
+        {ID_LOG, 1, "The flight log was opened", 2000},
+        {ID_LOG, 3, "Logging resumed in the mark's flight log", 2000},
+        {ID_LOG, 4, "Unknown error", 2000},
     };
     for (const Case& c : cases) {
         TimedMessageSpy spy("frame-notice");
