@@ -345,7 +345,7 @@ TEST_F(AppFramework, AStartThatCannotMakeItsFrameOrDocumentLeavesNothingBehind)
         Log().clear();
         g_script = c.script;
         OrderApp app;
-        EXPECT_EQ(RunProgram(), 0) << c.name;
+        EXPECT_EQ(RunProgram(), 1) << c.name << ": a refused start is no success";
         EXPECT_EQ(Log(), c.expected) << c.name;
         EXPECT_EQ(AfxGetMainWnd(), nullptr) << c.name;
         MSG msg;
