@@ -66,17 +66,7 @@ TEST_F(MessageBoxes, EveryBoxDrawsItsText)
             ::GetWindowRect(text->m_hWnd, &textRect);
             const RECT inPicture{textRect.left - boxRect.left, textRect.top - boxRect.top,
                                  textRect.right - boxRect.left, textRect.bottom - boxRect.top};
-            const COLORREF ground = picture.At(inPicture.left, inPicture.top);
-            // Rows with ink, counted as separate runs: one run per line of text.
-            bool inLine = false;
-            for (int y = inPicture.top; y < inPicture.bottom; ++y) {
-                bool ink = false;
-                for (int x = inPicture.left; x < inPicture.right && !ink; ++x)
-                    ink = picture.At(x, y) != ground;
-                if (ink && !inLine)
-                    ++inkRows;
-                inLine = ink;
-            }
+            inkRows = picture.InkLines(inPicture);
             box.EndDialog(IDOK);
         });
         MessageBox(nullptr, c.text, "Velmora", MB_OK);

@@ -308,17 +308,7 @@ TEST(ScreenFirstWindow, TheFirstBoxIsCentredOnTheRealScreenAndShowsItsText)
                     CRect t;
                     text->GetWindowRect(&t);
                     t.OffsetRect(-r.left, -r.top);
-                    const COLORREF ground = picture.At(t.left, t.top);
-                    int lines = 0;
-                    bool inLine = false;
-                    for (int y = t.top; y < t.bottom; ++y) {
-                        bool ink = false;
-                        for (int x = t.left; x < t.right && !ink; ++x)
-                            ink = picture.At(x, y) != ground;
-                        lines += ink && !inLine;
-                        inLine = ink;
-                    }
-                    if (lines != 2)
+                    if (picture.InkLines(t) != 2)
                         fault = 5;
                 }
                 box.EndDialog(IDOK);
