@@ -1,18 +1,15 @@
 // The screen as a desktop, a framebuffer or a service manager treats the program: its window
 // closed from outside, the signals that ask for an end, a new size, and no screen at all.
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/ui/CDialog.h"
@@ -20,43 +17,14 @@
 #include "platform/ui/CWinApp.h"
 #include "platform/ui/CloseRequest.h"
 #include "platform/ui/CloseSignals.h"
-#include "platform/ui/ThreadQueue.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/platform/Watchdog.h"
 #include "tests/support/SavedWindow.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Ends a loop that never ends, so that a fault fails the test instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit) : m_queue(plat::ThreadQueue::Current())
-    {
-        m_thread = std::thread([this, limit] {
-            std::unique_lock lock(m_mutex);
-            if (!m_cv.wait_for(lock, limit, [this] { return m_done; }))
-                m_queue->Quit(99);
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::shared_ptr<plat::ThreadQueue> m_queue;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 std::vector<std::string>& Events()
 {
