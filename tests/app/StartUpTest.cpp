@@ -18,6 +18,7 @@
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/CloseRequest.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Resources.h"
 #include "tests/peers/ComMapping.h"
@@ -231,6 +232,44 @@ TEST_F(StartUp, ADeclinedStartClosesWithoutPoweringOff)
     EXPECT_EQ(powerOffs, 0);
     EXPECT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"))) << "settings kept";
     EXPECT_TRUE(receiver.Commands().empty()) << "no receiver bring-up";
+}
+
+// The screen closed from outside (or a signal) while a start prompt is up ends that prompt and
+// the start goes on as one the pilot declined: no receiver bring-up, the frame closes through
+// the normal shut-down, the settings are kept. (One start a test: the receiver's device lives
+// once per process.)
+class StartUpClosed : public StartUp {
+protected:
+    void CloseScreenAt(unsigned closedAt, const std::vector<unsigned>& expectedShown)
+    {
+        std::vector<unsigned> shown;
+        plat::testing::OnModal([&](CDialog& box) {
+            shown.push_back(box.m_nIDTemplate);
+            if (box.m_nIDTemplate == closedAt)
+                plat::testing::CloseScreen();
+            else if (box.m_nIDTemplate == DMessageBox::kTemplate)
+                plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kPictureButton)->m_hWnd));
+        });
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(shown, expectedShown);
+        EXPECT_EQ(theApp.g_MessageBoxAnswer, 0);
+        EXPECT_EQ(theApp.Run(), 0);
+        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+        EXPECT_FALSE(plat::CloseRequested()) << "the request was handed on";
+        EXPECT_TRUE(receiver.Commands().empty()) << "no receiver bring-up";
+        EXPECT_EQ(powerOffs, 0);
+        EXPECT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini")));
+    }
+};
+
+TEST_F(StartUpClosed, AtTheDisclaimerTheStartIsDeclined)
+{
+    CloseScreenAt(DMessageBox::kTemplate, {DMessageBox::kTemplate});
+}
+
+TEST_F(StartUpClosed, AtTheStartPromptTheStartIsDeclined)
+{
+    CloseScreenAt(DPromptBox::kTemplate, {DMessageBox::kTemplate, DPromptBox::kTemplate});
 }
 
 TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)
