@@ -17,6 +17,7 @@
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
 #include "logging/SLogging.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CCreateContext.h"
@@ -137,10 +138,15 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs)
 {
-    // Without a GPS device that started, the program does not start.
+    // Without a GPS device that started, the program does not run. A start the pilot declined
+    // needs none: its frame only closes again, through the normal shut-down.
     SGps* gps = theApp.g_pGps;
-    if (!gps || gps->CheckStartup() != 0)
+    if (!gps)
         return -1;
+    if (const int error = gps->CheckStartup(); error != 0 && theApp.g_MessageBoxAnswer != 0) {
+        OutputDebugString(plat::Format("The GPS receiver did not start (error %d): Velmora does not run\n", error));
+        return -1;
+    }
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP) || !m_wndToolBar.LoadToolBar(kToolBar))

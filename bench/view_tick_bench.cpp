@@ -1,7 +1,8 @@
 // One 50 ms tick of the map view's window timer: the per-fix update with every guidance distance
 // shown, the status and watchdog steps on their own deadlines, on a long back-to-back job whose
-// current pass lies hundreds of swaths from the A/B line. The tick count moves 50 ms a tick, so
-// every tick brings the simulated receiver's next fix.
+// current pass lies hundreds of swaths from the A/B line, over the largest job: 500 fields of
+// 1000 corners. The tick count moves 50 ms a tick, so every tick brings the simulated receiver's
+// next fix.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "bench/FieldPolygons.h"
 #include "devices/CGpsDrive.h"
 #include "devices/SGpsSimulate.h"
 #include "guidance/CSwathing.h"
@@ -36,6 +38,8 @@ uint32_t Tick()
 
 constexpr double kLat = 46.2;
 constexpr double kLon = -119.1;
+constexpr int kFields = 500;
+constexpr int kCorners = 1000;
 
 void BM_ViewTickLargeJob(benchmark::State& state)
 {
@@ -75,6 +79,11 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     drive.SetHeading(360.0);
     drive.SetSpeed(134.0);
     g_Swathing.SetPatternSwathNumber(400);
+    // The fields lie under the whole flight; past their northern edge it starts over.
+    AddFieldPolygons(*doc->GetJob(), kFields, kCorners, kLat, kLon);
+    const FieldGridExtent extent = FieldExtent(kFields, kLat, kLon);
+    double startLat = 0.0, startLon = 0.0, startAlt = 0.0;
+    drive.GetPosition(startLat, startLon, startAlt);
     view->Disp_Field[0] = DFK_DIST2AB;
     view->Disp_Field[1] = DFK_DIST2A;
     view->Disp_Field[2] = DFK_DIST2B;
@@ -85,6 +94,10 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     for (auto _ : state) {
         s_tick += 50;
         view->OnTimer(CVelmoraView::kFixTimer);
+        double lat = 0.0, lon = 0.0, alt = 0.0;
+        drive.GetPosition(lat, lon, alt);
+        if (lat > extent.north)
+            drive.SetPosition(startLat, startLon, startAlt);
     }
     benchmark::DoNotOptimize(view->m_crossTrack);
 
