@@ -754,7 +754,8 @@ TEST_F(ConnectedClient, CopiesShareTheServerAndReleaseItOnceEach)
         PositionAPI assigned;
         assigned = copy;
         EXPECT_EQ(server->References(), alone + 3);
-        assigned = assigned;
+        PositionAPI& self = assigned;
+        assigned = self;
         EXPECT_EQ(server->References(), alone + 3);
         // A reassigned copy lets go of the server it held.
         assigned = PositionAPI();
