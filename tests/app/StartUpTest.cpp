@@ -42,6 +42,7 @@ namespace {
 
 // Each test runs the whole program, whose application object starts once per process.
 VELMORA_PROCESS_PER_TEST(StartUp);
+VELMORA_PROCESS_PER_TEST(StartUpClosed);
 
 using namespace std::chrono_literals;
 
