@@ -137,6 +137,7 @@ public:
     int GetStatus() const { return m_status.load(); }
     void SetStatus(int code) { m_status = code; }
     std::string GetLogName() const;
+    void SetLogName(const std::string& name);
     // Local time (GPS seconds plus the GMT offset) at which the current log was started.
     double GetOpenedAt() const { return m_openedAt.load(); }
     SPosGps GetLastLoggedFix() const;
@@ -147,7 +148,6 @@ private:
     int WriteBytes(const void* bytes, uint32_t count);
     int OnFileError(int cause);
     int FlushLocked();
-    void SetLogName(const std::string& name);
     // The flags byte of the flow-settings records for the controller's control type.
     uint8_t FlowFlags(bool dual);
 
