@@ -86,6 +86,9 @@ public:
     // Writes the current pattern record over the first pattern record of the open log.
     int RewritePatternRecord();
     bool IsOpen() const { return m_open.load(); }
+    // How many logs were started, counting a same-minute append: the controller tells by it a
+    // log that a position record started on its own.
+    int GetStartCount() const { return m_starts.load(); }
 
     void RememberLogName(const std::string& name);
     // Whether a name was stored since the ring last wrapped.
@@ -169,5 +172,6 @@ private:
 
     SFile m_file;
     std::atomic<bool> m_open{false};
+    std::atomic<int> m_starts{0};
     STimer m_flushTimer;
 };

@@ -143,6 +143,13 @@ int SLogging::OnFix(const SPosGps& fix)
         // What the new log's opening records carry is logged already.
         RememberJobHeader();
         RememberSettings();
+    } else if (m_LogOut.GetStartCount() != m_startsTakenOver) {
+        // A position record between due fixes found no log and started one: it gets what a log
+        // opened here gets, or it would lack every standing value until that value changed.
+        TakeOverLog();
+        g_FlowControl.CloseCommandLog();
+        RememberJobHeader();
+        RememberSettings();
     }
 
     if (!ShouldLog())
@@ -286,7 +293,20 @@ void SLogging::CheckPoints()
 {
     const int used = g_Swathing.GetABLinesUsed();
     const bool capturingC = g_Swathing.HasMorePoints();
-    for (int i = m_abLinesLogged; i < used; ++i) {
+    // A pattern put in place between two checks (a stored pattern picked, a new line captured
+    // while no check ran) may hold as many lines as were logged: its lines are new from the first
+    // one that differs from what was logged.
+    size_t same = 0;
+    while (same < m_abLinesLogged.size() && static_cast<int>(same) < used) {
+        const ABLINE* line = g_Swathing.GetABLine(static_cast<int>(same));
+        const auto& [a, b] = m_abLinesLogged[same];
+        if (!line || line->A.latitude != a.latitude || line->A.longitude != a.longitude ||
+            line->B.latitude != b.latitude || line->B.longitude != b.longitude)
+            break;
+        ++same;
+    }
+    m_abLinesLogged.resize(same);
+    for (int i = static_cast<int>(same); i < used; ++i) {
         const ABLINE* line = g_Swathing.GetABLine(i);
         if (!line)
             break;
@@ -294,10 +314,10 @@ void SLogging::CheckPoints()
         const tagLOC3 b = line->B;
         LogPoint(LPK_POINT_A, a, "A");
         LogPoint(LPK_POINT_B, b, "B");
+        m_abLinesLogged.emplace_back(a, b);
         if (capturingC)
             m_pointCPending = true;
     }
-    m_abLinesLogged = used;
     if (!capturingC && m_pointCPending && g_Swathing.GetPatternType() != PT_MULTI_BACK_TO_BACK) {
         m_pointCPending = false;
         if (const ABLINE* last = g_Swathing.GetABLine(used - 1))
@@ -343,7 +363,7 @@ void SLogging::ResetRemembered()
     m_swathNumber = -100;
     m_patternType = -1;
     m_directionClass = -1;
-    m_abLinesLogged = 0;
+    m_abLinesLogged.clear();
     m_pointCPending = false;
     m_marksLogged = 0;
     m_jobInterval = -1.0;
@@ -372,6 +392,13 @@ int SLogging::OpenNewLog()
     const int started = m_LogOut.StartNewLog();
     if (started != 0)
         return started;
+    TakeOverLog();
+    return 0;
+}
+
+void SLogging::TakeOverLog()
+{
+    m_startsTakenOver = m_LogOut.GetStartCount();
     CVelmoraDoc* doc = g_pDoc;
     if (g_HqSettings.HQStatus.load() != 0 && doc) {
         doc->SendJobReport();
@@ -382,7 +409,6 @@ int SLogging::OpenNewLog()
     }
     ResetRemembered();
     RefreshCaption();
-    return 0;
 }
 
 int SLogging::EnsureLogOpen()
@@ -463,8 +489,11 @@ int SLogging::LogCurrentPosition()
     if (!MayWrite())
         return FLR_LOGGING_OFF;
     SPosGps fix;
-    if (!theApp.GetCurrentFix(fix))
-        return theApp.GetGpsStatus();
+    if (!theApp.GetCurrentFix(fix)) {
+        // A device that has no fix yet reports status 0: nothing was logged all the same.
+        const int status = theApp.GetGpsStatus();
+        return status != 0 ? status : GPSFIX_NO_DATA;
+    }
     const SGps* gps = theApp.g_pGps.load();
     return LogPosition(fix, g_pView ? g_pView->m_crossTrack.load() : 0.0, gps ? gps->GetDifferentialAge() : 0.0,
                        g_pDoc && g_pDoc->IsSprayOn());

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/LocTypes.h"
 #include "foundation/SPosGps.h"
@@ -143,6 +145,9 @@ private:
     void RememberJobHeader();
     void RememberSettings();
     void RememberPattern();
+    // What a log needs once it is started: the reports it owes the tracking service, every change
+    // record again and the caption.
+    void TakeOverLog();
     void CheckWeather();
     void CheckPoints();
     bool CheckMarks();
@@ -153,6 +158,8 @@ private:
     std::atomic<double> m_interval{1.0};
     std::atomic<int> m_minutesLeft{0};
     std::atomic<bool> m_weatherChanged{false};
+    // The writer's start count when this controller last took a log over.
+    int m_startsTakenOver = 0;
     mutable std::mutex m_boomLock;
     SSprayBoom m_lastBoom;
 
@@ -166,7 +173,8 @@ private:
     int m_swathNumber = -100;
     int m_patternType = -1;
     int m_directionClass = -1;  // -1 LEFT, 1 any other
-    int m_abLinesLogged = 0;
+    // Points A and B of each A/B line logged, in the pattern's order.
+    std::vector<std::pair<tagLOC2, tagLOC2>> m_abLinesLogged;
     bool m_pointCPending = false;
     int m_marksLogged = 0;
     double m_jobInterval = -1.0;
