@@ -370,6 +370,20 @@ TEST_F(SLoggingTest, TheIntervalIsTakenOnlyFromATenthToSixtySeconds)
     }
 }
 
+TEST_F(SLoggingTest, LogPerJobIsTheDocumentsFlag)
+{
+    for (bool on : {false, true}) {
+        g_Logging.SetLogPerJob(on);
+        EXPECT_EQ(doc.m_logPerJob.load(), on);
+        EXPECT_EQ(g_Logging.GetLogPerJob(), on);
+    }
+    g_pDoc = nullptr;
+    EXPECT_FALSE(g_Logging.GetLogPerJob()) << "no document";
+    g_Logging.SetLogPerJob(false);
+    g_pDoc = &doc;
+    EXPECT_TRUE(doc.m_logPerJob.load());
+}
+
 TEST_F(SLoggingTest, BelowTheLoggingSpeedOnlyTheLogOpens)
 {
     EXPECT_EQ(Step(0.0, 10.0), 0);
@@ -855,7 +869,8 @@ TEST_F(SLoggingUiTest, DiskChecksAtADueFix)
         EXPECT_EQ(asked, c.box ? full : "");
         EXPECT_EQ(LogNotices(), c.logOpen ? std::vector<WPARAM>{} : std::vector<WPARAM>{2});
         if (c.logOpen) {
-            EXPECT_GE(g_Logging.GetMinutesLeft(), 0);
+            // (400000 - 51200) bytes at 57.5 bytes a record, one record a second.
+            EXPECT_EQ(g_Logging.GetMinutesLeft(), 101);
             EXPECT_EQ(Step(2.0), FLR_POSITION_STEP) << "logging goes on";
         } else {
             EXPECT_EQ(g_Logging.GetLogName(), "<No Log>");
