@@ -800,7 +800,10 @@ protected:
         SLoggingTest::TearDown();
         AfxSetMainWnd(nullptr);
         mainWindow.DestroyWindow();
-        mapView->DestroyWindow();
+        if (mapView->m_hWnd)
+            mapView->DestroyWindow();
+        else
+            delete mapView;
         plat::testing::Pump();
     }
 
