@@ -281,7 +281,7 @@ void CMainFrame::UpdateCaption()
             text += name + " ";
         text += ": ";
     }
-    text += g_Logging.m_LogOut.GetLogName() + "     ";
+    text += g_Logging.GetLogName() + "     ";
     const int job = doc->m_currentJob;
     if (job >= 0 && job <= 999)
         text += plat::Format("%s %03d", g_MsgTable.Get(MSG_VIEW, 2122).c_str(), job);

@@ -175,7 +175,7 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     SPosGps current;
     if (!theApp.GetCurrentFix(current))
         return false;
-    return g_Logging.OnFix(current, false) == FLR_POSITION_STEP;
+    return g_Logging.OnFix(current) == FLR_POSITION_STEP;
 }
 
 int CVelmoraDoc::PaintCoverage(bool replay)
@@ -393,7 +393,7 @@ void CVelmoraDoc::OnSprayChanged()
     if (!UpdateOnFix())
         g_Logging.LogCurrentPosition();
     if (flush)
-        g_Logging.Flush(0);
+        g_Logging.Flush();
 }
 
 void CVelmoraDoc::UpdateSprayTime()
