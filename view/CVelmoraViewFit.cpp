@@ -34,13 +34,18 @@ constexpr int kSwathBoxReuses = 10;
 // Every third pair of a finished strip is looked at; of the strip being painted, every pair.
 constexpr int kClosedStripStride = 3;
 
-// The ground points a rectangle's corners show: left-top, right-top, right-bottom, left-bottom.
-void ShownCorners(const RECT& r, tagLOC2 (&corners)[4])
+// A rectangle's corners as ground points: left-top, right-top, right-bottom, left-bottom. The
+// fit test needs what the screen shows (shown): the drawing code's conversion would turn its
+// quads the other way, so that on a turned map a target off the screen could count as on it.
+void GroundCorners(const RECT& r, tagLOC2 (&corners)[4], bool shown)
 {
-    g_ViewTransform.ScreenToShownLatLon(r.left, r.top, corners[0]);
-    g_ViewTransform.ScreenToShownLatLon(r.right, r.top, corners[1]);
-    g_ViewTransform.ScreenToShownLatLon(r.right, r.bottom, corners[2]);
-    g_ViewTransform.ScreenToShownLatLon(r.left, r.bottom, corners[3]);
+    const POINT at[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    for (int i = 0; i < 4; ++i) {
+        if (shown)
+            g_ViewTransform.ScreenToShownLatLon(at[i].x, at[i].y, corners[i]);
+        else
+            g_ViewTransform.ScreenToLatLon(at[i].x, at[i].y, corners[i]);
+    }
 }
 
 bool InQuad(const tagLOC2 (&quad)[4], const tagLOC2& point)
@@ -74,8 +79,10 @@ void CVelmoraView::ComputeVisibleBounds()
     CRect r(m_mapRect);
     const int margin = centred ? kCentredMargin : kLowMargin;
     r.InflateRect(margin, margin);
+    // The drawing code's conversion turns the other way on a turned map; about the anchor its
+    // box is the same, and the margin covers an anchor low on the map.
     tagLOC2 corners[4];
-    ShownCorners(r, corners);
+    GroundCorners(r, corners, false);
     LOCRECT box{corners[0].longitude, corners[0].latitude, corners[0].longitude, corners[0].latitude};
     for (const tagLOC2& c : corners) {
         box.west = std::min(box.west, c.longitude);
@@ -196,8 +203,8 @@ void CVelmoraView::CheckAutoScaleFit()
     EnsureMinRectSize(innerRect, kInnerMinimum);
     tagLOC2 outer[4];
     tagLOC2 inner[4];
-    ShownCorners(outerRect, outer);
-    ShownCorners(innerRect, inner);
+    GroundCorners(outerRect, outer, true);
+    GroundCorners(innerRect, inner, true);
     {
         std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
         std::copy(std::begin(outer), std::end(outer), m_outerQuad);

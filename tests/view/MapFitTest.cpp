@@ -25,8 +25,8 @@ double Area(const LOCRECT& b)
     return (b.east - b.west) * (b.north - b.south);
 }
 
-// The visible box holds every ground point the map shows, on a turned map too, and a turned
-// map's box is larger than the unturned one.
+// The visible box holds every ground point the map shows, on a turned map too (with the aircraft
+// low on the map as well), and a turned map's box is larger than the unturned one.
 TEST_F(MapFit, TheVisibleBoxBoundsWhatTheMapShows)
 {
     const struct {
@@ -245,6 +245,37 @@ TEST_F(MapFit, TheFitQuadsAreWhatTheMapShowsInsideItsEdges)
     const int b = ((r.right - r.left - 50) / 2) / 4 + 50;
     EXPECT_NEAR(Screen(inner[0]).x, r.left + b, 1);
     EXPECT_NEAR(Screen(inner[2]).y, r.bottom - b, 1);
+}
+
+// On a turned map the fit test judges by what the screen shows: a target just off the top edge
+// zooms out, one near the side edge (on the map, outside the inner quad) does not.
+TEST_F(MapFit, OnATurnedMapTheFitTestJudgesByWhatTheScreenShows)
+{
+    g_ViewTransform.SetAngle(45.0);
+    map->UpdateCamera();
+    map->SetMapScale(3000.0);
+    const POINT anchor = g_ViewTransform.GetScreenCentre();
+    const RECT r = map->GetMapRect();
+    const struct {
+        const char* name;
+        POINT at;
+        bool out;
+    } cases[] = {
+        {"above the top edge", {anchor.x, r.top - 10}, true},
+        {"near the side edge", {r.right - 70, anchor.y}, false},
+        {"below the bottom edge", {anchor.x, r.bottom + 10}, true},
+    };
+    for (const auto& c : cases) {
+        tagLOC2 target;
+        g_ViewTransform.ScreenToShownLatLon(c.at.x, c.at.y, target);
+        doc.SetTarget(NAV_SINGLE_TARGET, target);
+        map->m_zoomOutRequest = 0;
+        map->m_zoomInRequest = 0;
+        map->CheckAutoScaleFit();
+        EXPECT_EQ(map->m_zoomOutRequest, c.out ? 1 : 0) << c.name;
+        EXPECT_EQ(map->m_zoomInRequest, 0) << c.name;
+    }
+    doc.SetNavMode(NAV_NONE);
 }
 
 // The box around the current swath of an A/B line, 150 m wider each way, is worked out again
