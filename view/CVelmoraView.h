@@ -11,7 +11,9 @@
 //
 // It is also the program's run-time engine: its 50 ms window timer takes each new fix into the
 // document, computes the guidance distances and asks for redraws, and its multimedia timer runs
-// the flow controller's cycle.
+// the flow controller's cycle. Its camera decides where the map looks and how far it is zoomed:
+// the draw thread updates it at the start of every frame, the pilot's zoom, scale and display
+// mode commands change it.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread, and the flow cycle writes the flow-status texts there; the texts sit behind the status

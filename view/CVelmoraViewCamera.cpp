@@ -399,6 +399,7 @@ int CVelmoraView::SetScaleMode(int mode)
         AutoZoom = 1;
         m_displayMode = kModeFollow;
         m_fitFlag = true;
+        m_nextModeText = CycleModeText(NextCycleMode(kModeFollow));
     } else {
         m_working.scaleMode = 1;
         AutoZoom = 0;
