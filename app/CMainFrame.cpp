@@ -23,6 +23,7 @@
 #include "platform/ui/CCreateContext.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/Resources.h"
+#include "ui/CKeyProcess.h"
 #include "ui/Prompts.h"
 #include "ui/TimedMessage.h"
 #include "view/CInfoView.h"
@@ -102,6 +103,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_COMMAND(CMainFrame::kHideToolBar, OnHideToolBar)
+    ON_COMMAND_RANGE(CMainFrame::kDisplayModeFirst, CMainFrame::kDisplayModeLast, OnDisplayModeCommand)
+    ON_COMMAND(CMainFrame::kZoomIn, OnZoomIn)
+    ON_COMMAND(CMainFrame::kZoomOut, OnZoomOut)
+    ON_COMMAND(CMainFrame::kAutoScale, OnAutoScale)
     ON_WM_WINDOWPOSCHANGED()
     ON_MESSAGE(WM_NCPAINT, OnNcPaintMessage)
     ON_REGISTERED_MESSAGE(ID_PU_DLG, OnPopupMessage)
@@ -237,7 +242,45 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos)
 void CMainFrame::OnHideToolBar()
 {
     ShowControlBar(&m_wndToolBar, false, false);
+    g_KeyProcess.SetZoomMode(false);
     RefreshMapView();
+    if (g_pView)
+        g_pView->OnViewReactivated();
+}
+
+void CMainFrame::OnMapDisplayMode(int mode)
+{
+    RefreshMapView();
+    if (!g_pView)
+        return;
+    g_pView->SetMapDisplayMode(mode);
+    g_pView->RequestRedraw();
+}
+
+void CMainFrame::OnDisplayModeCommand(uint32_t id)
+{
+    OnMapDisplayMode(static_cast<int>(id - kDisplayModeFirst) + 1);
+}
+
+void CMainFrame::OnZoomIn()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->ZoomIn();
+}
+
+void CMainFrame::OnZoomOut()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->ZoomOut();
+}
+
+void CMainFrame::OnAutoScale()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->SetAutoScale();
 }
 
 void CMainFrame::ShowToolBar()

@@ -163,6 +163,7 @@ bool ReadPoint(int index, tagLOC3& point)
 
 CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(std::make_unique<SPMap>())
 {
+    g_KeyProcess.SetZoomMode(false);
     ResetState();
 }
 

@@ -7,11 +7,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
+#include "BenchDrive.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "bench/FieldPolygons.h"
@@ -20,9 +18,7 @@
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPattern.h"
-#include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
-#include "platform/kernel/WinPath.h"
 #include "view/CInfoView.h"
 #include "view/CVelmoraView.h"
 #include "view/DataFieldKind.h"
@@ -43,12 +39,7 @@ constexpr int kCorners = 1000;
 
 void BM_ViewTickLargeJob(benchmark::State& state)
 {
-    std::string base = std::filesystem::temp_directory_path().string() + "/velmora-bench-XXXXXX";
-    if (!mkdtemp(base.data()))
-        std::abort();
-    std::filesystem::create_directories(base + "/C/Corvane/Data");
-    plat::SetDriveRoot('C', base + "/C");
-    plat::SetProfileFile("C:\\Corvane\\Data\\Ornwell.ini");
+    BenchDrive benchDrive;
     plat::SetTickSource(&Tick);
 
     auto doc = std::make_unique<CVelmoraDoc>();
@@ -108,8 +99,6 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     g_pDoc = nullptr;
     doc.reset();
     plat::SetTickSource(nullptr);
-    plat::SetProfileFile("");
-    std::filesystem::remove_all(base);
 }
 BENCHMARK(BM_ViewTickLargeJob)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,6 @@
 #include "view/CVelmoraView.h"
 
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -16,10 +17,12 @@
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/CRect.h"
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
+#include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
 IMPLEMENT_DYNCREATE(CVelmoraView, CView)
@@ -54,6 +57,12 @@ constexpr uint32_t kYieldMs = 10;
 // Nested paints (a paint that pumps messages) return at once.
 std::atomic<bool> s_inPaint{false};
 
+// The compass group's figures in figure units, screen y downwards, pointing up at angle 0.
+constexpr double kFigureScale = 0.2;
+constexpr POINT kNorthArrow[] = {{0, 90}, {0, -100}, {-26, -35}, {SFigure::kPenUp, SFigure::kPenUp}, {-30, 0}, {30, 0}};
+constexpr POINT kPmapArrow[] = {{0, 90}, {0, -100}, {26, -35}};
+constexpr POINT kWindArrow[] = {{-20, -75}, {0, -50}, {20, -75}, {SFigure::kPenUp, SFigure::kPenUp}, {0, -50}, {0, -100}};
+
 }  // namespace
 
 // The draw thread: renders a frame whenever "MapDraw" is set, at most one a second while the
@@ -67,6 +76,7 @@ uint32_t MapDrawThread(void* param)
 
 void CVelmoraView::RunDrawLoop()
 {
+    m_drawThreadId = std::this_thread::get_id();
     // The run flag was set before the thread started, so a stop that comes first is kept.
     uint32_t wait = kDrawIdleWaitMs;
     bool pending = false;
@@ -90,6 +100,7 @@ void CVelmoraView::RunDrawLoop()
             wait = kDrawIdleWaitMs;
         }
     }
+    m_drawThreadId = std::thread::id();
     m_drawState = DRAW_ENDED;
 }
 
@@ -98,6 +109,12 @@ bool CVelmoraView::RenderMap()
     if (!m_bufferMade || !g_pDoc)
         return false;
     m_drawState = DRAW_RENDERING;
+    // Where the map looks this frame.
+    const double rotation = GetMapRotation();
+    m_mapRotation = rotation;
+    g_ViewTransform.SetAngle(rotation);
+    UpdateCamera();
+    ComputeVisibleBounds();
     bool complete = ContinueRendering();
     if (complete) {
         m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
@@ -282,6 +299,13 @@ void CVelmoraView::OnInitialUpdate()
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
+    if (GetWorkingBlock().scaleMode == 1) {
+        AutoZoom = 0;
+        const double ratio = GetWorkingBlock().scaleRatio;
+        SetMapScale(ratio > 0.0 ? ratio : 1000.0);
+    } else {
+        AutoZoom = 1;
+    }
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, 2000);
@@ -291,19 +315,27 @@ void CVelmoraView::OnInitialUpdate()
     m_qfixPhase = false;
 }
 
-void CVelmoraView::ResetScale()
+RECT CVelmoraView::GetClientArea() const
 {
-    m_working = m_saved;
-    if (m_working.scaleMode == 1) {
-        AutoZoom = 0;
-        m_scaleRatio = m_working.scaleRatio > 0.0 ? m_working.scaleRatio : 1000.0;
-    } else {
-        AutoZoom = 1;
-    }
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_clientRect;
+}
+
+RECT CVelmoraView::GetMapRect() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_mapRect;
+}
+
+RECT CVelmoraView::GetFollowRect() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_followRect;
 }
 
 void CVelmoraView::ComputeLayout()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
     if (m_hWnd)
         GetClientRect(&m_clientRect);
     m_mapRect = m_clientRect;
@@ -320,6 +352,7 @@ void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     m_rescale = true;
     ComputeLayout();
+    ComputeVisibleBounds();
     if (theApp.InputMode == INPUT_TOUCH)
         PlaceButtons();
 }
@@ -332,13 +365,16 @@ void CVelmoraView::OnDraw(CDC* dc)
     if (m_firstPaint) {
         m_memDC.CreateCompatibleDC(dc);
         ComputeLayout();
-        // The map and follow boxes keep the size just computed; the bitmap is at least the
-        // smallest the map layers are laid out for.
-        if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
-            m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
-        if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
-            m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
-        m_bitmapRect = m_clientRect;
+        {
+            // The map and follow boxes keep the size just computed; the bitmap is at least the
+            // smallest the map layers are laid out for.
+            std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+            if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
+                m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
+            if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
+                m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
+            m_bitmapRect = m_clientRect;
+        }
         m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left,
                                         m_bitmapRect.bottom - m_bitmapRect.top);
         m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
@@ -411,6 +447,12 @@ CVelmoraView* FindMapView()
     return nullptr;
 }
 
+CVelmoraView* GetActiveMapView()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CVelmoraView*>(frame->GetActiveView()) : nullptr;
+}
+
 void RefreshMapView()
 {
     if (CVelmoraView* view = FindMapView(); view != g_pView)
@@ -423,9 +465,18 @@ CVelmoraView::CVelmoraView()
     const uint32_t now = GetTickCount();
     m_lastFixStamp = now;
     m_lastHandledTick = now;
+    m_scaleChangeTick = now;
     m_aircraft.latitude = 33.6313;
     m_aircraft.longitude = -111.91155;
     m_aircraft.altitude = 400.0f;
+    m_centre = m_aircraft;
+    // The compass group's figures, all on the north arrow's anchor.
+    m_northArrow.SetPoints(kNorthArrow, static_cast<int>(std::size(kNorthArrow)));
+    m_northArrow.SetScale(kFigureScale);
+    m_pmapArrow.SetPoints(kPmapArrow, static_cast<int>(std::size(kPmapArrow)));
+    m_pmapArrow.SetScale(kFigureScale * 0.8);
+    m_windArrow.SetPoints(kWindArrow, static_cast<int>(std::size(kWindArrow)));
+    m_windArrow.SetScale(kFigureScale * 0.9);
 }
 
 void CVelmoraView::ShowStatusMessage(const char* text, int ms)
@@ -549,17 +600,6 @@ std::string CVelmoraView::GetSwathButtonText(int id) const
 bool CVelmoraView::IsSwathButtonShown(int id) const
 {
     return id == kLeftStepButton || (id == kRightStepButton && m_rightStepShown);
-}
-
-bool CVelmoraView::CancelTargetNavigation()
-{
-    if (!g_pDoc || g_pDoc->GetNavMode() == NAV_NONE)
-        return false;
-    g_pDoc->SetNavMode(NAV_NONE);
-    g_pDoc->m_targetNumber = -1;
-    g_pDoc->SetTargetName("");
-    g_pDoc->m_targetFlag = false;
-    return true;
 }
 
 bool CVelmoraView::CancelPendingPattern()

@@ -20,7 +20,9 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
+#include "ui/CKeyProcess.h"
 #include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
@@ -336,6 +338,83 @@ TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
     EXPECT_FALSE(frame->IsPolyRotateABOpen()) << "a popup whose window went is not held";
     g_Swathing.SetSwathWidth(22.0);
     Pump();
+}
+
+// The tool bar's keys: display modes 1 to 9, zoom in and out, automatic scale, hide.
+TEST_F(MainFrame, TheToolBarsCommandsReachTheMapView)
+{
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetActiveMapView(), view);
+    const double start = view->GetScaleRatio();
+    const struct {
+        const char* name;
+        unsigned command;
+        int mode;         // -1: unchanged by the command
+        double scale;     // 0: not looked at
+        int scaleMode;
+        uint8_t autoZoom;
+    } cases[] = {
+        {"zoom in", CMainFrame::kZoomIn, -1, start / 2, 1, 0},
+        {"zoom out", CMainFrame::kZoomOut, -1, start, 1, 0},
+        {"automatic scale", CMainFrame::kAutoScale, CVelmoraView::kModeFollow, 0.0, 0, 1},
+        {"the cycle: nothing loaded shows everything", CMainFrame::kDisplayModeFirst + 4, CVelmoraView::kModeFitAll,
+         0.0, 0, 0},
+        {"back to following", CMainFrame::kDisplayModeFirst + 4, CVelmoraView::kModeFollow, 0.0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        if (c.mode >= 0)
+            EXPECT_EQ(view->GetDisplayMode(), c.mode) << c.name;
+        if (c.scale > 0.0)
+            EXPECT_DOUBLE_EQ(view->GetScaleRatio(), c.scale) << c.name;
+        EXPECT_EQ(view->GetWorkingBlock().scaleMode, c.scaleMode) << c.name;
+        EXPECT_EQ(AutoZoom, c.autoZoom) << c.name;
+    }
+
+    // A pan key: the draw thread takes the step and leaves the map where it went.
+    const tagLOC2 centre = view->GetMapCentre();
+    frame->SendMessage(WM_COMMAND, CMainFrame::kDisplayModeFirst + 7, 0);  // mode 8
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return view->GetDisplayMode() == CVelmoraView::kModeFree; }));
+    EXPECT_NE(view->GetMapCentre().latitude, centre.latitude);
+    EXPECT_EQ(AutoZoom, 0);
+
+    // Hiding the tool bar ends ZOOM PAN mode.
+    g_KeyProcess.SetZoomMode(true);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kHideToolBar, 0);
+    EXPECT_FALSE(g_KeyProcess.IsZoomMode());
+}
+
+// While the polygon popup is open with its window hidden (and ZOOM PAN mode off) the cycle
+// stays on the job's polygons.
+TEST_F(MainFrame, WithThePolygonPopupHiddenTheCycleStaysOnTheJobsPolygons)
+{
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    const struct {
+        const char* name;
+        bool hidden;
+        bool zoomMode;
+        int mode;
+        uint8_t autoZoom;
+    } cases[] = {
+        {"hidden", true, false, CVelmoraView::kModeFitPolygon, 0},
+        {"shown", false, false, CVelmoraView::kModeFitAll, 0},
+        {"hidden in ZOOM PAN mode", true, true, CVelmoraView::kModeFitAll, 0},
+    };
+    for (const auto& c : cases) {
+        view->SetAutoScale();
+        frame->GetPolyRotateAB()->ShowWindow(c.hidden ? SW_HIDE : SW_SHOW);
+        g_KeyProcess.SetZoomMode(c.zoomMode);
+        view->SetMapDisplayMode(CVelmoraView::kModeFollow);
+        EXPECT_EQ(view->GetDisplayMode(), c.mode) << c.name;
+        EXPECT_EQ(AutoZoom, c.autoZoom) << c.name;
+        EXPECT_EQ(view->GetPolygonIndex(), 0) << c.name;
+    }
+    g_KeyProcess.SetZoomMode(false);
+    frame->ClosePolyRotateAB();
 }
 
 TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)
