@@ -17,6 +17,7 @@
 #include "platform/ui/CDC.h"
 #include "platform/ui/CRect.h"
 #include "platform/ui/CWnd.h"
+#include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
@@ -275,6 +276,8 @@ void CVelmoraView::OnInitialUpdate()
     g_pView = this;
     SerializeViewSettings(true);
     m_settingsLoaded = true;
+    if (!m_smallFont.m_hObject)
+        m_smallFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     ComputeLayout();
     for (auto& b : m_mainButtons)
         if (b && b->m_hWnd)
@@ -284,7 +287,7 @@ void CVelmoraView::OnInitialUpdate()
     ResetScale();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
-    SetTimer(kAttachTimer, 2000);
+    SetTimer(kAttachTimer, m_attachTiming.startMs);
     StartFlowTimer(50);
     ReloadButtonTexts();
     m_qfixTimer.Set(-1);
@@ -359,6 +362,7 @@ void CVelmoraView::OnAppClose()
 {
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     SerializeViewSettings(false);
 }
@@ -368,9 +372,11 @@ void CVelmoraView::OnDestroy()
     CView::OnDestroy();
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     KillTimer(kFixTimer);
     KillTimer(kRouteTimer);
+    m_laserMessage.reset();
     for (auto& b : m_mainButtons)
         b.reset();
     m_navModeButton.reset();
@@ -392,6 +398,8 @@ CVelmoraView::~CVelmoraView()
     StopFlowTimer();
     if (m_drawRun)
         StopDrawThread();
+    // A view that never had a window may still have started the thread.
+    StopDeviceAttachThread();
     if (g_pView == this)
         g_pView = nullptr;
 }
