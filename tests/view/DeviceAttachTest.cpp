@@ -102,7 +102,6 @@ protected:
         theApp.m_weatherDevice = startupWeather;
 
         ASSERT_TRUE(plat::testing::StartUi());
-        ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
     }
 
     void TearDown() override
@@ -110,7 +109,8 @@ protected:
         if (view)
             view->DestroyWindow();
         view = nullptr;
-        frame.DestroyWindow();
+        if (frame.m_hWnd)
+            frame.DestroyWindow();
         DeleteTelemetryManager();
         CSatModemDev::Instance()->Close();
         CSatModemDev::Instance()->GetModem()->Close();
@@ -141,12 +141,16 @@ protected:
     }
 
     // The map view made and given its first update, as the frame does: its timers start, and
-    // timer 2 starts the attach thread after startMs.
-    void StartView(uint32_t periodMs = kSteppedPeriodMs, uint32_t startMs = 10)
+    // timer 2 starts the attach thread after startMs. Shown only where a test looks at the
+    // screen: composing the screen is slow under ThreadSanitizer.
+    void StartView(uint32_t periodMs = kSteppedPeriodMs, uint32_t startMs = 10, bool shown = false)
     {
+        const uint32_t style = WS_POPUP | (shown ? WS_VISIBLE : 0);
+        if (!frame.m_hWnd)
+            ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480, style));
         view = new CVelmoraView;  // deletes itself with its window
         view->m_attachTiming = {startMs, periodMs};
-        ASSERT_TRUE(view->CreateEx(0, nullptr, "map", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, frame.m_hWnd, 0));
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "map", style, 0, 0, 640, 480, frame.m_hWnd, 0));
         view->OnInitialUpdate();
     }
 
@@ -601,8 +605,8 @@ TEST_F(DeviceAttach, TheLaserStatusMessageShowsForTenSeconds)
     EXPECT_NE(text, background);
     EXPECT_GT(picture.Count(inside, text), 100) << "green letters";
     EXPECT_GT(picture.Count(inside, background), placed.Width() * placed.Height() / 2) << "on black";
-    // Over the map, right of its centre.
-    SavedWindow screen(SavedWindow::ScreenAsIs{}, "laser_status_message_on_map");
+    // On the screen, where the view's top edge is (the view itself is not shown here).
+    SavedWindow screen(SavedWindow::ScreenAsIs{}, "laser_status_message_on_screen");
     ASSERT_TRUE(screen.ok());
     EXPECT_EQ(screen.At(placed.left + 4, 4), background);
     EXPECT_NE(screen.At(placed.left - 4, 4), background);
