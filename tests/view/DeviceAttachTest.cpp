@@ -146,8 +146,9 @@ protected:
     void StartView(uint32_t periodMs = kSteppedPeriodMs, uint32_t startMs = 10, bool shown = false)
     {
         const uint32_t style = WS_POPUP | (shown ? WS_VISIBLE : 0);
-        if (!frame.m_hWnd)
+        if (!frame.m_hWnd) {
             ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480, style));
+        }
         view = new CVelmoraView;  // deletes itself with its window
         view->m_attachTiming = {startMs, periodMs};
         ASSERT_TRUE(view->CreateEx(0, nullptr, "map", style, 0, 0, 640, 480, frame.m_hWnd, 0));
