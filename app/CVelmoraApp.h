@@ -78,8 +78,9 @@ public:
     // The dimmer override that applies now; the start-up options follow LB_DIM_OVR.
     uint8_t m_dimmerOverride = 0;
     // The start-up options chose "External Simulator COM4": the GPS data come from an external
-    // simulator on the auxiliary port, so the receiver is read there.
-    uint8_t m_externalSimulatorInput = 0;
+    // simulator on the auxiliary port, so the receiver is read there. The tracking pages clear
+    // it while the device-attach thread reads it.
+    std::atomic<uint8_t> m_externalSimulatorInput{0};
     // The start-up options chose "Internal Simulator": the main frame makes the simulated GPS.
     uint8_t m_gpsSimulation = 0;
     // [Application] "Diff".

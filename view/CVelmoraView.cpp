@@ -19,6 +19,7 @@
 #include "platform/ui/CRect.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
@@ -292,6 +293,8 @@ void CVelmoraView::OnInitialUpdate()
     g_pView = this;
     SerializeViewSettings(true);
     m_settingsLoaded = true;
+    if (!m_smallFont.m_hObject)
+        m_smallFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     ComputeLayout();
     for (auto& b : m_mainButtons)
         if (b && b->m_hWnd)
@@ -308,7 +311,7 @@ void CVelmoraView::OnInitialUpdate()
     }
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
-    SetTimer(kAttachTimer, 2000);
+    SetTimer(kAttachTimer, m_attachTiming.startMs);
     StartFlowTimer(50);
     ReloadButtonTexts();
     m_qfixTimer.Set(-1);
@@ -395,6 +398,7 @@ void CVelmoraView::OnAppClose()
 {
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     SerializeViewSettings(false);
 }
@@ -404,9 +408,11 @@ void CVelmoraView::OnDestroy()
     CView::OnDestroy();
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     KillTimer(kFixTimer);
     KillTimer(kRouteTimer);
+    m_laserMessage.reset();
     for (auto& b : m_mainButtons)
         b.reset();
     m_navModeButton.reset();
@@ -428,6 +434,8 @@ CVelmoraView::~CVelmoraView()
     StopFlowTimer();
     if (m_drawRun)
         StopDrawThread();
+    // A view that never had a window may still have started the thread.
+    StopDeviceAttachThread();
     if (g_pView == this)
         g_pView = nullptr;
 }

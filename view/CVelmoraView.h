@@ -10,16 +10,19 @@
 // draws from (pattern changed, double-spray warning, recorded boundaries shown).
 //
 // It is also the program's run-time engine: its 50 ms window timer takes each new fix into the
-// document, computes the guidance distances and asks for redraws, and its multimedia timer runs
-// the flow controller's cycle. Its camera decides where the map looks and how far it is zoomed:
-// the draw thread updates it at the start of every frame, the pilot's zoom, scale and display
-// mode commands change it.
+// document, computes the guidance distances, asks for redraws and polls the auxiliary devices;
+// its multimedia timer runs the flow controller's cycle; its device-attach thread attaches the
+// device the pilot chose for the auxiliary port. Its camera decides where the map looks and how
+// far it is zoomed: the draw thread updates it at the start of every frame, the pilot's zoom,
+// scale and display mode commands change it.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread, and the flow cycle writes the flow-status texts there; the texts sit behind the status
 // lock, as the user-interface and draw threads read them. Any thread may ask for a redraw; the
 // draw thread and the user-interface thread hand the off-screen bitmap over through the draw
-// state. The rest is the user-interface thread's.
+// state. The device-attach thread writes the attached flags, the attached laser and the
+// application's weather source, all atomics; the view waits for it before it goes. The rest is
+// the user-interface thread's.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -36,11 +39,15 @@
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CButton.h"
 #include "platform/ui/CDC.h"
+#include "platform/ui/CFont.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
 #include "view/SFigure.h"
 
+class CAltivexDev;
+class CDeviceRegistry;
 class CWinThread;
+class SMsgBox;
 class SPattern;
 struct ABLINE;
 
@@ -181,6 +188,33 @@ public:
     // altimeter; each device clears its own when its port closes, so the thread attaches it again.
     std::atomic<bool> m_weatherAttached{false};
     std::atomic<bool> m_laserAttached{false};
+    // The laser altimeter the device-attach thread attached; the tick polls it while it is open.
+    // Null until one was attached.
+    std::atomic<CAltivexDev*> m_attachedLaser{nullptr};
+
+    // ---- Device-attach thread ----
+    // Its waits: the start after the first update (window timer 2) and the pause between
+    // passes. Set before the first update.
+    struct AttachTiming {
+        uint32_t startMs = 2000;
+        uint32_t periodMs = 5000;
+    };
+    AttachTiming m_attachTiming;
+    // Starts the thread that attaches the auxiliary port's device every period, then kills
+    // window timer 2. Nothing while one runs.
+    void StartDeviceAttachThread();
+    // Ends the thread's loop, wakes it from its pause and waits until its pass in progress is
+    // over: the thread never runs on a view that is gone.
+    void StopDeviceAttachThread();
+    bool IsDeviceAttachThreadRunning() const { return m_attachThread != nullptr; }
+    // The thread's loop: a pass, then the pause, until stopped.
+    void RunDeviceAttachLoop();
+    // Passes the thread has made since it started.
+    int GetAttachPassCount() const { return m_attachPasses.load(); }
+    // Attach threads of every view that have not yet ended.
+    static int RunningDeviceAttachThreads();
+    // Test seam: the thread's next pass comes now, not after its pause.
+    void WakeDeviceAttachThreadForTest() { m_attachWake.SetEvent(); }
     // This machine's first IPv4 address (dotted) and host name, for the IP job report: 0 when
     // both were read, -1 (both empty) when sockets, the host name or the resolver failed.
     int ReadLocalAddresses();
@@ -426,6 +460,11 @@ public:
     void RunTelemetryStep();
     // Timer 7's third tick: the lightbar's upper and lower bar set solid or segmented.
     void SendBarModes();
+    // Timer 3: for 10 s from its first call, a message at the top of the map says the attached
+    // laser works while it is alive.
+    void RunLaserStatusStep();
+    // That message's window; null when there is none.
+    SMsgBox* GetLaserMessageWindow() const { return m_laserMessage.get(); }
     // The window-timer handler.
     void OnTimer(uintptr_t id);
 
@@ -478,6 +517,12 @@ private:
         return field;
     }
     void SendReceiverCommand(const std::string& text);
+    // One pass of the device-attach thread, and its steps.
+    void RunDeviceAttachPass(CDeviceRegistry* registry, bool& firstAdoption);
+    void FreeAuxiliaryPort(CDeviceRegistry& registry);
+    void AttachSatelliteModem(CDeviceRegistry& registry);
+    void AttachLaser(CDeviceRegistry& registry);
+    void AttachWeatherProbe(CDeviceRegistry& registry, bool& firstAdoption);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
     mutable std::mutex m_statusLock;
@@ -506,6 +551,16 @@ private:
     std::mutex m_flowStatusCycle;
     bool m_laserStepStarted = false;
     uint32_t m_laserStepStart = 0;
+    std::unique_ptr<SMsgBox> m_laserMessage;
+
+    // The device-attach thread. The run flag is set before it starts, so a stop that comes
+    // first is kept; the wake event ends its pause early.
+    CWinThread* m_attachThread = nullptr;
+    std::atomic<bool> m_attachRun{false};
+    CEvent m_attachWake{false, false};
+    std::atomic<int> m_attachPasses{0};
+    // When the weather probe is next polled.
+    STimer m_weatherPollTimer;
 
     // The loop's periodic steps, due at the first tick.
     STimer m_statusStepTimer;
@@ -535,6 +590,8 @@ private:
     bool m_settingsLoaded = false;
     std::atomic<bool> m_bufferMade{false};
     std::atomic<int> m_paintCopies{0};
+    // The first of the view's 14-pixel Arial fonts (weight 600), made by the first update.
+    CFont m_smallFont;
     CDC m_memDC;
     CBitmap m_bitmap;
     CBitmap* m_oldBitmap = nullptr;
