@@ -132,6 +132,16 @@ TEST_F(FileChooser, ListsMatchingFilesThenFoldersWithoutHiddenOrSystemFiles)
 
 TEST_F(FileChooser, AFolderLineOpensTheFolderAndAFileLineEndsTheDialogInOpenMode)
 {
+    D first;
+    first.bSetDefaults(kGiven, "", kData, "*.job");
+    script.Then(D::kTemplate, [&](CDialog& d) {
+        TapName(d, "a.job");
+        Tap(d, IDOK);
+    });
+    ASSERT_EQ(first.DoModal(), IDOK);
+    EXPECT_EQ(first.m_strFileName, "a.job");
+    EXPECT_EQ(first.m_strFullPath, "C:\\Corvane\\Data\\a.job");
+
     D chooser;
     chooser.bSetDefaults(kGiven, "", kData, "*.job");
     std::string directory;
