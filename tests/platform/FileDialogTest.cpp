@@ -74,7 +74,9 @@ TEST_F(FileDialog, ListsFoldersThenTheFilesOfTheChosenType)
     dialog.m_ofn.lpstrInitialDir = kData;
     std::vector<std::vector<std::string>> listings;
     std::string folder, caption, okText;
+    bool nameFocused = false;
     script.Then(F::kTemplate, [&](CDialog& d) {
+        nameFocused = CWnd::GetFocus() && CWnd::GetFocus()->m_hWnd == d.GetDlgItem(F::kFileName)->m_hWnd;
         caption = d.GetWindowText();
         okText = d.GetDlgItemText(IDOK);
         folder = d.GetDlgItemText(F::kFolder);
@@ -87,6 +89,7 @@ TEST_F(FileDialog, ListsFoldersThenTheFilesOfTheChosenType)
         finger.Tap(d, IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(nameFocused) << "the name field has the focus";
     EXPECT_EQ(caption, "Open");
     EXPECT_EQ(okText, "Open");
     EXPECT_EQ(folder, "C:\\Corvane\\Data\\");
