@@ -203,12 +203,16 @@ const void* MainProgramBase()
     return base;
 }
 
+std::string WindowsPathOnDrives(std::string_view nativePath, const std::string& c, const std::string& d);
+
+// Under the configuration's lock: the drives come from the configuration, not from DriveRoot,
+// which takes the lock again.
 std::string CurrentDirectoryLocked(DriveConfig& config)
 {
     if (config.cwd.empty()) {
         char buffer[PATH_MAX];
         if (getcwd(buffer, sizeof buffer))
-            config.cwd = WindowsPath(buffer);
+            config.cwd = WindowsPathOnDrives(buffer, config.c, config.d);
         else
             config.cwd = "C:\\";
     }
@@ -396,7 +400,9 @@ std::string NativePath(std::string_view windowsPath)
     return native;
 }
 
-std::string WindowsPath(std::string_view nativePath)
+namespace {
+
+std::string WindowsPathOnDrives(std::string_view nativePath, const std::string& c, const std::string& d)
 {
     std::string native(nativePath);
     if (native.empty() || native[0] != '/') {
@@ -408,7 +414,6 @@ std::string WindowsPath(std::string_view nativePath)
 
     std::string rest;
     char drive = 'Z';
-    const std::string c = DriveRoot('C'), d = DriveRoot('D');
     if (Below(native, c, rest) || Below(native, Canonical(c), rest) ||
         Below(Canonical(native), Canonical(c), rest))
         drive = 'C';
@@ -422,6 +427,13 @@ std::string WindowsPath(std::string_view nativePath)
     for (char ch : rest)
         out += ch == '/' ? '\\' : ch;
     return out;
+}
+
+}  // namespace
+
+std::string WindowsPath(std::string_view nativePath)
+{
+    return WindowsPathOnDrives(nativePath, DriveRoot('C'), DriveRoot('D'));
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b)

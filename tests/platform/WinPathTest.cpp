@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/support/TempDrive.h"
@@ -34,6 +36,19 @@ TEST(FullWindowsPath, FoldsTextsAgainstTheCurrentDirectory)
     };
     for (const auto& c : cases)
         EXPECT_EQ(plat::FullWindowsPath(c.in), c.out) << c.in;
+}
+
+// A process that first asks for a relative path (a message file named without its folder)
+// learns its current directory then; that must not wait on the lock it already holds.
+TEST(FullWindowsPathDeathTest, TheFirstRelativePathOfAProcessResolves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process that asked nothing yet
+    EXPECT_EXIT(
+        {
+            alarm(30);  // a hang ends the child instead of the suite
+            std::_Exit(plat::FullWindowsPath("ENGLISH.MSG").empty() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NativePath, ResolvesExistingComponentsWithoutRegardToCase)
