@@ -17,11 +17,13 @@
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
 #include "logging/SLogging.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CCreateContext.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/Resources.h"
+#include "ui/CKeyProcess.h"
 #include "ui/Prompts.h"
 #include "ui/TimedMessage.h"
 #include "view/CInfoView.h"
@@ -101,6 +103,10 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CLOSE()
     ON_WM_DESTROY()
     ON_COMMAND(CMainFrame::kHideToolBar, OnHideToolBar)
+    ON_COMMAND_RANGE(CMainFrame::kDisplayModeFirst, CMainFrame::kDisplayModeLast, OnDisplayModeCommand)
+    ON_COMMAND(CMainFrame::kZoomIn, OnZoomIn)
+    ON_COMMAND(CMainFrame::kZoomOut, OnZoomOut)
+    ON_COMMAND(CMainFrame::kAutoScale, OnAutoScale)
     ON_WM_WINDOWPOSCHANGED()
     ON_MESSAGE(WM_NCPAINT, OnNcPaintMessage)
     ON_REGISTERED_MESSAGE(ID_PU_DLG, OnPopupMessage)
@@ -137,10 +143,15 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs)
 {
-    // Without a GPS device that started, the program does not start.
+    // Without a GPS device that started, the program does not run. A start the pilot declined
+    // needs none: its frame only closes again, through the normal shut-down.
     SGps* gps = theApp.g_pGps;
-    if (!gps || gps->CheckStartup() != 0)
+    if (!gps)
         return -1;
+    if (const int error = gps->CheckStartup(); error != 0 && theApp.g_MessageBoxAnswer != 0) {
+        OutputDebugString(plat::Format("The GPS receiver did not start (error %d): Velmora does not run\n", error));
+        return -1;
+    }
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP) || !m_wndToolBar.LoadToolBar(kToolBar))
@@ -231,7 +242,45 @@ void CMainFrame::OnWindowPosChanged(WINDOWPOS* pos)
 void CMainFrame::OnHideToolBar()
 {
     ShowControlBar(&m_wndToolBar, false, false);
+    g_KeyProcess.SetZoomMode(false);
     RefreshMapView();
+    if (g_pView)
+        g_pView->OnViewReactivated();
+}
+
+void CMainFrame::OnMapDisplayMode(int mode)
+{
+    RefreshMapView();
+    if (!g_pView)
+        return;
+    g_pView->SetMapDisplayMode(mode);
+    g_pView->RequestRedraw();
+}
+
+void CMainFrame::OnDisplayModeCommand(uint32_t id)
+{
+    OnMapDisplayMode(static_cast<int>(id - kDisplayModeFirst) + 1);
+}
+
+void CMainFrame::OnZoomIn()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->ZoomIn();
+}
+
+void CMainFrame::OnZoomOut()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->ZoomOut();
+}
+
+void CMainFrame::OnAutoScale()
+{
+    RefreshMapView();
+    if (g_pView)
+        g_pView->SetAutoScale();
 }
 
 void CMainFrame::ShowToolBar()
@@ -275,7 +324,7 @@ void CMainFrame::UpdateCaption()
             text += name + " ";
         text += ": ";
     }
-    text += g_Logging.m_LogOut.GetLogName() + "     ";
+    text += g_Logging.GetLogName() + "     ";
     const int job = doc->m_currentJob;
     if (job >= 0 && job <= 999)
         text += plat::Format("%s %03d", g_MsgTable.Get(MSG_VIEW, 2122).c_str(), job);

@@ -56,6 +56,8 @@ public:
     CGpsDrive* GetSimDrive() const { return m_pSimDrive; }
     // The tool bar, hidden until the ZOOM PAN key shows it in touch mode.
     void ShowToolBar();
+    // The tool bar's display-mode keys: the map's display mode 1 to 9, and a redraw.
+    void OnMapDisplayMode(int mode);
     // Rebuilds the caption text from the document and repaints the caption bar.
     void UpdateCaption();
     const std::string& GetCaption() const { return m_strCaption; }
@@ -79,6 +81,10 @@ protected:
     void OnClose();
     void OnDestroy();
     void OnHideToolBar();
+    void OnDisplayModeCommand(uint32_t id);
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnAutoScale();
     void OnWindowPosChanged(WINDOWPOS* pos);
     LRESULT OnNcPaintMessage(WPARAM wParam, LPARAM lParam);
 

@@ -23,6 +23,7 @@
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
 #include "platform/ui/CSingleDocTemplate.h"
+#include "platform/ui/CloseRequest.h"
 #include "platform/ui/WinGdi.h"
 #include "platform/ui/WinUser.h"
 #include "ui/DStartSky.h"
@@ -135,8 +136,11 @@ bool CVelmoraApp::InitInstance()
 
     m_pStartSky = new DStartSky(nullptr);
 
+    // A close from outside (the screen's close button, a signal) during the prompts ends them:
+    // the start goes on as one the pilot declined, and closes through the normal shut-down.
     g_MessageBoxCaption = "DISCLAIMER";
-    ShowMessageBox("\n\nWARNING\n\nGPS APPROVED FOR VFR USE ONLY\n\nPress ACCEPT.", 0, 1, 1);
+    if (!plat::CloseRequested())
+        ShowMessageBox("\n\nWARNING\n\nGPS APPROVED FOR VFR USE ONLY\n\nPress ACCEPT.", 0, 1, 1);
     g_MessageBoxCaption.clear();
 
     ParseCommandLine(m_cmdInfo);
@@ -147,8 +151,11 @@ bool CVelmoraApp::InitInstance()
     RedrawStartup();
 
     g_MessageBoxCaption = " Select Additional Options or Start Velmora";
-    ShowMessageBox(" Press RUN to Start Velmora  ", 1, 0, 0);
+    if (!plat::CloseRequested())
+        ShowMessageBox(" Press RUN to Start Velmora  ", 1, 0, 0);
     g_MessageBoxCaption.clear();
+    if (plat::CloseRequested())
+        g_MessageBoxAnswer = 0;
 
     m_promptsAnswered = 1;
     g_DataFolderText = kDataFolder;
@@ -186,6 +193,7 @@ bool CVelmoraApp::InitInstance()
         declinedPanel.reset();
         DeleteStartupWindow();
         m_cmdNS = 1;
+        plat::TakeCloseRequest();  // this close is the one asked for
         m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
         return true;
     }
@@ -392,7 +400,11 @@ int CVelmoraApp::WriteAuxPort(const std::string& text)
 {
     if (!m_auxPortOpen)
         return -1;
-    const std::string line = text.substr(0, kAuxLineBuffer - 3) + "\r\n";
+    // A line cut short would reach the device with a checksum that no longer fits it, joined to
+    // the next sentence: it is not sent at all.
+    if (text.size() > kAuxLineBuffer - 3)
+        return -1;
+    const std::string line = text + "\r\n";
     std::lock_guard lock(m_auxPortMutex);
     return m_auxPort.Write(line.data(), static_cast<uint32_t>(line.size()), nullptr, 0);
 }

@@ -78,8 +78,9 @@ public:
     // The dimmer override that applies now; the start-up options follow LB_DIM_OVR.
     uint8_t m_dimmerOverride = 0;
     // The start-up options chose "External Simulator COM4": the GPS data come from an external
-    // simulator on the auxiliary port, so the receiver is read there.
-    uint8_t m_externalSimulatorInput = 0;
+    // simulator on the auxiliary port, so the receiver is read there. The tracking pages clear
+    // it while the device-attach thread reads it.
+    std::atomic<uint8_t> m_externalSimulatorInput{0};
     // The start-up options chose "Internal Simulator": the main frame makes the simulated GPS.
     uint8_t m_gpsSimulation = 0;
     // [Application] "Diff".
@@ -215,7 +216,8 @@ public:
     // Opens the auxiliary port unless the open flag is set: up to four attempts a second apart.
     // 0, or the last attempt's SCommError.
     int OpenAuxPort();
-    // The text and CR LF on the auxiliary port; -1 when the open flag is clear, else the write's
+    // The text and CR LF on the auxiliary port; -1 when the open flag is clear or the text does
+    // not fit the 128-character line with its CR LF and end (nothing is sent), else the write's
     // SCommError. Called from the GPS reader thread.
     int WriteAuxPort(const std::string& text);
     // Closes the auxiliary port. The open flag stays set, so later writes answer SCOMM_NOT_OPEN.

@@ -163,6 +163,7 @@ bool ReadPoint(int index, tagLOC3& point)
 
 CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(std::make_unique<SPMap>())
 {
+    g_KeyProcess.SetZoomMode(false);
     ResetState();
 }
 
@@ -195,6 +196,10 @@ void CVelmoraDoc::ResetState()
     m_sprayOn = 0;
     m_prevSprayOn = 0;
     m_sprayChanged = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+        m_prevSpraying = 0;
+    }
     ResetCoverage();
     g_FlowControl.ResetTotals();
 }
@@ -216,6 +221,8 @@ bool CVelmoraDoc::OnNewDocument()
         std::lock_guard<std::mutex> lock(m_textLock);
         m_fileName = fileName;
     }
+    // The crew and job just read: the caption shows them before any job is opened.
+    RefreshCaption();
     SetPathName(fileName.substr(0, fileName.find('.')));
 
     if (!CDocument::OnNewDocument())
@@ -285,14 +292,14 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     // read these while a page reloads them.
     struct {
         int32_t gmtOffsetMinutes, displayMode, warningMode, visualOverlap, currentJob, currentRoute, currentWpt;
-        int32_t mark0, displayTurns, centerAircraft, markReturnMode, previousSprayUnit, gpsRate, waasPrn;
-        unsigned char autoSave, logPerJob, dualLbDisplay, jobPMap;
+        int32_t markReturnMode, previousSprayUnit, gpsRate, waasPrn;
+        unsigned char mark0, displayTurns, centerAircraft, autoSave, logPerJob, dualLbDisplay, jobPMap;
         double gpsMaskAngle, loggingInterval, loggingSpeed, wptRadius, markRadius, sprayVolume;
         double previousSprayVolume, dualSprayVolume, dualPreviousSprayVolume, laserOffset, smileyCD;
         std::string jobName, aircraftName, pilotName;
     } v{m_gmtOffsetMinutes, DisplayMode, m_spray.GetWarningMode(), VisualOverlap, m_currentJob, m_currentRoute,
-        m_currentWpt, m_mark0, m_displayTurns, m_centerAircraft, m_markReturnMode, m_previousSprayUnit,
-        m_gpsRate, m_WaasPrn, m_autoSave, m_logPerJob, m_dualLbDisplay, m_jobPMap, m_GpsMaskAngle,
+        m_currentWpt, m_markReturnMode, m_previousSprayUnit, m_gpsRate, m_WaasPrn, m_mark0 != 0,
+        m_displayTurns != 0, m_centerAircraft != 0, m_autoSave, m_logPerJob, m_dualLbDisplay, m_jobPMap, m_GpsMaskAngle,
         m_loggingInterval, m_loggingSpeed, m_wptRadius, m_markRadius, m_sprayVolume, m_previousSprayVolume,
         m_dualSprayVolume, m_dualPreviousSprayVolume, m_laserOffset, m_smileyCD, GetJobName(),
         GetAircraftName(), GetPilotName()};
@@ -322,9 +329,9 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
         {"Current Wpt", INI_INT, &v.currentWpt, "1", 0, 0, nullptr, nullptr},
         {"Wpt Radius", INI_DOUBLE, &v.wptRadius, "402.336", 0, 5, nullptr, nullptr},
         {"Mark Radius", INI_DOUBLE, &v.markRadius, "804.672", 0, 5, nullptr, nullptr},
-        {"Mark0", INI_YESNO, &v.mark0, "Y", 0, 0, nullptr, nullptr},
-        {"Display Turns", INI_YESNO, &v.displayTurns, "Y", 0, 0, nullptr, nullptr},
-        {"Center Aircrfat", INI_YESNO, &v.centerAircraft, "Y", 0, 0, nullptr, nullptr},
+        {"Mark0", INI_BOOL, &v.mark0, "Y", 0, 0, nullptr, nullptr},
+        {"Display Turns", INI_BOOL, &v.displayTurns, "Y", 0, 0, nullptr, nullptr},
+        {"Center Aircrfat", INI_BOOL, &v.centerAircraft, "Y", 0, 0, nullptr, nullptr},
         {"MarkReturnMode", INI_ENUM, &v.markReturnMode, "RMMode1", kReturnModeNames, 6, nullptr, nullptr},
         {"Spray Volume", INI_DOUBLE, &v.sprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
         {"Previous Spray Volume", INI_DOUBLE, &v.previousSprayVolume, "1892.70591", 0, 5, nullptr, nullptr},
@@ -470,6 +477,13 @@ void CVelmoraDoc::ReloadAllSettings(bool load)
     else
         SaveLastPattern();
     theApp.LoadSaveApplicationSection(load ? 1 : 0);  // its mode 1 reads
+    if (g_pView) {
+        // [SwathView], and [Lightbar] with it in the same direction.
+        g_pView->SerializeViewSettings(load);
+        // The display values just read are the ones in force, as at start-up.
+        if (load)
+            g_pView->ResetScale();
+    }
 }
 
 std::string CVelmoraDoc::GetPilotName() const
@@ -580,8 +594,13 @@ void CVelmoraDoc::SetNavMode(int mode)
 {
     m_navMode = mode;
     if (g_pView) {
+        // Flying to a target or a pattern's start: the map fits the way there, and the skip
+        // button takes the place of the swath steps.
         const bool toTarget = mode == NAV_SINGLE_TARGET || mode == NAV_PATTERN_TARGET || mode == NAV_PATTERN_START;
+        if (toTarget)
+            g_pView->SetAutoScale();
         g_pView->EnableSwathButtons(!toTarget);
+        g_pView->ShowNavModeButton(!toTarget);
     }
     g_Swathing.ApplySwathWidth(g_Swathing.GetSwathWidth());
 }

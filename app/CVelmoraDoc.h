@@ -80,8 +80,8 @@ public:
     // [Units] and [PWX] in the settings table's modes: 1 writes, 2 applies the defaults, else reads.
     void LoadSaveUnits(int mode);
     void LoadSaveGateSettings(int mode);
-    // Every settings table at once, after a settings file was copied in (or before one is
-    // copied out).
+    // Every settings table at once, the map view's and the lightbar's included, after a
+    // settings file was copied in (or before one is copied out).
     void ReloadAllSettings(bool load);
     // True once the settings were read from the file; only then are they written back.
     bool AreSettingsLoaded() const { return m_settingsLoaded.load(); }
@@ -206,8 +206,9 @@ public:
 
     // Navigation: the mode, the target and its number and name.
     int GetNavMode() const { return m_navMode; }
-    // Stores the mode; the swath-step buttons are off while flying to a single target or a
-    // pattern start, and the swath width is applied again.
+    // Stores the mode. While flying to a single target or a pattern start the map scales itself,
+    // the swath-step buttons are off and the navigation-mode (skip) button shows; then the swath
+    // width is applied again.
     void SetNavMode(int mode);
     // Flies to a position in a mode; a single target leaves the A/B capture idle.
     void SetTarget(int mode, const tagLOC2& position);
@@ -346,7 +347,9 @@ public:
     const CoverageStrip* GetCoverageStrip(int i) const;
     int GetCurrentStripIndex() const { return m_stripIndex; }
     bool IsCoverageFull() const { return m_coverageFull != 0; }
-    // Empties the coverage store and the spray and painting state, as after a reset.
+    // Empties the coverage store: the next pair painted opens a fresh strip 0. Whether the last
+    // fix was spraying and when the last pair was painted stay: a clear in flight ends the
+    // spraying with one more pair, as a switch-off does, and keeps the painting's pace.
     void ResetCoverage();
     // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }

@@ -42,7 +42,6 @@ constexpr double kMark0Speed = 10.0;
 // A rate record when the value moved by more than this share of it.
 constexpr double kRateShare = 0.0085;
 constexpr int kGateStep = 3;
-constexpr int kLastWaypoint = 99;
 
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
@@ -116,11 +115,9 @@ void CVelmoraDoc::ResetCoverage()
     m_stripEnded = 1;
     m_firstSample = 1;
     m_newStripRequest = 0;
-    m_lastPaintTick = 0;
     m_mergeTimerArmed = false;
     m_fullNoticeShown = false;
     m_lastPainted = tagLOC2{};
-    m_prevSpraying = 0;
     if (g_pView)
         g_pView->m_renderedStrips = 0;
 }
@@ -177,7 +174,7 @@ bool CVelmoraDoc::UpdateOnFixLocked()
     SPosGps current;
     if (!theApp.GetCurrentFix(current))
         return false;
-    return g_Logging.OnFix(current, false) == FLR_POSITION_STEP;
+    return g_Logging.OnFix(current) == FLR_POSITION_STEP;
 }
 
 int CVelmoraDoc::PaintCoverage(bool replay)
@@ -395,7 +392,7 @@ void CVelmoraDoc::OnSprayChanged()
     if (!UpdateOnFix())
         g_Logging.LogCurrentPosition();
     if (flush)
-        g_Logging.Flush(0);
+        g_Logging.Flush();
 }
 
 void CVelmoraDoc::UpdateSprayTime()

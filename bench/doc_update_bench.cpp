@@ -1,7 +1,7 @@
 // The document's per-fix update runs on every fix from the map view's 50 ms timer: spray state,
 // a painted pair every 490 ms, the distance to the nearest job polygon edge ahead and target
 // tracking. A job holds up to 500 polygons of 1000 corners; the update must stay far below the
-// tick.
+// tick. Each case shows what one fix costs; the last, with 500 fields of 1000 corners, the most.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -21,22 +21,13 @@
 namespace {
 
 constexpr int kCorners = 1000;
+constexpr double kLat0 = 45.02;
+constexpr double kLon0 = -93.0;
 
 std::atomic<uint32_t> g_tick{1000000};
 uint32_t ReadTick()
 {
     return g_tick.load();
-}
-
-// Fields north of the flight line.
-void AddFields(CJob& job, int count)
-{
-    for (int f = 0; f < count; ++f) {
-        auto p = MakeFieldPolygon(f, kCorners, 45.02, -93.0);
-        p->SetType(POLY_INCLUSION);
-        p->SetInUse(true);
-        job.AddPolygon(std::move(p));
-    }
 }
 
 void BM_UpdateOnFix(benchmark::State& state)
@@ -47,7 +38,11 @@ void BM_UpdateOnFix(benchmark::State& state)
     g_pDoc = &doc;
     g_pView = &view;
     g_Logging.SetLoggingOn(false);
-    AddFields(*doc.GetJob(), static_cast<int>(state.range(0)));
+    const int fields = static_cast<int>(state.range(0));
+    AddFieldPolygons(*doc.GetJob(), fields, kCorners, kLat0, kLon0);
+    // The aircraft crosses the fields south-west to north-east and starts over at the south-west
+    // corner when it leaves them, so every fix is flown over the job, however many are measured.
+    const FieldGridExtent extent = FieldExtent(fields, kLat0, kLon0);
     SSprayBoom boom;
     boom.SetSegmentCount(1);
     *boom.GetSegment(0) = SSprayBoomSegment(-10.0, 10.0, true);
@@ -56,8 +51,8 @@ void BM_UpdateOnFix(benchmark::State& state)
     doc.SetSprayState(true);
 
     SPosGps fix;
-    fix.latitude = 45.0;
-    fix.longitude = -93.0;
+    fix.latitude = extent.south;
+    fix.longitude = extent.west;
     fix.speed = 50.0f;
     int n = 0;
     for (auto _ : state) {
@@ -65,6 +60,10 @@ void BM_UpdateOnFix(benchmark::State& state)
         g_tick += 50;
         fix.latitude += 1.6e-5;
         fix.longitude += 2.2e-5;
+        if (fix.latitude > extent.north || fix.longitude > extent.east) {
+            fix.latitude = extent.south;
+            fix.longitude = extent.west;
+        }
         fix.heading = static_cast<float>(35.0 + 5.0 * std::sin(++n * 0.05));
         view.SetCurrentFix(fix);
         benchmark::DoNotOptimize(doc.UpdateOnFix());

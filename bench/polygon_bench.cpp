@@ -67,25 +67,26 @@ void BM_ContainsInsideOnePolygon(benchmark::State& state)
 }
 BENCHMARK(BM_ContainsInsideOnePolygon);
 
-// The nearest edge ahead over all 500: every edge of every polygon is tested.
-void BM_DistanceAheadOverAllPolygons(benchmark::State& state)
+// The nearest edge ahead of a fix moving across the fields, as the program finds it: only the
+// polygons whose bounds the line of sight meets have their edges tested.
+void BM_NearestPolygonAhead(benchmark::State& state)
 {
     const auto& fields = Fields();
     tagLOC2 pos;
-    pos.latitude = 45.17;
-    pos.longitude = -92.7;
+    pos.latitude = 45.0;
+    pos.longitude = -93.0;
     double heading = 0.0;
     for (auto _ : state) {
+        pos.latitude += 0.00003;
+        pos.longitude += 0.00005;
+        if (pos.latitude > 45.35)
+            pos.latitude = 45.0;
+        if (pos.longitude > -92.4)
+            pos.longitude = -93.0;
         heading = heading >= 359.0 ? 0.0 : heading + 7.3;
-        double best = -1.0;
-        for (const auto& p : fields) {
-            const double d = p->DistanceAhead(pos, heading);
-            if (d >= 0.0 && (best < 0.0 || d < best))
-                best = d;
-        }
-        benchmark::DoNotOptimize(best);
+        benchmark::DoNotOptimize(NearestPolygonAhead(fields, pos, heading));
     }
 }
-BENCHMARK(BM_DistanceAheadOverAllPolygons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestPolygonAhead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,26 +1,24 @@
 // One 50 ms tick of the map view's window timer: the per-fix update with every guidance distance
 // shown, the status and watchdog steps on their own deadlines, on a long back-to-back job whose
-// current pass lies hundreds of swaths from the A/B line. The tick count moves 50 ms a tick, so
-// every tick brings the simulated receiver's next fix.
+// current pass lies hundreds of swaths from the A/B line, over the largest job: 500 fields of
+// 1000 corners. The tick count moves 50 ms a tick, so every tick brings the simulated receiver's
+// next fix.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <string>
 
+#include "BenchDrive.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "bench/FieldPolygons.h"
 #include "devices/CGpsDrive.h"
 #include "devices/SGpsSimulate.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPattern.h"
-#include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/SysTime.h"
-#include "platform/kernel/WinPath.h"
 #include "view/CInfoView.h"
 #include "view/CVelmoraView.h"
 #include "view/DataFieldKind.h"
@@ -36,15 +34,12 @@ uint32_t Tick()
 
 constexpr double kLat = 46.2;
 constexpr double kLon = -119.1;
+constexpr int kFields = 500;
+constexpr int kCorners = 1000;
 
 void BM_ViewTickLargeJob(benchmark::State& state)
 {
-    std::string base = std::filesystem::temp_directory_path().string() + "/velmora-bench-XXXXXX";
-    if (!mkdtemp(base.data()))
-        std::abort();
-    std::filesystem::create_directories(base + "/C/Corvane/Data");
-    plat::SetDriveRoot('C', base + "/C");
-    plat::SetProfileFile("C:\\Corvane\\Data\\Ornwell.ini");
+    BenchDrive benchDrive;
     plat::SetTickSource(&Tick);
 
     auto doc = std::make_unique<CVelmoraDoc>();
@@ -75,6 +70,11 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     drive.SetHeading(360.0);
     drive.SetSpeed(134.0);
     g_Swathing.SetPatternSwathNumber(400);
+    // The fields lie under the whole flight; past their northern edge it starts over.
+    AddFieldPolygons(*doc->GetJob(), kFields, kCorners, kLat, kLon);
+    const FieldGridExtent extent = FieldExtent(kFields, kLat, kLon);
+    double startLat = 0.0, startLon = 0.0, startAlt = 0.0;
+    drive.GetPosition(startLat, startLon, startAlt);
     view->Disp_Field[0] = DFK_DIST2AB;
     view->Disp_Field[1] = DFK_DIST2A;
     view->Disp_Field[2] = DFK_DIST2B;
@@ -85,6 +85,10 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     for (auto _ : state) {
         s_tick += 50;
         view->OnTimer(CVelmoraView::kFixTimer);
+        double lat = 0.0, lon = 0.0, alt = 0.0;
+        drive.GetPosition(lat, lon, alt);
+        if (lat > extent.north)
+            drive.SetPosition(startLat, startLon, startAlt);
     }
     benchmark::DoNotOptimize(view->m_crossTrack);
 
@@ -95,8 +99,6 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     g_pDoc = nullptr;
     doc.reset();
     plat::SetTickSource(nullptr);
-    plat::SetProfileFile("");
-    std::filesystem::remove_all(base);
 }
 BENCHMARK(BM_ViewTickLargeJob)->Unit(benchmark::kMicrosecond);
 

@@ -70,14 +70,21 @@ int SWeatherAventec::DoOpen()
     if (IsOpen())
         return 1;
     const DEVICESETTINGS& record = g_MasterConfig.m_weather;
-    const int result = OpenPort(PortNumberOf(record.port), record.baud, static_cast<char16_t>(record.parity & 0xFF),
-                                record.dataBits, record.stopBits);
+    const int port = m_portNumber != 0 ? m_portNumber.load() : PortNumberOf(record.port);
+    const int result =
+        OpenPort(port, record.baud, static_cast<char16_t>(record.parity & 0xFF), record.dataBits, record.stopBits);
     if (result != SCOMM_OK)
         return 0;
     // A frame cut by the last close is not finished by the first bytes of this open.
     m_frame.Reset();
     SetOpenFlag(1);
     return 1;
+}
+
+int SWeatherAventec::OpenOnPort(int port)
+{
+    m_portNumber = port;
+    return Open();
 }
 
 int SWeatherAventec::DoClose()

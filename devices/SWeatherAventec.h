@@ -39,8 +39,12 @@ public:
     // Closes the port; the new-data, wind-valid, data-alive and open flags and the view's
     // weather-attached flag are cleared, so the attach thread adopts the probe again. 1.
     int DoClose() override;
-    // Opens the AIMMS20 record's port with its line settings; 1 when open (already or now).
+    // Opens the AIMMS20 record's port (or the one OpenOnPort named) with the record's line
+    // settings; 1 when open (already or now).
     int DoOpen() override;
+    // Opens the probe on COM<port> in place of its record's port, from now on: the device-attach
+    // thread opens it on the auxiliary port the pilot chose for it. The open flag.
+    int OpenOnPort(int port);
     // Reads what the port holds into the frame reader (see the class comment). Skipped while
     // another thread opens or closes the port.
     void Poll() override;
@@ -61,6 +65,8 @@ private:
     SWeatherAventec();
 
     std::atomic<uint32_t> m_lastGood{0};
+    // The port OpenOnPort named; 0: the record's.
+    std::atomic<int> m_portNumber{0};
     AimmsFrame m_frame;
     std::atomic<uint64_t> m_bytesRead{0};
 };

@@ -153,7 +153,7 @@ void CSwathing::LoadSaveSettings(int mode)
         {"Pattern", INI_ENUM, &type, "BK-BK", ShortNameList(), PT_NONE, nullptr, nullptr},
         {"Pattern_Direction", INI_ENUM, &direction, "RIGHT", DirectionNameList(), 3, nullptr, nullptr},
         {"SwathWidth", INI_DOUBLE, &width, "19.812", 0, 5, "1.0", "999.9"},
-        {"AutoRepeatPattern", INI_YESNO, &m_autoRepeatPattern, "N", 0, 0, nullptr, nullptr},
+        {"AutoRepeatPattern", INI_BOOL, &m_autoRepeatPattern, "N", 0, 0, nullptr, nullptr},
         {"Total_Fields", INI_INT, &totalFields, "3", 0, 0, "0", "10"},
         {"Rotate_Mode", INI_ENUM, &rotateMode, "HALF", kRotateNames, 2, nullptr, nullptr},
         {"QTX_Number_Of_Swaths", INI_INT, &m_qtxNumberOfSwaths, "3", 0, 0, "0", "999"},

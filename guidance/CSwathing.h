@@ -291,7 +291,7 @@ private:
     std::atomic<double> m_overlapFactor{1.0};
     double m_offsetDistance = 9.906;
     double m_userOffset = 9.906;
-    int32_t m_autoRepeatPattern = 0;
+    uint8_t m_autoRepeatPattern = 0;
     std::atomic<SPattern*> m_pendingPattern{nullptr};
     uint8_t m_pendingState = 0;
     std::atomic<int> m_captureState{CAPTURE_POINT_A};

@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "app/CVelmoraDoc.h"
+#include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
 #include "foundation/ModelLock.h"
 #include "foundation/PathHelpers.h"
@@ -60,6 +61,7 @@ void SPMap::Reset()
     m_name.clear();
     m_description.clear();
     m_area = 0.0;
+    m_bounds = kNoBounds;
     m_shutOff = 0;
 }
 
@@ -159,11 +161,17 @@ int SPMap::LoadPMap(const std::string& headerPath)
             continue;
         area += p->GetType() == POLY_EXCLUSION ? -p->ComputeArea() : p->ComputeArea();
     }
+    // The box of the zones in use: a zone left out of the map has no corners to speak of.
+    LOCRECT bounds = kNoBounds;
+    for (const auto& p : polygons)
+        if (p->IsInUse())
+            UnionLocRect(bounds, p->GetBounds());
     std::string name;
     FileTitleFromPath(name, headerPath);
     {
         ModelLockGuard lock(GetModelLock());
         m_polygons = std::move(polygons);
+        m_bounds = bounds;
     }
     SetLoaded(name, "", area);
     return result;

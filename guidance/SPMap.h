@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/LocTypes.h"
 #include "guidance/SPolygon.h"
 
 class SPMap {
@@ -19,6 +20,14 @@ public:
     std::string GetName() const { return m_loaded ? m_name : "NONE"; }
     const std::string& GetDescription() const { return m_description; }
     double GetArea() const { return m_area; }  // hectares
+    // The box of the map's zones, kept as the map loads (degrees). Before a load, and without a
+    // zone in use, the edges lie far outside the earth (west and south +1e8, north and east
+    // -1e8), so the box is not a valid one. Set and read under the model lock.
+    double GetMinLat() const { return m_bounds.south; }
+    double GetMaxLat() const { return m_bounds.north; }
+    double GetMinLon() const { return m_bounds.west; }
+    double GetMaxLon() const { return m_bounds.east; }
+    const LOCRECT& GetBounds() const { return m_bounds; }
 
     // The rate applied where the map gives none (litres or kilograms per hectare). The flow
     // cycle reads it on the timer's thread.
@@ -69,5 +78,7 @@ private:
     std::string m_name;
     std::string m_description;
     double m_area = 0.0;
+    LOCRECT m_bounds = kNoBounds;
     std::atomic<double> m_defaultRate{0.0};
+    static constexpr LOCRECT kNoBounds{1e8, -1e8, -1e8, 1e8};
 };

@@ -269,6 +269,8 @@ int SLogOut::StartNewLog()
             m_flushTimer.Set(kFlushPeriodMs);
             if (g_pView)
                 g_pView->m_noLogYet = false;
+            if (result == 0)
+                ++m_starts;
         }
     }
     s_opening = false;

@@ -86,6 +86,9 @@ public:
     // Writes the current pattern record over the first pattern record of the open log.
     int RewritePatternRecord();
     bool IsOpen() const { return m_open.load(); }
+    // How many logs were started, counting a same-minute append: the controller tells by it a
+    // log that a position record started on its own.
+    int GetStartCount() const { return m_starts.load(); }
 
     void RememberLogName(const std::string& name);
     // Whether a name was stored since the ring last wrapped.
@@ -137,6 +140,7 @@ public:
     int GetStatus() const { return m_status.load(); }
     void SetStatus(int code) { m_status = code; }
     std::string GetLogName() const;
+    void SetLogName(const std::string& name);
     // Local time (GPS seconds plus the GMT offset) at which the current log was started.
     double GetOpenedAt() const { return m_openedAt.load(); }
     SPosGps GetLastLoggedFix() const;
@@ -147,7 +151,6 @@ private:
     int WriteBytes(const void* bytes, uint32_t count);
     int OnFileError(int cause);
     int FlushLocked();
-    void SetLogName(const std::string& name);
     // The flags byte of the flow-settings records for the controller's control type.
     uint8_t FlowFlags(bool dual);
 
@@ -169,5 +172,6 @@ private:
 
     SFile m_file;
     std::atomic<bool> m_open{false};
+    std::atomic<int> m_starts{0};
     STimer m_flushTimer;
 };

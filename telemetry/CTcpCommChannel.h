@@ -22,8 +22,9 @@
 struct TcpConnectTiming {
     int connectAttempts = 10;
     uint32_t retryPauseMs = 1000;
-    // A send runs on the user-interface thread: a server that stops reading must not freeze the
-    // screen. A send that makes no progress for this long fails and takes the link down.
+    // A send runs on the user-interface thread: a server that stops reading, or reads a little
+    // now and then, must not freeze the screen. A message not gone out whole within this long
+    // fails, takes the link down and waits in the queue.
     uint32_t sendTimeoutMs = 3000;
 };
 

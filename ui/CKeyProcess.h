@@ -5,6 +5,7 @@
 // before they act on their own.
 //
 // User-interface thread only.
+#include <cstdint>
 
 class CKeyProcess {
 public:
@@ -17,8 +18,14 @@ public:
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
 
+    // ZOOM PAN mode: the digits pick the map's display modes and the arrows zoom. A state beside
+    // the mode: ZOOM PAN enters it, and resetting the mode leaves it alone.
+    bool IsZoomMode() const { return m_zoomMode != 0; }
+    void SetZoomMode(bool on) { m_zoomMode = on ? 1 : 0; }
+
 private:
     int m_mode = 0;
+    uint8_t m_zoomMode = 0;
 };
 
 extern CKeyProcess g_KeyProcess;

@@ -1,5 +1,6 @@
 #include "view/CVelmoraView.h"
 
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -17,10 +18,13 @@
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/CRect.h"
+#include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
+#include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
 IMPLEMENT_DYNCREATE(CVelmoraView, CView)
@@ -55,6 +59,12 @@ constexpr uint32_t kYieldMs = 10;
 // Nested paints (a paint that pumps messages) return at once.
 std::atomic<bool> s_inPaint{false};
 
+// The compass group's figures in figure units, screen y downwards, pointing up at angle 0.
+constexpr double kFigureScale = 0.2;
+constexpr POINT kNorthArrow[] = {{0, 90}, {0, -100}, {-26, -35}, {SFigure::kPenUp, SFigure::kPenUp}, {-30, 0}, {30, 0}};
+constexpr POINT kPmapArrow[] = {{0, 90}, {0, -100}, {26, -35}};
+constexpr POINT kWindArrow[] = {{-20, -75}, {0, -50}, {20, -75}, {SFigure::kPenUp, SFigure::kPenUp}, {0, -50}, {0, -100}};
+
 }  // namespace
 
 // The draw thread: renders a frame whenever "MapDraw" is set, at most one a second while the
@@ -68,6 +78,7 @@ uint32_t MapDrawThread(void* param)
 
 void CVelmoraView::RunDrawLoop()
 {
+    m_drawThreadId = std::this_thread::get_id();
     // The run flag was set before the thread started, so a stop that comes first is kept.
     uint32_t wait = kDrawIdleWaitMs;
     bool pending = false;
@@ -91,6 +102,7 @@ void CVelmoraView::RunDrawLoop()
             wait = kDrawIdleWaitMs;
         }
     }
+    m_drawThreadId = std::thread::id();
     m_drawState = DRAW_ENDED;
 }
 
@@ -99,6 +111,12 @@ bool CVelmoraView::RenderMap()
     if (!m_bufferMade || !g_pDoc)
         return false;
     m_drawState = DRAW_RENDERING;
+    // Where the map looks this frame.
+    const double rotation = GetMapRotation();
+    m_mapRotation = rotation;
+    g_ViewTransform.SetAngle(rotation);
+    UpdateCamera();
+    ComputeVisibleBounds();
     bool complete = ContinueRendering();
     if (complete) {
         m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
@@ -276,6 +294,8 @@ void CVelmoraView::OnInitialUpdate()
     g_pView = this;
     SerializeViewSettings(true);
     m_settingsLoaded = true;
+    if (!m_smallFont.m_hObject)
+        m_smallFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     ComputeLayout();
     for (auto& b : m_mainButtons)
         if (b && b->m_hWnd)
@@ -283,29 +303,44 @@ void CVelmoraView::OnInitialUpdate()
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
+    if (GetWorkingBlock().scaleMode == 1) {
+        AutoZoom = 0;
+        const double ratio = GetWorkingBlock().scaleRatio;
+        SetMapScale(ratio > 0.0 ? ratio : 1000.0);
+    } else {
+        AutoZoom = 1;
+    }
     g_FlowControl.Start();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
-    SetTimer(kAttachTimer, 2000);
+    SetTimer(kAttachTimer, m_attachTiming.startMs);
     StartFlowTimer(50);
     ReloadButtonTexts();
     m_qfixTimer.Set(-1);
     m_qfixPhase = false;
 }
 
-void CVelmoraView::ResetScale()
+RECT CVelmoraView::GetClientArea() const
 {
-    m_working = m_saved;
-    if (m_working.scaleMode == 1) {
-        AutoZoom = 0;
-        m_scaleRatio = m_working.scaleRatio > 0.0 ? m_working.scaleRatio : 1000.0;
-    } else {
-        AutoZoom = 1;
-    }
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_clientRect;
+}
+
+RECT CVelmoraView::GetMapRect() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_mapRect;
+}
+
+RECT CVelmoraView::GetFollowRect() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_followRect;
 }
 
 void CVelmoraView::ComputeLayout()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
     if (m_hWnd)
         GetClientRect(&m_clientRect);
     m_mapRect = m_clientRect;
@@ -322,6 +357,7 @@ void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     m_rescale = true;
     ComputeLayout();
+    ComputeVisibleBounds();
     if (theApp.InputMode == INPUT_TOUCH)
         PlaceButtons();
 }
@@ -334,13 +370,16 @@ void CVelmoraView::OnDraw(CDC* dc)
     if (m_firstPaint) {
         m_memDC.CreateCompatibleDC(dc);
         ComputeLayout();
-        // The map and follow boxes keep the size just computed; the bitmap is at least the
-        // smallest the map layers are laid out for.
-        if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
-            m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
-        if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
-            m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
-        m_bitmapRect = m_clientRect;
+        {
+            // The map and follow boxes keep the size just computed; the bitmap is at least the
+            // smallest the map layers are laid out for.
+            std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+            if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
+                m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
+            if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
+                m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
+            m_bitmapRect = m_clientRect;
+        }
         m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left,
                                         m_bitmapRect.bottom - m_bitmapRect.top);
         m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
@@ -361,6 +400,7 @@ void CVelmoraView::OnAppClose()
 {
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     SerializeViewSettings(false);
 }
@@ -370,9 +410,11 @@ void CVelmoraView::OnDestroy()
     CView::OnDestroy();
     if (m_drawRun)
         StopDrawThread();
+    StopDeviceAttachThread();
     StopFlowTimer();
     KillTimer(kFixTimer);
     KillTimer(kRouteTimer);
+    m_laserMessage.reset();
     for (auto& b : m_mainButtons)
         b.reset();
     m_navModeButton.reset();
@@ -394,6 +436,8 @@ CVelmoraView::~CVelmoraView()
     StopFlowTimer();
     if (m_drawRun)
         StopDrawThread();
+    // A view that never had a window may still have started the thread.
+    StopDeviceAttachThread();
     if (g_pView == this)
         g_pView = nullptr;
 }
@@ -413,6 +457,12 @@ CVelmoraView* FindMapView()
     return nullptr;
 }
 
+CVelmoraView* GetActiveMapView()
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CVelmoraView*>(frame->GetActiveView()) : nullptr;
+}
+
 void RefreshMapView()
 {
     if (CVelmoraView* view = FindMapView(); view != g_pView)
@@ -425,9 +475,18 @@ CVelmoraView::CVelmoraView()
     const uint32_t now = GetTickCount();
     m_lastFixStamp = now;
     m_lastHandledTick = now;
+    m_scaleChangeTick = now;
     m_aircraft.latitude = 33.6313;
     m_aircraft.longitude = -111.91155;
     m_aircraft.altitude = 400.0f;
+    m_centre = m_aircraft;
+    // The compass group's figures, all on the north arrow's anchor.
+    m_northArrow.SetPoints(kNorthArrow, static_cast<int>(std::size(kNorthArrow)));
+    m_northArrow.SetScale(kFigureScale);
+    m_pmapArrow.SetPoints(kPmapArrow, static_cast<int>(std::size(kPmapArrow)));
+    m_pmapArrow.SetScale(kFigureScale * 0.8);
+    m_windArrow.SetPoints(kWindArrow, static_cast<int>(std::size(kWindArrow)));
+    m_windArrow.SetScale(kFigureScale * 0.9);
 }
 
 void CVelmoraView::ShowStatusMessage(const char* text, int ms)
@@ -551,17 +610,6 @@ std::string CVelmoraView::GetSwathButtonText(int id) const
 bool CVelmoraView::IsSwathButtonShown(int id) const
 {
     return id == kLeftStepButton || (id == kRightStepButton && m_rightStepShown);
-}
-
-bool CVelmoraView::CancelTargetNavigation()
-{
-    if (!g_pDoc || g_pDoc->GetNavMode() == NAV_NONE)
-        return false;
-    g_pDoc->SetNavMode(NAV_NONE);
-    g_pDoc->m_targetNumber = -1;
-    g_pDoc->SetTargetName("");
-    g_pDoc->m_targetFlag = false;
-    return true;
 }
 
 bool CVelmoraView::CancelPendingPattern()

@@ -10,31 +10,44 @@
 // draws from (pattern changed, double-spray warning, recorded boundaries shown).
 //
 // It is also the program's run-time engine: its 50 ms window timer takes each new fix into the
-// document, computes the guidance distances and asks for redraws, and its multimedia timer runs
-// the flow controller's cycle.
+// document, computes the guidance distances, asks for redraws and polls the auxiliary devices;
+// its multimedia timer runs the flow controller's cycle; its device-attach thread attaches the
+// device the pilot chose for the auxiliary port. Its camera decides where the map looks and how
+// far it is zoomed: the draw thread updates it at the start of every frame, the pilot's zoom,
+// scale and display mode commands change it.
 //
 // Threads: the flight log may write the status line and clear the mark from the flow timer's
 // thread, and the flow cycle writes the flow-status texts there; the texts sit behind the status
 // lock, as the user-interface and draw threads read them. Any thread may ask for a redraw; the
 // draw thread and the user-interface thread hand the off-screen bitmap over through the draw
-// state. The rest is the user-interface thread's.
+// state. The device-attach thread writes the attached flags, the attached laser and the
+// application's weather source, all atomics; the view waits for it before it goes. The rest is
+// the user-interface thread's.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/LocTypes.h"
+#include "foundation/ModelLock.h"
 #include "foundation/SPosGps.h"
 #include "foundation/STimer.h"
 #include "platform/kernel/CEvent.h"
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CButton.h"
 #include "platform/ui/CDC.h"
+#include "platform/ui/CFont.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
+#include "view/SFigure.h"
 
+class CAltivexDev;
+class CDeviceRegistry;
 class CWinThread;
+class SMsgBox;
 class SPattern;
 struct ABLINE;
 
@@ -72,9 +85,9 @@ public:
     bool ContinueRendering();
     // Layout rectangles: the client area, the map (below the 36-pixel top strip, above the touch
     // buttons) and the follow box inside it.
-    RECT GetClientArea() const { return m_clientRect; }
-    RECT GetMapRect() const { return m_mapRect; }
-    RECT GetFollowRect() const { return m_followRect; }
+    RECT GetClientArea() const;
+    RECT GetMapRect() const;
+    RECT GetFollowRect() const;
     void ComputeLayout();
     bool IsFirstPaintDone() const { return !m_firstPaint; }
     // The working display values from the stored ones, and the scale mode they give.
@@ -145,7 +158,9 @@ public:
     int GetStepDirection() const { return m_stepDirection; }
     void SetStepDirection(int direction) { m_stepDirection = direction < 0 ? -1 : 1; }
 
-    // Ends the document's target navigation: mode 0, no target. False when none was active.
+    // Ends the document's target navigation: mode 0, no target, the auto-zoom and the scale kept
+    // as it began back, the map on the aircraft, the lightbar at zero deviation. False when none
+    // was active.
     bool CancelTargetNavigation();
     // Ends target navigation and forgets the saved pattern the pilot picked to fly to.
     bool CancelPendingPattern();
@@ -173,6 +188,33 @@ public:
     // altimeter; each device clears its own when its port closes, so the thread attaches it again.
     std::atomic<bool> m_weatherAttached{false};
     std::atomic<bool> m_laserAttached{false};
+    // The laser altimeter the device-attach thread attached; the tick polls it while it is open.
+    // Null until one was attached.
+    std::atomic<CAltivexDev*> m_attachedLaser{nullptr};
+
+    // ---- Device-attach thread ----
+    // Its waits: the start after the first update (window timer 2) and the pause between
+    // passes. Set before the first update.
+    struct AttachTiming {
+        uint32_t startMs = 2000;
+        uint32_t periodMs = 5000;
+    };
+    AttachTiming m_attachTiming;
+    // Starts the thread that attaches the auxiliary port's device every period, then kills
+    // window timer 2. Nothing while one runs.
+    void StartDeviceAttachThread();
+    // Ends the thread's loop, wakes it from its pause and waits until its pass in progress is
+    // over: the thread never runs on a view that is gone.
+    void StopDeviceAttachThread();
+    bool IsDeviceAttachThreadRunning() const { return m_attachThread != nullptr; }
+    // The thread's loop: a pass, then the pause, until stopped.
+    void RunDeviceAttachLoop();
+    // Passes the thread has made since it started.
+    int GetAttachPassCount() const { return m_attachPasses.load(); }
+    // Attach threads of every view that have not yet ended.
+    static int RunningDeviceAttachThreads();
+    // Test seam: the thread's next pass comes now, not after its pause.
+    void WakeDeviceAttachThreadForTest() { m_attachWake.SetEvent(); }
     // This machine's first IPv4 address (dotted) and host name, for the IP job report: 0 when
     // both were read, -1 (both empty) when sockets, the host name or the resolver failed.
     int ReadLocalAddresses();
@@ -192,7 +234,8 @@ public:
     std::atomic<bool> m_startupComplete{false};
 
     // ---- Settings: [SwathView] and [Lightbar] ----
-    // The six display values, kept twice: as stored, and as in force.
+    // The six display values, kept twice: as stored, and as in force. The user-interface thread
+    // writes them under the camera lock; the draw thread reads them only under it.
     struct DisplayBlock {
         int32_t upMode = 1;         // 0 AB Line Up, 1 Course Up, 2 North Up
         int32_t screenMotion = 0;   // 0 Aircraft Stationary, 1 Background Stationary
@@ -211,6 +254,8 @@ public:
     void ResetLedHdgAngDefaults();
     // 0 Auto (the map fits itself), 1 Preset (the preset scale); the previous working mode.
     int SetScaleMode(int mode);
+    // The working display values; on the draw thread read only through this copy.
+    DisplayBlock GetWorkingBlock() const;
     // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
     // is the same quantity in the centre windows' list (LFK_NULL for none).
     bool IsFieldKindInUse(int kind, int centreKind) const;
@@ -224,15 +269,124 @@ public:
     std::atomic<float> m_ledHdgAng[kLedHdgAngCount] = {};
     // The first ViewIniVersion read in this run; -1 before any.
     int m_firstIniVersion = -1;
-    double m_scaleRatio = 2000.0;
-    double m_presetScaleRatio = 2000.0;
-    int m_displayMode = 5;
-    bool m_fitFlag = false;
-    // The AutoZoom value a guidance hold displaced; saved in its place while the hold lasts.
+    // The AutoZoom value a guidance hold or a target navigation displaced; saved in its place
+    // while the hold lasts, and put back when the navigation is cancelled.
     uint8_t m_keptAutoZoom = 0;
+    // The map scale kept as a target navigation began (the keypad keeps it), applied again when
+    // the navigation is cancelled; 0 while none is kept.
+    std::atomic<double> m_keptScale{0.0};
     // "GuideWin" and "FastScreen", stored as Y or N.
     bool m_guideWin = true;
     bool m_fastScreen = true;
+
+
+    // ---- Camera: where the map looks and how far it is zoomed ----
+    // The camera's state (centre, scales, display mode and its flags), the layout rectangles,
+    // the visible box and the two display blocks are written by the draw thread (the camera
+    // update at the start of every frame) and by the user-interface thread (zoom, scale and
+    // mode commands, settings, resizing): they sit behind the camera lock. An operation that
+    // needs the model lock too takes it first; the camera lock alone is never held while
+    // calling out. Commands that change the mode or the scale first wait for a frame being drawn
+    // to end, unless they run on the draw thread itself.
+    static constexpr double kMaxScale = 3000000.0;
+    static constexpr double kMinScaleFloor = 500.0;
+    // Automatic zooming in stops at 1.2 times this.
+    static constexpr double kAutoZoomFloor = 2000.0;
+    // Display modes: 0 free, 1-4 and 6-9 one pan step that way, 5 follow the aircraft, 10 fit
+    // the prescription map, 11 the log shown, 12 the job polygon of the polygon index, 13 all.
+    static constexpr int kModeFree = 0;
+    static constexpr int kModeFollow = 5;
+    static constexpr int kModeFitMap = 10;
+    static constexpr int kModeFitLog = 11;
+    static constexpr int kModeFitPolygon = 12;
+    static constexpr int kModeFitAll = 13;
+
+    // The draw thread, once a frame: auto-zoom, the screen anchor, the centre by the display
+    // mode, then the scale onto the transform.
+    void UpdateCamera();
+    // Degrees the map is turned by, for the working UpMode: AB Line Up, Course Up, North Up.
+    double GetMapRotation() const;
+    // The scale ratio, held between the minimum scale and 1:3,000,000, onto the transform.
+    void SetMapScale(double ratio);
+    // An explicit zoom: the ratio becomes the preset scale and the scale mode Preset.
+    void SetScale(double ratio);
+    // Rescale and full-redraw flags, the visible box again, a redraw, the scale-change tick.
+    void MarkRescale();
+    void ZoomIn();
+    void ZoomOut();
+    void SetAutoScale();
+    // The tool bar hidden again; the camera has nothing to do.
+    void OnViewReactivated() {}
+    // The stored Scale Ratio as a preset scale.
+    void ApplyPresetScale();
+    // 1-4, 6-9, 0 and 10-13 are taken as they are; 5 steps the cycle of follow and fit modes.
+    void SetMapDisplayMode(int mode);
+    // The scale that fits the box and its middle as the centre; nothing for an invalid box.
+    void FitToBox(const LOCRECT& box);
+    // The scale ratio at which the box fills the map with a margin.
+    double ScaleToFitBox(const LOCRECT& box) const;
+
+    double GetScaleRatio() const;
+    double GetPresetScaleRatio() const;
+    double GetMinScale() const;
+    int GetDisplayMode() const;
+    bool IsFitPending() const;
+    int GetPolygonIndex() const;
+    // The job polygon display mode 12 fitted last: its id (-1 for none) and name.
+    int GetFittedPolygonId() const;
+    std::string GetFittedPolygonName() const;
+    tagLOC2 GetMapCentre() const;
+    // The text of the mode that the next cycle step would show; worked out at every change of
+    // the display mode, shown nowhere.
+    std::string GetNextModeText() const;
+    uint32_t GetScaleChangeTick() const;
+    // Set by the fit test; the next auto-zoom step takes them.
+    std::atomic<uint8_t> m_zoomOutRequest{0};
+    std::atomic<uint8_t> m_zoomInRequest{0};
+    // The scale changed: the grid works out its spacing again. Full redraw: the next frame
+    // selects the coverage again and draws every layer.
+    std::atomic<bool> m_rescale{false};
+    std::atomic<bool> m_fullRedraw{false};
+    // The map's rotation for the frame being drawn (degrees), and the heading of the A/B line
+    // the map draws the guidance of; both set by the draw thread.
+    std::atomic<double> m_mapRotation{0.0};
+    std::atomic<double> m_guidanceLineHeading{0.0};
+
+    // ---- Visible box and the auto-scale fit ----
+    // The latitude/longitude box the map shows, with a margin.
+    void ComputeVisibleBounds();
+    LOCRECT GetVisibleBox() const;
+    // A rectangle narrower or lower than minimum takes exactly that size about its centre.
+    static void EnsureMinRectSize(RECT& rect, int minimum);
+    // Whether the map should zoom out (something to show lies off it) or in (everything lies
+    // well inside): raises the zoom requests. The draw thread, with the coverage selection.
+    void CheckAutoScaleFit();
+    // A usable A, B or C point of any A/B line of the current pattern lies inside the quad.
+    bool PatternPointsInQuad(const tagLOC2 (&quad)[4]) const;
+    // Edges count as overlap.
+    static bool LocRectsOverlap(const LOCRECT& a, const LOCRECT& b);
+    // The box of the box radius about the map centre.
+    void ComputeCentreBox(LOCRECT& out) const;
+    static bool BoxesOverlap(const LOCRECT& a, const LOCRECT& b);
+    static bool IsInsideBox(const tagLOC2& point, const LOCRECT& box);
+    // The box around the current swath of an A/B line, 150 m wider on every side; the last one
+    // is reused for ten further calls with the same line and swath number. The draw thread.
+    LOCRECT ComputeSwathBox(const ABLINE& line);
+    // The quads of the last fit test, corners left-top, right-top, right-bottom, left-bottom.
+    void GetFitQuads(tagLOC2 (&outer)[4], tagLOC2 (&inner)[4]) const;
+    bool AreObjectsPresent() const { return m_objectsPresent; }
+    // Metres from the map centre to each side of the centre box.
+    double m_boxRadius = 125.0;
+    // The coverage strips selected for drawing, as strip numbers of the document (a coverage
+    // reset frees the strips between two selections, so no pointer is kept), with the count in
+    // use; the render pipeline grows the array. The draw thread's.
+    std::vector<int> m_selectedStrips;
+    int m_selectedCount = 0;
+
+    // ---- Figures of the compass group: north, prescription-map and wind arrows ----
+    SFigure m_northArrow;
+    SFigure m_pmapArrow;
+    SFigure m_windArrow;
 
     // ---- Guidance distances ----
     // The published fix: false when it cannot be read; copies its position into the aircraft
@@ -257,7 +411,10 @@ public:
     // Which guidance the map and the lightbar follow: 1 the pattern's swaths, 3 a two-point
     // guidance line, 4 a leg.
     std::atomic<int> m_guidanceMode{1};
+    // The aircraft's copy of the published fix. The user-interface thread writes it under the
+    // fix lock; other threads read it with GetAircraftPosition.
     tagLOC3 m_aircraft;
+    tagLOC3 GetAircraftPosition() const;
     std::atomic<float> m_course{0.0f};
     float m_groundSpeed = 0.0f;
     tagLOC2 m_boomLeft;
@@ -307,6 +464,11 @@ public:
     void RunTelemetryStep();
     // Timer 7's third tick: the lightbar's upper and lower bar set solid or segmented.
     void SendBarModes();
+    // Timer 3: for 10 s from its first call, a message at the top of the map says the attached
+    // laser works while it is alive.
+    void RunLaserStatusStep();
+    // That message's window; null when there is none.
+    SMsgBox* GetLaserMessageWindow() const { return m_laserMessage.get(); }
     // The window-timer handler.
     void OnTimer(uintptr_t id);
 
@@ -359,6 +521,12 @@ private:
         return field;
     }
     void SendReceiverCommand(const std::string& text);
+    // One pass of the device-attach thread, and its steps.
+    void RunDeviceAttachPass(CDeviceRegistry* registry, bool& firstAdoption);
+    void FreeAuxiliaryPort(CDeviceRegistry& registry);
+    void AttachSatelliteModem(CDeviceRegistry& registry);
+    void AttachLaser(CDeviceRegistry& registry);
+    void AttachWeatherProbe(CDeviceRegistry& registry, bool& firstAdoption);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
     mutable std::mutex m_statusLock;
@@ -387,6 +555,16 @@ private:
     std::mutex m_flowStatusCycle;
     bool m_laserStepStarted = false;
     uint32_t m_laserStepStart = 0;
+    std::unique_ptr<SMsgBox> m_laserMessage;
+
+    // The device-attach thread. The run flag is set before it starts, so a stop that comes
+    // first is kept; the wake event ends its pause early.
+    CWinThread* m_attachThread = nullptr;
+    std::atomic<bool> m_attachRun{false};
+    CEvent m_attachWake{false, false};
+    std::atomic<int> m_attachPasses{0};
+    // When the weather probe is next polled.
+    STimer m_weatherPollTimer;
 
     // The loop's periodic steps, due at the first tick.
     STimer m_statusStepTimer;
@@ -413,10 +591,11 @@ private:
     RECT m_mapRect{};
     RECT m_followRect{};
     bool m_firstPaint = true;
-    bool m_rescale = false;
     bool m_settingsLoaded = false;
     std::atomic<bool> m_bufferMade{false};
     std::atomic<int> m_paintCopies{0};
+    // The first of the view's 14-pixel Arial fonts (weight 600), made by the first update.
+    CFont m_smallFont;
     CDC m_memDC;
     CBitmap m_bitmap;
     CBitmap* m_oldBitmap = nullptr;
@@ -440,6 +619,59 @@ private:
 
     mutable std::mutex m_fixLock;
     SPosGps m_currentFix;
+
+    // Camera.
+    mutable std::recursive_mutex m_cameraLock;
+    // The model lock, then the camera lock: the order every camera operation takes them in.
+    class CameraGuard {
+    public:
+        explicit CameraGuard(const CVelmoraView& view) : m_model(GetModelLock()), m_camera(view.m_cameraLock) {}
+
+    private:
+        ModelLockGuard m_model;
+        std::lock_guard<std::recursive_mutex> m_camera;
+    };
+    bool IsDrawThread() const { return std::this_thread::get_id() == m_drawThreadId.load(); }
+    // Waits for a frame being drawn to end, unless the draw thread itself asks.
+    void WaitForFrameEnd(int timeoutMs);
+    // The auto-zoom step: whether it changed the scale.
+    bool AutoZoomStep();
+    void FollowAircraft();
+    void RecentreStep(double angle);
+    void PanStep(POINT anchor, int mode);
+    // The mode the cycle goes to from mode x, and the text that names it.
+    int NextCycleMode(int x) const;
+    std::string CycleModeText(int mode) const;
+    // The polygon popup is open with its window hidden while ZOOM PAN mode is off.
+    static bool IsPopupHiddenOutsideZoom(bool* open = nullptr);
+    POINT GetScreenAnchor() const;
+    static double ComputeMinScale();
+    std::atomic<std::thread::id> m_drawThreadId{};
+    double m_scaleRatio = 2000.0;
+    double m_presetScaleRatio = 2000.0;
+    double m_lastAppliedScale = 0.0;
+    double m_cycleScale = 2000.0;
+    double m_minScale = kMinScaleFloor;
+    tagLOC2 m_centre;
+    int m_displayMode = kModeFollow;
+    bool m_fitFlag = false;
+    int m_polygonIndex = 0;
+    int m_fittedPolygonId = -1;
+    std::string m_fittedPolygonName;
+    std::string m_nextModeText;
+    uint32_t m_zoomOutTick = 0;
+    uint32_t m_zoomInTick = 0;
+    uint32_t m_scaleChangeTick = 0;
+    LOCRECT m_visibleBox;
+    tagLOC2 m_outerQuad[4];
+    tagLOC2 m_innerQuad[4];
+    std::atomic<bool> m_objectsPresent{false};
+    struct SwathBoxCache {
+        const ABLINE* line = nullptr;
+        int swathNumber = 0;
+        int reuses = 0;
+        LOCRECT box;
+    } m_swathBox;
 };
 
 // The map view; null while there is none. Every dialog refreshes it as it opens.
@@ -453,6 +685,8 @@ extern double g_LastFixTime;
 
 // The current document's map view; null when there is no main window or no document.
 CVelmoraView* FindMapView();
+// The main frame's active view when it is the map view, else null.
+CVelmoraView* GetActiveMapView();
 // g_pView becomes the current document's map view; written only when it changes, as other
 // threads read it.
 void RefreshMapView();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
@@ -56,9 +57,13 @@ bool CVelmoraView::ReadAircraftFix()
     if (!gps || gps->GetPublishedFix(fix, INFINITE) != 0)
         return false;
     SetCurrentFix(fix);
-    m_aircraft.latitude = fix.latitude;
-    m_aircraft.longitude = fix.longitude;
-    m_aircraft.altitude = fix.altitude;
+    {
+        // The camera reads the aircraft on the draw thread.
+        std::lock_guard<std::mutex> lock(m_fixLock);
+        m_aircraft.latitude = fix.latitude;
+        m_aircraft.longitude = fix.longitude;
+        m_aircraft.altitude = fix.altitude;
+    }
     if (!IsUsableLoc(m_aircraft))
         return false;
     m_course = fix.heading;

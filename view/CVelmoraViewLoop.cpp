@@ -9,6 +9,7 @@
 #include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
 #include "app/UnitSettings.h"
+#include "devices/CAltivexDev.h"
 #include "devices/CDeviceRegistry.h"
 #include "devices/SGps.h"
 #include "flow/CFlowControl.h"
@@ -21,8 +22,10 @@
 #include "platform/kernel/MultimediaTimer.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinDef.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/WinGdi.h"
 #include "telemetry/CTelemetryManager.h"
+#include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CLightbar.h"
 #include "view/CPPIO.h"
@@ -47,6 +50,11 @@ constexpr uint32_t kWatchdogPeriodMs = 2500;
 constexpr int kReconnectPeriodMs = 650;
 constexpr uint32_t kStaleRepaintMs = 10000;
 constexpr uint32_t kLaserMessageMs = 10000;
+constexpr int kWeatherPollMs = 1000;
+// The laser-status message: its text while the attached laser is alive, and where its window
+// sits, right of the map's centre.
+constexpr const char* kLaserWorkingText = "Altivex connected and functioning properly.";
+constexpr int kLaserMessageOffset = 154;
 constexpr int kFlowStatusRefreshMs = 2000;
 constexpr int kDiffReceiverOwn = 0;
 
@@ -112,7 +120,7 @@ void CVelmoraView::OnTimer(uintptr_t id)
         return;
     switch (id) {
     case kAttachTimer:
-        KillTimer(kAttachTimer);
+        StartDeviceAttachThread();
         return;
     case kRouteTimer:
         m_defaultRoute = HasDefaultRoute();
@@ -121,17 +129,9 @@ void CVelmoraView::OnTimer(uintptr_t id)
             SendBarModes();
         }
         return;
-    case kLaserTimer: {
-        // No attached laser reports here yet: the step only ends itself after its 10 s.
-        const uint32_t now = GetTickCount();
-        if (!m_laserStepStarted) {
-            m_laserStepStarted = true;
-            m_laserStepStart = now;
-        }
-        if (now - m_laserStepStart >= kLaserMessageMs)
-            KillTimer(kLaserTimer);
+    case kLaserTimer:
+        RunLaserStatusStep();
         return;
-    }
     default:
         break;
     }
@@ -140,8 +140,16 @@ void CVelmoraView::OnTimer(uintptr_t id)
         UpdateOnNewFix();
     }
 
-    if (CDeviceRegistry* registry = GetDeviceRegistry())
+    if (CAltivexDev* laser = m_attachedLaser.load(); laser && laser->IsOpen())
+        laser->Poll();
+    CDeviceRegistry* registry = GetDeviceRegistry();
+    if (registry)
         registry->CheckTimeouts();
+    if (theApp.m_weatherDevice.load() && m_weatherPollTimer.IsExpired()) {
+        if (CDevice* probe = registry ? registry->FindDevice("AIMMS20") : nullptr; probe && probe->IsOpen())
+            probe->Poll();
+        m_weatherPollTimer.Set(kWeatherPollMs);
+    }
 
     if (m_statusStepTimer.IsExpired()) {
         m_statusStepTimer.Set(kStatusPeriodMs);
@@ -171,6 +179,42 @@ void CVelmoraView::SendBarModes()
             g_PPIO.Wait(100);
         }
     }
+}
+
+void CVelmoraView::RunLaserStatusStep()
+{
+    const uint32_t now = GetTickCount();
+    if (!m_laserStepStarted) {
+        m_laserStepStarted = true;
+        m_laserStepStart = now;
+    }
+    if (now - m_laserStepStart >= kLaserMessageMs) {
+        KillTimer(kLaserTimer);
+        m_laserMessage.reset();
+        return;
+    }
+    CAltivexDev* laser = m_attachedLaser.load();
+    const std::string text = laser && laser->IsAlive() ? kLaserWorkingText : "";
+    if (m_laserMessage && m_laserMessage->m_hWnd) {
+        m_laserMessage->SetText(text);
+        return;
+    }
+    if (text.empty())
+        return;
+    // The confirmation colours, green on black: the palette has no entries 10 and 11, and past
+    // its end both colours would be black.
+    m_laserMessage = std::make_unique<SMsgBox>(text, PickDayNightEntry(MessageColours, 8),
+                                               PickDayNightEntry(MessageColours, 9), this,
+                                               m_smallFont.m_hObject ? &m_smallFont : nullptr);
+    if (!m_laserMessage->m_hWnd || !m_hWnd)
+        return;
+    CRect view;
+    GetWindowRect(&view);
+    CRect box;
+    m_laserMessage->GetWindowRect(&box);
+    const int centre = (view.left + view.right) / 2 + kLaserMessageOffset;
+    m_laserMessage->SetWindowPos(nullptr, centre - box.Width() / 2, view.top, 0, 0,
+                                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CVelmoraView::RunTelemetryStep()

@@ -18,7 +18,7 @@
 uint32_t DelayComp = 125;
 uint8_t ManualAdvance = 1;
 int32_t Units = 0;
-uint8_t AutoZoom = 0;
+std::atomic<uint8_t> AutoZoom{0};
 uint8_t ShowLL = 0;
 int32_t CoordinatesFormat = 0;
 
@@ -57,6 +57,7 @@ const char* const kCoordinateFormats[] = {"DDD.DDDDDDD", "DDDMM.MMMMM", "DDDMMSS
 // The table's own copies of the values the view keeps in its blocks or as atomics.
 int32_t t_viewIniVersion = 0;
 double t_fwdPrediction = 0.5;
+uint8_t t_autoZoom = 0;
 int32_t t_upMode = 1;
 int32_t t_screenMotion = 0;
 double t_zoomFactor = 100.0;
@@ -73,7 +74,7 @@ std::vector<INIITEM> SwathViewTable(int32_t* fields)
         {"DelayComp", INI_ULONG, &DelayComp, "125", 0, 0, "0", "5000"},
         {"ManualAdvance", INI_BOOL, &ManualAdvance, "T", 0, 0, nullptr, nullptr},
         {"Units", INI_INT, &Units, "0", 0, 0, nullptr, nullptr},
-        {"AutoZoom", INI_BOOL, &AutoZoom, "F", 0, 0, nullptr, nullptr},
+        {"AutoZoom", INI_BOOL, &t_autoZoom, "F", 0, 0, nullptr, nullptr},
         {"ShowLL", INI_BOOL, &ShowLL, "F", 0, 0, nullptr, nullptr},
         {"UpMode", INI_ENUM, &t_upMode, "Course Up", kUpModes, 0, nullptr, nullptr},
         {"Screen Motion", INI_ENUM, &t_screenMotion, "Aircraft Stationary", kScreenMotions, 0, nullptr, nullptr},
@@ -180,35 +181,22 @@ void CVelmoraView::ResetLedHdgAngDefaults()
         m_ledHdgAng[i] = HdgAngDefault(i + 1);
 }
 
-int CVelmoraView::SetScaleMode(int mode)
-{
-    WaitWhileRendering(800);
-    const int previous = m_working.scaleMode;
-    if (mode == 0) {
-        m_working.scaleMode = 0;
-        AutoZoom = 1;
-        m_displayMode = 5;
-        m_fitFlag = true;
-    } else {
-        m_working.scaleMode = 1;
-        AutoZoom = 0;
-        m_scaleRatio = m_presetScaleRatio;
-    }
-    return previous;
-}
-
 void CVelmoraView::ResetViewDefaults()
 {
     Disp_Field[0] = DFK_VOLSPRAYED;
     Disp_Field[1] = DFK_FLOWRATE;
-    m_saved.upMode = 1;
-    m_saved.screenMotion = 1;
-    m_saved.zoomFactor = 1.0;
-    m_saved.panFactor = 0.5;
-    m_saved.scaleRatio = 2000.0;
-    m_scaleRatio = 2000.0;
-    m_presetScaleRatio = 2000.0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+        m_saved.upMode = 1;
+        m_saved.screenMotion = 1;
+        m_saved.zoomFactor = 1.0;
+        m_saved.panFactor = 0.5;
+        m_saved.scaleRatio = 2000.0;
+        m_scaleRatio = 2000.0;
+        m_presetScaleRatio = 2000.0;
+    }
     SetScaleMode(0);
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
     m_working = m_saved;
 }
 
@@ -243,6 +231,7 @@ void CVelmoraView::SerializeViewSettings(bool load)
         if (m_firstIniVersion < 0)
             m_firstIniVersion = t_viewIniVersion;
         FwdPrediction = t_fwdPrediction;
+        AutoZoom = t_autoZoom;
         if (t_viewIniVersion < 1) {
             t_zoomFactor /= 100.0;
             t_panFactor /= 100.0;
@@ -256,12 +245,15 @@ void CVelmoraView::SerializeViewSettings(bool load)
         }
         if (g_LightbarHoldMs < 1000)
             g_LightbarHoldMs = 1000;
-        m_saved.upMode = t_upMode;
-        m_saved.screenMotion = t_screenMotion;
-        m_saved.zoomFactor = t_zoomFactor;
-        m_saved.panFactor = t_panFactor;
-        m_saved.scaleRatio = t_scaleRatio;
-        m_saved.scaleMode = t_scaleMode;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+            m_saved.upMode = t_upMode;
+            m_saved.screenMotion = t_screenMotion;
+            m_saved.zoomFactor = t_zoomFactor;
+            m_saved.panFactor = t_panFactor;
+            m_saved.scaleRatio = t_scaleRatio;
+            m_saved.scaleMode = t_scaleMode;
+        }
         if (t_viewIniVersion < 3) {
             static const int kOldDefaults[5] = {14, 18, 7, 29, 31};
             for (int i = 0; i < 5; ++i)
@@ -280,11 +272,9 @@ void CVelmoraView::SerializeViewSettings(bool load)
     t_panFactor = m_saved.panFactor;
     t_scaleRatio = m_saved.scaleRatio;
     t_scaleMode = m_saved.scaleMode;
-    const uint8_t autoZoom = AutoZoom;
-    if (g_pDoc && g_pDoc->m_guidanceHold)
-        AutoZoom = m_keptAutoZoom;
+    // A guidance hold displaced the auto-zoom it kept: that is the pilot's setting.
+    t_autoZoom = g_pDoc && g_pDoc->m_guidanceHold ? m_keptAutoZoom : AutoZoom.load();
     ini.WriteTable(table.data());
-    AutoZoom = autoZoom;
     WritePrivateProfileString("SwathView", "GuideWin", m_guideWin ? "Y" : "N", plat::ProfileFile());
     WritePrivateProfileString("SwathView", "FastScreen", m_fastScreen ? "Y" : "N", plat::ProfileFile());
     SerializeLightbarSettings(false);

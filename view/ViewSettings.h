@@ -3,13 +3,15 @@
 // The view loads and saves them with its own; the lightbar, the data fields, the number
 // formatting and the camera read them. Written on the user-interface thread when the settings
 // load or a setup page commits; read by the draw and parallel-port threads as plain values.
+#include <atomic>
 #include <cstdint>
 
 // [SwathView]
 extern uint32_t DelayComp;          // receiver delay compensation, milliseconds
 extern uint8_t ManualAdvance;
 extern int32_t Units;
-extern uint8_t AutoZoom;            // set while the map scales itself
+// Set while the map scales itself. The camera reads and writes it on the draw thread too.
+extern std::atomic<uint8_t> AutoZoom;
 extern uint8_t ShowLL;
 extern int32_t CoordinatesFormat;   // 0 DDD.DDDDDDD, 1 DDDMM.MMMMM, 2 DDDMMSS.SSS
 

@@ -164,6 +164,9 @@ uint32_t AttributesOf(const struct stat& st, const std::string& name)
         attributes |= FILE_ATTRIBUTE_READONLY;
     if (name.size() > 1 && name[0] == '.' && name != "..")
         attributes |= FILE_ATTRIBUTE_HIDDEN;
+    // Pipes, sockets, devices and dangling links are no documents: reading a pipe would hang.
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode))
+        attributes |= FILE_ATTRIBUTE_SYSTEM;
     return attributes;
 }
 

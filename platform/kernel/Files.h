@@ -19,7 +19,8 @@ constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x20;
 constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
-// READONLY when the owner may not write, DIRECTORY, HIDDEN for dot names, ARCHIVE for files.
+// READONLY when the owner may not write, DIRECTORY, HIDDEN for dot names, ARCHIVE for files,
+// SYSTEM for what is neither a file nor a folder (pipes, sockets, devices).
 uint32_t GetFileAttributes(const std::string& path);
 // Only READONLY has an effect: set, nobody may write; clear, the owner may.
 bool SetFileAttributes(const std::string& path, uint32_t attributes);

@@ -6,8 +6,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -219,16 +222,40 @@ int send(SOCKET s, const char* data, int length, int flags)
 {
     if (length < 0)
         return FailWith(WSAEINVAL);
+    // The send time-out bounds the whole call, as Winsock's does: a peer that takes a byte now
+    // and then must not hold the sender for longer than that. The system's own time-out would
+    // start again with every piece it sends.
+    timeval limit{};
+    socklen_t limitLength = sizeof(limit);
+    const bool timed = ::getsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limit, &limitLength) == 0 &&
+                       (limit.tv_sec > 0 || limit.tv_usec > 0);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::seconds(limit.tv_sec) + std::chrono::microseconds(limit.tv_usec);
     int sent = 0;
     while (sent < length) {
+        if (timed) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return FailWith(WSAETIMEDOUT);
+            // A shutdown of s from another thread wakes this wait too.
+            pollfd p{s, POLLOUT, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left, INT_MAX)));
+            if (ready < 0 && errno != EINTR)
+                return FailFromErrno(errno);
+            if (ready <= 0)
+                continue;
+        }
         const ssize_t n = ::send(s, data + sent, static_cast<size_t>(length - sent),
-                                 flags | MSG_NOSIGNAL);
+                                 flags | MSG_NOSIGNAL | (timed ? MSG_DONTWAIT : 0));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            // On a blocking socket this is the send time-out running out.
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (timed)
+                    continue;  // the deadline decides
                 return FailWith(WSAETIMEDOUT);
+            }
             return FailFromErrno(errno);
         }
         sent += static_cast<int>(n);

@@ -91,8 +91,8 @@ int connect(SOCKET s, const sockaddr* address, int length);
 // SOCKET_ERROR.
 int send(SOCKET s, const char* data, int length, int flags);
 // SOL_SOCKET options with their Winsock values: SO_SNDTIMEO and SO_RCVTIMEO take a 32-bit count
-// of milliseconds (0: wait for ever). A send that makes no progress for that long fails with
-// 10060. Other options go to the system as given.
+// of milliseconds (0: wait for ever). A send that has not sent every byte within that long
+// fails with 10060, however much it sent meanwhile. Other options go to the system as given.
 int setsockopt(SOCKET s, int level, int name, const char* value, int length);
 // how: SD_RECEIVE, SD_SEND or SD_BOTH. Also wakes a thread blocked in connect or send on s.
 int shutdown(SOCKET s, int how);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ui/Window.h"
+#include "platform/ui/backend/Backend.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ void SetModalHook(ModalHook hook)
     Hook() = std::move(hook);
 }
 }  // namespace plat
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
@@ -145,6 +148,9 @@ bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, boo
 {
     uint32_t style = t.style;
     uint32_t exStyle = t.exStyle | ((style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+    // A first top-level window is placed on the screen it brings up, not on a guess of it.
+    if (!(style & WS_CHILD) && !plat::backend::Start())
+        return false;
     RECT r{0, 0, plat::DialogUnitsToPixelsX(t.cx), plat::DialogUnitsToPixelsY(t.cy)};
     AdjustWindowRectEx(&r, style, false, exStyle);
     int w = r.right - r.left, h = r.bottom - r.top;

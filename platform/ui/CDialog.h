@@ -13,6 +13,8 @@
 class CDialog;
 
 class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+
 public:
     CDialog() = default;
     explicit CDialog(unsigned templateId, CWnd* parent = nullptr);

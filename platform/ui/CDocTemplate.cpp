@@ -64,11 +64,11 @@ CFrameWnd* CDocTemplate::CreateNewFrame(CDocument* document)
     context.m_pCurrentDoc = document;
     context.m_pNewViewClass = m_pViewClass;
     context.m_pNewDocTemplate = this;
-    // A frame whose window fails deletes itself as its window goes.
-    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context)) {
-        plat::Trace("document template " + std::to_string(m_nIDResource) + ": the frame could not be made");
+    // A frame whose window fails deletes itself as its window goes. Its own creation refused
+    // (the program's frame does so on purpose): the caller hears it from the result, and the
+    // program says why where it has something to say.
+    if (!frame->LoadFrame(m_nIDResource, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, &context))
         return nullptr;
-    }
     return frame;
 }
 

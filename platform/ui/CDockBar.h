@@ -11,6 +11,7 @@ public:
 
     // A hidden child of parent, empty until something is moved in.
     bool Create(CWnd* parent, unsigned id);
+    using CWnd::Create;
 
     const bool m_bFloating;
 

@@ -29,6 +29,7 @@ public:
     // The bar as a child of parent, whose frame receives its commands; the CBRS_ bits of
     // style are the bar's own, the rest the window's.
     bool Create(CWnd* parent, uint32_t style = WS_CHILD | WS_VISIBLE | CBRS_TOP, unsigned id = AFX_IDW_TOOLBAR);
+    using CWnd::Create;
     // The buttons of the resource, in one row; false without such a resource (the faces may
     // be missing: the buttons are then plain).
     bool LoadToolBar(unsigned resourceId);

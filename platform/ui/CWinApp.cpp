@@ -1,9 +1,14 @@
 #include "platform/ui/CWinApp.h"
 
+#include <cstdio>
+
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CCommandLineInfo.h"
 #include "platform/ui/CDocTemplate.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/CloseRequest.h"
+#include "platform/ui/CloseSignals.h"
+#include "platform/ui/backend/Backend.h"
 
 namespace {
 
@@ -46,6 +51,10 @@ int CWinApp::Run()
     bool idle = true;
     MSG msg;
     for (;;) {
+        // A close asked for from outside reaches the main window from here, between two
+        // messages, never inside a handler that is still running.
+        if (plat::TakeCloseRequest() && m_pMainWnd)
+            m_pMainWnd->PostMessage(WM_CLOSE, 0, 0);
         while (idle && !::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
             idle = OnIdle(idleCount++);
         if (!plat::PumpMessage(&msg))
@@ -144,6 +153,14 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
+    // The screen first: without one the program says so and ends before it holds anything,
+    // and every window, the first included, is placed on the screen as it really is.
+    if (!plat::backend::Start()) {
+        std::fprintf(stderr, "%s\n", plat::backend::StartFailure().c_str());
+        return 1;
+    }
+    CloseSignals signals;
+    plat::TakeCloseRequest();  // one left by an earlier run in this process
     std::vector<std::string> params;
     for (int i = 1; i < argc; ++i)
         params.emplace_back(argv[i] ? argv[i] : "");
@@ -151,7 +168,9 @@ int AfxWinMain(int argc, char** argv)
     if (!app->InitInstance()) {
         if (app->m_pMainWnd)
             app->m_pMainWnd->DestroyWindow();
-        return app->ExitInstance();
+        // A refused start is no success, whatever the shut-down returns.
+        const int code = app->ExitInstance();
+        return code != 0 ? code : 1;
     }
     return app->Run();
 }

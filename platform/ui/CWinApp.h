@@ -72,6 +72,8 @@ private:
 
 // The application object; null before it is built and after it is gone.
 CWinApp* AfxGetApp();
-// The program's main: InitInstance, then Run; on a failed start the main window (if any) is
-// destroyed and ExitInstance gives the result. -1 without an application object.
+// The program's main: starts the screen, then InitInstance, then Run, with SIGTERM, SIGINT
+// and SIGHUP closing the program in order while it runs. Without a screen: one line on stderr
+// and 1. On a failed start the main window (if any) is destroyed, ExitInstance runs and the
+// result is its code, or 1 when that is 0. -1 without an application object.
 int AfxWinMain(int argc, char** argv);

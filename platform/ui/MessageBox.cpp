@@ -123,6 +123,10 @@ std::deque<QueuedBox> g_queuedBoxes;
 
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, uint32_t type)
 {
+    // The text is measured in the screen's fonts: the box brings the screen up first when it is
+    // the program's first window (a second copy's refusal).
+    if (!plat::backend::Start())
+        return SafeAnswer(type);
     std::vector<ButtonRow> buttons = ButtonsOf(type);
     RECT t = MeasureText(text);
     int textW = std::max<int>(t.right - t.left, 1), textH = std::max<int>(t.bottom - t.top, 1);

@@ -1,5 +1,6 @@
 #include "platform/ui/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -33,22 +34,39 @@ int MulDiv(int v, int num, int den)
 
 }  // namespace
 
-std::string DefaultPictureFolder()
+namespace {
+
+// "<resources>/pictures/<below>": under $VELMORA_RESOURCE_DIR, else the first resources folder
+// holding it from `from` upwards (the build tree keeps the resources above the programs).
+std::string FindPictureFolder(const std::filesystem::path& from, const std::string& below)
 {
     namespace fs = std::filesystem;
+    const fs::path relative = below.empty() ? fs::path("pictures") : fs::path("pictures") / below;
     if (const char* dir = std::getenv("VELMORA_RESOURCE_DIR"); dir && *dir)
-        return (fs::path(dir) / "pictures").string();
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    for (fs::path p = exe.parent_path(); !ec && !p.empty(); p = p.parent_path()) {
-        fs::path candidate = p / "resources" / "pictures";
+        return (fs::path(dir) / relative).string();
+    for (fs::path p = from; !p.empty(); p = p.parent_path()) {
+        fs::path candidate = p / "resources" / relative;
         std::error_code missing;  // a folder that is not there is no reason to stop looking
         if (fs::is_directory(candidate, missing))
             return candidate.string();
         if (p == p.root_path())
             break;
     }
-    return (exe.parent_path() / "resources" / "pictures").string();
+    return (from / "resources" / relative).string();
+}
+
+}  // namespace
+
+std::string DefaultPictureFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return FindPictureFolder(ec ? std::filesystem::path() : exe.parent_path(), "");
+}
+
+std::string LibraryPictureFolder(const std::string& nativeLibraryPath, const std::string& name)
+{
+    return FindPictureFolder(std::filesystem::path(nativeLibraryPath).parent_path(), name);
 }
 
 int DialogUnitsToPixelsX(int dlu)
@@ -120,6 +138,15 @@ void AddPictureFolder(const std::string& folder)
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     r.folders.push_back(folder);
+}
+
+void RemovePictureFolder(const std::string& folder)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = std::find(r.folders.begin(), r.folders.end(), folder);
+    if (it != r.folders.end())
+        r.folders.erase(it);
 }
 
 void SetPictureFoldersForTests(std::vector<std::string> folders)

@@ -83,6 +83,10 @@ struct AcceleratorTableRegistrar {
 std::vector<std::string> PictureFolders();
 std::string DefaultPictureFolder();
 void AddPictureFolder(const std::string& folder);
+void RemovePictureFolder(const std::string& folder);
+// The picture folder of a library's own pictures, "pictures/<name>" under
+// $VELMORA_RESOURCE_DIR, else under the resources folder found beside the library or above it.
+std::string LibraryPictureFolder(const std::string& nativeLibraryPath, const std::string& name);
 void SetPictureFoldersForTests(std::vector<std::string> folders);
 
 }  // namespace plat

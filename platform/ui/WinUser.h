@@ -743,6 +743,8 @@ constexpr uint32_t SPI_GETNONCLIENTMETRICS = 0x0029;
 constexpr uint32_t SPI_SETNONCLIENTMETRICS = 0x002A;
 constexpr uint32_t SPIF_SENDCHANGE = 0x0002;
 constexpr uint32_t WM_SETTINGCHANGE = 0x001A;
+// The screen's size changed: wParam the bits per pixel, lParam the new width and height.
+constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
 // GET fills `param` (a NONCLIENTMETRICS); SET takes the scroll-bar sizes from it and, with
 // SPIF_SENDCHANGE, tells every window (WM_SETTINGCHANGE) and has it repaint.
 bool SystemParametersInfo(uint32_t action, uint32_t uiParam, void* param, uint32_t winIni);

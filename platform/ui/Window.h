@@ -153,6 +153,11 @@ void SetClockForTests(std::function<uint32_t()> clock);
 
 // Called once when the screen has started on the user-interface thread.
 void OnUiStarted();
+// The screen's window was closed from outside (the desktop's close button, the window manager).
+void OnScreenCloseRequest();
+// The screen changed size: maximised windows fill it again and every top-level window is told
+// (WM_DISPLAYCHANGE), as after a change of display resolution.
+void OnScreenResized();
 
 // The message that asks a window to show the message boxes queued by MessageBoxOnUiThread;
 // DefWindowProc shows them over that window.

@@ -180,9 +180,13 @@ HWND SetFocus(HWND hwnd)
         return nullptr;  // a disabled window takes no focus
     Window* top = TopLevelOf(w);
     if (d.active != top->handle) {
-        // Hidden windows and windows that never activate (popups) take no focus.
-        if (!CanActivate(top))
+        // Hidden windows and windows that never activate (popups) take no focus. A control of
+        // a window not shown yet (a dialog in its initialisation) gets it when that activates.
+        if (!CanActivate(top)) {
+            if (top != w && !IsVisible(top))
+                top->dialogFocus = hwnd;
             return nullptr;
+        }
         g_focusFollows = true;
         ActivateWindow(top, WA_ACTIVE);
         g_focusFollows = false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
@@ -155,6 +156,33 @@ Window* HitChild(Window* w, POINT pt)
 void MaximizeHidden(Window* w)
 {
     ApplyState(w, ShowState::Maximized);
+}
+
+void OnScreenResized()
+{
+    std::vector<HWND> tops;
+    for (Window* t : TopLevels())
+        tops.push_back(t->handle);
+    const SIZE screen = Screen();
+    for (HWND h : tops) {
+        Window* w = FindLocal(h);
+        if (!w || StateOf(w) != ShowState::Maximized)
+            continue;
+        const RECT target = MaximizedRect(w);
+        WINDOWPOS wp;
+        wp.hwnd = h;
+        wp.x = target.left;
+        wp.y = target.top;
+        wp.cx = target.right - target.left;
+        wp.cy = target.bottom - target.top;
+        wp.flags = SWP_NOZORDER | SWP_NOACTIVATE;
+        SetRect(w, target, true);
+        CallWindow(h, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    }
+    for (HWND h : tops)
+        if (FindLocal(h))
+            CallWindow(h, WM_DISPLAYCHANGE, 32, MAKELPARAM(screen.cx, screen.cy));
+    MarkScreenDirty();
 }
 
 int FrameWidth(uint32_t style, uint32_t exStyle)

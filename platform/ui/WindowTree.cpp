@@ -277,8 +277,10 @@ HWND CreateWindowEx(uint32_t exStyle, const char* className, const char* windowN
     } else if (style & WS_CHILD) {
         return nullptr;  // a child needs its parent
     }
-    if (!parent)
-        backend::Start();  // the first top-level window brings up the screen on this thread
+    // The first top-level window brings up the screen on this thread; without a screen there
+    // is no top-level window.
+    if (!parent && !backend::Start())
+        return nullptr;
 
     Window* w = NewWindow(cls);
     HWND h = w->handle;

@@ -3,10 +3,11 @@
 // keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
 // stays dark); the start prompt's logo and aircraft; the start-up window's sky; the program's
 // icon; the faces of the main frame's tool bar; the arrow and delete glyphs of the on-screen
-// keypads, black on white, which the keypads colour for their buttons. Each is drawn in a
-// window of its size and saved as PNG.
+// keypads, black on white, which the keypads colour for their buttons; the utility library's
+// button faces. Each is drawn in a window of its size and saved as PNG.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -328,11 +329,99 @@ void AircraftPicture(CDC& dc, int width, int height)
     Aircraft(dc, kSky, width / 2, height / 2, 72);
 }
 
+// The utility library's button faces, drawn on the button face colour so they sit in the
+// button without a frame of their own: the file chooser's scroll and folder buttons (64 x 48)
+// and the on-screen keyboard's path characters, backspace and caret keys (40 x 36).
+constexpr int kChooserW = 64, kChooserH = 48;
+constexpr int kKeyW = 40, kKeyH = 36;
+
+void Plain(CDC& dc, int w, int h)
+{
+    dc.FillSolidRect(0, 0, w, h, kDay.face);
+}
+
+// An arrowhead pointing up (dir -1) or down (dir 1), its tip at (cx, tipY).
+void ArrowHead(CDC& dc, int cx, int tipY, int dir, int half)
+{
+    Shape(dc, kDay, {{cx, tipY}, {cx + half, tipY - dir * half}, {cx - half, tipY - dir * half}});
+}
+
+void ScrollFace(CDC& dc, int w, int h, int dir, bool twelve)
+{
+    Plain(dc, w, h);
+    const int cx = twelve ? 22 : w / 2;
+    const int tip = dir < 0 ? 6 : h - 6;
+    ArrowHead(dc, cx, tip, dir, 13);
+    if (twelve)
+        ArrowHead(dc, cx, tip - dir * 14, dir, 13);
+    else
+        Stroke(dc, kDay, {{cx, tip - dir * 12}, {cx, h / 2 - dir * 16}}, 7);
+    if (twelve)
+        Text(dc, kDay.ink, 22, "12", CRect(36, 0, w, h));
+}
+
+void Folder(CDC& dc, int x, int y, int w, int h)
+{
+    CBrush body(RGB(230, 190, 80));
+    CPen edge(PS_SOLID, 1, RGB(120, 90, 20));
+    CBrush* oldBrush = dc.SelectObject(&body);
+    CPen* oldPen = dc.SelectObject(&edge);
+    POINT shape[7] = {{x, y + 4}, {x + w / 3, y + 4}, {x + w / 3 + 4, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y + 4}};
+    dc.Polygon(shape, 7);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+void UpFolderFace(CDC& dc, int w, int h)
+{
+    Plain(dc, w, h);
+    Folder(dc, 6, 18, 40, 26);
+    ArrowHead(dc, 44, 4, -1, 10);
+    Stroke(dc, kDay, {{44, 12}, {44, 24}, {30, 24}}, 5);
+}
+
+void NewFolderFace(CDC& dc, int w, int h)
+{
+    Plain(dc, w, h);
+    Folder(dc, 6, 18, 40, 26);
+    Stroke(dc, kDay, {{50, 4}, {50, 24}}, 5);
+    Stroke(dc, kDay, {{40, 14}, {60, 14}}, 5);
+}
+
+void CharacterKey(CDC& dc, int w, int h, const char* text)
+{
+    Plain(dc, w, h);
+    Text(dc, kDay.symbol, 30, text, CRect(0, 0, w, h));
+}
+
+void BackspaceKey(CDC& dc, int w, int h)
+{
+    Plain(dc, w, h);
+    Shape(dc, kDay, {{4, h / 2}, {14, 8}, {w - 4, 8}, {w - 4, h - 8}, {14, h - 8}});
+    CPen pen(PS_SOLID, 3, kDay.face);
+    CPen* old = dc.SelectObject(&pen);
+    dc.MoveTo(19, 13);
+    dc.LineTo(30, h - 13);
+    dc.MoveTo(30, 13);
+    dc.LineTo(19, h - 13);
+    dc.SelectObject(old);
+}
+
+void CaretKey(CDC& dc, int w, int h, int dir)
+{
+    Plain(dc, w, h);
+    const int cx = w / 2, cy = h / 2;
+    Shape(dc, kDay, {{cx + dir * 14, cy}, {cx - dir * 2, cy - 12}, {cx - dir * 2, cy + 12}});
+    Stroke(dc, kDay, {{cx - dir * 2, cy}, {cx - dir * 14, cy}}, 6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "resources/pictures";
+    // The utility library keeps its pictures in a folder of their own.
+    const std::string library = "cv_util1/";
     if (!plat::testing::StartUi()) {
         std::fprintf(stderr, "draw_pictures: no screen\n");
         return 1;
@@ -369,8 +458,21 @@ int main(int argc, char** argv)
         {"GLYPHUP", kGlyph, kGlyph, GlyphUp},
         {"GLYPHDOWN", kGlyph, kGlyph, GlyphDown},
         {"GLYPHDEL", kGlyph, kGlyph, GlyphDelete},
+        {library + "549", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, true); }},
+        {library + "547", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, false); }},
+        {library + "546", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, 1, false); }},
+        {library + "548", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, 1, true); }},
+        {library + "542", kChooserW, kChooserH, UpFolderFace},
+        {library + "543", kChooserW, kChooserH, NewFolderFace},
+        {library + "535", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CharacterKey(dc, w, h, ":"); }},
+        {library + "536", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CharacterKey(dc, w, h, "."); }},
+        {library + "537", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CharacterKey(dc, w, h, "\\"); }},
+        {library + "538", kKeyW, kKeyH, BackspaceKey},
+        {library + "539", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CaretKey(dc, w, h, -1); }},
+        {library + "540", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CaretKey(dc, w, h, 1); }},
     };
     int failed = 0;
+    std::filesystem::create_directories(folder + "/" + library);
     for (const Picture& p : pictures) {
         CWnd w;
         if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, p.width, p.height, nullptr, 0)) {

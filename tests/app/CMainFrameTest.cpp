@@ -20,7 +20,9 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
+#include "ui/CKeyProcess.h"
 #include "view/DayNight.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
@@ -67,6 +69,45 @@ TEST_F(MainFrame, ThePlacementIsReadFromWindowSizeAndWrittenBackOnClosing)
         EXPECT_EQ(Profile("Window Size", "Icon"), c.writtenIcon) << c.name;
         EXPECT_EQ(Profile("Window Size", "Max"), c.writtenMax) << c.name;
     }
+}
+
+// The screen changing size (a desktop maximising the program's window, a framebuffer of another
+// size) is a change of display resolution: the maximised frame fills the new screen, its map
+// view follows, and nothing of the screen is left unpainted.
+TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
+{
+    const SIZE before{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    WritePrivateProfileString("Window Size", "Max", "1", kProfile);
+    ASSERT_TRUE(OpenFrame(false));
+    plat::testing::RunFor(300);
+    SavedWindow small(SavedWindow::ScreenAsIs{}, "main-frame-640x480");
+    ASSERT_TRUE(small.ok());
+    const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
+    const COLORREF mapGround = small.At(600, 240);
+    ASSERT_NE(mapGround, desktop);
+
+    for (const SIZE size : {SIZE{1024, 768}, SIZE{800, 600}}) {
+        plat::testing::ResizeScreen(size.cx, size.cy);
+        CRect frameRect, mapRect;
+        ASSERT_TRUE(plat::testing::RunUntil([&] {
+            frame->GetWindowRect(&frameRect);
+            g_pView->GetWindowRect(&mapRect);
+            return frameRect.right >= size.cx && mapRect.right >= size.cx - 8;
+        }, 10000)) << size.cx;
+        EXPECT_LE(frameRect.left, 0);
+        EXPECT_LE(frameRect.top, 0);
+        EXPECT_GE(frameRect.bottom, size.cy);
+        EXPECT_GE(mapRect.bottom, size.cy - 8);
+        plat::testing::RunFor(300);
+        SavedWindow large(SavedWindow::ScreenAsIs{}, plat::Format("main-frame-%dx%d", size.cx, size.cy));
+        ASSERT_TRUE(large.ok());
+        // The far right of the map, above its buttons, is the map as it was at the small size.
+        const CRect farRight(size.cx - 60, size.cy / 2 - 30, size.cx, size.cy / 2 + 30);
+        EXPECT_EQ(large.Count(farRight, mapGround), farRight.Width() * farRight.Height()) << size.cx;
+        EXPECT_EQ(large.Count(CRect(0, 0, size.cx, size.cy), desktop), 0) << size.cx << ": the desktop shows";
+    }
+    plat::testing::ResizeScreen(before.cx, before.cy);
+    ASSERT_TRUE(plat::testing::RunUntil([&] { return GetSystemMetrics(SM_CXSCREEN) == before.cx; }, 10000));
 }
 
 TEST_F(MainFrame, TheFrameCannotBeMoved)
@@ -127,15 +168,15 @@ TEST_F(MainFrame, PostedNoticesPickTheirTextAndTimeByWParam)
         uint32_t ms;
     };
     const Case cases[] = {
-        {ID_PU_DLG, 1, "The job file could not be read", 4000},
-        {ID_PU_DLG, 3, "The job file could not be written", 4000},
-        {ID_PU_DLG, 4, "The blend profiles could not be saved", 3000},
-        {ID_PU_DLG, 6, "The flow controller reported an error", 3000},
+        {ID_PU_DLG, 1, "Job gate profile ignored: the map's profile is in use", 4000},
+        {ID_PU_DLG, 3, "The job's gate profile is incomplete", 4000},
+        {ID_PU_DLG, 4, "Gate profile loaded", 3000},
+        {ID_PU_DLG, 6, "The controller cancelled the gate profile", 3000},
         {ID_PU_DLG, 0, "Notice", 5000},
         {ID_PU_DLG, 9, "Notice", 5000},
-        {ID_LOG, 1, "The flight log could not be written", 2000},
-        {ID_LOG, 3, "The marks could not be saved", 2000},
-        {ID_LOG, 4, "Log notice", 2000},
+        {ID_LOG, 1, "The flight log was opened", 2000},
+        {ID_LOG, 3, "Logging resumed in the mark's flight log", 2000},
+        {ID_LOG, 4, "Unknown error", 2000},
     };
     for (const Case& c : cases) {
         TimedMessageSpy spy("frame-notice");
@@ -146,22 +187,38 @@ TEST_F(MainFrame, PostedNoticesPickTheirTextAndTimeByWParam)
     }
 }
 
-// The frame fails, and with it the start-up, when the receiver reports a start-up error; the
-// placement the pilot left stays as it was.
-TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMade)
+// The frame fails, and with it the start-up, when the receiver reports a start-up error on a
+// start the pilot chose to run; the placement the pilot left stays as it was. A start the pilot
+// declined needs no receiver: its frame is made, only to close again through the normal
+// shut-down.
+TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMadeOnlyWhenThePilotChoseRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            theApp.m_gpsSimulation = 0;
-            peers::ComMapping missing(2, "/nonexistent/velmora-tty");
-            SGpsSerial* gps = SGpsSerial::Instance();
-            while (gps->CheckStartup() != CGPSDataReader::kPortUnavailable)
-                std::this_thread::yield();
-            const bool made = MakeFrame();
-            std::_Exit(made ? 1 : theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0);
-        },
-        testing::ExitedWithCode(0), "");
+    const struct {
+        const char* name;
+        int answer;  // g_MessageBoxAnswer after the start prompt
+        bool made;
+    } cases[] = {{"RUN", 1, false}, {"declined", 0, true}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                theApp.m_gpsSimulation = 0;
+                theApp.g_MessageBoxAnswer = c.answer;
+                peers::ComMapping missing(2, "/nonexistent/velmora-tty");
+                SGpsSerial* gps = SGpsSerial::Instance();
+                while (gps->CheckStartup() != CGPSDataReader::kPortUnavailable)
+                    std::this_thread::yield();
+                const bool made = MakeFrame();
+                if (made != c.made)
+                    std::_Exit(1);
+                if (!made)
+                    std::_Exit(theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0);
+                frame->SendMessage(WM_CLOSE, 0, 0);
+                std::_Exit(theApp.g_pGps == nullptr ? 0 : 4);
+            },
+            testing::ExitedWithCode(0), "")
+            << c.name;
+    }
 }
 
 TEST_F(MainFrame, ClosingClosesThePopupWritesThePlacementAndDeletesTheGpsDevice)
@@ -281,6 +338,83 @@ TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
     EXPECT_FALSE(frame->IsPolyRotateABOpen()) << "a popup whose window went is not held";
     g_Swathing.SetSwathWidth(22.0);
     Pump();
+}
+
+// The tool bar's keys: display modes 1 to 9, zoom in and out, automatic scale, hide.
+TEST_F(MainFrame, TheToolBarsCommandsReachTheMapView)
+{
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(GetActiveMapView(), view);
+    const double start = view->GetScaleRatio();
+    const struct {
+        const char* name;
+        unsigned command;
+        int mode;         // -1: unchanged by the command
+        double scale;     // 0: not looked at
+        int scaleMode;
+        uint8_t autoZoom;
+    } cases[] = {
+        {"zoom in", CMainFrame::kZoomIn, -1, start / 2, 1, 0},
+        {"zoom out", CMainFrame::kZoomOut, -1, start, 1, 0},
+        {"automatic scale", CMainFrame::kAutoScale, CVelmoraView::kModeFollow, 0.0, 0, 1},
+        {"the cycle: nothing loaded shows everything", CMainFrame::kDisplayModeFirst + 4, CVelmoraView::kModeFitAll,
+         0.0, 0, 0},
+        {"back to following", CMainFrame::kDisplayModeFirst + 4, CVelmoraView::kModeFollow, 0.0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        if (c.mode >= 0)
+            EXPECT_EQ(view->GetDisplayMode(), c.mode) << c.name;
+        if (c.scale > 0.0)
+            EXPECT_DOUBLE_EQ(view->GetScaleRatio(), c.scale) << c.name;
+        EXPECT_EQ(view->GetWorkingBlock().scaleMode, c.scaleMode) << c.name;
+        EXPECT_EQ(AutoZoom, c.autoZoom) << c.name;
+    }
+
+    // A pan key: the draw thread takes the step and leaves the map where it went.
+    const tagLOC2 centre = view->GetMapCentre();
+    frame->SendMessage(WM_COMMAND, CMainFrame::kDisplayModeFirst + 7, 0);  // mode 8
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return view->GetDisplayMode() == CVelmoraView::kModeFree; }));
+    EXPECT_NE(view->GetMapCentre().latitude, centre.latitude);
+    EXPECT_EQ(AutoZoom, 0);
+
+    // Hiding the tool bar ends ZOOM PAN mode.
+    g_KeyProcess.SetZoomMode(true);
+    frame->SendMessage(WM_COMMAND, CMainFrame::kHideToolBar, 0);
+    EXPECT_FALSE(g_KeyProcess.IsZoomMode());
+}
+
+// While the polygon popup is open with its window hidden (and ZOOM PAN mode off) the cycle
+// stays on the job's polygons.
+TEST_F(MainFrame, WithThePolygonPopupHiddenTheCycleStaysOnTheJobsPolygons)
+{
+    ASSERT_TRUE(OpenFrame());
+    CVelmoraView* view = g_pView;
+    ASSERT_TRUE(frame->ShowPolyRotateAB());
+    const struct {
+        const char* name;
+        bool hidden;
+        bool zoomMode;
+        int mode;
+        uint8_t autoZoom;
+    } cases[] = {
+        {"hidden", true, false, CVelmoraView::kModeFitPolygon, 0},
+        {"shown", false, false, CVelmoraView::kModeFitAll, 0},
+        {"hidden in ZOOM PAN mode", true, true, CVelmoraView::kModeFitAll, 0},
+    };
+    for (const auto& c : cases) {
+        view->SetAutoScale();
+        frame->GetPolyRotateAB()->ShowWindow(c.hidden ? SW_HIDE : SW_SHOW);
+        g_KeyProcess.SetZoomMode(c.zoomMode);
+        view->SetMapDisplayMode(CVelmoraView::kModeFollow);
+        EXPECT_EQ(view->GetDisplayMode(), c.mode) << c.name;
+        EXPECT_EQ(AutoZoom, c.autoZoom) << c.name;
+        EXPECT_EQ(view->GetPolygonIndex(), 0) << c.name;
+    }
+    g_KeyProcess.SetZoomMode(false);
+    frame->ClosePolyRotateAB();
 }
 
 TEST_F(MainFrame, TheSplitterHoldsThePanelAndTheMapViewWhichIsActive)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/CVelmoraDoc.h"
+#include "foundation/Geodesy.h"
 #include "guidance/CJob.h"
 #include "guidance/CMarks.h"
 #include "guidance/CWaypoints.h"
@@ -638,6 +639,27 @@ TEST_F(DocMapTest, MapOfTheOtherProductIsRefused)
     FailOnErrorBox();
     doc.LoadPrescriptionMap(MapPath("dry3").c_str());
     EXPECT_TRUE(doc.GetPrescriptionMap()->IsLoaded());
+}
+
+// The map keeps the box of its zones in use, which the map's camera fits; a zone left out (two
+// corners) stretches it nowhere, and without a map the box is no valid one.
+TEST_F(DocMapTest, TheMapKeepsTheBoxOfItsZonesInUse)
+{
+    SPMap& map = *doc.GetPrescriptionMap();
+    EXPECT_FALSE(IsLocRectValid(map.GetBounds())) << "before any load";
+    WriteMap("two", 1,
+             Zone(".POL 0001 10") +
+                 ".POL 0002 20\r\n INC\r\n 46.22 -119.08\r\n 46.23 -119.08\r\n 46.23 -119.07\r\n"
+                 " 46.22 -119.07\r\n.POL 0003 30\r\n INC\r\n 10.0 10.0\r\n 10.1 10.0\r\n.END\r\n");
+    FailOnErrorBox();
+    ASSERT_EQ(map.LoadPMap(MapPath("two")), 0);
+    ASSERT_TRUE(map.IsLoaded());
+    EXPECT_DOUBLE_EQ(map.GetMinLat(), 46.20);
+    EXPECT_DOUBLE_EQ(map.GetMaxLat(), 46.23);
+    EXPECT_DOUBLE_EQ(map.GetMinLon(), -119.10);
+    EXPECT_DOUBLE_EQ(map.GetMaxLon(), -119.07);
+    map.Reset();
+    EXPECT_FALSE(IsLocRectValid(map.GetBounds())) << "after the map is put away";
 }
 
 // Map files that cannot be used: not loaded, nothing left of an earlier map.

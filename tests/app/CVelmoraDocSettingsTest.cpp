@@ -237,12 +237,12 @@ TEST_F(CVelmoraDocSettingsTest, WhatIsSavedReadsBackTheSame)
         g_Units.Area = UNITS_NAUTICAL;
         first.LoadSaveSettings(false);
     }
-    // Choices are stored by name, booleans as Y/N or 0/1 as their rows say.
+    // Choices are stored by name, booleans as 0/1.
     EXPECT_EQ(Stored("SwathDoc", "DisplayMode"), "Night");
     EXPECT_EQ(Stored("SwathDoc", "Double Spray Warning"), "OFF");
     EXPECT_EQ(Stored("SwathDoc", "MarkReturnMode"), "RMMode4");
     EXPECT_EQ(Stored("SwathDoc", "Previous Spray Unit"), "Liters");
-    EXPECT_EQ(Stored("SwathDoc", "Center Aircrfat"), "N");
+    EXPECT_EQ(Stored("SwathDoc", "Center Aircrfat"), "0");
     EXPECT_EQ(Stored("SwathDoc", "Log Per Job"), "0");
     EXPECT_EQ(Stored("SwathDoc", "LaserOffSet"), "1.25");
     EXPECT_EQ(Stored("Units", "Global Units"), "Metric");
@@ -276,6 +276,40 @@ TEST_F(CVelmoraDocSettingsTest, WhatIsSavedReadsBackTheSame)
     EXPECT_EQ(g_Units.UnitSystem, UNITS_METRIC);
     EXPECT_EQ(g_Units.UnitsInEffect, UNITS_METRIC);
     EXPECT_EQ(g_Units.Area, UNITS_NAUTICAL);
+}
+
+// "Mark0", "Display Turns" and "Center Aircrfat" are stored 0/1 like every other boolean of the
+// settings tables: a file taken to or from another installation reads the same there.
+TEST_F(CVelmoraDocSettingsTest, TheMarkAndDisplayBooleansAreStoredAsZeroOrOne)
+{
+    const char* const keys[] = {"Mark0", "Display Turns", "Center Aircrfat"};
+    const struct {
+        const char* name;
+        const char* stored[3];  // null: no key
+        const char* written[3];
+        int read[3];
+    } cases[] = {
+        {"no keys: the defaults", {nullptr, nullptr, nullptr}, {"1", "1", "1"}, {1, 1, 1}},
+        {"an original file", {"0", "1", "0"}, {"0", "1", "0"}, {0, 1, 0}},
+        {"all off", {"0", "0", "0"}, {"0", "0", "0"}, {0, 0, 0}},
+        {"any other number is on", {"2", "-1", "1"}, {"1", "1", "1"}, {1, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[SwathDoc]\r\nDocIniVersion=4\r\n";
+        for (int i = 0; i < 3; ++i)
+            if (c.stored[i])
+                text += std::string(keys[i]) + "=" + c.stored[i] + "\r\n";
+        WriteProfile(text);
+        CVelmoraDoc fresh;
+        fresh.LoadSaveSettings(true);
+        const int read[3] = {fresh.m_mark0, fresh.m_displayTurns, fresh.m_centerAircraft};
+        fresh.LoadSaveSettings(false);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(read[i], c.read[i]) << keys[i];
+            EXPECT_EQ(Stored("SwathDoc", keys[i]), c.written[i]) << keys[i];
+        }
+    }
 }
 
 // A document that never read its settings (the frame failed before the flight started) holds

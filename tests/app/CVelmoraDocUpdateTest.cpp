@@ -36,7 +36,6 @@ public:
 
 class DocUpdateTest : public SwathingFixture {
 protected:
-    static constexpr double kDegPerMetre = 8.999298684653504e-6;
     static constexpr double kBoomHalf = 10.0;  // a 20 m boom, all on
 
     InjectedTick tick;
@@ -245,6 +244,44 @@ TEST_F(DocUpdateTest, ResetAndDeleteContentsClearTheCoverage)
         EXPECT_EQ(doc.GetCurrentStripIndex(), 0);
         EXPECT_GE(Current().pairCount, 1);
         doc.SetSprayState(false);
+    }
+}
+
+// Clearing the coverage in flight (the keypad's SWATH key) turns the spray off but keeps what the
+// last fix saw and when the last pair went down: the next fix paints one more pair where the
+// spraying ended, as after a switch-off, unless it comes sooner than the painting's pace allows.
+// A new flight forgets both.
+TEST_F(DocUpdateTest, AClearInFlightEndsTheSprayingWithOneMorePairAtThePaintingsPace)
+{
+    const struct {
+        const char* name;
+        bool newFlight;
+        uint32_t gaps[2];  // ms before each of the two fixes after the clear
+        int pairs[2];      // painted after each
+    } cases[] = {
+        {"coverage cleared", false, {500, 500}, {1, 1}},
+        {"coverage cleared, the next fix too soon", false, {100, 500}, {0, 0}},
+        {"new flight", true, {500, 500}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ResetCoverage();
+        doc.SetSprayState(true);
+        for (int i = 0; i < 3; ++i)
+            Fix(500, 25.0);
+        if (c.newFlight) {
+            doc.ResetState();
+        } else {
+            doc.DeleteContents();
+            view.SetDrawState(DRAW_FREE);
+        }
+        ASSERT_FALSE(doc.GetSprayOn());
+        for (int i = 0; i < 2; ++i) {
+            Fix(c.gaps[i], 25.0);
+            EXPECT_EQ(Current().pairCount, c.pairs[i]) << "fix " << i;
+        }
+        EXPECT_EQ(doc.GetCurrentStripIndex(), 0);
+        EXPECT_EQ(doc.m_fieldArea, 0.0) << "the lone pair adds no area";
     }
 }
 

@@ -115,7 +115,9 @@ TEST(GpsBringUpBaud, ASilentReceiverGivesUpAfterSixteenWindowsAlternatingTheRate
     peers::ComMapping com2(2, receiver.DevicePath());
     SComm port;
     GpsBringUpTiming t = Fast();
-    t.baudWindowMs = 100;
+    // The peer notes the line's rate when it reads a command: a window long enough that a busy
+    // machine still lets it read before the rate changes.
+    t.baudWindowMs = 300;
     GpsBringUp bringUp(port, t);
     EXPECT_EQ(bringUp.NegotiateGpsBaud(57600), -1);
     const std::vector<Heard> heard = CommandsOf(receiver);
@@ -244,16 +246,29 @@ protected:
     peers::ComMapping com4{4, device.DevicePath()};
 };
 
-TEST_F(AuxPort, SentencesGoOutWithCrLfAndAreCutToTheBuffer)
+// A sentence goes out whole with CR LF, or not at all: one cut short would carry a checksum
+// that no longer fits it and run into the next sentence.
+TEST_F(AuxPort, SentencesGoOutWholeWithCrLfAndOnesThatDoNotFitAreNotSent)
 {
     EXPECT_EQ(theApp.WriteAuxPort("$GPGGA,1"), -1) << "never opened";
     ASSERT_EQ(theApp.OpenAuxPort(), 0);
     EXPECT_EQ(theApp.OpenAuxPort(), 0) << "already open";
     const std::string gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
-    const std::string tooLong(200, 'A');
-    EXPECT_EQ(theApp.WriteAuxPort(gga), 0);
-    EXPECT_EQ(theApp.WriteAuxPort(tooLong), 0);
-    const std::string expected = gga + "\r\n" + std::string(125, 'A') + "\r\n";
+    const struct {
+        std::string text;
+        int result;
+    } cases[] = {
+        {gga, 0},
+        {std::string(126, 'B'), -1},
+        {std::string(200, 'C'), -1},
+        {std::string(125, 'A'), 0},  // the longest that fits with CR LF and the end
+    };
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(theApp.WriteAuxPort(c.text), c.result) << c.text.size() << " characters";
+        if (c.result == 0)
+            expected += c.text + "\r\n";
+    }
     ASSERT_TRUE(device.WaitForReceived(expected.size(), kLimit));
     EXPECT_EQ(device.Received(), expected);
 

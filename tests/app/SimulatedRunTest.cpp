@@ -83,7 +83,7 @@ TEST_F(SimulatedRun, FixesReachTheDocumentAndTheGuidanceFollowsTheAircraftAcross
         last = at;
         // Measured where the aircraft will be after the prediction time.
         const tagLOC3 ahead = view->m_lookAhead;
-        const double fromLine = LocDistance(a, tagLOC3{ahead.latitude, a.longitude, 0.0f});
+        const double fromLine = LocDistance(a, tagLOC3{{ahead.latitude, a.longitude}, 0.0f});
         const double xt = view->m_crossTrack;
         EXPECT_NEAR(std::fabs(xt), fromLine, 0.01 * fromLine + 0.5);
         const int sign = xt < 0.0 ? -1 : 1;

@@ -1,11 +1,6 @@
 // The program's start and end on a drive C: of its own, with the prompts answered here: the
 // folders and files a fresh root gets, the backup of the profile, a second copy refused, a
 // declined start, and the power-off at exit (recorded by a hook, never done).
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,18 +19,19 @@
 #include "devices/CAltivexDev.h"
 #include "devices/SWeather.h"
 #include "foundation/Geodesy.h"
-#include "platform/kernel/CMutex.h"
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/portio/PortIO.h"
 #include "platform/kernel/portio/SimulatedLightbar.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/CloseRequest.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Resources.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/ProcessPerTest.h"
 #include "tests/support/QuietController.h"
+#include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
@@ -43,76 +39,13 @@
 #include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 
-extern char** environ;
-
 namespace {
 
 // Each test runs the whole program, whose application object starts once per process.
 VELMORA_PROCESS_PER_TEST(StartUp);
+VELMORA_PROCESS_PER_TEST(StartUpClosed);
 
 using namespace std::chrono_literals;
-
-// Started again as a child with this variable set, the test program holds the program's
-// instance name until its input closes: a second copy of the program, as far as the name goes.
-const bool g_isInstanceHolder = [] {
-    if (!std::getenv("VELMORA_TEST_HOLD_INSTANCE"))
-        return false;
-    CMutex instance(false, "CorvaneVelmoraInstance");
-    if (write(1, "held\n", 5) != 5)
-        _exit(1);
-    char c;
-    while (read(0, &c, 1) > 0) {
-    }
-    _exit(0);
-}();
-
-class InstanceHolder {
-public:
-    explicit InstanceHolder(const std::string& driveC)
-    {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
-            std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-        posix_spawn_file_actions_addclose(&actions, toChild[1]);
-        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-        std::vector<std::string> env = {"VELMORA_TEST_HOLD_INSTANCE=1", "VELMORA_DRIVE_C=" + driveC,
-                                        "ASAN_OPTIONS=detect_leaks=0"};
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("VELMORA_DRIVE_C=", 0) != 0 && std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-                env.push_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char self[] = "/proc/self/exe";
-        char* argv[] = {self, nullptr};
-        if (posix_spawn(&m_pid, "/proc/self/exe", &actions, nullptr, argv, envp.data()) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_input = toChild[1];
-        char line[5] = {};
-        m_held = read(fromChild[0], line, 5) == 5;
-        close(fromChild[0]);
-    }
-    ~InstanceHolder()
-    {
-        close(m_input);
-        if (m_pid > 0)
-            waitpid(m_pid, nullptr, 0);
-    }
-    bool Held() const { return m_held; }
-
-private:
-    pid_t m_pid = -1;
-    int m_input = -1;
-    bool m_held = false;
-};
 
 // What the pilot does at the two start prompts.
 enum class Start { Run, Decline };
@@ -355,6 +288,44 @@ TEST_F(StartUp, ADeclinedStartClosesWithoutPoweringOff)
     EXPECT_EQ(powerOffs, 0);
     EXPECT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"))) << "settings kept";
     EXPECT_TRUE(receiver.Commands().empty()) << "no receiver bring-up";
+}
+
+// The screen closed from outside (or a signal) while a start prompt is up ends that prompt and
+// the start goes on as one the pilot declined: no receiver bring-up, the frame closes through
+// the normal shut-down, the settings are kept. (One start a test: the receiver's device lives
+// once per process.)
+class StartUpClosed : public StartUp {
+protected:
+    void CloseScreenAt(unsigned closedAt, const std::vector<unsigned>& expectedShown)
+    {
+        std::vector<unsigned> shown;
+        plat::testing::OnModal([&](CDialog& box) {
+            shown.push_back(box.m_nIDTemplate);
+            if (box.m_nIDTemplate == closedAt)
+                plat::testing::CloseScreen();
+            else if (box.m_nIDTemplate == DMessageBox::kTemplate)
+                plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kPictureButton)->m_hWnd));
+        });
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(shown, expectedShown);
+        EXPECT_EQ(theApp.g_MessageBoxAnswer, 0);
+        EXPECT_EQ(theApp.Run(), 0);
+        EXPECT_EQ(theApp.m_pMainWnd, nullptr);
+        EXPECT_FALSE(plat::CloseRequested()) << "the request was handed on";
+        EXPECT_TRUE(receiver.Commands().empty()) << "no receiver bring-up";
+        EXPECT_EQ(powerOffs, 0);
+        EXPECT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Velmora/OrnwellBackup.ini")));
+    }
+};
+
+TEST_F(StartUpClosed, AtTheDisclaimerTheStartIsDeclined)
+{
+    CloseScreenAt(DMessageBox::kTemplate, {DMessageBox::kTemplate});
+}
+
+TEST_F(StartUpClosed, AtTheStartPromptTheStartIsDeclined)
+{
+    CloseScreenAt(DPromptBox::kTemplate, {DMessageBox::kTemplate, DPromptBox::kTemplate});
 }
 
 TEST_F(StartUp, ThePilotsPowerOffAtExitReachesTheHook)

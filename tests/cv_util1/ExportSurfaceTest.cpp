@@ -3,7 +3,9 @@
 #include <cxxabi.h>
 #include <elf.h>
 #include <link.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -152,6 +154,65 @@ TEST_F(ExportSurface, HoldsTheSevenMembersTheProgramBinds)
         EXPECT_EQ(exported.count(member), 1u) << member << " is not exported by " << path;
 }
 
+TEST_F(ExportSurface, HoldsTheTouchDialogsWithTheirMessageMaps)
+{
+    // Members by name: their argument lists spell out the standard library's string type.
+    const char* members[] = {
+        "CTFileDialog::CTFileDialog(CWnd*)",
+        "CTFileDialog::~CTFileDialog()",
+        "CTFileDialog::bSetDefaults(int, ",
+        "CTFileDialog::SetWildcard(",
+        "CTFileDialog::SetDirectory(",
+        "CTFileDialog::SetDialogTitle(",
+        "CTFileDialog::SetFileNameHint(",
+        "CTFileDialog::PopulateFileNameListBox()",
+        "CTFileDialog::AddFileNameToList(",
+        "CTFileDialog::DeleteFileList()",
+        "CTFileDialog::VerifyDirectory()",
+        "CTFileDialog::VerifyFileName()",
+        "CTFileDialog::m_bFileNameIsWildcard()",
+        "CTFileDialog::OnOK()",
+        "CTFileDialog::GetThisMessageMap()",
+        "CTKeyBoard::CTKeyBoard(CWnd*)",
+        "CTKeyBoard::EditString(char)",
+        "CTKeyBoard::GetThisMessageMap()",
+        "CTouchN::CTouchN(CWnd*)",
+        "CTouchN::OnButtonHit(double)",
+        "CTouchN::GetThisMessageMap()",
+        "CFileDialogReg::CFileDialogReg(bool, ",
+        "CFileDialogReg::SetDialogName(",
+        "CFileDialogReg::SetFileFilterDefault(",
+        "CFileDialogReg::DoModal()",
+        "CFileDialogReg::GetRuntimeClass() const",
+        "CFileDialogReg::classCFileDialogReg",
+        "CFileDialogReg::GetThisMessageMap()",
+        "vtable for CTFileDialog",
+        "vtable for CTKeyBoard",
+        "vtable for CTouchN",
+        "vtable for CFileDialogReg",
+    };
+    for (const char* member : members) {
+        auto it = exported.lower_bound(member);
+        EXPECT_TRUE(it != exported.end() && StartsWith(*it, member)) << member << " is not exported by " << path;
+    }
+    for (const std::string& name : exported)
+        EXPECT_EQ(name.find("CNewDirDlg"), std::string::npos) << "the new-folder dialog is the library's own: " << name;
+}
+
+TEST(LoadingTheLibrary, AProgramThatLoadsItFindsItsDialogsAndPictures)
+{
+    // The host does not link the library: what it finds after loading, the library brought.
+    const std::string command = std::string("'") + LOADING_HOST_PATH + "' 2>&1";
+    FILE* host = popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    std::string output;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, host))
+        output.append(buffer, n);
+    const int status = pclose(host);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+}
+
 TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
 {
     // A sample of every exported class, private members included.
@@ -191,6 +252,7 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
                                    "CPatternGen", "COffScrn", "CProcMutx", "CKorMem", "_LATLON",
                                    "PositionAPI", "_PAPI_GUIDANCE_INFO"};
     const std::set<std::string> linker = {"_init", "_fini", "_edata", "_end", "__bss_start"};
+    const std::string dialogs[] = {"CTFileDialog", "CTKeyBoard", "CTouchN", "CFileDialogReg"};
     for (const std::string& name : exported) {
         std::string entity = name;
         bool typeInfo = false;
@@ -209,6 +271,8 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
                     StartsWith(entity, "__gnu_cxx::") || StartsWith(entity, "__odr_asan") ||
                     StartsWith(entity, "__asan") || StartsWith(entity, "__ubsan");
         for (const std::string& c : classes)
+            ours = ours || entity == c || StartsWith(entity, c + "::");
+        for (const std::string& c : dialogs)
             ours = ours || entity == c || StartsWith(entity, c + "::");
         EXPECT_TRUE(ours) << "unexpected export: " << name;
         EXPECT_EQ(name.find("cvutil::"), std::string::npos) << "internal helper exported: " << name;

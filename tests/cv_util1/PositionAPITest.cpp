@@ -413,7 +413,10 @@ TEST_F(ConnectedClient, PositionsReadWhileTheServerWritesAreNeverTorn)
 {
     peer.StartStream();
     std::vector<double> seen;
-    for (int i = 0; i < 3000; ++i) {
+    // At least 3000 reads, and on until the server has written a few entries meanwhile: on a
+    // busy machine its process may not run for a while.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int i = 0; i < 3000 || (seen.size() < 3 && std::chrono::steady_clock::now() < giveUp); ++i) {
         ASSERT_EQ(api.bGetCurrentPosition(), 1);
         const double k = api.dGetAlt();
         double utc = 0;
@@ -751,7 +754,8 @@ TEST_F(ConnectedClient, CopiesShareTheServerAndReleaseItOnceEach)
         PositionAPI assigned;
         assigned = copy;
         EXPECT_EQ(server->References(), alone + 3);
-        assigned = assigned;
+        PositionAPI& self = assigned;
+        assigned = self;
         EXPECT_EQ(server->References(), alone + 3);
         // A reassigned copy lets go of the server it held.
         assigned = PositionAPI();

@@ -651,7 +651,7 @@ TEST_F(CSwathingTest, SettingsAreReadWrittenAndDefaulted)
 {
     TempDrive::Write(drive.OnC("Corvane/Data/Ornwell.ini"),
                      "[Pattern]\r\nPattern=RCTRK\r\nPattern_Direction=LEFT\r\nSwathWidth=22.5\r\n"
-                     "AutoRepeatPattern=Y\r\nTotal_Fields=10\r\nRotate_Mode=FULL\r\nQTX_Number_Of_Swaths=5\r\n"
+                     "AutoRepeatPattern=1\r\nTotal_Fields=10\r\nRotate_Mode=FULL\r\nQTX_Number_Of_Swaths=5\r\n"
                      "OffSetM=3000000\r\nOffSetUserM=4.5\r\n");
     TotalFields = 4;
     g_Swathing.LoadSaveSettings(0);
@@ -669,6 +669,8 @@ TEST_F(CSwathingTest, SettingsAreReadWrittenAndDefaulted)
     g_Swathing.LoadSaveSettings(1);
     EXPECT_EQ(GetPrivateProfileString("Pattern", "Total_Fields", "", kProfile), "7");
     EXPECT_EQ(GetPrivateProfileString("Pattern", "Pattern", "", kProfile), "RCTRK");
+    // Stored 0/1, as another installation reads it.
+    EXPECT_EQ(GetPrivateProfileString("Pattern", "AutoRepeatPattern", "", kProfile), "1");
     TotalFields = 3;
     g_Swathing.LoadSaveSettings(0);
     EXPECT_EQ(TotalFields, 7);

@@ -214,7 +214,7 @@ TEST_F(SLogOutTest, EveryWrittenRecordTypeHasItsGoldenBytes)
          },
          "A5258D722057686561742C203230323320737072696E672C20626C656E6420686561767900"},
         {"prescription map by area",
-         [this](SLogOut& out) {
+         [](SLogOut& out) {
              SPMap map;
              map.SetLoaded("Smith N", "", 10.0);
              g_Units.Area = UNITS_US;

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
@@ -70,8 +71,11 @@ void TrackingServerPeer::Wake()
 
 void TrackingServerPeer::Run()
 {
+    using Clock = std::chrono::steady_clock;
     std::vector<pollfd> fds;
+    Clock::time_point nextTrickle = Clock::now();
     for (;;) {
+        int waitMs = -1;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_quit)
@@ -94,12 +98,16 @@ void TrackingServerPeer::Run()
             fds.push_back({m_wake[0], POLLIN, 0});
             if (m_listen >= 0)
                 fds.push_back({m_listen, POLLIN, 0});
-            if (!m_holdReading) {
+            if (m_trickleBytes > 0 && !m_holdReading) {
+                // The connections are read on the trickle's clock, not when data waits.
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTrickle - Clock::now()).count();
+                waitMs = left > 0 ? static_cast<int>(left) : 0;
+            } else if (!m_holdReading) {
                 for (int fd : m_open)
                     fds.push_back({fd, POLLIN, 0});
             }
         }
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        if (::poll(fds.data(), fds.size(), waitMs) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -108,6 +116,22 @@ void TrackingServerPeer::Run()
         while (::read(m_wake[0], drain, sizeof(drain)) > 0) {
         }
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_trickleBytes > 0 && !m_holdReading && Clock::now() >= nextTrickle) {
+            nextTrickle = Clock::now() + std::chrono::milliseconds(m_trickleMs);
+            for (size_t i = 0; i < m_open.size();) {
+                uint8_t buffer[4096];
+                const ssize_t n =
+                    ::recv(m_open[i], buffer, std::min(sizeof(buffer), m_trickleBytes), MSG_DONTWAIT);
+                if (n > 0) {
+                    m_received.insert(m_received.end(), buffer, buffer + n);
+                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                    ::close(m_open[i]);
+                    m_open.erase(m_open.begin() + static_cast<std::ptrdiff_t>(i));
+                    continue;
+                }
+                ++i;
+            }
+        }
         for (const pollfd& p : fds) {
             if (p.fd == m_wake[0] || !p.revents)
                 continue;
@@ -137,6 +161,16 @@ void TrackingServerPeer::HoldReading(bool hold)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_holdReading = hold;
+    }
+    Wake();
+}
+
+void TrackingServerPeer::ReadSlowly(size_t bytes, int everyMs)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_trickleBytes = bytes;
+        m_trickleMs = everyMs;
     }
     Wake();
 }

@@ -5,6 +5,7 @@
 // reset, as a crashed server), stop reading (as a hung one) or stop listening (connects are
 // then refused).
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -40,6 +41,10 @@ public:
     // Stops reading (a hung server: its buffers fill and the sender's writes stall) or starts
     // again.
     void HoldReading(bool hold);
+    // Reads at most bytes from each connection every everyMs (an overloaded server: once the
+    // buffers are full the sender's writes go on a piece at a time); 0 bytes reads at full speed
+    // again.
+    void ReadSlowly(size_t bytes, int everyMs);
 
 private:
     void Run();
@@ -57,6 +62,8 @@ private:
     bool m_dropRequested = false;
     bool m_stopListeningRequested = false;
     bool m_holdReading = false;
+    size_t m_trickleBytes = 0;
+    int m_trickleMs = 0;
     bool m_quit = false;
 
     std::thread m_thread;

@@ -24,6 +24,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "tests/platform/Watchdog.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -229,34 +230,6 @@ public:
     bool viewHasFocus = false;
 };
 
-// Ends a message loop that would otherwise wait for ever, so a broken close fails the test.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit) : m_queue(plat::ThreadQueue::Current())
-    {
-        m_thread = std::thread([this, limit] {
-            std::unique_lock lock(m_mutex);
-            if (!m_cv.wait_for(lock, limit, [this] { return m_done; }))
-                m_queue->Quit(99);
-        });
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::shared_ptr<plat::ThreadQueue> m_queue;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 class AppFramework : public ::testing::Test {
 protected:
@@ -345,7 +318,7 @@ TEST_F(AppFramework, AStartThatCannotMakeItsFrameOrDocumentLeavesNothingBehind)
         Log().clear();
         g_script = c.script;
         OrderApp app;
-        EXPECT_EQ(RunProgram(), 0) << c.name;
+        EXPECT_EQ(RunProgram(), 1) << c.name << ": a refused start is no success";
         EXPECT_EQ(Log(), c.expected) << c.name;
         EXPECT_EQ(AfxGetMainWnd(), nullptr) << c.name;
         MSG msg;

@@ -40,6 +40,8 @@ TEST(Files, AttributesOfFilesFoldersAndMissingPaths)
     EXPECT_EQ(GetFileAttributes("C:\\data\\A.TXT"), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(GetFileAttributes("C:\\Data"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_NE(GetFileAttributes("C:\\Data\\.hidden") & FILE_ATTRIBUTE_HIDDEN, 0u);
+    ASSERT_EQ(mkfifo(drive.OnC("Data/pipe").c_str(), 0600), 0);
+    EXPECT_EQ(GetFileAttributes("C:\\Data\\pipe"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM);
     ASSERT_TRUE(SetFileAttributes("C:\\Data\\a.txt", FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(GetFileAttributes("C:\\Data\\a.txt"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
     ASSERT_TRUE(SetFileAttributes("C:\\Data\\a.txt", FILE_ATTRIBUTE_NORMAL));

@@ -8,6 +8,7 @@
 #include "platform/ui/CDC.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/Canvas.h"
 
 namespace {
 
@@ -18,36 +19,6 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 class Gdi : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(plat::testing::StartUi()); }
-};
-
-// A white memory bitmap to draw on and probe.
-struct Canvas {
-    CDC dc;
-    CBitmap bitmap;
-    CBitmap* old = nullptr;
-    Canvas(int w, int h)
-    {
-        dc.CreateCompatibleDC(nullptr);
-        bitmap.CreateBitmap(w, h);
-        old = dc.SelectObject(&bitmap);
-        dc.FillSolidRect(0, 0, w, h, kWhite);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
-    // The bounding box of pixels that are not white.
-    CRect Ink(int w, int h) const
-    {
-        CRect r(w, h, -1, -1);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (At(x, y) != kWhite) {
-                    r.left = std::min<int32_t>(r.left, x);
-                    r.top = std::min<int32_t>(r.top, y);
-                    r.right = std::max<int32_t>(r.right, x + 1);
-                    r.bottom = std::max<int32_t>(r.bottom, y + 1);
-                }
-        return r;
-    }
 };
 
 TEST_F(Gdi, LinesLeaveOutTheirEndPixel)

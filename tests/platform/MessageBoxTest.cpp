@@ -6,6 +6,7 @@
 #include "platform/ui/UiMessageBox.h"
 #include "RecordingWindow.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "tests/support/SavedWindow.h"
 
 namespace {
 
@@ -36,6 +37,45 @@ TEST_F(MessageBoxes, TheButtonPressedIsTheAnswer)
         EXPECT_EQ(MessageBox(nullptr, "Cannot run multiple instances\nof this program", "Velmora", c.type), c.press);
         EXPECT_EQ(shown, "Velmora");
     }
+}
+
+// The text of a box is its static's, drawn in the box: one line or several.
+TEST_F(MessageBoxes, EveryBoxDrawsItsText)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"refusal", "Cannot run multiple instances\nof this program", 2},
+        {"one-line", "Done.", 1},
+        {"three-line", "The flight log\ncould not be\nwritten.", 3},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        int inkRows = 0;
+        plat::testing::OnModal([&](CDialog& box) {
+            CWnd* text = box.GetDlgItem(IDC_STATIC);
+            ASSERT_NE(text, nullptr);
+            shown = text->GetWindowText();
+            plat::testing::Pump();
+            SavedWindow picture(box.m_hWnd, std::string("message-box-") + c.name);
+            ASSERT_TRUE(picture.ok());
+            // The static's rectangle in the picture (the window with its frame).
+            RECT boxRect, textRect;
+            ::GetWindowRect(box.m_hWnd, &boxRect);
+            ::GetWindowRect(text->m_hWnd, &textRect);
+            const RECT inPicture{textRect.left - boxRect.left, textRect.top - boxRect.top,
+                                 textRect.right - boxRect.left, textRect.bottom - boxRect.top};
+            inkRows = picture.InkLines(inPicture);
+            box.EndDialog(IDOK);
+        });
+        MessageBox(nullptr, c.text, "Velmora", MB_OK);
+        EXPECT_EQ(shown, c.text) << c.name;
+        EXPECT_EQ(inkRows, c.lines) << c.name;
+    }
+    plat::testing::OnModal(nullptr);
 }
 
 TEST_F(MessageBoxes, EscapeClosesOnlyABoxWithAWayOut)

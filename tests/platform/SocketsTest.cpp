@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,35 @@ TEST_F(SocketsTest, ASendThatMakesNoProgressWithinItsTimeOutReads10060)
         result = winsock::send(s, chunk.data(), static_cast<int>(chunk.size()), 0);
     EXPECT_EQ(result, SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    closesocket(s);
+}
+
+// The time-out bounds the whole send: a peer that takes a little now and then, so that the send
+// makes progress all the time, still fails it once the whole has not gone out in time.
+TEST_F(SocketsTest, ASendThatDoesNotGoOutWholeWithinItsTimeOutReads10060)
+{
+    peers::TrackingServerPeer server;
+    const SOCKET s = winsock::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(s, INVALID_SOCKET);
+    // A small send buffer: every piece the peer takes lets the next one go.
+    const int sendBuffer = 4096;
+    ASSERT_EQ(::setsockopt(s, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer)), 0);
+    ASSERT_EQ(Connect(s, server.Port()), 0);
+    ASSERT_TRUE(server.WaitForConnections(1));
+    server.ReadSlowly(16384, 10);
+    const uint32_t ms = 500;
+    ASSERT_EQ(winsock::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms)), 0);
+
+    // At the peer's 1.6 MB a second this takes 20 s.
+    const std::vector<char> data(32 << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    const int result = winsock::send(s, data.data(), static_cast<int>(data.size()), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result, SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_GE(took, std::chrono::milliseconds(ms));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the limit is on the whole, not on each piece";
+    EXPECT_TRUE(server.WaitForBytes(1)) << "the peer was reading";
     closesocket(s);
 }
 

@@ -73,6 +73,23 @@ public:
         return -1;
     }
 
+    // The lines of text in a rectangle: runs of rows with a pixel not of the colour at its top
+    // left corner.
+    int InkLines(const RECT& r) const
+    {
+        const COLORREF ground = At(r.left, r.top);
+        int lines = 0;
+        bool inLine = false;
+        for (int y = r.top; y < r.bottom; ++y) {
+            bool ink = false;
+            for (int x = r.left; x < r.right && !ink; ++x)
+                ink = At(x, y) != ground;
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+        return lines;
+    }
+
 private:
     SavedWindow(const std::string& name, const std::function<bool(const std::string& path)>& save)
     {

@@ -106,7 +106,7 @@ TEST_F(ModemAtLengthStep, ResetStateGoesBackToTheLengthCommandAndFreeBundleToIdl
     modem.ResetState();
     bool atLength = false;
     modem.WithBundle([&](SbdBundle* bundle) {
-        atLength = bundle && typeid(*bundle->state) == typeid(CIrMsgStateSndLength);
+        atLength = bundle && dynamic_cast<CIrMsgStateSndLength*>(bundle->state.get()) != nullptr;
     });
     EXPECT_TRUE(atLength);
     modem.FreeBundle();

@@ -212,6 +212,29 @@ TEST_F(TcpChannelTest, AServerThatStopsReadingFailsTheSendInsteadOfHangingIt)
         << "the queued message and the next one arrive whole, in order";
 }
 
+// A server that reads a little now and then keeps every piece of a send moving: the limit is on
+// the whole message, so the screen is not held for longer than it, and the report waits in the
+// queue for the next connection.
+TEST_F(TcpChannelTest, AServerThatReadsSlowlyFailsTheSendAtTheLimitAndTheReportStaysQueued)
+{
+    CTcpCommChannel channel({3, 20, 500});
+    channel.Open();
+    ASSERT_TRUE(Connects(channel));
+    ASSERT_TRUE(peer.WaitForConnections(1));
+    peer.ReadSlowly(16384, 10);
+
+    // Far more than the socket buffers hold; the peer would take a minute and more for it.
+    Message report = Msg(3, 32 << 20);
+    const auto start = Clock::now();
+    EXPECT_TRUE(channel.Send(report)) << "the channel keeps the report";
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(500));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "held past the limit";
+    EXPECT_FALSE(channel.IsConnected());
+    EXPECT_EQ(channel.QueuedCount(), 1);
+    EXPECT_TRUE(peer.WaitForBytes(1)) << "the server was reading";
+}
+
 TEST_F(TcpChannelTest, SettingsThatNameNoServerMakeNoAttempt)
 {
     const std::string overlong(30, '5');

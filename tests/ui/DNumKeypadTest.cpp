@@ -99,9 +99,9 @@ protected:
 
     // A step that reads the question of the confirm box that is up, answers YES and records
     // what the pad shows after it.
-    Input AnswerRefusal(DNumKeypad& pad, std::string& question)
+    Input AnswerRefusal(DNumKeypad&, std::string& question)
     {
-        return Step([&pad, &question] {
+        return Step([&question] {
             DConfirm* box = DConfirm::Open();
             ASSERT_NE(box, nullptr) << "the refusal is asked";
             question = box->GetDlgItem(DConfirm::kQuestion)->GetWindowText();

@@ -1,6 +1,7 @@
 #pragma once
 // Inside the window layer: what the window tree asks of the toolkit underneath (the screen, the
 // wait for events, window pixels). The Qt implementation is in backend/qt; no Qt type here.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,14 @@
 namespace plat::backend {
 
 // Starts the toolkit and the screen on the calling thread, which becomes the user-interface
-// thread. Idempotent; false when the screen cannot be had.
+// thread. Idempotent; false when there is no screen to open (no desktop, no framebuffer, and
+// QT_QPA_PLATFORM not set). A screen that is named but cannot be opened ends the process with
+// one line on stderr and exit code 1, where the toolkit would abort.
 bool Start();
 bool Started();
 bool IsUiThread();
+// Why Start failed, in one line that names what was tried and what to set; empty after success.
+std::string StartFailure();
 
 // Blocks in the toolkit's dispatcher until an event or Wake (any thread), or timeoutMs (-1:
 // no limit). Screen input found meanwhile is handed to the queue of the user-interface thread.
@@ -40,8 +45,16 @@ bool SaveScreenPng(const std::vector<Layer>& bottomToTop, COLORREF desktop, cons
 bool SaveSurfacePng(Surface* surface, RECT rect, const std::string& path);
 void SetCursorVisible(bool visible);
 
+// Calls onReadable on the user-interface thread whenever fd has something to read, until
+// UnwatchReadable. Nothing before Start.
+void WatchReadable(int fd, std::function<void()> onReadable);
+void UnwatchReadable(int fd);
+
 // Screen input made as the toolkit would deliver it, for the test harness.
 void InjectKey(uint32_t vk, bool down);
+// The desktop's close button on the screen window; the window changed to a new size.
+void InjectClose();
+void InjectResize(int width, int height);
 enum class Pointer { Press, Move, Release };
 void InjectMouse(Pointer what, POINT screenPt);
 void InjectTouch(Pointer what, POINT screenPt);

@@ -149,13 +149,25 @@ void Pump()
     }
 }
 
+void CloseScreen()
+{
+    backend::InjectClose();
+}
+
+void ResizeScreen(int width, int height)
+{
+    backend::InjectResize(width, height);
+}
+
 void AnswerModal(unsigned templateId, int result)
 {
+    InstallHook();
     TheAnswers().pending.emplace_back(templateId, result);
 }
 
 void OnModal(std::function<void(CDialog&)> action)
 {
+    InstallHook();
     TheAnswers().action = std::move(action);
 }
 

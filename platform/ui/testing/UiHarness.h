@@ -28,6 +28,10 @@ void MoveTo(POINT screenPt);
 void Touch(POINT screenPt);
 // The middle of a window (its client area) in screen coordinates.
 POINT CenterOf(HWND hwnd);
+// The screen window as a desktop treats it: its close button, and a new size (maximised, or a
+// framebuffer of another size). The size arrives as the toolkit's resize event.
+void CloseScreen();
+void ResizeScreen(int width, int height);
 
 // Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
 // returns whether it held.

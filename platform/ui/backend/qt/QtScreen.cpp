@@ -2,11 +2,14 @@
 // queue in Qt's event dispatcher, and the screen's keys, mouse and touches handed to the queue.
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QWindow>
@@ -14,10 +17,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <errno.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Window.h"
@@ -37,6 +46,12 @@ ScreenWindow* g_screen = nullptr;
 QImage* g_screenImage = nullptr;
 std::mutex g_warningsMutex;
 std::vector<std::string> g_warnings;
+// While the toolkit comes up its messages are held back: a screen that cannot be opened is
+// told in one line of our own, not in the toolkit's several.
+bool g_starting = false;
+std::vector<std::string> g_startMessages;
+std::string g_startFailure;
+std::map<int, std::unique_ptr<QSocketNotifier>> g_watched;
 
 struct KeyMap {
     int qt;
@@ -157,21 +172,73 @@ protected:
         }
     }
 
+    // The desktop's close button, Alt+F4 or the window manager: the screen stays while the
+    // program closes itself as its own close does.
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        OnScreenCloseRequest();
+    }
+
+    // Maximised on a desktop, or a framebuffer of another size: the program's screen is the
+    // window's new size, as a change of display resolution.
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QBackingStore* m_store;
 };
 
+constexpr const char* kFramebuffer = "/dev/fb0";
+constexpr const char* kWhatToSet =
+    "set DISPLAY or WAYLAND_DISPLAY to a running desktop, or QT_QPA_PLATFORM=linuxfb (or eglfs) for the framebuffer";
+
+std::string Quoted(const char* name)
+{
+    const char* v = std::getenv(name);
+    return std::string(name) + "=\"" + (v ? v : "") + "\"";
+}
+
+// The screen the toolkit is about to open, as the pilot's environment names it.
+std::string ScreenTried()
+{
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return "the screen " + Quoted("QT_QPA_PLATFORM");
+    std::string tried;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (std::getenv(name))
+            tried += (tried.empty() ? "the desktop " : " and ") + Quoted(name);
+    return tried;
+}
+
+std::string NoScreenLine(const std::string& what)
+{
+    return std::string(program_invocation_short_name) + ": " + what + "; " + kWhatToSet;
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     std::string s = text.toStdString();
-    std::fprintf(stderr, "qt: %s\n", s.c_str());
+    if (g_starting) {
+        if (type == QtFatalMsg) {
+            // The toolkit gives up on the screen and would abort: end here, in one line.
+            std::string reason = g_startMessages.empty() ? s.substr(0, s.find('\n')) : g_startMessages.front();
+            std::fprintf(stderr, "%s\n",
+                         NoScreenLine("cannot open " + ScreenTried() + " (" + reason + ")").c_str());
+            std::fflush(stderr);
+            _exit(1);
+        }
+        g_startMessages.push_back(s);
+    } else {
+        std::fprintf(stderr, "qt: %s\n", s.c_str());
+    }
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
         std::lock_guard<std::mutex> lock(g_warningsMutex);
         g_warnings.push_back(s);
     }
 }
 
-void PrepareEnvironment()
+// False, with the line that says so, when there is no screen to open.
+bool PrepareEnvironment(std::string& failure)
 {
     // Qt wants a private runtime folder; a kiosk session may not have one.
     if (!std::getenv("XDG_RUNTIME_DIR")) {
@@ -180,9 +247,16 @@ void PrepareEnvironment()
         chmod(dir.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 0);
     }
-    // Without a desktop: the framebuffer when there is one, else no screen at all.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", access("/dev/fb0", W_OK) == 0 ? "linuxfb" : "offscreen", 0);
+    // Without a desktop: the framebuffer when there is one. Never a screen nobody sees.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        if (access(kFramebuffer, W_OK) != 0) {
+            failure = NoScreenLine(std::string("no screen: DISPLAY and WAYLAND_DISPLAY are not set and there is "
+                                               "no framebuffer (") + kFramebuffer + ")");
+            return false;
+        }
+        setenv("QT_QPA_PLATFORM", "linuxfb", 0);
+    }
+    return true;
 }
 
 QSize LogicalScreen(bool fullScreen)
@@ -213,13 +287,20 @@ bool Start()
 {
     if (g_started)
         return true;
-    PrepareEnvironment();
+    if (!g_startFailure.empty() || !PrepareEnvironment(g_startFailure))
+        return false;
     qInstallMessageHandler(OnQtMessage);
     static int argc = 1;
     static char arg0[] = "velmora";
     static char* argv[] = {arg0, nullptr};
-    if (!QGuiApplication::instance())
+    if (!QGuiApplication::instance()) {
+        g_starting = true;
         g_app = new QGuiApplication(argc, argv);
+        g_starting = false;
+        for (const std::string& m : g_startMessages)
+            std::fprintf(stderr, "qt: %s\n", m.c_str());
+        g_startMessages.clear();
+    }
     g_uiThread = std::this_thread::get_id();
     g_dispatcher = QAbstractEventDispatcher::instance();
     g_waker = new QTimer;
@@ -247,6 +328,11 @@ bool Started()
     return g_started;
 }
 
+std::string StartFailure()
+{
+    return g_startFailure;
+}
+
 bool IsUiThread()
 {
     return g_started && std::this_thread::get_id() == g_uiThread;
@@ -270,6 +356,17 @@ void Wake()
 {
     if (g_dispatcher)
         g_dispatcher->wakeUp();
+}
+
+void ScreenWindow::resizeEvent(QResizeEvent* e)
+{
+    const QSize size = e->size();
+    if (!g_screenImage || size.isEmpty() || size == g_screenImage->size())
+        return;
+    QImage* next = new QImage(size, QImage::Format_ARGB32_Premultiplied);
+    next->fill(Qt::black);
+    delete std::exchange(g_screenImage, next);
+    OnScreenResized();
 }
 
 SIZE ScreenSize()
@@ -387,6 +484,34 @@ void InjectTouch(Pointer what, POINT pt)
     QEventPoint point(0, state, pos, pos);
     QTouchEvent e(type, device, Qt::NoModifier, QList<QEventPoint>{point});
     QCoreApplication::sendEvent(g_screen, &e);
+}
+
+void InjectClose()
+{
+    if (!g_screen)
+        return;
+    QCloseEvent e;
+    QCoreApplication::sendEvent(g_screen, &e);
+}
+
+void InjectResize(int width, int height)
+{
+    if (g_screen)
+        g_screen->resize(width, height);
+}
+
+void WatchReadable(int fd, std::function<void()> onReadable)
+{
+    if (!g_started || fd < 0)
+        return;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, [onReadable] { onReadable(); });
+    g_watched[fd] = std::move(notifier);
+}
+
+void UnwatchReadable(int fd)
+{
+    g_watched.erase(fd);
 }
 
 std::vector<std::string> TakeToolkitWarnings()

@@ -1,0 +1,302 @@
+// The program as its entry runs it, each run in a process of its own (this test started again
+// in a child): its start-up on a screen of its own size, closed from outside while the simulator
+// flies, ended by a signal, declined and refused at its start. The test and its child share one folder for drive C:, named by a
+// variable the child inherits; the child notes what it saw there, the test reads it after.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "foundation/SPosGps.h"
+#include "logging/SCorvaneLogFile.h"
+#include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
+#include "platform/kernel/WinPath.h"
+#include "platform/ui/CWinApp.h"
+#include "platform/ui/Resources.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/platform/RecordingWindow.h"
+#include "tests/support/InstanceHolder.h"
+#include "tests/support/SavedWindow.h"
+#include "tests/support/TempDrive.h"
+#include "ui/DMessageBox.h"
+#include "ui/DStartSky.h"
+#include "ui/DPromptBox.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kDriveVariable = "VELMORA_TEST_PROGRAM_DRIVE";
+// What the child notes: each position the flight logger wrote, and each plain message box.
+constexpr const char* kLoggedFile = "logged.txt";
+constexpr const char* kBoxesFile = "boxes.txt";
+// What the child saw of the start-up: each prompt's and the start-up window's place.
+constexpr const char* kPlacesFile = "places.txt";
+
+// One run's drive C:, laid out as the program is installed. Made by the test; its child finds
+// it through the variable and leaves it alone.
+class ProgramDrive {
+public:
+    ProgramDrive()
+    {
+        if (const char* inherited = std::getenv(kDriveVariable)) {
+            m_base = inherited;
+            return;
+        }
+        m_owner = true;
+        std::string base = std::filesystem::temp_directory_path().string() + "/velmora-program-XXXXXX";
+        if (!mkdtemp(base.data()))
+            std::abort();
+        m_base = base;
+        setenv(kDriveVariable, m_base.c_str(), 1);
+        std::filesystem::create_directories(C() + "/Corvane/Velmora");
+        std::filesystem::copy_file(std::filesystem::path(std::getenv("VELMORA_SOURCE_DIR")) / "resources/ENGLISH.MSG",
+                                   C() + "/Corvane/Velmora/ENGLISH.MSG");
+    }
+    ~ProgramDrive()
+    {
+        if (!m_owner)
+            return;
+        unsetenv(kDriveVariable);
+        std::error_code ec;
+        std::filesystem::remove_all(m_base, ec);
+    }
+    ProgramDrive(const ProgramDrive&) = delete;
+    ProgramDrive& operator=(const ProgramDrive&) = delete;
+
+    std::string C() const { return m_base + "/C"; }
+    std::string Note(const char* name) const { return m_base + "/" + name; }
+    std::vector<std::string> Lines(const char* name) const
+    {
+        std::ifstream in(Note(name));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+private:
+    std::string m_base;
+    bool m_owner = false;
+};
+
+enum class Start { OnTheSimulator, Declined };
+
+// In the child: the program through its entry on the drive, the prompts answered as the pilot
+// would, the positions the logger writes noted, and `end` done once four are written. Never
+// returns: the process ends with the program's exit code (98 when it does not end).
+[[noreturn]] void RunTheProgram(const ProgramDrive& drive, Start start, std::function<void()> end)
+{
+    std::thread([] {
+        std::this_thread::sleep_for(150s);
+        std::_Exit(98);
+    }).detach();
+    plat::SetDriveRoot('C', drive.C());
+    theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";
+    const std::string boxes = drive.Note(kBoxesFile);
+    const std::string places_ = drive.Note(kPlacesFile);
+    plat::testing::OnModal([start, boxes, places_](CDialog& box) {
+        if (box.m_nIDTemplate == DMessageBox::kTemplate || box.m_nIDTemplate == DPromptBox::kTemplate) {
+            plat::testing::Pump();
+            std::ofstream places(places_, std::ios::app);
+            for (CWnd* w : {static_cast<CWnd*>(&box), static_cast<CWnd*>(theApp.m_pStartSky)}) {
+                if (!w || !w->m_hWnd)
+                    continue;
+                CRect r;
+                w->GetWindowRect(&r);
+                places << (w == &box ? box.m_nIDTemplate : 0u) << " " << r.left << " " << r.top << " " << r.Width()
+                       << " " << r.Height() << "\n";
+            }
+            if (box.m_nIDTemplate == DMessageBox::kTemplate)
+                plat::testing::SaveScreen(plat::testing::OutputDir() + "/program-start-" +
+                                          std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ".png");
+        }
+        if (box.m_nIDTemplate == DMessageBox::kTemplate) {
+            plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kPictureButton)->m_hWnd));
+        } else if (box.m_nIDTemplate == DPromptBox::kTemplate) {
+            const bool run = start == Start::OnTheSimulator;
+            if (run)
+                theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
+            plat::testing::Touch(plat::testing::CenterOf(
+                box.GetDlgItem(run ? DPromptBox::kRunButton : DPromptBox::kLogoButton)->m_hWnd));
+        } else {
+            // Any other box: its text, the lines drawn of it, and a picture to look at.
+            plat::testing::Pump();
+            CWnd* text = box.GetDlgItem(IDC_STATIC);
+            CRect boxRect, textRect;
+            box.GetWindowRect(&boxRect);
+            int lines = -1;
+            if (text) {
+                text->GetWindowRect(&textRect);
+                textRect.OffsetRect(-boxRect.left, -boxRect.top);
+                SavedWindow picture(box.m_hWnd, "program-refusal-box");
+                lines = picture.ok() ? picture.InkLines(textRect) : -1;
+            }
+            std::ofstream(boxes, std::ios::app) << (text ? text->GetWindowText() : "<no text>") << "|" << lines << "\n";
+            box.EndDialog(IDOK);
+        }
+        plat::testing::Pump();
+    });
+
+    // Notes each position the flight logger wrote, on the user-interface thread, as the view's
+    // timer writes them.
+    RecordingWindow watcher;
+    if (!watcher.MakePopup(0, 0, 10, 10, WS_POPUP))
+        std::_Exit(97);
+    const std::string logged = drive.Note(kLoggedFile);
+    SPosGps last;
+    int count = 0;
+    watcher.watched = {WM_TIMER};
+    watcher.onMessage = [&](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_TIMER)
+            return -2;
+        const SPosGps fix = g_Logging.m_LogOut.GetLastLoggedFix();
+        if (fix.latitude != last.latitude || fix.longitude != last.longitude) {
+            last = fix;
+            char line[64];
+            std::snprintf(line, sizeof line, "%.9f %.9f\n", fix.latitude, fix.longitude);
+            std::ofstream(logged, std::ios::app) << line;
+            if (++count == 4 && end)
+                end();
+        }
+        watcher.log.clear();
+        return 0;
+    };
+    watcher.SetTimer(1, 50);
+
+    char name[] = "velmora";
+    char* argv[] = {name, nullptr};
+    std::_Exit(AfxWinMain(1, argv));
+}
+
+// The log's positions in degrees, read back as the playback reads them (in radians).
+std::vector<std::pair<double, double>> LoggedPositions(const std::string& dataFolder)
+{
+    std::vector<std::pair<double, double>> positions;
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+        std::string ext = entry.path().extension().string();
+        for (char& ch : ext)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (ext != ".log")
+            continue;
+        SCorvaneLogFile log;
+        EXPECT_EQ(log.Open(plat::WindowsPath(entry.path().string())), LFR_OK) << entry.path();
+        for (int r = log.ReadNext(); r != LRR_END; r = log.ReadNext())
+            if (r == LRR_POSITION)
+                positions.emplace_back(log.GetValues().latitude * 180.0 / M_PI, log.GetValues().longitude * 180.0 / M_PI);
+    }
+    return positions;
+}
+
+// Every position the logger wrote up to the end is in the log, which reads back whole; the
+// settings are backed up as at every orderly end.
+void ExpectAnOrderlyEnd(const ProgramDrive& drive)
+{
+    const std::vector<std::string> noted = drive.Lines(kLoggedFile);
+    ASSERT_GE(noted.size(), 4u);
+    const auto positions = LoggedPositions(drive.C() + "/Corvane/Data");
+    for (const std::string& line : noted) {
+        double lat = 0.0, lon = 0.0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf", &lat, &lon), 2) << line;
+        bool found = false;
+        for (const auto& [plat_, plon] : positions)
+            found = found || (std::abs(plat_ - lat) < 1e-8 && std::abs(plon - lon) < 1e-8);
+        EXPECT_TRUE(found) << "not in the log: " << line;
+    }
+    EXPECT_GE(positions.size(), noted.size());
+    EXPECT_EQ(TempDrive::Read(drive.C() + "/Corvane/Velmora/OrnwellBackup.ini"),
+              TempDrive::Read(drive.C() + "/Corvane/Data/Ornwell.ini"));
+}
+
+// On a screen of another size than the cockpit's (a framebuffer, VELMORA_SCREEN_SIZE) the
+// start-up window and the two prompts are centred on that screen, the first window included.
+TEST(ProgramStart, TheStartUpIsCentredOnTheScreenItHas)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SIZE size{1024, 768};
+    ProgramDrive drive;
+    EXPECT_EXIT(
+        {
+            setenv("VELMORA_SCREEN_SIZE", "1024x768", 1);
+            RunTheProgram(drive, Start::Declined, nullptr);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::vector<std::string> places = drive.Lines(kPlacesFile);
+    // The disclaimer and the start prompt, each with the start-up window behind it.
+    std::vector<unsigned> seen;
+    for (const std::string& line : places) {
+        unsigned what = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u %d %d %d %d", &what, &x, &y, &w, &h), 5) << line;
+        seen.push_back(what);
+        EXPECT_NEAR(x, (size.cx - w) / 2, 1) << line;
+        EXPECT_NEAR(y, (size.cy - h) / 2, 1) << line;
+    }
+    EXPECT_EQ(seen, (std::vector<unsigned>{DMessageBox::kTemplate, 0, DPromptBox::kTemplate, 0}));
+}
+
+// The desktop's close button (or Alt+F4, or the window manager) on the screen window while the
+// simulator flies: the program closes as its own close does and the process ends with 0.
+TEST(ProgramEnd, ClosingTheScreenWindowEndsTheProgramInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator, [] { plat::testing::CloseScreen(); }),
+                testing::ExitedWithCode(0), "");
+    ExpectAnOrderlyEnd(drive);
+}
+
+// SIGTERM from outside (a service manager, a shut-down) while the simulator flies: the same.
+TEST(ProgramEnd, SigtermEndsTheProgramInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator,
+                              [] { std::thread([] { kill(getpid(), SIGTERM); }).detach(); }),
+                testing::ExitedWithCode(0), "");
+    ExpectAnOrderlyEnd(drive);
+}
+
+// A start the pilot declines ends quietly with 0, receiver or none, and keeps the settings; a
+// start refused to a second copy shows its box with its text and ends quietly with 1.
+TEST(ProgramEnd, ADeclinedStartEndsQuietly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    EXPECT_EXIT(
+        {
+            setenv("VELMORA_COM2", "/nonexistent/velmora-tty", 1);
+            RunTheProgram(drive, Start::Declined, nullptr);
+        },
+        testing::ExitedWithCode(0), testing::IsEmpty());
+    EXPECT_TRUE(drive.Lines(kBoxesFile).empty());
+    EXPECT_TRUE(TempDrive::Exists(drive.C() + "/Corvane/Velmora/OrnwellBackup.ini"));
+}
+
+TEST(ProgramEnd, ARefusedStartShowsItsBoxAndEndsQuietly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    InstanceHolder other(drive.C());
+    ASSERT_TRUE(other.Held());
+    EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator, nullptr), testing::ExitedWithCode(1),
+                testing::IsEmpty());
+    // The box's text, and the two lines of it drawn.
+    EXPECT_EQ(drive.Lines(kBoxesFile), (std::vector<std::string>{"Cannot run multiple instances", "of this program|2"}));
+}
+
+}  // namespace

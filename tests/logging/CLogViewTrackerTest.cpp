@@ -1,0 +1,81 @@
+// The logs chosen for display on the map: stepping through them and the box of each one's track.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "logging/CLogViewTracker.h"
+
+namespace {
+
+class LogViewTracker : public ::testing::Test {
+protected:
+    void SetUp() override { logs->RemoveAll(); }
+    void TearDown() override { logs->RemoveAll(); }
+
+    CLogViewTracker* logs = CLogViewTracker::Instance();
+};
+
+TEST_F(LogViewTracker, AnEmptyListIsAtItsEndAndHasNoBox)
+{
+    EXPECT_EQ(CLogViewTracker::Instance(), logs) << "one tracker for the program";
+    logs->Rewind();
+    logs->Next();
+    EXPECT_TRUE(logs->AtEnd());
+    LOCRECT box{1.0, 2.0, 3.0, 4.0};
+    EXPECT_FALSE(logs->GetCurrentBounds(box));
+    EXPECT_EQ(box.west, 1.0) << "the box given is left as it was";
+    logs->ExtendCurrentBounds(46.2, -119.1);  // nothing to grow
+    EXPECT_TRUE(logs->AtEnd());
+}
+
+// Each log replayed grows its own box; stepping goes from the first to past the last.
+TEST_F(LogViewTracker, EachLogsTrackGrowsItsOwnBox)
+{
+    const struct {
+        const char* name;
+        std::vector<tagLOC2> points;
+        LOCRECT box;  // west, north, east, south
+    } logsGiven[] = {
+        {"06140907.log", {{46.20, -119.10}, {46.25, -119.12}}, {-119.12, 46.25, -119.10, 46.20}},
+        {"06140908.log", {{-33.9, 18.4}, {-33.8, 18.5}, {-33.95, 18.45}}, {18.4, -33.8, 18.5, -33.95}},
+        {"06140909.log", {}, {0.0, 0.0, 0.0, 0.0}},  // nothing sprayed: the box stays empty
+    };
+    for (const auto& log : logsGiven) {
+        logs->AddLog(log.name);
+        EXPECT_FALSE(logs->AtEnd()) << log.name << " is the current one";
+        for (const tagLOC2& p : log.points)
+            logs->ExtendCurrentBounds(p.latitude, p.longitude);
+    }
+    logs->Rewind();
+    for (const auto& log : logsGiven) {
+        ASSERT_FALSE(logs->AtEnd()) << log.name;
+        LOCRECT box;
+        ASSERT_TRUE(logs->GetCurrentBounds(box)) << log.name;
+        EXPECT_DOUBLE_EQ(box.west, log.box.west) << log.name;
+        EXPECT_DOUBLE_EQ(box.north, log.box.north) << log.name;
+        EXPECT_DOUBLE_EQ(box.east, log.box.east) << log.name;
+        EXPECT_DOUBLE_EQ(box.south, log.box.south) << log.name;
+        logs->Next();
+    }
+    EXPECT_TRUE(logs->AtEnd());
+    logs->Next();
+    EXPECT_TRUE(logs->AtEnd()) << "past the end it stays there";
+    logs->Rewind();
+    EXPECT_FALSE(logs->AtEnd());
+    logs->RemoveAll();
+    EXPECT_TRUE(logs->AtEnd());
+}
+
+// Once a box has a point, a point near 0 N 0 E (no fix) is left out of it.
+TEST_F(LogViewTracker, AnUnusablePointLeavesTheBoxAsItWas)
+{
+    logs->AddLog("06140910.log");
+    logs->ExtendCurrentBounds(46.2, -119.1);
+    logs->ExtendCurrentBounds(0.0, 0.0);
+    LOCRECT box;
+    ASSERT_TRUE(logs->GetCurrentBounds(box));
+    EXPECT_DOUBLE_EQ(box.south, 46.2);
+    EXPECT_DOUBLE_EQ(box.east, -119.1);
+}
+
+}  // namespace
