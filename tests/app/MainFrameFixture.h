@@ -78,8 +78,12 @@ protected:
     {
         if (!MakeFrame<Frame>())
             return false;
-        if (CVelmoraView* view = FindMapView())
+        if (CVelmoraView* view = FindMapView()) {
             view->m_statusStepSuspended = !runStatusStep;
+            // The attach thread would adopt devices and make the tracking channel behind a
+            // test's back; tests that want it drive it themselves.
+            view->m_attachTiming.startMs = 24u * 3600u * 1000u;
+        }
         frame->InitialUpdateFrame(doc, true);
         plat::testing::Pump();
         RefreshMapView();

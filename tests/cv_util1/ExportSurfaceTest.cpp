@@ -264,6 +264,16 @@ TEST_F(ExportSurface, ExportsWholeClassesAndNothingInternal)
         // Type information of a function type: clang's sanitizer emits it to check indirect calls.
         if (typeInfo && entity.find('(') != std::string::npos)
             continue;
+        // A return type written as decltype(...) (std::construct_at's) goes before the name.
+        if (StartsWith(entity, "decltype (")) {
+            size_t i = std::strlen("decltype ");
+            for (int depth = 0; i < entity.size(); ++i) {
+                depth += entity[i] == '(' ? 1 : entity[i] == ')' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            entity = i + 2 <= entity.size() ? entity.substr(i + 2) : std::string();
+        }
         // A standard-library template instance, whatever return type the demangler puts first.
         const size_t paren = entity.find('(');
         const bool runtime = StartsWith(entity, "std::") || entity.find(" std::") < paren;
