@@ -42,7 +42,6 @@ constexpr double kMark0Speed = 10.0;
 // A rate record when the value moved by more than this share of it.
 constexpr double kRateShare = 0.0085;
 constexpr int kGateStep = 3;
-constexpr uint8_t kGateReportsValues = 0x80;
 
 // The difference of two headings folded into 0..180 degrees.
 double HeadingDifference(double a, double b)
@@ -531,14 +530,15 @@ bool CVelmoraDoc::LogGateChanges()
     const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
     if (boom.IsDifferent(g_Logging.GetLastBoom()))
         wrote |= g_Logging.LogBoomExtent(boom) == 0;
-    if (theApp.m_cmdOFF.load() && !IsSprayOn() && !(g_FlowControl.m_gateStatusWord.load() & kGateReportsValues)) {
-        GateStatus status = g_FlowControl.GetGateStatus();
+    GateStatus status = g_FlowControl.GetGateStatus();
+    if (theApp.m_cmdOFF.load() && !IsSprayOn() && !(status.flags & GateStatus::kReportsValues)) {
         status.TKgMin = 0.0f;
         status.AKgHa = 0.0f;
         status.AKgMin = 0.0f;
         g_FlowControl.SetGateStatus(status);
     }
-    const int position = g_FlowControl.m_gatePosition.load();
+    // The gate's position is its encoder's.
+    const int position = status.EPos;
     if (std::abs(position - g_Logging.m_lastGateValue.load()) >= kGateStep)
         wrote |= g_Logging.LogGateState(position) == 0;
     return wrote;

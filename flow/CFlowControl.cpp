@@ -69,6 +69,7 @@ CFlowControl::~CFlowControl()
 {
     CloseCommandLog();
     SetSprayOffSignal(false);
+    SetSecondarySprayOff(0);
     {
         std::lock_guard<std::mutex> lock(m_curveLock);
         m_curve.clear();
@@ -146,6 +147,25 @@ bool CFlowControl::IsPortOpen() const
 {
     PortHold hold(m_portLock);
     return m_comm.IsOpen() != 0;
+}
+
+int CFlowControl::ReadPort(uint8_t* buffer, uint32_t size, uint32_t& got)
+{
+    PortHold hold(m_portLock);
+    return m_comm.Read(buffer, size, got, nullptr, 0.0);
+}
+
+uint32_t CFlowControl::WaitPortFrameError(uint32_t waitMs)
+{
+    PortHold hold(m_portLock);
+    return m_comm.WaitFrameError(waitMs);
+}
+
+std::string CFlowControl::GetPortError(int& code) const
+{
+    PortHold hold(m_portLock);
+    code = m_comm.GetLastErrorCode();
+    return m_comm.GetErrorText();
 }
 
 int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)

@@ -12,7 +12,9 @@
 // the [Skimwell] parameters sit behind their own locks and are copied whole; the port sits
 // behind the port lock, so one sentence goes out whole before the next begins.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -71,7 +73,9 @@ enum FlowCtrlMode : int {
     FCM_DRY = 1,
 };
 
-// What the gate controller last reported of itself, under the labels it logs them by.
+// What the gate controller last reported of itself (its input record 01), under the labels the
+// flight log records them by: the one copy, read by the log and the document. Its gate position
+// is the encoder position EPos; its status word the flags.
 struct GateStatus {
     uint8_t M = 0;
     char U = 'E';  // unit letter, 'E' or 'M'
@@ -85,8 +89,64 @@ struct GateStatus {
     int16_t TEPos = 0;
     int16_t GT = 0;
     int16_t MT = 0;
-    // The input record's flags word: bit 1 "Cfg", the gate has reported its configuration.
+    // The input record's flags word: bit 1 "Cfg" the gate is configured, bit 6 "Trig", bit 7
+    // "G" the gate reports its own values.
     uint32_t flags = 0;
+    static constexpr uint32_t kConfigured = 0x02;
+    static constexpr uint32_t kTriggered = 0x40;
+    static constexpr uint32_t kReportsValues = 0x80;
+};
+
+// The gate profile: what the blend-profile and single-profile pages, the job and the
+// prescription map load for the gate controller, sent to it as the configuration record 10, and
+// what the driver keeps of the gate's answers. Gate levels are in the profile's unit (sixteenths
+// of an inch unless its unit type says otherwise); rates in kilograms per hectare.
+struct GateProfile {
+    uint8_t ApCode = 0;  // application code, a letter
+    uint8_t MCode = 0;   // method code
+    uint8_t UCode = 0;   // unit code, a letter
+    uint8_t GateUnitType = 0;
+    uint16_t BaseSpeed = 0;
+    uint8_t EverySpeed = 0;
+    uint8_t AjCode = 0;
+    uint8_t MaxLevel = 0;
+    uint8_t LevelCount = 0;
+    float profileTargetRate = 0.0f;
+    // The rate a job profile uses; also the target sent with each fix.
+    float jobTargetRate = 0.0f;
+    // The level commanded with each fix.
+    int16_t gateLevel = 0;
+    int16_t DefaultLevel = 0;
+    uint16_t LeadTimeOnMs = 0;
+    uint16_t LeadTimeOffMs = 0;
+    // 0 spray, 1 off, 2 off outside the map.
+    uint16_t sprayOffWord = 0;
+    // The id of the last record the gate acknowledged.
+    uint16_t acknowledgedId = 0;
+    bool mapProfile = false;    // the prescription map carries a gate profile
+    bool jobProfile = false;    // the current job carries one
+    bool blendProfile = false;  // a page loaded one
+    // Set when the map is cleared or the job reset while a profile is applied: the next cancel
+    // withdraws it.
+    int mapCancel = 0;
+    int jobCancel = 0;
+};
+
+// The waits of opening the link, in milliseconds; tests shorten them.
+struct FlowLinkTiming {
+    uint32_t openRetryMs = 1000;       // between tries of opening the port
+    uint32_t frameErrorWaitMs = 1000;  // how long an open listens for a framing error
+    uint32_t settleMs = 500;           // before listening for the controller
+    uint32_t detectMs = 50;            // how long one listening reads
+};
+
+// The recogniser's line between the blocks it is fed: what a controller sends while the link is
+// opened.
+struct DetectionLine {
+    static constexpr size_t kMaxLine = 200;
+    bool inLine = false;
+    size_t length = 0;  // characters of the line so far, also past the kept ones
+    std::string text;   // its first kMaxLine characters
 };
 
 // The parameters of the older sentence controller (SKIMWELL), section [Skimwell]: its valve
@@ -258,7 +318,49 @@ public:
     std::vector<ResponseCurvePoint> GetResponseCurve() const;
     static std::vector<ResponseCurvePoint> DefaultResponseCurve();
 
-    // ---- The link ----
+    // ---- The link and the detection of the controller's kind ----
+
+    // The view's first update: opens the link and detects the controller, prepares the
+    // second-generation exchange outside family 2, starts with kind 0, reads the settings and
+    // sends "$CT,0". The results of opening and of the preparation, OR-ed.
+    int Start();
+    // Opens the port and hunts for the controller's rate: 9600 first, then 38400, 9600, ...
+    // while the port shows a framing error or (family 2) nothing is recognised. 0 when open and
+    // recognised or not needed (families 0, 1, 3) or when already open; -2 after seven
+    // switches; when the port will not open the pilot is asked to abort (the port's error
+    // code), retry or ignore (0, no port). Arms the no-data timer and restarts the view's flow
+    // timer, except after Ignore. User-interface thread, with the flow timer stopped.
+    int OpenAndDetect();
+    // Listens for up to detectMs: 0 when what came named a kind (set), else 1.
+    int DetectOnce();
+    // The recogniser of DetectOnce, fed one block read: gate records at 38400 (A5 11 SLUICOR,
+    // A6 23 PWX2), a status packet (RIVULON) and "$TLAND," (TRANSLAND, control type 4 with a
+    // prescription map, else 2). 0 when it set a kind, 2 when the listening is to stop without
+    // one, 1 to go on; the line is kept between blocks.
+    int DetectInBlock(const uint8_t* block, size_t count, DetectionLine& line);
+    // While the kind is not known: every second, with the detecting flag up, the probes of the
+    // kinds at the port's rate (9600: PELLAM's "$CT,0", "$GS,080," and "$TRW,0350," and
+    // CORVANE's scrambled "$FA"; 38400: RIVULON's "version" and access string and SLUICOR's
+    // version request). The kind is put back afterwards. Flow timer's thread.
+    void SendDetectionProbes();
+    // Sets the kind with its opening message (the version request, the mode and parameters of
+    // the older controllers), saves the settings and readies the send timers. Kinds 1 to 10 in
+    // family 2, only 11 (RV2) in the others: anything else leaves kind 0 and saves nothing
+    // (FCR_REFUSED). The current kind only clears the cycle-active flag.
+    virtual int SetControllerKind(int kind);
+    // CORVANE's version request, the scrambled "$FA"; FCR_REFUSED for other kinds.
+    virtual int RequestVersion();
+    // SLUICOR's version request record, the single/dual controller's "version"; 1 otherwise.
+    virtual int RequestFirmwareVersion();
+    // The receive side saw the single/dual controller at 9600: the flow timer stops, the port is
+    // opened at 38400 (3 tries) and, once open, the timer runs again. A failed reopen leaves the
+    // timer stopped until something starts it again. The last open's result.
+    int ReopenAt38400();
+    // Wrong rate while the kind is not known: at most once in 3 s, the port reopened at the
+    // other rate, the flow timer stopped meanwhile and restarted once open; -1 within the 3 s.
+    int ToggleBaud();
+    // The second-generation exchange back to its start.
+    int InitRv2();
 
     // Opens COM1 at the baud rate (no parity, 8 data bits, 2 stop bits, no flow control) and
     // remembers the rate; the port's result.
@@ -267,6 +369,12 @@ public:
     bool IsPortOpen() const;
     // The rate at which the port was last opened.
     std::atomic<int> m_currentBaud{9600};
+    static constexpr int kLowBaud = 9600;
+    static constexpr int kHighBaud = 38400;
+    // The fixed access string of the single/dual controller: 27 characters and a line feed.
+    static constexpr const char* kAccessString = "Jj)(!Rr58Tt#Uu2Vv)(&*Yy%Ww$\n";
+    void SetLinkTiming(const FlowLinkTiming& timing);
+    FlowLinkTiming GetLinkTiming() const;
 
     // ---- Command operations of the pages and the set-up ----
 
@@ -446,18 +554,73 @@ public:
     std::atomic<int> m_valvePosition1{0};
     std::atomic<int> m_valvePosition2{0};
 
-    // ---- Gate controller ----
+    // ---- Gate controllers: records, profile, secondary spray-off ----
 
     // The gate controller's status, copied whole under its own lock.
     GateStatus GetGateStatus() const;
     void SetGateStatus(const GateStatus& status);
-    // The gate's position and status word (bit 7: the gate reports its own values).
-    std::atomic<int16_t> m_gatePosition{0};
-    std::atomic<uint32_t> m_gateStatusWord{0};
-    // Records sent and not yet acknowledged: configuration (10), swath (12), cancel (20).
+    // The gate profile, read and written whole under the gate lock: the pages write it while the
+    // flow timer's thread builds records from it. Update changes fields in one hold of the lock.
+    GateProfile GetGateProfile() const;
+    void SetGateProfile(const GateProfile& profile);
+    void UpdateGateProfile(const std::function<void(GateProfile&)>& change);
+    // Clears every field of the profile, its flags and cancel markers included, and what the
+    // gate last reported of its level, rates and positions; before a new profile is loaded.
+    void ClearGateProfileIds();
+    // The profile's lead times (and, for a map, blend or job profile, its target rate) take the
+    // place of the pilot's, which are kept to come back on WithdrawGateProfile.
+    void ApplyGateProfile();
+    // The pilot's lead times and target rate come back and the settings are saved; nothing
+    // while no profile is applied.
+    void WithdrawGateProfile();
+    bool IsGateProfileApplied() const;
+
+    // Records to the first gate family (SLUICOR only; FCR_REFUSED for another kind), sent within
+    // kSendTimeoutSeconds: FCR_NO_DATA while the port is closed, the waits armed all the same.
+    // FLCM copies each to the command log.
+    // Record 10, the configuration from the profile and the swath width; waits 2 s for its
+    // acknowledgement.
+    int SendGateConfig();
+    // Record 11, the per-fix command: speed (m/s), target (kg/ha), gate level, spray-off word.
+    int SendGateFixRecord(double speed, double targetRate, int16_t gateLevel, uint16_t sprayOff);
+    // Record 12, the swath width in metres; waits 2 s for its acknowledgement.
+    int SendGateSwath(double width);
+    // Record 20, the cancel of the configuration; withdraws an applied profile when the map or
+    // the job asked for it; waits 2 s. The reason is logged: 0 "First Initialization", 1
+    // "Timer", 2 "PMap", 3 "JOB", 4 "Blends", other "No ID".
+    int SendGateCancelProfile(int reason);
+    // Record 21, the version request.
+    int SendGateVersionRequest();
+    // PWX2's per-fix record 01 (PWX2 only).
+    int SendPwx2FixRecord(double speed, double targetRate, int16_t gateLevel, uint16_t sprayOff);
+
+    // A whole record the receive side cut out of the first family's stream: 01 the gate's state
+    // (32 bytes), 02 its version (58), 03 an acknowledgement (10). 0 when it was whole and
+    // taken, 1 when rejected (sync, direction, length, id or checksum), with no effect. Each
+    // accepted state record repeats the records still waiting for their acknowledgement, for
+    // 2 s after each was sent.
+    int ParseGateInput(const uint8_t* record, size_t size);
+    // The second family's acknowledgement: an 8-byte record with id 10. 0 when whole, else 1.
+    int ParsePwx2Acknowledgement(const uint8_t* record, size_t size) const;
+
+    // The dual controller's second spray-off output: mode 0 releases, 1 shuts off (RevSec
+    // inverts both), others give state 1. The 3-byte packet AA, state, AA + state goes out only
+    // when the state changed (0 otherwise); the diagnostics page shows it. FCR_NO_DATA while the
+    // port is closed; the state is kept either way.
+    virtual int SetSecondarySprayOff(int mode);
+    // The diagnostics page's field of the spray-off packet.
+    static constexpr int kSprayOffField = 1610;
+
+    // Records sent and not yet acknowledged: configuration (10), swath (12), cancel (20). Each
+    // is repeated with the gate's state records for 2 s after it was sent.
     std::atomic<bool> m_gateConfigWait{false};
     std::atomic<bool> m_gateSwathWait{false};
     std::atomic<bool> m_gateCancelWait{false};
+    // The first SLUICOR transmission after start also cancels the gate's configuration.
+    std::atomic<bool> m_gateFirstCancel{true};
+    static constexpr int kGateAckWaitMs = 2000;
+    // The main frame shows a gate acknowledgement's notice at most this often.
+    static constexpr uint32_t kGateNoticeMs = 300;
 
     // ---- Page flags: written by the pages, read by the driver ----
     std::atomic<int> m_diagnosticsDisplay{0};   // the diagnostics page is open
@@ -520,6 +683,34 @@ private:
     int WritePort(const std::string& bytes, double timeoutSeconds);
     void LoadSaveResponseCurve(int mode);
     void ReadResponseCurve();
+    static bool IsPrescriptionMapLoaded();
+
+    // Opens at the rate in up to `tries` tries, openRetryMs apart (window messages pumped).
+    int OpenWithRetries(int baud, int tries);
+    // After a successful reopen: the no-data timer armed, the view's flow timer running.
+    void ResumeAfterOpen();
+    static void ArmViewFlowTimer();
+    static void DisarmViewFlowTimer();
+    // What the port queued, without waiting.
+    int ReadPort(uint8_t* buffer, uint32_t size, uint32_t& got);
+    // The port's line errors after waiting up to waitMs for a framing error.
+    uint32_t WaitPortFrameError(uint32_t waitMs);
+    // The text and code of the port's last failure.
+    std::string GetPortError(int& code) const;
+
+    // The records themselves; a repeat sends them again without arming their wait anew.
+    int WriteGateConfig();
+    int WriteGateSwath(double width);
+    int WriteGateCancel(int reason);
+    int WriteGateRecord(const std::string& bytes, const std::string& logLine);
+    void TakeGateState(const uint8_t* record);
+    void TakeGateVersion(const uint8_t* record);
+    void TakeGateAcknowledgement(const uint8_t* record);
+    void RepeatPendingGateRecords();
+    // ID_PU_DLG with wParam 5 or 6 to the main window, at most once in kGateNoticeMs each.
+    void PostGateNotice(int notice);
+    // The text goes into the diagnostics page's field while that page is still the open one.
+    void ShowOnDiagnosticsPage(int field, const std::string& text);
 
     // Held for each use of the port; a Windows mutex, so a writer can wait for it within its
     // time-out.
@@ -549,6 +740,23 @@ private:
 
     mutable std::mutex m_boomLock;
     SSprayBoom m_boom;
+
+    mutable std::mutex m_linkLock;
+    FlowLinkTiming m_linkTiming;
+    uint32_t m_lastProbeTick = 0;
+    uint32_t m_lastToggleTick = 0;
+
+    // The gate profile and what goes with it: the pilot's values while a profile is applied,
+    // the width of the last swath record, the times the notices were last posted.
+    mutable std::mutex m_gateLock;
+    GateProfile m_gateProfile;
+    bool m_gateProfileApplied = false;
+    double m_savedEdgeLeadTimeOn = 0.0;
+    double m_savedEdgeLeadTimeOff = 0.0;
+    double m_savedTargetRate = 0.0;
+    double m_gateSwathWidth = 0.0;
+    uint32_t m_gateNoticeTick[2] = {};
+    bool m_gateNoticePosted[2] = {};
 };
 
 extern CFlowControl g_FlowControl;

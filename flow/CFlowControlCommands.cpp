@@ -180,6 +180,9 @@ int CFlowControl::SetSwathWidth(double width)
     case FCK_RV2:
         m_swathChanged = true;
         break;
+    case FCK_SLUICOR:
+        result = SendGateSwath(width);
+        break;
     default:
         break;
     }

@@ -10,3 +10,9 @@ int CFlowControl::RunSerialCycle()
 {
     return 0;
 }
+
+// Nothing of the second-generation exchange is kept yet that would go back to its start.
+int CFlowControl::InitRv2()
+{
+    return 0;
+}

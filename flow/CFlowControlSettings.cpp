@@ -337,10 +337,15 @@ double CFlowControl::LookupResponseCurve(double ratio) const
 
 // ---- Setters of the pages ----
 
+bool CFlowControl::IsPrescriptionMapLoaded()
+{
+    return g_pDoc && g_pDoc->GetPrescriptionMap() && g_pDoc->GetPrescriptionMap()->IsLoaded();
+}
+
 void CFlowControl::SetCtrlType(int type)
 {
     CtrlType = type;
-    const bool mapLoaded = g_pDoc && g_pDoc->GetPrescriptionMap() && g_pDoc->GetPrescriptionMap()->IsLoaded();
+    const bool mapLoaded = IsPrescriptionMapLoaded();
     m_polygonRate = type == FCT_CONSTANT_RATE_POLY;
     m_variableRate = type == FCT_VARIABLE_RATE || (type == FCT_DUAL_VARIABLE_RATE && mapLoaded);
     m_zoneControl = type >= FCT_CONSTANT_RATE_POLY && type <= FCT_SPRAY_OFF_ONLY;

@@ -685,7 +685,7 @@ int SLogOut::WriteGateState()
         return FLR_LOCK_NOT_FREE_RECORD;
     GateStatus g = g_FlowControl.GetGateStatus();
     // Until the gate reports its configuration its unit letter is unknown: R tells it.
-    if (!(g.flags & 0x2)) {
+    if (!(g.flags & GateStatus::kConfigured)) {
         g.U = g.R == 1 ? 'M' : 'E';
         g_FlowControl.SetGateStatus(g);
     }

@@ -11,6 +11,7 @@
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "devices/SGps.h"
+#include "flow/CFlowControl.h"
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/Sockets.h"
@@ -309,6 +310,7 @@ void CVelmoraView::OnInitialUpdate()
     } else {
         AutoZoom = 1;
     }
+    g_FlowControl.Start();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, m_attachTiming.startMs);

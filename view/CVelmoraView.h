@@ -443,6 +443,10 @@ public:
     // Replaces a running flow timer by one of the given period; its id, 0 when none started.
     uint32_t StartFlowTimer(uint32_t periodMs);
     void StopFlowTimer();
+    // The flow controller's and the flow-setup pages' way to the flow timer; also from inside
+    // the timer's own callback.
+    uint32_t ArmFlowTimer(uint32_t periodMs) { return StartFlowTimer(periodMs); }
+    void DisarmFlowTimer() { StopFlowTimer(); }
     uint32_t GetFlowTimerId() const { return m_flowTimerId; }
     // The boom, control-type and half-boom texts and the status colour from the flow
     // controller's state; on force or every 2 s everything is renewed.

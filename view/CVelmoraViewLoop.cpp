@@ -461,7 +461,10 @@ uint32_t CVelmoraView::StartFlowTimer(uint32_t periodMs)
 {
     StopFlowTimer();
     const uint32_t id = timeSetEvent(periodMs, 25, FlowTimerProc, reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
-    m_flowTimerId = id;
+    // The flow controller restarts the timer from the timer's thread while a page may restart
+    // it from the user-interface thread: of two timers started at once the older one goes.
+    if (const uint32_t older = m_flowTimerId.exchange(id))
+        timeKillEvent(older);
     return id;
 }
 

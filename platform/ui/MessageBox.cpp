@@ -29,6 +29,8 @@ std::vector<ButtonRow> ButtonsOf(uint32_t type)
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+        return {{IDABORT, "Abort"}, {IDRETRY, "Retry"}, {IDIGNORE, "Ignore"}};
     case MB_YESNOCANCEL:
         return {{IDYES, "Yes"}, {IDNO, "No"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO:
@@ -98,6 +100,8 @@ int SafeAnswer(uint32_t type)
         return IDOK;
     case MB_YESNO:
         return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;  // what was tried is given up and its failure reported
     default:
         return IDCANCEL;
     }

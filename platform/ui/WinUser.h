@@ -717,6 +717,7 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
 // Once the screen runs it also answers the platform's questions (plat::AskUser).
 constexpr uint32_t MB_OK = 0x0;
 constexpr uint32_t MB_OKCANCEL = 0x1;
+constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;
 constexpr uint32_t MB_YESNOCANCEL = 0x3;
 constexpr uint32_t MB_YESNO = 0x4;
 constexpr uint32_t MB_RETRYCANCEL = 0x5;

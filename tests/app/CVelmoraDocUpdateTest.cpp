@@ -646,7 +646,7 @@ protected:
     {
         g_Logging.m_LogOut.CloseFile();
         g_FlowControl.m_desiredRate = 0.0;
-        g_FlowControl.m_gatePosition = 0;
+        g_FlowControl.SetGateStatus(GateStatus());
         g_FlowControl.CtrlType = FCT_OFF;
         DocUpdateTest::TearDown();
     }
@@ -714,10 +714,13 @@ TEST_F(ChangeRecordTest, GateRecordsFromAStepOfThree)
     const Case cases[] = {{12, 0}, {13, 1}, {8, 0}, {7, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.next);
-        g_FlowControl.m_gatePosition = 10;
+        GateStatus gate;
+        gate.EPos = 10;
+        g_FlowControl.SetGateStatus(gate);
         doc.LogGateChanges();
         const int before = Records(kGateState);
-        g_FlowControl.m_gatePosition = static_cast<int16_t>(c.next);
+        gate.EPos = static_cast<int16_t>(c.next);
+        g_FlowControl.SetGateStatus(gate);
         EXPECT_EQ(doc.LogGateChanges(), c.records > 0);
         EXPECT_EQ(Records(kGateState) - before, c.records);
     }
@@ -739,15 +742,14 @@ TEST_F(ChangeRecordTest, OffSwitchZeroesTheGatesLiveValues)
         status.TKgMin = 3.0f;
         status.AKgHa = 40.0f;
         status.AKgMin = 2.5f;
+        status.flags = c.statusWord;
         g_FlowControl.SetGateStatus(status);
-        g_FlowControl.m_gateStatusWord = c.statusWord;
         theApp.m_cmdOFF = c.off;
         doc.LogGateChanges();
         const GateStatus after = g_FlowControl.GetGateStatus();
         EXPECT_EQ(after.TKgMin == 0.0f && after.AKgHa == 0.0f && after.AKgMin == 0.0f, c.zeroed);
     }
     theApp.m_cmdOFF = 0;
-    g_FlowControl.m_gateStatusWord = 0;
     g_FlowControl.SetGateStatus(GateStatus());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program's main frame over a document, as the start-up builds it: the simulated GPS, the
 // information panel and the map view in the splitter, the profile file on a temporary drive
-// C:, the English texts, the screen offscreen. Everything is put back after each test.
+// C:, the English texts, the screen offscreen, a quiet flow controller on COM1. Everything is put
+// back after each test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/ui/CCreateContext.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/TempDrive.h"
 #include "view/CInfoView.h"
 #include "view/CVelmoraView.h"
@@ -94,6 +96,7 @@ protected:
     }
 
     TempDrive drive;
+    QuietController controller;  // the map view's first update opens the flow controller's link
     CMainFrame* frame = nullptr;
     CVelmoraDoc* doc = nullptr;
 

@@ -30,6 +30,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/ProcessPerTest.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
@@ -160,6 +161,7 @@ protected:
     TempDrive drive;
     peers::ReceiverPeer receiver{Receiver()};
     peers::ComMapping com2{2, receiver.DevicePath()};
+    QuietController controller;
     int powerOffs = 0;
     std::vector<std::string> boxTexts;
     // A PNG of the screen as the first box shows, for a look at the start-up.

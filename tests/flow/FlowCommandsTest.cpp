@@ -13,6 +13,7 @@
 #include "flow/CFlowControl.h"
 #include "guidance/CSwathing.h"
 #include "platform/kernel/Format.h"
+#include "tests/flow/ControllerTraffic.h"
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/support/InjectedTick.h"
@@ -28,8 +29,6 @@ std::string Corvane(const std::string& text)
     return plat::Format(" %s*%02X\r\n", text, CFlowControl::Checksum(text));
 }
 
-constexpr const char* kMarker = "MARK\n";
-
 // A flow controller whose COM1 is a controller peer.
 class FlowCommandsTest : public FlowProfileFixture {
 protected:
@@ -42,23 +41,7 @@ protected:
     }
     void TearDown() override { g_pDoc = nullptr; }
 
-    // What arrived after the first `from` units, up to and without a marker sent now: every
-    // unit before the marker has arrived once the marker has.
-    std::vector<std::string> SentSince(size_t from)
-    {
-        EXPECT_EQ(flow.SendText(kMarker, false), SCOMM_OK);
-        std::vector<std::string> texts;
-        for (auto until = Clock::now() + 5s; Clock::now() < until;) {
-            texts = controller.Texts();
-            if (texts.size() > from && texts.back() == kMarker)
-                break;
-            controller.WaitForUnits(texts.size() + 1, 100ms);
-        }
-        EXPECT_FALSE(texts.empty() || texts.back() != kMarker) << "the marker never came";
-        if (texts.size() <= from)
-            return {};
-        return std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(from), texts.end() - 1);
-    }
+    std::vector<std::string> SentSince(size_t from) { return TextsSince(flow, controller, from); }
 };
 
 TEST_F(FlowCommandsTest, ModeCommandsByKindAndMode)

@@ -171,7 +171,7 @@ protected:
         g_FlowControl.VrateLeadTime = m_saved.values[4];
         g_FlowControl.EdgeLeadTimeOn = m_saved.values[5];
         g_FlowControl.EdgeLeadTimeOff = m_saved.values[6];
-        g_FlowControl.m_gatePosition = 0;
+        g_FlowControl.SetGateStatus(GateStatus{});
         theApp.m_weatherDevice = m_saved.weather;
         TotalFields = m_saved.totalFields;
         g_Marks.ClearList();
@@ -628,7 +628,9 @@ TEST_F(SLoggingTest, EachChangeOfTheSprayToOffWritesOneTotalAreaOnTheDisk)
 TEST_F(SLoggingTest, ADueFixRunsTheGateCheckForTheGateKindsAndTheFlowCheckOtherwise)
 {
     g_FlowControl.m_desiredRate = 50.0;
-    g_FlowControl.m_gatePosition = 12;
+    GateStatus gate;
+    gate.EPos = 12;
+    g_FlowControl.SetGateStatus(gate);
     struct Case {
         int kind;
         int written;

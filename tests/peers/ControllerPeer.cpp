@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <span>
 #include <cstring>
 #include <stdexcept>
 
+#include "flow/GateRecord.h"
 #include "flow/SEncrypt.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/serial/SerialPort.h"
@@ -25,6 +28,29 @@ constexpr size_t kMaxUnit = 1024;
 constexpr size_t kMaxRecord = 512;
 // What the reading side of a pseudo-terminal holds before the rest waits on the line.
 constexpr int kReadBufferFull = 4000;
+// A line rate no controller talks at: the pseudo-terminal's rate until the port sets its own,
+// so no controller understands a port that has not set the line yet.
+constexpr uint32_t kNoRate = 1200;
+// How long an answer may wait for room on the line; the stream is dropped when there is none.
+constexpr std::chrono::milliseconds kAnswerGiveUp{500};
+// What the gate's version record carries unless told otherwise.
+constexpr const char* kDefaultGateVersion = "GATE CONTROL1.07  09:41:07 2023-03-14";
+
+// The gate records' ids the driver sends and the gate acknowledges.
+constexpr uint8_t kAcknowledged[] = {10, 12, 20};
+constexpr uint8_t kVersionRequest = 21;
+constexpr uint8_t kPwx2Fix = 1;
+
+bool IsGateSync(const std::string& bytes, GateRecord::Family family)
+{
+    return bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == GateRecord::SyncByte(family, 0) &&
+           static_cast<uint8_t>(bytes[1]) == GateRecord::SyncByte(family, 1);
+}
+
+const uint8_t* Raw(const std::string& bytes)
+{
+    return reinterpret_cast<const uint8_t*>(bytes.data());
+}
 
 bool EndsWith(const std::string& text, const char* tail)
 {
@@ -34,8 +60,16 @@ bool EndsWith(const std::string& text, const char* tail)
 
 }  // namespace
 
-ControllerPeer::ControllerPeer(int port) : m_com(port, m_pty.SlavePath())
+ControllerPeer::ControllerPeer(int port) : m_com(port, m_pty.SlavePath()), m_gateVersion(kDefaultGateVersion)
 {
+    // The path may have served an earlier device: nothing recorded for it is this one's.
+    plat::ForgetPseudoTerminal(m_pty.SlavePath());
+    termios2 t{};
+    if (ioctl(m_pty.HeldSlave(), TCGETS2, &t) == 0) {
+        t.c_cflag = (t.c_cflag & ~tcflag_t(CBAUD | CIBAUD)) | BOTHER;
+        t.c_ospeed = t.c_ispeed = kNoRate;
+        ioctl(m_pty.HeldSlave(), TCSETS2, &t);
+    }
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wake < 0)
         throw std::runtime_error("controller peer: eventfd failed");
@@ -153,6 +187,131 @@ std::optional<bool> ControllerPeer::Rts() const
     return plat::RecordedRtsLevel(DevicePath());
 }
 
+std::vector<uint32_t> ControllerPeer::Rates() const
+{
+    return plat::RecordedBaudRates(DevicePath());
+}
+
+void ControllerPeer::SetLineRate(uint32_t baud)
+{
+    std::lock_guard lock(m_mutex);
+    m_lineRate = baud;
+}
+
+void ControllerPeer::Speak(std::string bytes, std::chrono::milliseconds every)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stream = std::move(bytes);
+        m_streamEvery = std::max(every, std::chrono::milliseconds(1));
+        m_streamNext = std::chrono::steady_clock::now();
+    }
+    Wake();
+}
+
+void ControllerPeer::Send(std::string bytes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_outbox.push_back(std::move(bytes));
+    }
+    Wake();
+}
+
+void ControllerPeer::AddAnswer(ControllerAnswer answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answers.push_back(std::move(answer));
+}
+
+void ControllerPeer::PlayGate(ControllerGate gate)
+{
+    std::lock_guard lock(m_mutex);
+    m_gate = gate;
+}
+
+void ControllerPeer::SetGateAcknowledgements(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_gateAcks = on;
+}
+
+void ControllerPeer::SetGateVersion(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    m_gateVersion = std::move(text);
+}
+
+void ControllerPeer::GarbleRecords(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_garble = count;
+}
+
+std::string ControllerPeer::Sent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sent;
+}
+
+bool ControllerPeer::WaitForSent(size_t bytes, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_sent.size() >= bytes; });
+}
+
+std::string ControllerPeer::StatusPacket(uint8_t a, uint8_t b, uint8_t c, uint8_t d)
+{
+    const char packet[] = {static_cast<char>(0xAA), static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                           static_cast<char>(d), static_cast<char>(a + b + c + d)};
+    return std::string(packet, sizeof packet);
+}
+
+std::string ControllerPeer::GateStateRecord(const GateStatus& state)
+{
+    GateRecord r(GateRecord::FIRST_FAMILY, 1, 32, 'D');
+    r.PutU8(6, state.M);
+    r.PutU8(7, state.R);
+    r.PutFloat(8, state.AKgMin);
+    r.PutFloat(12, state.AKgHa);
+    r.PutU16(16, static_cast<uint16_t>(state.GL));
+    r.PutU16(18, static_cast<uint16_t>(state.EPos));
+    r.PutU16(20, static_cast<uint16_t>(state.TEPos));
+    r.PutU16(22, static_cast<uint16_t>(state.MT));
+    r.PutU16(24, static_cast<uint16_t>(state.GT));
+    r.PutU32(26, state.flags);
+    return r.Bytes();
+}
+
+std::string ControllerPeer::GateVersionRecord(const std::string& text)
+{
+    GateRecord r(GateRecord::FIRST_FAMILY, 2, 58, 'D');
+    r.PutText(6, 50, text);
+    return r.Bytes();
+}
+
+std::string ControllerPeer::GateAcknowledgement(uint16_t id)
+{
+    GateRecord r(GateRecord::FIRST_FAMILY, 3, 10, 'D');
+    r.PutU16(6, id);
+    return r.Bytes();
+}
+
+std::string ControllerPeer::Pwx2Acknowledgement()
+{
+    return GateRecord(GateRecord::SECOND_FAMILY, 10, 8, 'D').Bytes();
+}
+
+std::string ControllerPeer::Garbage(size_t size)
+{
+    // High bytes that start no record, packet or sentence of any controller.
+    std::string noise;
+    for (size_t i = 0; i + 1 < size; ++i)
+        noise.push_back(static_cast<char>(0xE0 + (i * 7) % 31));
+    noise.push_back('\n');
+    return noise;
+}
+
 // The master side of a pseudo-terminal reports the settings of its slave, which the port under
 // test sets: so a test sees the rate each unit was sent at.
 uint32_t ControllerPeer::PortBaud() const
@@ -171,7 +330,15 @@ void ControllerPeer::Emit(ControllerUnitKind kind)
     m_unit.clear();
     m_framing = Framing::Undecided;
     m_expected = 0;
-    if (kind != ControllerUnitKind::Record) {
+    if (kind == ControllerUnitKind::Record) {
+        const std::string& r = unit.text;
+        if (IsGateSync(r, GateRecord::FIRST_FAMILY))
+            unit.whole = GateRecord::IsWholeToGate(Raw(r), r.size(), GateRecord::FIRST_FAMILY);
+        else if (IsGateSync(r, GateRecord::SECOND_FAMILY))
+            unit.whole = GateRecord::IsWholeToGate(Raw(r), r.size(), GateRecord::SECOND_FAMILY);
+        else
+            unit.whole = r.size() == 3 && static_cast<uint8_t>(r[2]) == static_cast<uint8_t>(0xAA + r[1]);
+    } else {
         // A scrambled line has its start index first and the high bit set in every character
         // up to its line end; a plain line never has the high bit in its second character.
         if (unit.text.size() > 3 && (static_cast<uint8_t>(unit.text[1]) & 0x80)) {
@@ -181,7 +348,79 @@ void ControllerPeer::Emit(ControllerUnitKind kind)
         }
         unit.kind = EndsWith(unit.text, "\r\n") ? ControllerUnitKind::Sentence : ControllerUnitKind::Text;
     }
+    Answer(unit);
     m_units.push_back(std::move(unit));
+}
+
+void ControllerPeer::Answer(const ControllerUnit& unit)
+{
+    if (m_lineRate != 0 && unit.baud != m_lineRate)
+        return;  // garbage to this controller
+    for (ControllerAnswer& a : m_answers) {
+        const bool match = a.prefix ? unit.text.rfind(a.match, 0) == 0 : unit.text == a.match;
+        if (match && a.times != 0) {
+            if (a.times > 0)
+                --a.times;
+            m_outbox.push_back(a.reply);
+            return;
+        }
+    }
+    if (unit.kind != ControllerUnitKind::Record || !unit.whole)
+        return;
+    const auto id = static_cast<uint8_t>(unit.text[GateRecord::kIdOffset]);  // a whole record has one
+    const bool acknowledged =
+        std::find(std::begin(kAcknowledged), std::end(kAcknowledged), id) != std::end(kAcknowledged);
+    if (m_gate == ControllerGate::Sluicor && IsGateSync(unit.text, GateRecord::FIRST_FAMILY)) {
+        if (id == kVersionRequest)
+            m_outbox.push_back(GateVersionRecord(m_gateVersion));
+        else if (m_gateAcks && acknowledged)
+            m_outbox.push_back(GateAcknowledgement(id));
+    } else if (m_gate == ControllerGate::Pwx2 && IsGateSync(unit.text, GateRecord::SECOND_FAMILY) && id == kPwx2Fix) {
+        m_outbox.push_back(Pwx2Acknowledgement());
+    }
+}
+
+int ControllerPeer::TakeDueStream()
+{
+    if (m_stream.empty())
+        return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= m_streamNext) {
+        m_outbox.push_back(m_stream);
+        m_streamNext = now + m_streamEvery;
+    }
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(m_streamNext - now).count());
+}
+
+void ControllerPeer::WriteOutbox()
+{
+    for (;;) {
+        std::string bytes;
+        uint32_t lineRate;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_outbox.empty() || m_stop)
+                return;
+            bytes = std::move(m_outbox.front());
+            m_outbox.pop_front();
+            lineRate = m_lineRate;
+            const bool record =
+                IsGateSync(bytes, GateRecord::FIRST_FAMILY) || IsGateSync(bytes, GateRecord::SECOND_FAMILY);
+            if (record && m_garble > 0 && bytes.size() >= GateRecord::kMinSize) {
+                --m_garble;
+                bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+            }
+        }
+        if (lineRate != 0 && PortBaud() != lineRate) {
+            bytes = Garbage(bytes.size());
+            plat::InjectFrameError(DevicePath(), lineRate);
+        }
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        const size_t written = m_pty.WriteToMaster(std::span<const uint8_t>(data, bytes.size()), kAnswerGiveUp);
+        std::lock_guard lock(m_mutex);
+        m_sent.append(bytes, 0, written);
+        m_changed.notify_all();
+    }
 }
 
 void ControllerPeer::OnByte(uint8_t b)
@@ -236,14 +475,17 @@ void ControllerPeer::Run()
     uint8_t buffer[512];
     for (;;) {
         bool stalled;
+        int timeout;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
             stalled = m_stalled;
+            timeout = TakeDueStream();
         }
+        WriteOutbox();
         pollfd fds[2] = {{m_pty.Master(), static_cast<short>(stalled ? 0 : POLLIN), 0}, {m_wake, POLLIN, 0}};
-        poll(fds, 2, -1);
+        poll(fds, 2, timeout);
         if (fds[1].revents & POLLIN) {
             uint64_t count;
             [[maybe_unused]] const ssize_t n = read(m_wake, &count, sizeof count);

@@ -3,25 +3,36 @@
 // its life COM1, the controller's port, is this peer. A thread reads what the driver sends and
 // cuts it into units: sentences (lines ending in CR LF; the scrambled lines of CORVANE come
 // unscrambled with the shared key), texts (lines ending in LF alone) and binary records (the
-// gate records with their sync bytes and length, the 3-byte spray-off packet). Each unit keeps
-// the rate the port was set to and the tick count (a test's injected tick) at its arrival.
+// gate records with their sync bytes and length, the 3-byte spray-off packet), each record
+// checked (whole: its length and sum hold). Each unit keeps the rate the port was set to and the
+// tick count (a test's injected tick) at its arrival.
+//
+// The controller talks by script or not at all: a stream of its own (Speak), bytes now (Send),
+// answers to what it gets (AddAnswer), and as a gate (PlayGate) the acknowledgements and the
+// version of the gate records. With a line rate of its own (SetLineRate) it understands only
+// what comes at that rate, and what it sends while the port is set to another rate arrives as
+// garbage with a framing error. Records it sends can be garbled on request.
 //
 // A controller that hangs is a stalled peer: it stops taking bytes, the line fills (FillLine
 // fills it at once) and the driver's writes wait. HangUp closes the line for good.
 //
 //   peers::ControllerPeer controller;            // COM1 is now this controller
+//   controller.SetLineRate(38400);
+//   controller.Speak(peers::ControllerPeer::StatusPacket(1, 2, 3, 4), 10ms);
 //   ... the driver opens COM1 and sends ...
 //   ASSERT_TRUE(controller.WaitForUnits(3, 5s));
 //   EXPECT_EQ(controller.Texts()[0], "$TS,1,\r\n");
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "flow/CFlowControl.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/PtyPair.h"
 
@@ -37,7 +48,24 @@ struct ControllerUnit {
     bool scrambled = false;
     uint32_t baud = 0;  // the rate the port under test was set to at its arrival
     uint32_t tick = 0;  // the tick count at its arrival
+    // A record whose length field and sum hold (a gate record to the gate) or whose sum byte
+    // holds (a packet); always true for lines.
+    bool whole = true;
 };
+
+// One rule of the answer script: a unit (a line with its line end, or a record's bytes) that is
+// match, or begins with it, gets the reply; tried in the order added, `times` answers each
+// (-1 for ever).
+struct ControllerAnswer {
+    std::string match;
+    bool prefix = false;
+    std::string reply;
+    int times = -1;
+};
+
+// The gate a peer plays: SLUICOR acknowledges records 10, 12 and 20 with record 03 and answers
+// the version request 21 with record 02; PWX2 acknowledges its per-fix record 01.
+enum class ControllerGate { None, Sluicor, Pwx2 };
 
 class ControllerPeer {
 public:
@@ -72,6 +100,43 @@ public:
     // The RTS level the port under test last set, as the platform recorded it for the
     // pseudo-terminal; nullopt before any was set.
     std::optional<bool> Rts() const;
+    // The rates the port under test was set to, one for each setting, in order.
+    std::vector<uint32_t> Rates() const;
+
+    // ---- What the controller sends ----
+
+    // The controller's own line rate; 0 (the start) understands and speaks at every rate.
+    void SetLineRate(uint32_t baud);
+    // Sends the bytes every period from now on, as a controller that reports by itself; empty
+    // bytes stop it.
+    void Speak(std::string bytes, std::chrono::milliseconds every);
+    // Sends the bytes once, now.
+    void Send(std::string bytes);
+    void AddAnswer(ControllerAnswer answer);
+    void PlayGate(ControllerGate gate);
+    // Whether the gate acknowledges records 10, 12 and 20 (it does from the start).
+    void SetGateAcknowledgements(bool on);
+    // The 50 characters of the gate's version record.
+    void SetGateVersion(std::string text);
+    // The next `count` records the controller sends carry a wrong sum.
+    void GarbleRecords(int count);
+    // Everything written to the line, garbage included.
+    std::string Sent() const;
+    bool WaitForSent(size_t bytes, std::chrono::milliseconds limit) const;
+
+    // ---- What controllers send, built ----
+
+    // The single/dual controller's status packet: 0xAA, four bytes, their sum.
+    static std::string StatusPacket(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
+    // The gate's records to the driver (direction 'D'): state 01, version 02, acknowledgement
+    // 03; PWX2's acknowledgement.
+    static std::string GateStateRecord(const GateStatus& state);
+    static std::string GateVersionRecord(const std::string& text);
+    static std::string GateAcknowledgement(uint16_t id);
+    static std::string Pwx2Acknowledgement();
+    // What a controller's bytes look like at the wrong rate: as many bytes of noise, ending in
+    // a line feed.
+    static std::string Garbage(size_t size);
 
 private:
     enum class Framing { Undecided, Line, GateRecord, Packet };
@@ -81,6 +146,10 @@ private:
     void OnBytes(const uint8_t* bytes, size_t count);
     void OnByte(uint8_t b);
     void Emit(ControllerUnitKind kind);
+    void Answer(const ControllerUnit& unit);
+    // Moves the due stream into the outbox; the milliseconds to the next, -1 for none.
+    int TakeDueStream();
+    void WriteOutbox();
     uint32_t PortBaud() const;
 
     PtyPair m_pty;
@@ -99,6 +168,18 @@ private:
     Framing m_framing = Framing::Undecided;
     size_t m_expected = 0;  // a record's length once known
     size_t m_fillerLeft = 0;
+
+    uint32_t m_lineRate = 0;
+    std::string m_stream;
+    std::chrono::milliseconds m_streamEvery{0};
+    std::chrono::steady_clock::time_point m_streamNext;
+    std::vector<ControllerAnswer> m_answers;
+    ControllerGate m_gate = ControllerGate::None;
+    bool m_gateAcks = true;
+    std::string m_gateVersion;
+    int m_garble = 0;
+    std::deque<std::string> m_outbox;
+    std::string m_sent;
 
     std::thread m_thread;
 };

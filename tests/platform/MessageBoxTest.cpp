@@ -25,7 +25,9 @@ TEST_F(MessageBoxes, TheButtonPressedIsTheAnswer)
         uint32_t type;
         int press;
     };
-    const Case cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDYES}};
+    const Case cases[] = {{MB_OK, IDOK},          {MB_OKCANCEL, IDCANCEL},      {MB_YESNO, IDNO},
+                          {MB_YESNOCANCEL, IDYES}, {MB_ABORTRETRYIGNORE, IDRETRY}, {MB_ABORTRETRYIGNORE, IDIGNORE},
+                          {MB_ABORTRETRYIGNORE, IDABORT}};
     for (const Case& c : cases) {
         std::string shown;
         plat::testing::OnModal([&](CDialog& box) {
@@ -86,6 +88,17 @@ TEST_F(MessageBoxes, EscapeClosesOnlyABoxWithAWayOut)
     EXPECT_EQ(MessageBox(nullptr, "Delete the job?", "Velmora", MB_YESNO | MB_ICONQUESTION), IDYES);
     plat::testing::OnModal([](CDialog&) { plat::testing::SendKey(VK_ESCAPE); });
     EXPECT_EQ(MessageBox(nullptr, "Done.", "Velmora", MB_OK), IDOK);
+    // Abort, Retry or Ignore: one of the three must be chosen.
+    plat::testing::OnModal([](CDialog& box) {
+        EXPECT_EQ(box.GetDlgItemText(IDABORT), "Abort");
+        EXPECT_EQ(box.GetDlgItemText(IDRETRY), "Retry");
+        EXPECT_EQ(box.GetDlgItemText(IDIGNORE), "Ignore");
+        plat::testing::SendKey(VK_ESCAPE);
+        box.PostMessage(WM_CLOSE);
+        Click(CenterOf(box.GetDlgItem(IDIGNORE)->m_hWnd));
+    });
+    EXPECT_EQ(MessageBox(nullptr, "ERROR 2 opening Flow Control port!", "Velmora", MB_ABORTRETRYIGNORE), IDIGNORE);
+    plat::testing::OnModal(nullptr);
 }
 
 TEST_F(MessageBoxes, ThePlatformsQuestionsAreAskedOnTheScreenOnlyFromItsThread)
@@ -100,6 +113,10 @@ TEST_F(MessageBoxes, ThePlatformsQuestionsAreAskedOnTheScreenOnlyFromItsThread)
     std::thread worker([&] { fromWorker = plat::AskUser("Overwrite?", "Velmora", MB_YESNOCANCEL); });
     worker.join();
     EXPECT_EQ(fromWorker, IDCANCEL);
+    // Asked from a worker, what was being tried is given up.
+    std::thread retrying([&] { fromWorker = plat::AskUser("Port?", "Velmora", MB_ABORTRETRYIGNORE); });
+    retrying.join();
+    EXPECT_EQ(fromWorker, IDABORT);
     plat::testing::AnswerModal(plat::kMessageBoxTemplate, IDNO);
     EXPECT_EQ(plat::AskUser("Delete?", "Velmora", MB_YESNO), IDNO);
 }

@@ -335,6 +335,53 @@ TEST_F(SerialPortTest, ModemLinesAreNotSupportedOnAPseudoTerminal)
     EXPECT_TRUE(port.SetCommState(dcb));
 }
 
+// A pseudo-terminal has no line rate: the device on it says what it sent at its own rate, and a
+// port set to another rate sees a framing error, as a UART would. The rates applied are kept.
+TEST_F(SerialPortTest, APseudoTerminalsDeviceAtAnotherRateMakesFramingErrors)
+{
+    const std::string path = m_pty->SlavePath();
+    plat::ForgetPseudoTerminal(path);
+    plat::InjectFrameError(path, 38400);  // before the port opens: not the port's error
+    plat::SerialPort port;
+    ASSERT_TRUE(port.Open("COM3"));
+    auto setRate = [&](uint32_t baud) {
+        DCB dcb;
+        ASSERT_TRUE(port.GetCommState(dcb));
+        dcb.BaudRate = baud;
+        ASSERT_TRUE(port.SetCommState(dcb));
+    };
+    auto frameError = [&] {
+        uint32_t errors = 0;
+        EXPECT_TRUE(port.ClearCommError(&errors, nullptr));
+        return (errors & CE_FRAME) != 0;
+    };
+    setRate(9600);
+    EXPECT_FALSE(frameError());
+    const struct {
+        uint32_t portRate;
+        std::vector<uint32_t> deviceRates;
+        bool error;
+    } cases[] = {
+        {9600, {38400}, true},
+        {9600, {9600}, false},
+        {38400, {38400, 38400}, false},
+        {38400, {38400, 9600}, true},
+        {38400, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.portRate);
+        setRate(c.portRate);
+        for (const uint32_t rate : c.deviceRates)
+            plat::InjectFrameError(path, rate);
+        EXPECT_EQ(frameError(), c.error);
+        EXPECT_FALSE(frameError()) << "each error is seen once";
+    }
+    EXPECT_EQ(plat::RecordedBaudRates(path), (std::vector<uint32_t>{9600, 9600, 9600, 38400, 38400, 38400}));
+    plat::ForgetPseudoTerminal(path);
+    EXPECT_TRUE(plat::RecordedBaudRates(path).empty());
+    EXPECT_EQ(plat::RecordedRtsLevel(path), std::nullopt);
+}
+
 TEST_F(SerialPortTest, OverlappedReadCompletesThroughItsNotification)
 {
     plat::SerialPort port;

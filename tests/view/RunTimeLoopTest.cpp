@@ -32,6 +32,7 @@
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/TempDrive.h"
 #include "view/CInfoView.h"
 #include "view/CLightbar.h"
@@ -240,6 +241,7 @@ TEST_F(PerFixUpdate, SettledFixesAskForTheRateAndNoJradUnlessTheReceiversOwnDiff
 // A real map view on a window offscreen, its settings on drive C:.
 class MapViewWindow : public LoopWorld {
 protected:
+    QuietController controller;
     RecordingWindow frame;
     CVelmoraView* view = nullptr;
 
@@ -269,6 +271,12 @@ TEST_F(MapViewWindow, StartsAndStopsCleanly)
     EXPECT_EQ(g_pDoc, &doc);
     EXPECT_DOUBLE_EQ(view->m_working.zoomFactor, 2.5);
     EXPECT_NE(view->GetFlowTimerId(), 0u);
+    // The first update started the flow controller: its link is open at 9600 and, the kind not
+    // known yet, "$CT,0" went out in the unknown kind's form.
+    EXPECT_TRUE(g_FlowControl.IsPortOpen());
+    ASSERT_TRUE(controller.peer.WaitForUnits(1, 5s));
+    EXPECT_EQ(controller.peer.Texts(), std::vector<std::string>{" $CT,0*0B\r\n"});
+    EXPECT_EQ(controller.peer.Rates(), std::vector<uint32_t>{9600});
     // The layout: the map below the top strip, above the touch buttons; the follow box inside.
     const RECT map = view->GetMapRect();
     EXPECT_EQ(map.top, 36);
@@ -553,6 +561,31 @@ TEST_F(LoopWorld, TheFlowTimerRunsOneCycleAtATime)
     EXPECT_EQ(view.GetFlowTimerId(), 0u);
     EXPECT_EQ(timeKillEvent(second), MMSYSERR_INVALPARAM);
     g_FlowControl.CtrlType = FCT_OFF;
+}
+
+// The flow controller restarts the flow timer from the timer's own thread while a page may
+// restart it from the user-interface thread: however the two meet, one timer runs afterwards.
+TEST_F(LoopWorld, RestartsFromTwoThreadsLeaveOneFlowTimer)
+{
+    CVelmoraView view;
+    constexpr int kRestarts = 200;
+    std::vector<uint32_t> ids[2];
+    std::thread page([&] {
+        for (int i = 0; i < kRestarts; ++i)
+            ids[1].push_back(view.ArmFlowTimer(50));
+    });
+    for (int i = 0; i < kRestarts; ++i)
+        ids[0].push_back(view.ArmFlowTimer(50));
+    page.join();
+    const uint32_t running = view.GetFlowTimerId();
+    ASSERT_NE(running, 0u);
+    for (const std::vector<uint32_t>& started : ids)
+        for (const uint32_t id : started)
+            if (id != running)
+                EXPECT_EQ(timeKillEvent(id), MMSYSERR_INVALPARAM) << "timer " << id << " still runs";
+    view.DisarmFlowTimer();
+    EXPECT_EQ(view.GetFlowTimerId(), 0u);
+    EXPECT_EQ(timeKillEvent(running), MMSYSERR_INVALPARAM);
 }
 
 }  // namespace

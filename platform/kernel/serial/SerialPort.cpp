@@ -40,13 +40,53 @@ std::atomic<uint32_t> g_failOpen{0};
 std::atomic<uint32_t> g_failGetState{0};
 std::atomic<uint32_t> g_failSetState{0};
 
-std::mutex g_rtsLock;
-std::map<std::string, bool> g_rtsLevels;  // by device path, pseudo-terminals only
+// What a pseudo-terminal cannot carry, by its device path: the RTS level asked of the port on it,
+// the rates applied to that port, and the framing errors its device made.
+struct PtyLine {
+    std::optional<bool> rts;
+    std::vector<uint32_t> rates;
+    std::vector<uint32_t> frameErrors;  // each: the rate the device was talking at
+};
+// A history never read must not grow without end.
+constexpr size_t kMaxPtyRecords = 1024;
+
+std::mutex g_ptyLock;
+std::map<std::string, PtyLine> g_ptyLines;
 
 void RecordRts(const std::string& devicePath, bool level)
 {
-    std::lock_guard lock(g_rtsLock);
-    g_rtsLevels[devicePath] = level;
+    std::lock_guard lock(g_ptyLock);
+    g_ptyLines[devicePath].rts = level;
+}
+
+void RecordRate(const std::string& devicePath, uint32_t baud)
+{
+    std::lock_guard lock(g_ptyLock);
+    std::vector<uint32_t>& rates = g_ptyLines[devicePath].rates;
+    if (rates.size() >= kMaxPtyRecords)
+        rates.erase(rates.begin());
+    rates.push_back(baud);
+}
+
+// A UART counts line errors from its open on: the device's errors before it are not the port's.
+void ForgetFrameErrors(const std::string& devicePath)
+{
+    std::lock_guard lock(g_ptyLock);
+    const auto it = g_ptyLines.find(devicePath);
+    if (it != g_ptyLines.end())
+        it->second.frameErrors.clear();
+}
+
+// Whether the device made a framing error since the last call, seen by a port set to baud.
+bool TakeFrameError(const std::string& devicePath, uint32_t baud)
+{
+    std::lock_guard lock(g_ptyLock);
+    const auto it = g_ptyLines.find(devicePath);
+    if (it == g_ptyLines.end())
+        return false;
+    std::vector<uint32_t> errors;
+    errors.swap(it->second.frameErrors);
+    return std::any_of(errors.begin(), errors.end(), [baud](uint32_t lineBaud) { return lineBaud != baud; });
 }
 
 bool SerialFail(int err)
@@ -200,11 +240,32 @@ bool IsPseudoTerminal(int fd)
 
 std::optional<bool> RecordedRtsLevel(const std::string& devicePath)
 {
-    std::lock_guard lock(g_rtsLock);
-    const auto it = g_rtsLevels.find(devicePath);
-    if (it == g_rtsLevels.end())
+    std::lock_guard lock(g_ptyLock);
+    const auto it = g_ptyLines.find(devicePath);
+    if (it == g_ptyLines.end())
         return std::nullopt;
-    return it->second;
+    return it->second.rts;
+}
+
+std::vector<uint32_t> RecordedBaudRates(const std::string& devicePath)
+{
+    std::lock_guard lock(g_ptyLock);
+    const auto it = g_ptyLines.find(devicePath);
+    return it == g_ptyLines.end() ? std::vector<uint32_t>() : it->second.rates;
+}
+
+void InjectFrameError(const std::string& devicePath, uint32_t lineBaud)
+{
+    std::lock_guard lock(g_ptyLock);
+    std::vector<uint32_t>& errors = g_ptyLines[devicePath].frameErrors;
+    if (errors.size() < kMaxPtyRecords)
+        errors.push_back(lineBaud);
+}
+
+void ForgetPseudoTerminal(const std::string& devicePath)
+{
+    std::lock_guard lock(g_ptyLock);
+    g_ptyLines.erase(devicePath);
 }
 
 void FailNextSerialCall(SerialCall call, uint32_t error)
@@ -295,8 +356,10 @@ bool SerialPort::Open(std::string_view name)
     m_devicePath = path;
     m_dcb = DcbFromKernel(t);
     m_pseudoTerminal = IsPseudoTerminal(fd);
-    if (m_pseudoTerminal)
+    if (m_pseudoTerminal) {
         RecordRts(path, m_dcb.fRtsControl == RTS_CONTROL_ENABLE);
+        ForgetFrameErrors(path);
+    }
     m_timeouts = COMMTIMEOUTS{};
     serial_icounter_struct counts{};
     if (ioctl(fd, TIOCGICOUNT, &counts) == 0) {
@@ -401,6 +464,8 @@ bool SerialPort::SetCommState(const DCB& dcb)
         std::lock_guard lock(m_mutex);
         m_dcb = dcb;
     }
+    if (m_pseudoTerminal)
+        RecordRate(m_devicePath, dcb.BaudRate);
     ApplyModemLines(dcb);
     return true;
 }
@@ -504,6 +569,15 @@ bool SerialPort::ClearCommError(uint32_t* errors, COMSTAT* stat)
             bits |= CE_OVERRUN;
         if (changed(m_breakCount, counts.brk))
             bits |= CE_BREAK;
+    }
+    if (m_pseudoTerminal) {
+        uint32_t baud;
+        {
+            std::lock_guard lock(m_mutex);
+            baud = m_dcb.BaudRate;
+        }
+        if (TakeFrameError(m_devicePath, baud))
+            bits |= CE_FRAME;
     }
     if (errors)
         *errors = bits;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/serial/CommDefs.h"
 
@@ -54,6 +55,16 @@ void FailNextSerialCall(SerialCall call, uint32_t error);
 // on one (raised at open, then set by the line settings, SETRTS and CLRRTS) is recorded here by
 // its device path; nullopt while none was asked. Ports on real devices record nothing.
 std::optional<bool> RecordedRtsLevel(const std::string& devicePath);
+// Test seam: the baud rates applied to ports open on that pseudo-terminal, in order.
+std::vector<uint32_t> RecordedBaudRates(const std::string& devicePath);
+// Test seam: a pseudo-terminal has no line rate, so a device on one that talks at lineBaud tells
+// here that it sent something. A port open on that pseudo-terminal then reports a framing error
+// (CE_FRAME from ClearCommError) unless it is set to lineBaud, as a UART set to another rate
+// would. What the device sent before the port opened is not the port's error.
+void InjectFrameError(const std::string& devicePath, uint32_t lineBaud);
+// Test seam: a new device on a pseudo-terminal whose path an earlier one had: what was recorded
+// for the path (RTS, rates, framing errors) is forgotten.
+void ForgetPseudoTerminal(const std::string& devicePath);
 
 class SerialPort {
 public:

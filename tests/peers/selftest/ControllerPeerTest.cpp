@@ -8,8 +8,12 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
+#include "devices/SComm.h"
+#include "flow/GateRecord.h"
 #include "flow/SEncrypt.h"
+#include "platform/kernel/serial/CommDefs.h"
 #include "tests/peers/ControllerPeer.h"
 
 namespace {
@@ -67,6 +71,115 @@ TEST(ControllerPeerTest, CutsSentencesTextsAndRecordsAndUnscramblesCorvaneLines)
         EXPECT_EQ(units[i].baud, 38400u);
     }
     close(port);
+}
+
+}  // namespace
+
+namespace {
+
+using Bytes = std::string;
+
+// The controller's port as the driver opens it, through the program's serial port.
+class ControllerLine : public ::testing::Test {
+protected:
+    peers::ControllerPeer controller;
+    SComm port;
+
+    void Open(int baud) { ASSERT_EQ(port.Open(1, baud, u'N', 8, 2, false), SCOMM_OK); }
+    void Write(const std::string& bytes)
+    {
+        ASSERT_EQ(port.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, 1.0), SCOMM_OK);
+    }
+    // What came within the limit, once `count` bytes have.
+    Bytes Read(size_t count, std::chrono::milliseconds limit = 5s)
+    {
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (got.size() < count && std::chrono::steady_clock::now() < end) {
+            char buffer[256];
+            uint32_t n = 0;
+            port.Read(buffer, sizeof buffer, n, nullptr, 0.0);
+            got.append(buffer, n);
+            if (n == 0)
+                std::this_thread::sleep_for(1ms);
+        }
+        return got;
+    }
+    bool FrameError(uint32_t waitMs) { return (port.WaitFrameError(waitMs) & CE_FRAME) != 0; }
+};
+
+TEST_F(ControllerLine, AtItsOwnRateItIsHeardAtAnotherItIsGarbageWithAFramingError)
+{
+    const std::string packet = peers::ControllerPeer::StatusPacket(0x10, 0x20, 0x30, 0x05);
+    controller.SetLineRate(38400);
+    controller.Speak(packet, 5ms);
+    Open(9600);
+    EXPECT_TRUE(FrameError(5000));
+    const Bytes garbage = Read(12);
+    ASSERT_GE(garbage.size(), 12u);
+    EXPECT_EQ(garbage.find('\xAA'), std::string::npos);
+    EXPECT_NE(garbage.find('\n'), std::string::npos);
+
+    Open(38400);
+    const Bytes heard = Read(60);
+    EXPECT_NE(heard.find(packet + packet), std::string::npos);
+    EXPECT_FALSE(FrameError(20));
+    EXPECT_EQ(controller.Rates(), (std::vector<uint32_t>{9600, 38400}));
+    controller.Speak("", 0ms);
+}
+
+TEST_F(ControllerLine, ItAnswersItsScriptOnlyAtItsOwnRate)
+{
+    controller.SetLineRate(38400);
+    controller.AddAnswer({.match = "version\n", .reply = "Version ack 102-3344 4.21K\r\n", .times = 1});
+    controller.AddAnswer({.match = "$PDNT,", .prefix = true, .reply = "$PDNT,W,18.29*00\r\n"});
+    Open(9600);
+    Write("version\n");
+    ASSERT_TRUE(controller.WaitForUnits(1, 5s));
+    EXPECT_EQ(controller.Units()[0].baud, 9600u);
+    Open(38400);
+    Write("version\n");
+    EXPECT_EQ(Read(28), "Version ack 102-3344 4.21K\r\n");
+    Write("version\n");  // answered once only
+    Write("$PDNT,S,12.5,R,40.00*11\r\n");
+    EXPECT_EQ(Read(18), "$PDNT,W,18.29*00\r\n");
+}
+
+TEST_F(ControllerLine, AsAGateItChecksItsRecordsAndAnswersThem)
+{
+    controller.PlayGate(peers::ControllerGate::Sluicor);
+    Open(38400);
+    const std::string config = GateRecord(GateRecord::FIRST_FAMILY, 10, 22).Bytes();
+    std::string broken = GateRecord(GateRecord::FIRST_FAMILY, 12, 12).Bytes();
+    broken[11] ^= 1;
+    Write(config);
+    Write(broken);
+    Write(GateRecord(GateRecord::FIRST_FAMILY, 20, 8).Bytes());
+    Write(GateRecord(GateRecord::FIRST_FAMILY, 21, 8).Bytes());
+    const Bytes answers = Read(10 + 10 + 58);
+    EXPECT_EQ(answers, peers::ControllerPeer::GateAcknowledgement(10) + peers::ControllerPeer::GateAcknowledgement(20) +
+                           peers::ControllerPeer::GateVersionRecord("GATE CONTROL1.07  09:41:07 2023-03-14"));
+    const auto units = controller.Units();
+    ASSERT_EQ(units.size(), 4u);
+    EXPECT_TRUE(units[0].whole);
+    EXPECT_FALSE(units[1].whole) << "a record with a wrong sum is not taken";
+
+    // Garbled on request, then whole again; acknowledgements can be withheld.
+    controller.GarbleRecords(1);
+    Write(config);
+    Write(config);
+    const Bytes acks = Read(20);
+    ASSERT_EQ(acks.size(), 20u);
+    EXPECT_FALSE(GateRecord::IsWhole(reinterpret_cast<const uint8_t*>(acks.data()), 10, GateRecord::FIRST_FAMILY));
+    EXPECT_TRUE(GateRecord::IsWhole(reinterpret_cast<const uint8_t*>(acks.data()) + 10, 10, GateRecord::FIRST_FAMILY));
+    controller.SetGateAcknowledgements(false);
+    Write(config);
+    ASSERT_TRUE(controller.WaitForUnits(7, 5s));
+    EXPECT_EQ(Read(1, 100ms), "");
+
+    controller.PlayGate(peers::ControllerGate::Pwx2);
+    Write(GateRecord(GateRecord::SECOND_FAMILY, 1, 20).Bytes());
+    EXPECT_EQ(Read(8), peers::ControllerPeer::Pwx2Acknowledgement());
 }
 
 }  // namespace
