@@ -108,6 +108,10 @@ public:
     int GetStatusMessageMs() const;
     // The status text while its time lasts, else empty.
     std::string GetShownStatusMessage() const;
+    // The map's layer of that text: centred and word-wrapped across the middle eight tenths of
+    // the map, below its centre, in dark blue; nothing once its time is over (the text is then
+    // emptied).
+    void DrawStatusMessage(CDC* dc);
 
     // Wakes the draw thread ("MapDraw"), unless a menu screen covers the map or redraws are
     // held. Any thread.

@@ -3,7 +3,12 @@
 
 #include "guidance/CJob.h"
 #include "guidance/CWaypoints.h"
+#include "platform/ui/CDC.h"
+#include "tests/platform/RecordingWindow.h"
+#include "tests/support/Canvas.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/SavedWindow.h"
+#include "view/DayNight.h"
 #include "tests/ui/KeypadFixture.h"
 #include "view/CInfoView.h"
 
@@ -373,6 +378,44 @@ TEST_F(KeyMachine, SetAbcAndDecTurnTheSwathStepsAndCaptionsAndAKeyOutOfPlaceIsRe
     EXPECT_EQ(g_Swathing.GetManualSwathNumber(), 0) << "DEC steps back";
     Press({LR});
     EXPECT_NE(g_Swathing.GetDirection(), PD_RIGHT) << "LeftRight reverses";
+}
+
+// The map's status line while SET JOB waits with 7 typed, drawn by the map's status-message
+// layer over the map's background. Saved as keypad_status_line.png to look at.
+TEST_F(KeyMachine, TheMapShowsTheModeAndTheTypedNumberInItsStatusLine)
+{
+    Press({SET, JOB, RETURN});
+    ASSERT_EQ(Status(), "SET JOB 07");
+    const RECT map = view->GetMapRect();
+    const COLORREF background = PickDayNightEntry(MapPalette, 2);
+    RecordingWindow window;
+    window.onMessage = [&](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_PAINT)
+            return -2;
+        CPaintDC dc(&window);
+        dc.FillSolidRect(0, 0, map.right, map.bottom, background);
+        view->DrawStatusMessage(&dc);
+        return 0;
+    };
+    ASSERT_TRUE(window.MakePopup(0, 0, map.right, map.bottom));
+    SavedWindow saved(window.m_hWnd, "keypad_status_line");
+    ASSERT_TRUE(saved.ok());
+    const int top = (map.top + map.bottom) / 2 + 90;
+    const RECT band{map.right / 10, top, map.right * 9 / 10, top + 30};
+    EXPECT_GT(saved.Count(band, RGB(0, 0, 128)), 20) << "the text in dark blue below the map's centre";
+    EXPECT_EQ(saved.Count(RECT{0, 0, map.right, top}, RGB(0, 0, 128)), 0) << "and nothing above it";
+    const int left = saved.FirstInkColumn(band, background);
+    const int right = saved.LastInkColumn(band, background);
+    EXPECT_NEAR(left + right, map.right, 4) << "centred";
+
+    // Once the text's time is over the layer draws nothing and empties it.
+    InjectedTick tick;
+    view->ShowStatusMessage("gone", 10);
+    tick.Advance(11);
+    Canvas canvas(map.right, map.bottom);
+    view->DrawStatusMessage(&canvas.dc);
+    EXPECT_EQ(canvas.Ink(map.right, map.bottom).right, -1);
+    EXPECT_EQ(Status(), "");
 }
 
 }  // namespace
