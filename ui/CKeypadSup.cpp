@@ -14,10 +14,10 @@
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
 #include "platform/kernel/Format.h"
-#include "platform/ui/WinUser.h"
 #include "ui/CKeyProcess.h"
 #include "ui/DConfirm.h"
 #include "ui/DFieldEditSup.h"
+#include "ui/KeypadKey.h"
 #include "view/CVelmoraView.h"
 
 IMPLEMENT_DYNAMIC(CKeypadSup, CObject)
@@ -79,14 +79,13 @@ int CKeypadSup::OnKeyDown(int key, CWnd* /*view*/)
     const int screen = g_Menus.m_nScreen;
     CVelmoraView* view = g_pView;
     if (view && view->m_abFromPolygon && screen == MENU_NONE && !g_KeyProcess.IsZoomMode() &&
-        (key == static_cast<int>(VK_F4) || key == static_cast<int>(VK_RIGHT) || key == static_cast<int>(VK_UP) ||
-         key == static_cast<int>(VK_DOWN))) {
+        (key == KEY_EXIT || key == KEY_ENTER || key == KEY_ABC || key == KEY_DEC)) {
         auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
         if (frame && frame->IsPolyRotateABOpen()) {
             if (DPolyRotateAB* popup = frame->GetPolyRotateAB())
                 popup->DispatchKey(key);
         }
-        if (key == static_cast<int>(VK_UP) || key == static_cast<int>(VK_DOWN))
+        if (key == KEY_ABC || key == KEY_DEC)
             return 0;
     }
     int result = 0;
@@ -104,7 +103,7 @@ int CKeypadSup::OnKeyDown(int key, CWnd* /*view*/)
 
 void CKeypadSup::OnAboutScreenKey(int key)
 {
-    if (key != static_cast<int>(VK_RIGHT) && key != static_cast<int>(VK_F4))
+    if (key != KEY_ENTER && key != KEY_EXIT)
         return;
     if (SVLDialog* page = g_Menus.m_pPage.exchange(nullptr))
         page->OnOK();
@@ -115,31 +114,31 @@ void CKeypadSup::ExecuteKey(int key)
 {
     CKeyProcess& keys = g_KeyProcess;
     switch (key) {
-    case VK_BACK:
+    case KEY_SAVE:
         keys.OnSaveKey(nullptr);
         break;
-    case VK_RETURN:
+    case KEY_LOG:
         keys.OnLogKey(nullptr);
         break;
-    case VK_LEFT:
+    case KEY_SET:
         keys.OnSetKey(nullptr);
         break;
-    case VK_UP:
+    case KEY_ABC:
         keys.OnAbcKey(nullptr);
         break;
-    case VK_RIGHT:
+    case KEY_ENTER:
         keys.OnEnterKey(nullptr);
         break;
-    case VK_DOWN:
+    case KEY_DEC:
         keys.OnDecKey(nullptr);
         break;
-    case '0':
+    case KEY_INFO:
         keys.OnInfoKey(nullptr);
         break;
-    case '1':
+    case KEY_PATTERN:
         keys.OnPatternKey(nullptr);
         break;
-    case '2': {
+    case KEY_SWATH: {
         const int mode = keys.GetMode();
         if (mode == KM_NONE || mode == KM_SWATH) {
             if (keys.IsZoomMode())
@@ -163,46 +162,46 @@ void CKeypadSup::ExecuteKey(int key)
             keys.OnSwathKey(nullptr);
         break;
     }
-    case '3':
+    case KEY_LEFT_RIGHT:
         keys.OnLeftRightKey(nullptr);
         break;
-    case '4':
+    case KEY_MARK:
         keys.OnMarkKey(nullptr);
         break;
-    case '5':
+    case KEY_WPT:
         keys.OnWptKey(nullptr);
         break;
-    case '6':
+    case KEY_POLY:
         if (g_pDoc && g_pDoc->IsPolygonBufferEnabled())
             FieldEditKind = FEK_BUFFER_RATE;
         keys.OnPolyKey(nullptr);
         break;
-    case '7':
+    case KEY_RETURN:
         keys.OnReturnKey(nullptr);
         break;
-    case '8':
+    case KEY_ROUTE:
         keys.OnRouteKey(nullptr);
         break;
-    case '9':
+    case KEY_JOB:
         keys.OnJobKey(nullptr);
         break;
-    case VK_F1:
+    case KEY_SETUP:
         keys.OnSetupKey(nullptr);
         break;
-    case VK_F2:
+    case KEY_ZOOM_PAN:
         keys.OnZoomPanKey(nullptr);
         break;
-    case VK_F3:
+    case KEY_CLEAR:
         keys.OnClearKey(nullptr);
         break;
-    case VK_F4:
+    case KEY_EXIT:
         keys.OnExitKey(nullptr);
         break;
-    case DFieldEditSup::kAccepted:
+    case KEY_FIELD_ACCEPTED:
         if (GetPopup())
             ApplyAcceptedValue();
         break;
-    case DFieldEditSup::kCancelled:
+    case KEY_FIELD_CANCELLED:
         ClosePopup();
         break;
     default:

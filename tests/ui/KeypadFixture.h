@@ -32,15 +32,16 @@
 #include "ui/CKeyProcess.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DConfirm.h"
+#include "ui/KeypadKey.h"
 #include "ui/SVLButton.h"
 #include "view/CVelmoraView.h"
 
 // The keys by their legends.
 namespace keys {
-constexpr int SETUP = VK_F1, ZOOM = VK_F2, CLEAR = VK_F3, EXIT = VK_F4, SAVE = VK_BACK, LOG = VK_RETURN,
-              SET = VK_LEFT, ABC = VK_UP, ENTER = VK_RIGHT, DEC = VK_DOWN;
-constexpr int INFO = '0', PATTERN = '1', SWATH = '2', LR = '3', MARK = '4', WPT = '5', POLY = '6', RETURN = '7',
-              ROUTE = '8', JOB = '9';
+constexpr int SETUP = KEY_SETUP, ZOOM = KEY_ZOOM_PAN, CLEAR = KEY_CLEAR, EXIT = KEY_EXIT, SAVE = KEY_SAVE,
+              LOG = KEY_LOG, SET = KEY_SET, ABC = KEY_ABC, ENTER = KEY_ENTER, DEC = KEY_DEC;
+constexpr int INFO = KEY_INFO, PATTERN = KEY_PATTERN, SWATH = KEY_SWATH, LR = KEY_LEFT_RIGHT, MARK = KEY_MARK,
+              WPT = KEY_WPT, POLY = KEY_POLY, RETURN = KEY_RETURN, ROUTE = KEY_ROUTE, JOB = KEY_JOB;
 }  // namespace keys
 
 class KeypadFixture : public MainFrameFixture {
