@@ -63,6 +63,26 @@ constexpr int kScreenLogging = 29;
 constexpr int kScreenLogView = 32;
 constexpr int kScreenFlow = 39;
 
+// What an object key does in the prefix modes: the object mode it begins after SET, SAVE and
+// CLEAR (KM_NONE: none), by its digit.
+struct ObjectKeyModes {
+    int set;
+    int save;
+    int clear;
+};
+constexpr ObjectKeyModes kObjectKeys[10] = {
+    {KM_NONE, KM_NONE, KM_NONE},                         // 0 INFO
+    {KM_SET_PATTERN, KM_SAVE_PATTERN, KM_CLEAR_PATTERN},  // 1 PATTERN
+    {KM_SET_SWATH, KM_NONE, KM_NONE},                    // 2 SWATH
+    {KM_NONE, KM_NONE, KM_NONE},                         // 3 LeftRight
+    {KM_SET_MARK, KM_SAVE_MARK, KM_CLEAR_MARK},          // 4 MARK
+    {KM_SET_WPT, KM_SAVE_WPT, KM_CLEAR_WPT},             // 5 WPT
+    {KM_SET_POLY, KM_NONE, KM_CLEAR_POLY},               // 6 POLY
+    {KM_SET_RETURN, KM_SAVE_RETURN, KM_CLEAR_RETURN},    // 7 RETURN
+    {KM_SET_ROUTE, KM_NONE, KM_CLEAR_ROUTE},             // 8 ROUTE
+    {KM_SET_JOB, KM_SAVE_JOB, KM_CLEAR_JOB},             // 9 JOB
+};
+
 bool IsDigitKey(int key)
 {
     return key >= '0' && key <= '9';
@@ -295,22 +315,39 @@ void CKeyProcess::EditSwathWidthOnPad(CWnd* pad)
     }
 }
 
+bool CKeyProcess::ObjectKeyStep(int digit, bool& result)
+{
+    result = false;
+    if (g_KeypadEntry.active) {
+        result = AddDigit('0' + digit);
+        return true;
+    }
+    if (IsMapZoom()) {
+        if (digit > 0)
+            ZoomKeyAction(digit - 1);
+        return true;
+    }
+    const ObjectKeyModes& modes = kObjectKeys[digit];
+    int next = KM_NONE;
+    if (m_mode == KM_SET)
+        next = modes.set;
+    else if (m_mode == KM_SAVE)
+        next = modes.save;
+    else if (m_mode == KM_CLEAR)
+        next = modes.clear;
+    if (next == KM_NONE)
+        return false;
+    BeginEntry(next, -1);
+    return true;
+}
+
 // ---- Key actions ----
 
 bool CKeyProcess::OnPatternKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('1');
-    else if (IsMapZoom())
-        ZoomKeyAction(0);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_PATTERN, -1);
-    else if (m_mode == KM_SAVE)
-        BeginEntry(KM_SAVE_PATTERN, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_PATTERN, -1);
-    else if (m_mode == KM_INFO) {
+    if (ObjectKeyStep(1, result)) {
+    } else if (m_mode == KM_INFO) {
         OpenFromMap(kScreenPatterns);
         ResetMode(pad);
     } else
@@ -324,12 +361,7 @@ bool CKeyProcess::OnPatternKey(CWnd* pad)
 bool CKeyProcess::OnSwathKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('2');
-    else if (IsMapZoom())
-        ZoomKeyAction(1);
-    else if (m_mode == KM_SWATH) {
-    } else if (m_mode == KM_SET) {
+    if (m_mode == KM_SET && !g_KeypadEntry.active && !IsMapZoom()) {
         const int state = g_Swathing.GetCaptureState();
         if (state >= 3 && state <= 18) {
             ResetMode(pad);
@@ -337,13 +369,12 @@ bool CKeyProcess::OnSwathKey(CWnd* pad)
             result = true;
         } else
             BeginEntry(KM_SET_SWATH, -1);
-    } else if (m_mode == KM_CLEAR) {
-        ResetMode(pad);
+    } else if (ObjectKeyStep(2, result) || m_mode == KM_SWATH) {
     } else if (m_mode == KM_INFO) {
         g_Swathing.ShowSwathList();
         ResetMode(pad);
         result = true;
-    } else if (m_mode == KM_RETURN) {
+    } else if (m_mode == KM_CLEAR || m_mode == KM_RETURN) {
         ResetMode(pad);
     } else if (theApp.InputMode == INPUT_TOUCH) {
         EditSwathWidthOnPad(pad);
@@ -358,11 +389,8 @@ bool CKeyProcess::OnSwathKey(CWnd* pad)
 bool CKeyProcess::OnLeftRightKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('3');
-    else if (IsMapZoom())
-        ZoomKeyAction(2);
-    else if (m_mode == KM_SET) {
+    if (ObjectKeyStep(3, result)) {
+    } else if (m_mode == KM_SET) {
         g_FlowControl.SetCurrentBoomMode(g_FlowControl.GetHalfBoomMode() != 0 ? 0 : g_FlowControl.GetBoomMode());
         ResetMode(pad);
         result = true;
@@ -379,17 +407,8 @@ bool CKeyProcess::OnLeftRightKey(CWnd* pad)
 bool CKeyProcess::OnMarkKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('4');
-    else if (IsMapZoom())
-        ZoomKeyAction(3);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_MARK, -1);
-    else if (m_mode == KM_SAVE)
-        BeginEntry(KM_SAVE_MARK, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_MARK, -1);
-    else if (m_mode == KM_INFO) {
+    if (ObjectKeyStep(4, result)) {
+    } else if (m_mode == KM_INFO) {
         g_Marks.ShowMarkList();
         ResetMode(pad);
         result = true;
@@ -403,17 +422,8 @@ bool CKeyProcess::OnWptKey(CWnd* pad)
 {
     bool result = false;
     CVelmoraDoc* doc = g_pDoc;
-    if (g_KeypadEntry.active)
-        result = AddDigit('5');
-    else if (IsMapZoom())
-        ZoomKeyAction(4);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_WPT, -1);
-    else if (m_mode == KM_SAVE)
-        BeginEntry(KM_SAVE_WPT, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_WPT, -1);
-    else if (m_mode == KM_INFO) {
+    if (ObjectKeyStep(5, result)) {
+    } else if (m_mode == KM_INFO) {
         OpenFromMap(kScreenWaypoints);
         ResetMode(pad);
         result = true;
@@ -433,15 +443,8 @@ bool CKeyProcess::OnWptKey(CWnd* pad)
 bool CKeyProcess::OnPolyKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('6');
-    else if (IsMapZoom())
-        ZoomKeyAction(5);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_POLY, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_POLY, -1);
-    else if (m_mode == KM_INFO) {
+    if (ObjectKeyStep(6, result)) {
+    } else if (m_mode == KM_INFO) {
         OpenFromMap(kScreenPolygons);
         ResetMode(pad);
         result = true;
@@ -454,17 +457,7 @@ bool CKeyProcess::OnPolyKey(CWnd* pad)
 bool CKeyProcess::OnReturnKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('7');
-    else if (IsMapZoom())
-        ZoomKeyAction(6);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_RETURN, -1);
-    else if (m_mode == KM_SAVE)
-        BeginEntry(KM_SAVE_RETURN, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_RETURN, -1);
-    else
+    if (!ObjectKeyStep(7, result))
         ResetMode(pad);
     RefreshStatus(pad);
     return result;
@@ -474,15 +467,8 @@ bool CKeyProcess::OnRouteKey(CWnd* pad)
 {
     bool result = false;
     CVelmoraDoc* doc = g_pDoc;
-    if (g_KeypadEntry.active)
-        result = AddDigit('8');
-    else if (IsMapZoom())
-        ZoomKeyAction(7);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_ROUTE, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_ROUTE, -1);
-    else if (m_mode == KM_RETURN) {
+    if (ObjectKeyStep(8, result)) {
+    } else if (m_mode == KM_RETURN) {
         ResetMode(pad);
     } else {
         if (doc && doc->SelectRoute(true) && doc->m_currentRoute >= 1 && doc->m_currentRoute <= 99)
@@ -498,17 +484,8 @@ bool CKeyProcess::OnRouteKey(CWnd* pad)
 bool CKeyProcess::OnJobKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('9');
-    else if (IsMapZoom())
-        ZoomKeyAction(8);
-    else if (m_mode == KM_SET)
-        BeginEntry(KM_SET_JOB, -1);
-    else if (m_mode == KM_SAVE)
-        BeginEntry(KM_SAVE_JOB, -1);
-    else if (m_mode == KM_CLEAR)
-        BeginEntry(KM_CLEAR_JOB, -1);
-    else if (m_mode == KM_INFO) {
+    if (ObjectKeyStep(9, result)) {
+    } else if (m_mode == KM_INFO) {
         g_Jobs.ShowJobList();
         ResetMode(pad);
         result = true;
@@ -521,9 +498,7 @@ bool CKeyProcess::OnJobKey(CWnd* pad)
 bool CKeyProcess::OnInfoKey(CWnd* pad)
 {
     bool result = false;
-    if (g_KeypadEntry.active)
-        result = AddDigit('0');
-    else if (IsMapZoom()) {
+    if (ObjectKeyStep(0, result)) {
     } else if (m_mode == KM_SET_LOG) {
         ResetMode(pad);
         result = true;

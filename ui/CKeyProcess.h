@@ -164,6 +164,10 @@ public:
 private:
     // Whether the digits and arrows act on the map's zoom: zoom mode on the map, no pad open.
     static bool IsMapZoom();
+    // What every object key (by its digit) does alike: a digit of the number being typed, a
+    // display mode in zoom mode (INFO: nothing), or its object mode after SET, SAVE or CLEAR.
+    // False when none of these applied and the key's own rules decide.
+    bool ObjectKeyStep(int digit, bool& result);
     // The range test of an entry: true to go on; otherwise the entry was restarted in backMode
     // (result false) or given up (result true).
     bool RangeTest(int min, int max, uint32_t whatKey, int backMode, bool& result);
