@@ -7,6 +7,8 @@
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/Canvas.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/ModalScript.h"
+#include "ui/DNumKeypad.h"
 #include "tests/support/SavedWindow.h"
 #include "view/DayNight.h"
 #include "tests/ui/KeypadFixture.h"
@@ -378,6 +380,47 @@ TEST_F(KeyMachine, SetAbcAndDecTurnTheSwathStepsAndCaptionsAndAKeyOutOfPlaceIsRe
     EXPECT_EQ(g_Swathing.GetManualSwathNumber(), 0) << "DEC steps back";
     Press({LR});
     EXPECT_NE(g_Swathing.GetDirection(), PD_RIGHT) << "LeftRight reverses";
+}
+
+// In touch input SWATH edits the width on the numeric keypad, in the cross-track unit.
+TEST_F(KeyMachine, InTouchInputSwathEditsTheWidthOnTheNumericKeypad)
+{
+    const int unit = g_Units.XTrack;
+    const struct {
+        int unit;
+        int answer;
+        double typed;
+        double shown;   // what the keypad showed
+        double metres;  // the width after it
+    } cases[] = {
+        {UNITS_US, IDOK, 100.0, kWidth / 0.3048, 30.48},
+        {UNITS_METRIC, IDOK, 12.5, kWidth, 12.5},
+        {UNITS_METRIC, IDCANCEL, 12.5, kWidth, kWidth},
+    };
+    theApp.InputMode = INPUT_TOUCH;
+    for (const auto& c : cases) {
+        g_Units.XTrack = c.unit;
+        g_Swathing.SetSwathWidth(kWidth);
+        doc->m_setupPageOpen = true;
+        ModalScript script;
+        script.Then(DNumKeypad::kTemplate, [&](CDialog& dialog) {
+            auto& keypad = static_cast<DNumKeypad&>(dialog);
+            EXPECT_EQ(keypad.m_title, Prompt(30401));
+            EXPECT_EQ(keypad.m_units, g_MsgTable.Get(MSG_MAIN, c.unit == UNITS_METRIC ? 1101 : 1071));
+            EXPECT_EQ(keypad.m_width, 4);
+            EXPECT_EQ(keypad.m_decimals, 1);
+            EXPECT_NEAR(keypad.m_value, c.shown, 1e-9);
+            keypad.m_value = c.typed;
+            keypad.EndDialog(c.answer);
+        });
+        EXPECT_TRUE(g_KeyProcess.OnSwathKey(nullptr));
+        EXPECT_TRUE(script.AllStepsTaken());
+        EXPECT_NEAR(g_Swathing.GetSwathWidth(), c.metres, 1e-9);
+        EXPECT_FALSE(doc->m_setupPageOpen) << "the setup page's width edit is over";
+        EXPECT_EQ(g_KeyProcess.GetMode(), KM_NONE);
+    }
+    theApp.InputMode = INPUT_KEYPAD;
+    g_Units.XTrack = unit;
 }
 
 // The map's status line while SET JOB waits with 7 typed, drawn by the map's status-message
