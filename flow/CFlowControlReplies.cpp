@@ -37,7 +37,6 @@ constexpr int kMetricUnits = 2;  // PellamUnits "Liters"
 
 // CORVANE's reply is read from a copy of this many characters.
 constexpr size_t kCorvaneCopy = 79;
-constexpr size_t kCorvaneStatusText = 160;
 constexpr const char* kSkimwellVersion = "Corvane Skimwell Version";
 // The shared report's fields after the sentence name: units 1, flow 4, area per minute 7,
 // swath 8, calibration 10 and the value after it 11.
@@ -55,11 +54,6 @@ constexpr size_t kVersionLength = 12;
 constexpr size_t kCompileTimeAt = 14;
 // TRANSLAND's statuses that mean nothing flows.
 constexpr int kTranslandStopped[] = {-10, -20};
-
-bool StartsWith(const std::string& text, const char* start)
-{
-    return text.compare(0, std::strlen(start), start) == 0;
-}
 
 std::string CutAtCr(std::string text)
 {
@@ -201,12 +195,9 @@ int CFlowControl::ParseCorvaneLine(const std::string& line)
         m_actualFlow = gallons * kLitresPerGallon;
         return 0;
     }
-    case 'S': {
-        // The controller's status text; nothing here keeps it.
-        const std::string status = copy.substr(dollar + 3, std::min(star - dollar - 3, kCorvaneStatusText));
-        static_cast<void>(status);
+    case 'S':
+        // The controller's status text (up to the checksum): nothing here keeps it.
         return 0;
-    }
     default:
         return 1;
     }
@@ -218,7 +209,7 @@ int CFlowControl::ParseSkimwellLine(const std::string& line)
 {
     const size_t dollar = line.find('$');
     if (dollar == std::string::npos) {
-        if (!StartsWith(line, kSkimwellVersion))
+        if (!line.starts_with(kSkimwellVersion))
             return 1;
         const size_t restAt = std::strlen(kSkimwellVersion) + 1;
         const std::string rest = WithoutLineEnd(line.size() > restAt ? line.substr(restAt) : std::string());
@@ -227,7 +218,7 @@ int CFlowControl::ParseSkimwellLine(const std::string& line)
         return 0;
     }
     const std::string sentence = CutAtCr(line.substr(dollar));
-    if (!StartsWith(sentence, "$SKW"))
+    if (!sentence.starts_with("$SKW"))
         return 1;
     if (theApp.m_cmdACM)
         LogCommand(plat::Format("<<SKW %s", Shown(sentence)));
@@ -240,7 +231,7 @@ int CFlowControl::ParsePellamLine(const std::string& line)
     if (dollar == std::string::npos)
         return 1;
     const std::string sentence = CutAtCr(line.substr(dollar));
-    if (!StartsWith(sentence, "$DS"))
+    if (!sentence.starts_with("$DS"))
         return 1;
     if (theApp.m_cmdACM)
         LogCommand(plat::Format("<<PELLAM %s\r\n", Shown(sentence)));
@@ -305,7 +296,7 @@ int CFlowControl::ParseSingleOrDual(const std::string& line, bool dual)
     if (dollar == std::string::npos)
         return 1;
     const std::string sentence = line.substr(dollar);
-    if (StartsWith(sentence, dual ? "$DFC," : "$FC,")) {
+    if (sentence.starts_with(dual ? "$DFC," : "$FC,")) {
         if (theApp.m_cmdFLCM)
             LogCommand(plat::Format("<<%s", Shown(sentence)));
         const std::string cut = CutAtCr(sentence);
@@ -314,12 +305,12 @@ int CFlowControl::ParseSingleOrDual(const std::string& line, bool dual)
         const int status = ParseStatus(cut, dual);
         return status == 1 ? SendLoopBoomFlags(3) : status;
     }
-    if (StartsWith(sentence, dual ? "$PDND," : "$PDNT,")) {
+    if (sentence.starts_with(dual ? "$PDND," : "$PDNT,")) {
         if (theApp.m_cmdFLCM)
             LogCommand(plat::Format("<<%s\n", Shown(sentence)));
         return ParseAcknowledgement(sentence, dual);
     }
-    if (StartsWith(sentence, dual ? "$FC," : "$DFC,")) {
+    if (sentence.starts_with(dual ? "$FC," : "$DFC,")) {
         // The other controller of the two is on the line: detection starts again.
         SetControllerKind(FCK_UNKNOWN);
         return 1;
@@ -455,7 +446,7 @@ int CFlowControl::ParseVersionAnswer(const std::string& line)
 {
     m_versionAcknowledged = false;
     std::string firmware = WithoutLineEnd(line);
-    if (StartsWith(firmware, kVersionAnswerStart))
+    if (firmware.starts_with(kVersionAnswerStart))
         firmware.erase(0, std::strlen(kVersionAnswerStart));
     const std::string version = firmware.substr(0, kVersionLength);
     const std::string compiled = firmware.size() > kCompileTimeAt ? firmware.substr(kCompileTimeAt) : std::string();
@@ -477,7 +468,7 @@ int CFlowControl::ParseTranslandLine(const std::string& line)
     if (dollar == std::string::npos)
         return 1;
     const std::string sentence = CutAtCr(line.substr(dollar));
-    if (!StartsWith(sentence, "$TLA") || !ChecksumHolds(sentence))
+    if (!sentence.starts_with("$TLA") || !ChecksumHolds(sentence))
         return 1;
     // From the line's start: the name, two integers, the status, four numbers, then '*'.
     const std::vector<std::string> fields = SplitFields(sentence.substr(0, sentence.find('*')));

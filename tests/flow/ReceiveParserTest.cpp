@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,18 +24,21 @@
 #include "flowsetup/DFlowCtrlTestRV.h"
 #include "guidance/CSwathing.h"
 #include "guidance/SPMap.h"
+#include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/serial/CommDefs.h"
 #include "platform/ui/CWnd.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/flow/ControllerTraffic.h"
+#include "tests/flow/DiagnosticsStandIn.h"
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/RunningTick.h"
+#include "tests/support/TempDrive.h"
 #include "tests/support/WaitFor.h"
 #include "ui/SVLDialog.h"
 #include "view/CVelmoraView.h"
@@ -369,12 +373,7 @@ TEST_F(ReceiveParserTest, TheByteMachineAtItsLimits)
     const ControllerPeer::Channel first{40.0, 12.5, 0x80, 377};
     const ControllerPeer::Channel second{30.0, 9.0, 0x80, 155};
     const std::string status = ControllerPeer::RivulonStatus(first);
-    // A status line brought to a length by characters between its checksum and its line end.
-    auto padded = [&](size_t length) {
-        std::string line = status;
-        line.insert(line.size() - 2, std::string(length - status.size(), ' '));
-        return line;
-    };
+    auto padded = [&](size_t length) { return ControllerPeer::Overlong(status, length); };
     const struct {
         const char* name;
         int kind;
@@ -689,6 +688,50 @@ TEST_F(ReceiveParserTest, TranslandsStatusWantsItsChecksumAndEveryField)
     }
 }
 
+TEST_F(ReceiveParserTest, TheSwitchesCopyTheRepliesIntoTheCommandLog)
+{
+    ControllerPeer::Report report;
+    report.units = 2;
+    report.cal = 125;
+    const std::string status = ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
+    const std::string ack = ControllerPeer::Acknowledgement("S,50.0,R,10.00,O");
+    const std::string skw = ControllerPeer::SkimwellReport(report);
+    const std::string ds = ControllerPeer::PellamReport(report);
+    const struct {
+        const char* name;
+        bool acm;
+        bool flcm;
+        std::string line;
+        std::string logged;
+    } cases[] = {
+        {"SKIMWELL with ACM", true, false, skw, "<<SKW " + skw.substr(0, skw.size() - 2)},
+        {"PELLAM with ACM", true, false, ds, "<<PELLAM " + ds},
+        {"a status with FLCM", false, true, status, "<<" + status},
+        {"an acknowledgement with FLCM", false, true, ack, "<<" + ack + "\n"},
+        {"a status with ACM", true, false, status, ""},
+        {"SKIMWELL with FLCM", false, true, skw, ""},
+    };
+    const std::string path = drive.OnC("Corvane/Data/FLOWCMDS.LST");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.m_cmdACM = c.acm ? 1 : 0;
+        theApp.m_cmdFLCM = c.flcm ? 1 : 0;
+        Prepare(flow, FCK_RIVULON, 38400);
+        flow.ParsePellamLine(c.line);
+        flow.ParseSkimwellLine(c.line);
+        flow.ParseRivulonLine(c.line);
+        flow.CloseCommandLog();
+        std::string logged = std::filesystem::exists(path) ? plat::Utf16LeBytesToUtf8(TempDrive::Read(path)) : "";
+        // Each entry begins with the seconds of the day: "Now: 047228.44 ".
+        if (logged.rfind("Now: ", 0) == 0 && logged.size() > 15)
+            logged.erase(0, 15);
+        EXPECT_EQ(logged, c.logged);
+        std::filesystem::remove(path);
+    }
+    theApp.m_cmdACM = 0;
+    theApp.m_cmdFLCM = 0;
+}
+
 // ---- Poll ----
 
 TEST_F(ReceiveParserTest, PollWithoutTheViewOrTheDocumentDoesNothing)
@@ -780,6 +823,28 @@ TEST_F(ReceiveParserTest, ALineAt9600NamesTheControllerThatSentIt)
         EXPECT_EQ(flow.GetControllerKind(), c.kind);
         flow.ClosePort();
     }
+}
+
+TEST_F(ReceiveParserTest, AGarbledSentenceNamesNoController)
+{
+    ControllerPeer controller;
+    ASSERT_EQ(flow.OpenPort(38400), SCOMM_OK);
+    Prepare(flow, FCK_UNKNOWN, 38400);
+    const std::string status = ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
+    controller.GarbleSentences(1);
+    controller.Send(status);
+    ASSERT_TRUE(controller.WaitForSent(status.size(), 10s));
+    ASSERT_TRUE(WaitFor([&] {
+        flow.ParseInput();
+        return !flow.SprayOFF;  // the line has been read
+    }));
+    EXPECT_EQ(flow.GetControllerKind(), FCK_UNKNOWN);
+    EXPECT_NE(controller.Sent(), status) << "it went out garbled";
+    controller.Send(status);
+    EXPECT_TRUE(WaitFor([&] {
+        flow.ParseInput();
+        return flow.GetControllerKind() == FCK_RIVULON;
+    }));
 }
 
 TEST_F(ReceiveParserTest, TheSingleControllerAt9600IsReopenedAt38400Once)
@@ -975,29 +1040,9 @@ TEST_F(ReceiveParserPageTest, TheValvePositionsReachTheValveTestPageFromTheUserI
     page->DestroyWindow();
 }
 
-// A stand-in for the diagnostics page with its received-sentence field.
-constexpr unsigned kPageTemplate = 0x7E11;
-
-plat::DialogTemplate DiagnosticsStandIn()
-{
-    plat::DialogTemplate t;
-    t.id = kPageTemplate;
-    t.style = WS_POPUP | WS_VISIBLE;
-    t.cx = 200;
-    t.cy = 100;
-    t.items.push_back({CFlowControl::kReceivedSentenceField, "STATIC", "", WS_VISIBLE, 10, 10, 180, 12});
-    return t;
-}
-const plat::DialogTemplateRegistrar s_page{DiagnosticsStandIn()};
-
-class StandInPage : public SVLDialog {
-public:
-    StandInPage() : SVLDialog(kPageTemplate, nullptr, nullptr) { Create(kPageTemplate, nullptr); }
-};
-
 TEST_F(ReceiveParserPageTest, TheDiagnosticsPageShowsEveryLineTheSingleControllerSent)
 {
-    auto* page = new StandInPage;
+    auto* page = new DiagnosticsStandIn;
     ASSERT_NE(page->m_hWnd, nullptr);
     g_Menus.m_pPage = page;
     g_Menus.m_nScreen = 45;

@@ -397,6 +397,14 @@ std::string ControllerPeer::TranslandStatus(int status)
     return Sentence(text);
 }
 
+std::string ControllerPeer::Overlong(const std::string& sentence, size_t length)
+{
+    std::string line = sentence;
+    if (line.size() < length && line.size() >= 2)
+        line.insert(line.size() - 2, std::string(length - line.size(), ' '));
+    return line;
+}
+
 std::string ControllerPeer::Rv2Frame(const std::string& nineBytes)
 {
     return std::string(CFlowControl::kRv2FramePrefix) + nineBytes.substr(0, 9) + std::string(9 - std::min<size_t>(9, nineBytes.size()), '\0') + "\n";

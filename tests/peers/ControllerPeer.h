@@ -179,6 +179,9 @@ public:
     static std::string VersionAnswer(const std::string& revision, const std::string& compiled);
     // TRANSLAND's status sentence.
     static std::string TranslandStatus(int status);
+    // A sentence brought to `length` characters, its line end included, by blanks between its
+    // checksum and its line end (a sentence already that long is left as it is).
+    static std::string Overlong(const std::string& sentence, size_t length);
     // A second-generation frame: "$rv2,", nine bytes and a line feed.
     static std::string Rv2Frame(const std::string& nineBytes);
 
