@@ -38,6 +38,7 @@
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TempDrive.h"
 #include "ui/SMsgBox.h"
@@ -57,6 +58,8 @@ constexpr uint32_t kWaitMs = 20000;
 class DeviceAttach : public ::testing::Test {
 protected:
     TempDrive drive;
+    // The view's first update opens the flow controller's link: on COM1 here, not on the machine.
+    QuietController controller;
     CVelmoraDoc doc;
     CInfoView panel;
     RecordingWindow frame;
