@@ -367,7 +367,7 @@ public:
     // version request). The kind is put back afterwards. Flow timer's thread.
     void SendDetectionProbes();
     // Sets the kind with its opening message (the version request, the mode and parameters of
-    // the older controllers), saves the settings and readies the send timers. Kinds 1 to 10 in
+    // the older controllers), saves the settings and readies the send timers. Kinds 0 to 10 in
     // family 2, only 11 (RV2) in the others: anything else leaves kind 0 and saves nothing
     // (FCR_REFUSED). The current kind only clears the cycle-active flag.
     virtual int SetControllerKind(int kind);
@@ -639,8 +639,9 @@ public:
     GateProfile GetGateProfile() const;
     void SetGateProfile(const GateProfile& profile);
     void UpdateGateProfile(const std::function<void(GateProfile&)>& change);
-    // Clears every field of the profile, its flags and cancel markers included, and what the
-    // gate last reported of its level, rates and positions; before a new profile is loaded.
+    // Clears every field of the profile, its flags and cancel markers included; before a new
+    // profile is loaded. What the gate last reported (its status) stays: it is the gate's real
+    // state, which the flight log records, until its next state record.
     void ClearGateProfileIds();
     // The profile's lead times (and, for a map, blend or job profile, its target rate) take the
     // place of the pilot's, which are kept to come back on WithdrawGateProfile.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -417,24 +418,36 @@ TEST_F(FlowLinkTest, AskedFromAWorkerThePortsErrorIsTheAnswer)
 
 // ---- Reopening at the other rate ----
 
-TEST_F(FlowLinkTest, AControllerGoneBeforeTheReopenLeavesTheTimerStoppedUntilANewStart)
+TEST_F(FlowLinkTest, AControllerGoneBeforeAReopenLeavesTheTimerStoppedUntilANewStart)
 {
     theApp.m_flowCtrlFamily = 0;
-    std::optional<peers::ControllerPeer> controller;
-    controller.emplace();
-    ASSERT_EQ(flow.OpenAndDetect(), 0);
-    ASSERT_NE(view.GetFlowTimerId(), 0u);
-    controller->HangUp();
-    EXPECT_NE(flow.ReopenAt38400(), SCOMM_OK);
-    EXPECT_EQ(view.GetFlowTimerId(), 0u) << "flow control stays stopped";
-    EXPECT_FALSE(flow.IsPortOpen());
+    const struct {
+        const char* name;
+        std::function<int()> reopen;
+    } cases[] = {
+        {"reopening at 38400", [&] { return flow.ReopenAt38400(); }},
+        {"toggling the rate", [&] { return flow.ToggleBaud(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<peers::ControllerPeer> controller;
+        controller.emplace();
+        ASSERT_EQ(flow.OpenAndDetect(), 0);
+        ASSERT_NE(view.GetFlowTimerId(), 0u);
+        controller->HangUp();
+        EXPECT_NE(c.reopen(), SCOMM_OK);
+        EXPECT_EQ(view.GetFlowTimerId(), 0u) << "flow control stays stopped";
+        EXPECT_FALSE(flow.IsPortOpen());
 
-    controller.reset();
-    peers::ControllerPeer back;
-    EXPECT_EQ(flow.Start(), 0);
-    EXPECT_NE(view.GetFlowTimerId(), 0u);
-    EXPECT_TRUE(flow.IsPortOpen());
-    EXPECT_EQ(back.Rates(), Rates{9600});
+        controller.reset();
+        peers::ControllerPeer back;
+        EXPECT_EQ(flow.Start(), 0);
+        EXPECT_NE(view.GetFlowTimerId(), 0u);
+        EXPECT_TRUE(flow.IsPortOpen());
+        EXPECT_EQ(back.Rates(), Rates{9600});
+        view.DisarmFlowTimer();
+        flow.ClosePort();
+    }
 }
 
 // From a timer's own thread, as the receive side runs it: the flow timer is stopped and a new
