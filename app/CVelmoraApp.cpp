@@ -14,6 +14,7 @@
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "platform/kernel/CMutex.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/NetworkIdentity.h"
@@ -135,6 +136,10 @@ bool CVelmoraApp::InitInstance()
     LoadLanguageTables();
 
     m_pStartSky = new DStartSky(nullptr);
+    if (const std::string notice = DamagedProfileNotice(); !notice.empty()) {
+        ShowStartupStatus(notice);
+        OutputDebugString(notice + "\n");
+    }
 
     // A close from outside (the screen's close button, a signal) during the prompts ends them:
     // the start goes on as one the pilot declined, and closes through the normal shut-down.

@@ -79,6 +79,11 @@ public:
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
     // JOB_FILE_ERROR with the old file and its backup as they were.
     int SaveJob(const char* folder, const char* name);
+    // Test seam: the steps of a save, and a function called after each (a crash test ends the
+    // process there); null calls nothing.
+    enum class JobSaveStep { Written, BackedUp, Replaced };
+    using SaveStepHook = void (*)(JobSaveStep step);
+    static void SetSaveStepHook(SaveStepHook hook);
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
     {
         return NearestPolygonAhead(m_polygons, position, heading);
@@ -90,6 +95,8 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
 
 private:
+    static void SaveStep(JobSaveStep step);
+
     PolygonList m_polygons;
     PatternList m_patterns;
     double m_area = 0.0;

@@ -301,6 +301,38 @@ bool MoveFile(const std::string& existing, const std::string& newFile)
     return true;
 }
 
+bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_t flags)
+{
+    const std::string source = plat::NativePath(existing);
+    const std::string target = plat::NativePath(newFile);
+    if (source.empty() || target.empty())
+        return false;
+    struct stat tst{};
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) || lstat(target.c_str(), &tst) != 0) {
+        if (!MoveFile(existing, newFile))
+            return false;
+    } else {
+        struct stat sst{};
+        if (lstat(source.c_str(), &sst) != 0)
+            return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+        if (S_ISDIR(tst.st_mode) || S_ISDIR(sst.st_mode) || !(tst.st_mode & S_IWUSR))
+            return plat::Fail(ERROR_ACCESS_DENIED);
+        if (rename(source.c_str(), target.c_str()) != 0) {
+            if (errno != EXDEV)
+                return plat::FailFromErrno(errno);
+            if (!CopyNative(source, target))
+                return false;
+            if (unlink(source.c_str()) != 0)
+                return plat::FailFromErrno(errno);
+        }
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        SyncFolder(ParentOf(target));
+        SyncFolder(ParentOf(source));
+    }
+    return true;
+}
+
 bool DeleteFile(const std::string& path)
 {
     const std::string native = plat::NativePath(path);

@@ -34,6 +34,13 @@ bool CopyFile(const std::string& existing, const std::string& newFile, bool fail
 // file systems by copy and delete. A change of case alone is a rename. A folder that holds the
 // current directory stays (ERROR_SHARING_VIOLATION).
 bool MoveFile(const std::string& existing, const std::string& newFile);
+constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;
+// MoveFile, except that with MOVEFILE_REPLACE_EXISTING an existing file is replaced in one step
+// (a reader sees the old file or the new one, never none); a folder or a read-only file as
+// target is refused (ERROR_ACCESS_DENIED). MOVEFILE_WRITE_THROUGH returns once the move is on
+// the disk.
+bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_t flags);
 bool DeleteFile(const std::string& path);
 // Creates one folder; its parent must exist.
 bool CreateDirectory(const std::string& path);

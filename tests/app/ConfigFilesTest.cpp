@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,9 @@ TEST_F(ConfigFiles, TrackingTextsReadWithoutRegardToCaseAndUnknownOnesKeepTheVal
     const Case cases[] = {
         {"sat and On", "HQConnection=sat\r\nHQWindMsg=On\r\nIMEI=111\r\n", HQ_CONNECTION_SAT, 1, "111"},
         {"Auto and oFF", "HQConnection=Auto\r\nHQWindMsg=oFF\r\nIMEI=222\r\n", HQ_CONNECTION_AUTO, 0, "222"},
-        {"unknown texts keep the values", "HQConnection=GSM\r\nHQWindMsg=maybe\r\n", HQ_CONNECTION_SAT, 1, ""},
-        {"no HQConnection keeps it, no HQWindMsg reads OFF", "HQStatus=1\r\n", HQ_CONNECTION_SAT, 0, ""},
+        {"unknown texts keep the values", "HQConnection=GSM\r\nHQWindMsg=maybe\r\n", HQ_CONNECTION_SAT, 1,
+         HqSettings::kDefaultIdentity},
+        {"missing keys read as in a new file", "HQStatus=1\r\n", HQ_CONNECTION_CEL, 0, HqSettings::kDefaultIdentity},
     };
     for (const Case& c : cases) {
         TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), std::string("[HQ Data]\r\n") + c.file);
@@ -96,8 +98,38 @@ TEST_F(ConfigFiles, TrackingTextsReadWithoutRegardToCaseAndUnknownOnesKeepTheVal
         theApp.LoadSaveHqSettings(1);
         EXPECT_EQ(g_HqSettings.HQConnection, c.connection) << c.name;
         EXPECT_EQ(g_HqSettings.HQWindMsg, c.windMsg) << c.name;
-        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.name << ": a missing IMEI empties it";
+        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.name;
     }
+}
+
+// A tracking file that is there but gives nothing (damaged, or a folder in its place) leaves
+// no blank identity, server or port: each key reads as a new file holds it.
+TEST_F(ConfigFiles, ATrackingFileThatCannotBeReadGivesTheDefaults)
+{
+    const std::string native = drive.OnC("Corvane/Data/OrnwellHQ.ini");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"binary", [&] { TempDrive::Write(native, std::string("\0\xff\x01[HQ\0Data]\0IMEI=\0", 18)); }},
+        {"empty", [&] { TempDrive::Write(native, ""); }},
+        {"a folder", [&] { std::filesystem::create_directory(native); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        ResetHq();
+        g_HqSettings.m_identity = g_HqSettings.m_serverAddress = g_HqSettings.m_serverPort = "old";
+        theApp.LoadSaveHqSettings(1);
+        EXPECT_EQ(g_HqSettings.m_identity, HqSettings::kDefaultIdentity);
+        EXPECT_EQ(g_HqSettings.m_serverAddress, HqSettings::kNewFileServer);
+        EXPECT_EQ(g_HqSettings.m_serverPort, HqSettings::kDefaultPort);
+        EXPECT_EQ(g_HqSettings.HQConnection, HQ_CONNECTION_CEL);
+        EXPECT_EQ(g_HqSettings.JobMsgRate, 30);
+    }
+    std::filesystem::remove_all(native);
 }
 
 TEST_F(ConfigFiles, TrackingSettingsWrittenReadBackTheSame)

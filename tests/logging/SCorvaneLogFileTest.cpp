@@ -550,6 +550,69 @@ TEST_F(LogReader, OneChangedByteLosesAtMostTheRecordsItHit)
     }
 }
 
+// Texts may hold the sync byte (0xA5 is "\u00A5" in code page 1252). After damage the search
+// meets it inside a record; a frame that starts there and passes the check byte by chance must
+// not swallow the whole records after it.
+TEST_F(LogReader, SyncBytesInsideTextsNeverCostTheRecordsAfterADamagedOne)
+{
+    const char* const texts[] = {"Lot \u00A5+d(x*) \u00A5\u00A5\u00A5 north", "\u00A5<\u00A5#\u00A5\u00A5 drift 2",
+                                 "\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5", "Gate \u00A5\x1f\x8d\u00A5'\u00A5\x14 end",
+                                 "\u00A5\x2b\x64\u00A5\x0a\x14\u00A5\x1b\x3c\u00A5\x09\x23 mixed"};
+    std::vector<std::string> frames;
+    for (int round = 0; round < 6; ++round) {
+        for (const char* text : texts) {
+            const int n = static_cast<int>(std::string(text).size());
+            FlightLogRecord note(FLRT_TEXT, n + 2);
+            note.PutU8(0, static_cast<uint8_t>(n + 1));
+            note.PutText(1, n + 1, text);
+            frames.push_back(Frame(note));
+            FlightLogRecord point(FLRT_POINT, 23 + n);
+            point.PutU8(0, static_cast<uint8_t>(round));
+            point.PutDouble(1, 46.21 + round * 1e-3);
+            point.PutDouble(9, -119.12);
+            point.PutFloat(17, 130.0f);
+            point.PutU8(21, static_cast<uint8_t>(n));
+            point.PutText(22, n, text);
+            frames.push_back(Frame(point));
+            frames.push_back(Frame(FLRT_SWATH, {static_cast<uint8_t>(frames.size()), 0xA5}));
+        }
+    }
+    std::vector<Span> spans;
+    std::string bytes = Header();
+    for (const std::string& frame : frames) {
+        spans.push_back({bytes.size(), bytes.size() + frame.size()});
+        bytes += frame;
+    }
+    ASSERT_NE(bytes.find('\xA5', spans[0].begin + 1), spans[0].begin + 1);
+    for (size_t at = Header().size(); at < bytes.size(); ++at) {
+        for (int change = 1; change < 256; change += 37) {
+            std::string damaged = bytes;
+            damaged[at] = static_cast<char>(damaged[at] ^ change);
+            // The record the change falls in is lost; a changed length byte read in step may
+            // claim as far as it says (see above).
+            Span hit{at, at + 1};
+            for (const Span& span : spans)
+                if (at >= span.begin && at < span.end) {
+                    hit = span;
+                    if (at == span.begin + 1)
+                        hit.end = std::max(hit.end, span.begin + static_cast<uint8_t>(damaged[at]));
+                }
+            SCorvaneLogFile reader;
+            ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
+            const std::vector<std::string> found = FramesOf(reader);
+            size_t next = 0;
+            for (size_t i = 0; i < frames.size(); ++i) {
+                if (spans[i].end > hit.begin && spans[i].begin < hit.end)
+                    continue;
+                while (next < found.size() && found[next] != frames[i])
+                    ++next;
+                ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << change;
+                ++next;
+            }
+        }
+    }
+}
+
 TEST_F(LogReader, AFileOfWholeBlocksEndsCleanlyAfterItsLastFrame)
 {
     std::string bytes = Header();
