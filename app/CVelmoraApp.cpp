@@ -13,6 +13,7 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
+#include "guidance/CJob.h"
 #include "platform/kernel/CMutex.h"
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Files.h"
@@ -117,6 +118,10 @@ bool CVelmoraApp::InitInstance()
     }
 
     MakeFolderTree(kDataFolder);
+    // What writes killed before their rename left behind goes before anything is written.
+    for (const std::string& folder : {std::string(kDataFolder), m_programFolder})
+        plat::RemoveLeftoverTemporaries(folder);
+    CJob::RemoveSaveLeftovers(kDataFolder);
     PrepareTelemetryIdentity();
     FindTransferFolder();
     m_hardwareAddress = plat::ReadHardwareAddress();

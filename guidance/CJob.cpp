@@ -238,6 +238,19 @@ void CJob::SaveStep(JobSaveStep step)
         hook(step);
 }
 
+void CJob::RemoveSaveLeftovers(const std::string& folder)
+{
+    WIN32_FIND_DATA found;
+    const HANDLE find = FindFirstFile(JoinPath(folder, "*.$$$"), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ::DeleteFile(JoinPath(folder, found.cFileName));
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+}
+
 int CJob::SaveJob(const char* folder, const char* name)
 {
     std::string path = MakePath(folder, name);

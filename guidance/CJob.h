@@ -84,6 +84,8 @@ public:
     enum class JobSaveStep { Written, BackedUp, Replaced };
     using SaveStepHook = void (*)(JobSaveStep step);
     static void SetSaveStepHook(SaveStepHook hook);
+    // Removes the temporaries of saves killed before their rename from a folder.
+    static void RemoveSaveLeftovers(const std::string& folder);
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
     {
         return NearestPolygonAhead(m_polygons, position, heading);

@@ -77,6 +77,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // one, so a failure or a power cut leaves either the old or the new file whole. The file keeps
 // its permissions; a read-only file is refused (ERROR_ACCESS_DENIED). The folder must exist.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Removes the temporaries that a rewrite killed before its rename left in a folder (by Windows
+// path): those of processes that no longer run. The number removed.
+int RemoveLeftoverTemporaries(const std::string& folder);
 
 // Test seam: the free bytes reported for a path; nullopt makes the query fail.
 using FreeSpaceSource = std::function<std::optional<uint64_t>(const std::string& windowsPath)>;

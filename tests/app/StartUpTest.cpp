@@ -1,6 +1,9 @@
 // The program's start and end on a drive C: of its own, with the prompts answered here: the
 // folders and files a fresh root gets, the backup of the profile, a second copy refused, a
 // declined start, and the power-off at exit (recorded by a hook, never done).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -221,12 +224,24 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
     EXPECT_TRUE(boxTexts.empty());
 }
 
+// The start also clears what writes killed before their rename left behind.
 TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
 {
     TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
                      "[Application]\r\nLB_Type=1\r\nCOM4=4\r\n[Units]\r\nArea Unit=Metric\r\n");
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::vector<std::string> leftovers = {
+        "Corvane/Data/.Ornwell.ini.tmp" + std::to_string(ended) + "-4",
+        "Corvane/Velmora/.OrnwellBackup.ini.tmp" + std::to_string(ended) + "-0", "Corvane/Data/12.$$$"};
+    for (const std::string& leftover : leftovers)
+        TempDrive::Write(drive.OnC(leftover), "half");
     Answer(Start::Run);
     ASSERT_TRUE(theApp.InitInstance());
+    for (const std::string& leftover : leftovers)
+        EXPECT_FALSE(TempDrive::Exists(drive.OnC(leftover))) << leftover;
     EXPECT_EQ(theApp.m_profileState, 2);
     EXPECT_EQ(theApp.LB_Type, 1);
     EXPECT_EQ(theApp.m_auxPortDevice, AUXPORT_ALTIVEX);
