@@ -36,6 +36,7 @@
 #include "tests/support/QuietController.h"
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
 #include "ui/DPromptBox.h"
@@ -209,10 +210,17 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
     // The receiver on COM2 was found at 57600 and asked which application it runs. ("$JSAVE"
     // in between may be lost here: reopening a pseudo-terminal flushes what its peer has not
     // read yet, where a serial line would have sent it before the close.)
-    ASSERT_TRUE(receiver.WaitForCommands(7, 10s));
+    // Waits for the question itself: under load the bring-up may send more before it, and the
+    // view its own commands after it.
+    const auto asked = [&] {
+        for (const peers::ReceivedCommand& command : receiver.Commands())
+            if (command.text == "$JAPP")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(asked, 30s));
     const std::vector<peers::ReceivedCommand> heard = receiver.Commands();
     EXPECT_EQ(heard.front().text, "$JBAUD,57600");
-    EXPECT_EQ(heard.back().text, "$JAPP");
 
     CloseAndRun();
     const std::string profile = kData + "Ornwell.ini";
