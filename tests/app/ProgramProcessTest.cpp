@@ -297,7 +297,7 @@ TEST(ProgramEnd, ADeclinedStartEndsQuietly)
             RunTheProgram(drive, Start::Declined, nullptr);
         },
         testing::ExitedWithCode(0), testing::IsEmpty());
-    EXPECT_TRUE(drive.Lines(kBoxesFile).empty());
+    EXPECT_TRUE(drive.Lines(kBoxesFile).empty()) << testing::PrintToString(drive.Lines(kBoxesFile));
     EXPECT_TRUE(TempDrive::Exists(drive.C() + "/Corvane/Velmora/OrnwellBackup.ini"));
 }
 
