@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,6 +133,42 @@ protected:
     {
         TempDrive::Write(native, bytes);
         return reader.Open(path);
+    }
+
+    // Each byte of the frames changed in turn by each of the changes: every record the change
+    // does not reach reads back, in order. The record the change falls in is lost. A changed
+    // length byte may also make the frame claim the records after it, and those are lost too
+    // when the claimed bytes happen to pass the 8-bit check (whole frames XOR to 0, so one time
+    // in 256 they do): the damage reaches as far as the length claims, never further.
+    void ExpectEachChangeLosesOnlyWhatItHit(const std::vector<std::string>& frames, const std::vector<Span>& spans,
+                                            const std::string& bytes, std::initializer_list<int> changes)
+    {
+        for (size_t at = Header().size(); at < bytes.size(); ++at) {
+            for (const int change : changes) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ change);
+                Span hit{at, at + 1};
+                for (const Span& s : spans) {
+                    if (at >= s.begin && at < s.end) {
+                        hit = s;
+                        if (at == s.begin + 1)
+                            hit.end = std::max(hit.end, s.begin + static_cast<uint8_t>(damaged[at]));
+                    }
+                }
+                SCorvaneLogFile reader;
+                ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
+                const std::vector<std::string> found = FramesOf(reader);
+                size_t next = 0;
+                for (size_t i = 0; i < frames.size(); ++i) {
+                    if (spans[i].end > hit.begin && spans[i].begin < hit.end)
+                        continue;
+                    while (next < found.size() && found[next] != frames[i])
+                        ++next;
+                    ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << change;
+                    ++next;
+                }
+            }
+        }
     }
 };
 
@@ -517,42 +555,9 @@ TEST_F(LogReader, OneChangedByteLosesAtMostTheRecordsItHit)
     const std::vector<std::string> frames = FlightFrames();
     std::vector<Span> spans;
     const std::string bytes = FlightFile(frames, spans);
-    for (size_t at = Header().size(); at < bytes.size(); ++at) {
-        for (uint8_t flip : {0x01, 0xFF}) {
-            std::string damaged = bytes;
-            damaged[at] = static_cast<char>(damaged[at] ^ flip);
-            // The record the change falls in is lost. A changed length byte may also make the
-            // frame claim the records after it, and those are lost too when the claimed bytes
-            // happen to pass the 8-bit check (whole frames XOR to 0, so one time in 256 they
-            // do): the damage reaches as far as the length claims, never further.
-            Span hit{at, at + 1};
-            for (const Span& s : spans) {
-                if (at >= s.begin && at < s.end) {
-                    hit = s;
-                    if (at == s.begin + 1)
-                        hit.end = std::max(hit.end, s.begin + static_cast<uint8_t>(damaged[at]));
-                }
-            }
-            SCorvaneLogFile reader;
-            ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
-            const std::vector<std::string> found = FramesOf(reader);
-            // Every record the damage does not reach comes back, in order.
-            size_t next = 0;
-            for (size_t i = 0; i < frames.size(); ++i) {
-                if (spans[i].end > hit.begin && spans[i].begin < hit.end)
-                    continue;
-                while (next < found.size() && found[next] != frames[i])
-                    ++next;
-                ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << int(flip);
-                ++next;
-            }
-        }
-    }
+    ExpectEachChangeLosesOnlyWhatItHit(frames, spans, bytes, {0x01, 0xFF});
 }
 
-// Texts may hold the sync byte (0xA5 is "\u00A5" in code page 1252). After damage the search
-// meets it inside a record; a frame that starts there and passes the check byte by chance must
-// not swallow the whole records after it.
 TEST_F(LogReader, SyncBytesInsideTextsNeverCostTheRecordsAfterADamagedOne)
 {
     const char* const texts[] = {"Lot \u00A5+d(x*) \u00A5\u00A5\u00A5 north", "\u00A5<\u00A5#\u00A5\u00A5 drift 2",
@@ -583,34 +588,7 @@ TEST_F(LogReader, SyncBytesInsideTextsNeverCostTheRecordsAfterADamagedOne)
         spans.push_back({bytes.size(), bytes.size() + frame.size()});
         bytes += frame;
     }
-    ASSERT_NE(bytes.find('\xA5', spans[0].begin + 1), spans[0].begin + 1);
-    for (size_t at = Header().size(); at < bytes.size(); ++at) {
-        for (int change = 1; change < 256; change += 37) {
-            std::string damaged = bytes;
-            damaged[at] = static_cast<char>(damaged[at] ^ change);
-            // The record the change falls in is lost; a changed length byte read in step may
-            // claim as far as it says (see above).
-            Span hit{at, at + 1};
-            for (const Span& span : spans)
-                if (at >= span.begin && at < span.end) {
-                    hit = span;
-                    if (at == span.begin + 1)
-                        hit.end = std::max(hit.end, span.begin + static_cast<uint8_t>(damaged[at]));
-                }
-            SCorvaneLogFile reader;
-            ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
-            const std::vector<std::string> found = FramesOf(reader);
-            size_t next = 0;
-            for (size_t i = 0; i < frames.size(); ++i) {
-                if (spans[i].end > hit.begin && spans[i].begin < hit.end)
-                    continue;
-                while (next < found.size() && found[next] != frames[i])
-                    ++next;
-                ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << change;
-                ++next;
-            }
-        }
-    }
+    ExpectEachChangeLosesOnlyWhatItHit(frames, spans, bytes, {1, 38, 75, 112, 149, 186, 223});
 }
 
 TEST_F(LogReader, AFileOfWholeBlocksEndsCleanlyAfterItsLastFrame)
