@@ -52,6 +52,15 @@ struct Values {
     }
 };
 
+// A value cut at its buffer may end in a blank, which the file does not keep.
+std::string Trimmed(const char* text)
+{
+    std::string t(text);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.pop_back();
+    return t;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -89,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     INIITEM rows2[16];
     again.Table(rows2);
     ini.ReadTable(rows2);
-    if (std::strcmp(again.text.c_str(), read.text.c_str()) != 0 || std::strncmp(again.buffer, read.buffer, sizeof read.buffer) != 0 ||
+    if (std::strcmp(again.text.c_str(), read.text.c_str()) != 0 || Trimmed(again.buffer) != Trimmed(read.buffer) ||
         again.pair[0] != read.pair[0] || again.pair[1] != read.pair[1] ||
         again.choice != read.choice || again.yesNo != read.yesNo || again.flag != read.flag ||
         again.unsignedNumber != read.unsignedNumber)
