@@ -274,6 +274,8 @@ public:
     std::atomic<double> m_hdop{0.0};
     std::atomic<int> m_satelliteCount{0};
     std::atomic<int> m_satellitesShown{0};
+    // Set by the first fix that brought a GPS time: the time field shows GPS time from then on.
+    std::atomic<bool> m_gpsTimeKnown{false};
     // Set once the output rate (GPS Rate) was asked for after the fixes settled.
     std::atomic<bool> m_fastRateSent{false};
 

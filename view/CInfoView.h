@@ -38,6 +38,10 @@ public:
     void SetAreaText(const std::string& text) { m_areaText = text; }
     const std::string& GetAreaText() const { return m_areaText; }
 
+    // Data displays 1 to 3 (data fields 2 to 4); any other number is ignored, or reads empty.
+    void SetDataField(int display, const std::string& text);
+    std::string GetDataField(int display) const;
+
     // Set when the panel must refill all its controls at the next update.
     bool m_refresh = false;
 
@@ -46,6 +50,7 @@ private:
     std::string m_promptText;
     std::string m_speedText;
     std::string m_areaText;
+    std::string m_dataFields[3];
     bool m_patternControlShown = true;
 };
 

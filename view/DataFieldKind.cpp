@@ -1,5 +1,7 @@
 #include "view/DataFieldKind.h"
 
+#include "foundation/SMsg.h"
+
 const char* const DataFieldKindNames[kDataFieldKindCount + 1] = {
     "XTRACK", "SWNUM", "SWWIDTH", "SPEED", "PATDIR", "HDG", "FLDAREA", "ACRES", "EDGEDIST", "EDGETIME",
     "DIST2AB", "DIST2A", "DIST2B", "DIST2SPRAY", "VOLSPRAYED", "VOLLEFT", "AMT/SWTH", "AMT/MIN", "FLOWRATE",
@@ -15,4 +17,98 @@ const char* const LightbarFieldKindNames[kLightbarFieldKindCount + 1] = {
     "POLYENTRY", "POLYAREA", "INPOLY", "POLYID", "SPRAYTIME", "SWTHHDG", "WIND", "TEMP", "BARPRESS",
     "HUMIDITY", "DOP/DF", "SV/DF", "SWATH/DF", "RT/WPT", "RADIUSCL", "DISTMRKWPT", "BEARING", "GPS ALT",
     "BLANK", "NULL", nullptr,
+};
+
+const uint32_t DataFieldKindTextKeys[kDataFieldKindCount] = {
+    SMsg::Key(MSG_DISPLAY, 11010),  // XTRACK
+    SMsg::Key(MSG_DISPLAY, 11015),  // SWNUM
+    SMsg::Key(MSG_DISPLAY, 11020),  // SWWIDTH
+    SMsg::Key(MSG_DISPLAY, 11025),  // SPEED
+    SMsg::Key(MSG_DISPLAY, 11030),  // PATDIR
+    SMsg::Key(MSG_DISPLAY, 11035),  // HDG
+    SMsg::Key(MSG_DISPLAY, 11040),  // FLDAREA
+    SMsg::Key(MSG_DISPLAY, 11045),  // ACRES
+    SMsg::Key(MSG_DISPLAY, 11050),  // EDGEDIST
+    SMsg::Key(MSG_DISPLAY, 11055),  // EDGETIME
+    SMsg::Key(MSG_DISPLAY, 11060),  // DIST2AB
+    SMsg::Key(MSG_DISPLAY, 11062),  // DIST2A
+    SMsg::Key(MSG_DISPLAY, 11064),  // DIST2B
+    SMsg::Key(MSG_DISPLAY, 11066),  // DIST2SPRAY
+    SMsg::Key(MSG_DISPLAY, 11070),  // VOLSPRAYED
+    SMsg::Key(MSG_DISPLAY, 11072),  // VOLLEFT
+    SMsg::Key(MSG_DISPLAY, 11075),  // AMT/SWTH
+    SMsg::Key(MSG_DISPLAY, 11080),  // AMT/MIN
+    SMsg::Key(MSG_DISPLAY, 11085),  // FLOWRATE
+    SMsg::Key(MSG_DISPLAY, 11087),  // DESIREDFLOW
+    SMsg::Key(MSG_DISPLAY, 11088),  // CTRL/SENSOR
+    SMsg::Key(MSG_DISPLAY, 11090),  // TIME
+    SMsg::Key(MSG_DISPLAY, 11095),  // ELEV
+    SMsg::Key(MSG_DISPLAY, 11100),  // LASER ALTIMETER
+    SMsg::Key(MSG_DISPLAY, 11105),  // POLYENTRY
+    SMsg::Key(MSG_DISPLAY, 11110),  // POLYAREA
+    SMsg::Key(MSG_DISPLAY, 11115),  // INPOLY
+    SMsg::Key(MSG_DISPLAY, 11120),  // POLYID
+    SMsg::Key(MSG_DISPLAY, 11125),  // JOBID
+    SMsg::Key(MSG_DISPLAY, 11130),  // SPRAYTIME
+    SMsg::Key(MSG_DISPLAY, 11135),  // SWTHHDG
+    SMsg::Key(MSG_DISPLAY, 11140),  // LOGTIMELEFT
+    SMsg::Key(MSG_DISPLAY, 11145),  // LOGNAME
+    SMsg::Key(MSG_DISPLAY, 11150),  // WIND
+    SMsg::Key(MSG_DISPLAY, 11155),  // TEMP
+    SMsg::Key(MSG_DISPLAY, 11160),  // BARPRESS
+    SMsg::Key(MSG_DISPLAY, 11165),  // HUMIDITY
+    SMsg::Key(MSG_DISPLAY, 11170),  // DOP/DF
+    SMsg::Key(MSG_DISPLAY, 11175),  // SV/DF
+    SMsg::Key(MSG_DISPLAY, 11180),  // SWATH/DF
+    SMsg::Key(MSG_DISPLAY, 11185),  // ARRIVALTIME
+    SMsg::Key(MSG_DISPLAY, 11190),  // RT/WPT
+    SMsg::Key(MSG_DISPLAY, 11192),  // RADIUSCL
+    SMsg::Key(MSG_DISPLAY, 11291),  // DISTMARKWPT
+    SMsg::Key(MSG_DISPLAY, 11195),  // BEARING
+    SMsg::Key(MSG_DISPLAY, 11200),  // ALT
+    SMsg::Key(MSG_DISPLAY, 11297),  // CURRMODEM
+    SMsg::Key(MSG_DISPLAY, 11298),  // TOTMODEM
+    SMsg::Key(MSG_DISPLAY, 11299),  // BLANK
+    SMsg::Key(MSG_MAIN, 1),  // NULL
+};
+
+const uint32_t LightbarFieldKindTextKeys[kLightbarFieldKindCount] = {
+    SMsg::Key(MSG_DISPLAY, 11020),  // SWWIDTH
+    SMsg::Key(MSG_DISPLAY, 11025),  // SPEED
+    SMsg::Key(MSG_DISPLAY, 11030),  // PATDIR
+    SMsg::Key(MSG_DISPLAY, 11035),  // HDG
+    SMsg::Key(MSG_DISPLAY, 11040),  // FLDAREA
+    SMsg::Key(MSG_DISPLAY, 11045),  // ACRES
+    SMsg::Key(MSG_DISPLAY, 11050),  // EDGEDIST
+    SMsg::Key(MSG_DISPLAY, 11055),  // EDGETIME
+    SMsg::Key(MSG_DISPLAY, 11060),  // DIST2AB
+    SMsg::Key(MSG_DISPLAY, 11062),  // DIST2A
+    SMsg::Key(MSG_DISPLAY, 11064),  // DIST2B
+    SMsg::Key(MSG_DISPLAY, 11066),  // DIST2SPRAY
+    SMsg::Key(MSG_DISPLAY, 11070),  // VOLSPRAYED
+    SMsg::Key(MSG_DISPLAY, 11072),  // VOLLEFT
+    SMsg::Key(MSG_DISPLAY, 11075),  // AMT/SWTH
+    SMsg::Key(MSG_DISPLAY, 11080),  // AMT/MIN
+    SMsg::Key(MSG_DISPLAY, 11085),  // FLOWRATE
+    SMsg::Key(MSG_DISPLAY, 11087),  // DESIREDFLOW
+    SMsg::Key(MSG_DISPLAY, 11105),  // POLYENTRY
+    SMsg::Key(MSG_DISPLAY, 11110),  // POLYAREA
+    SMsg::Key(MSG_DISPLAY, 11115),  // INPOLY
+    SMsg::Key(MSG_DISPLAY, 11120),  // POLYID
+    SMsg::Key(MSG_DISPLAY, 11130),  // SPRAYTIME
+    SMsg::Key(MSG_DISPLAY, 11135),  // SWTHHDG
+    SMsg::Key(MSG_DISPLAY, 11150),  // WIND
+    SMsg::Key(MSG_DISPLAY, 11155),  // TEMP
+    SMsg::Key(MSG_DISPLAY, 11160),  // BARPRESS
+    SMsg::Key(MSG_DISPLAY, 11165),  // HUMIDITY
+    SMsg::Key(MSG_DISPLAY, 11170),  // DOP/DF
+    SMsg::Key(MSG_DISPLAY, 11175),  // SV/DF
+    SMsg::Key(MSG_DISPLAY, 11180),  // SWATH/DF
+    SMsg::Key(MSG_DISPLAY, 11190),  // RT/WPT
+    SMsg::Key(MSG_DISPLAY, 11192),  // RADIUSCL
+    SMsg::Key(MSG_DISPLAY, 11291),  // DISTMRKWPT
+    SMsg::Key(MSG_DISPLAY, 11195),  // BEARING
+    SMsg::Key(MSG_DISPLAY, 11200),  // GPS ALT
+    SMsg::Key(MSG_DISPLAY, 11299),  // BLANK
+    SMsg::Key(MSG_MAIN, 1),  // NULL
 };
