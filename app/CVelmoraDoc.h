@@ -342,6 +342,17 @@ public:
     double GetTimeAhead() const { return m_timeAhead.load(); }
     double GetDistanceToTarget() const { return m_distanceToTarget.load(); }
     double GetBearingToTarget() const { return m_bearingToTarget.load(); }
+    // Test seams: the edge and target values as the per-fix update leaves them.
+    void SetEdgeAheadForTest(double metres, double seconds)
+    {
+        m_distanceAhead = metres;
+        m_timeAhead = seconds;
+    }
+    void SetTargetDistanceForTest(double metres, double bearing)
+    {
+        m_distanceToTarget = metres;
+        m_bearingToTarget = bearing;
+    }
     // The painted position the view reads with each fix.
     tagLOC2 GetPaintedPosition() const;
     // The coverage store, for the map: read under the model lock.
