@@ -5,6 +5,7 @@
 #include "view/CVelmoraView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -522,7 +523,9 @@ void CVelmoraView::FormatDataField(int n)
     CSemaphore& semaphore = FieldSemaphore();
     // A wait that runs out formats all the same: a field late by 200 ms beats a frozen one.
     const bool held = semaphore.Lock(kFieldWaitMs);
-    const std::string text = DataFieldText(Disp_Field[n]);
+    // A setup page may choose another kind meanwhile: the kind is read whole.
+    const int kind = std::atomic_ref<int32_t>(Disp_Field[n]).load(std::memory_order_relaxed);
+    const std::string text = DataFieldText(kind);
     if (m_drawRun)
         SetDataFieldText(n, text);
     if (held)
