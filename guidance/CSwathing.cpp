@@ -531,7 +531,7 @@ void CSwathing::CaptureB()
 ABLINE* CSwathing::TakeCapturePoint(const tagLOC3& position)
 {
     ModelLockGuard lock(GetModelLock());
-    ABLINE* line = m_pattern ? m_pattern->GetABLine(m_captureLine) : nullptr;
+    ABLINE* line = m_pattern ? m_pattern->GetABLine(m_captureLine.load()) : nullptr;
     if (!line)
         return nullptr;
     m_pattern->SetABPoint(m_pointsTaken, position);

@@ -105,13 +105,12 @@ std::string CVelmoraView::FormatSwathNumber(int n, bool field) const
         break;
     }
     const int direction = g_Swathing.GetDirection();
-    std::string prefix;
-    if (g_Swathing.GetPassCount(direction, g_Swathing.GetPatternSwathNumber()) > 0)
-        prefix = "_";  // this swath has been flown
-    else if (n > 0 || (n == 0 && direction == PD_RIGHT))
-        prefix = g_MsgTable.Get(MSG_MAIN, 1511);
-    else
-        prefix = g_MsgTable.Get(MSG_MAIN, 1512);
+    // A swath already flown shows "_" in place of its side.
+    const bool flown = g_Swathing.GetPassCount(direction, g_Swathing.GetPatternSwathNumber()) > 0;
+    const bool right = n > 0 || (n == 0 && direction == PD_RIGHT);
+    const std::string prefix = flown   ? std::string(1, '_')
+                               : right ? g_MsgTable.Get(MSG_MAIN, 1511)
+                                       : g_MsgTable.Get(MSG_MAIN, 1512);
     // |INT_MIN| does not exist; no pattern reaches it, the text stays sane all the same.
     const long long shown = std::llabs(static_cast<long long>(n)) + 1;
     if (field && g_Swathing.GetPatternType() == PT_MULTI_BACK_TO_BACK)

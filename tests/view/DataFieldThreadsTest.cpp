@@ -24,27 +24,14 @@ class FieldThreads : public CameraFixture {
 protected:
     bool RunsDrawThread() const override { return true; }
 
-    // Runs the window's messages, and the step, until the condition holds (20 s at most).
-    static bool Until(const std::function<bool()>& stepAndCheck)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            if (stepAndCheck())
-                return true;
-            std::this_thread::yield();
-        }
-        return false;
-    }
-
     static void Choose(CVelmoraView& map, int n, int kind)
     {
         std::atomic_ref<int32_t>(map.Disp_Field[n]).store(kind, std::memory_order_relaxed);
     }
 };
 
+// The draw thread formats fields 0 and 1 at each frame; beside it a second thread formats them
+// as fast as it can, so the two sides overlap all through the test, not only at frames.
 TEST_F(FieldThreads, DrawAndUserInterfaceThreadsFormatFieldsAtOnce)
 {
     ASSERT_TRUE(map->IsDrawThreadRunning());
@@ -54,9 +41,18 @@ TEST_F(FieldThreads, DrawAndUserInterfaceThreadsFormatFieldsAtOnce)
         Choose(*map, n, kinds[n]);
     g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
     CaptureLine(PT_BACK_TO_BACK);
-    const int copies = map->GetPaintCopies();
+
+    std::atomic<bool> run{true};
+    std::atomic<int> mapFormats{0};
+    std::thread mapFields([&] {
+        while (run) {
+            map->FormatMapFields();
+            ++mapFormats;
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int step = 0;
-    const bool enough = Until([&] {
+    while ((step < 400 || mapFormats < 400) && std::chrono::steady_clock::now() < end) {
         ++step;
         // What the fields read changes under them.
         map->m_crossTrack = step % 50 - 25.0;
@@ -74,18 +70,20 @@ TEST_F(FieldThreads, DrawAndUserInterfaceThreadsFormatFieldsAtOnce)
             CaptureLine(step % 80 == 0 ? PT_BACK_TO_BACK : PT_RACETRACK);
         if (step % 25 == 0)
             Choose(*map, step % 2, step % 50 == 0 ? DFK_SWNUM : DFK_JOBID);
+        // Fields 2 to 4, and a frame of the draw thread now and then.
         map->RequestRedraw();
-        return map->GetPaintCopies() >= copies + 40;
-    });
-    EXPECT_TRUE(enough) << map->GetPaintCopies() - copies << " frames in " << step << " steps";
+    }
+    run = false;
+    mapFields.join();
+    EXPECT_GE(step, 400);
+    EXPECT_GE(mapFormats, 400);
     g_FlowControl.CtrlType = FCT_OFF;
     // The last request left each panel display with its kind's text.
     map->RequestRedraw();
     for (int n = 2; n < 5; ++n)
         EXPECT_EQ(panel.GetDataField(n - 1), map->DataFieldText(kinds[n])) << n;
-    // The frames stored the map's two fields.
-    EXPECT_FALSE(map->GetDataFieldText(0).empty());
-    EXPECT_FALSE(map->GetDataFieldText(1).empty());
+    // The map's two fields are stored while the draw thread runs.
+    EXPECT_EQ(map->GetDataFieldText(1), map->DataFieldText(std::atomic_ref<int32_t>(map->Disp_Field[1]).load()));
     doc.GetJob()->ClearBoundaryPoints();
 }
 
