@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BenchDrive.h"
+#include "BenchPattern.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "devices/CGpsDrive.h"
@@ -37,17 +38,7 @@ void BM_FormatDataFieldAllKinds(benchmark::State& state)
     drive.SetSpeed(0.001);
     SGpsSimulate gps(&drive);
     theApp.g_pGps = &gps;
-    auto pressAB = [&](double north) {
-        drive.SetPosition(kLat + north * kPatternDegreesPerMetre, kLon, 120.0);
-        gps.TakeLatestPosition();
-        gps.SetFixValid(true);
-        g_Swathing.OnABKey();
-    };
-    g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
-    g_Swathing.SetSwathWidth(20.0);
-    g_Swathing.ResetPattern();
-    pressAB(0.0);
-    pressAB(5000.0);
+    CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
     for (int i = 0; i < 200; ++i)
         doc->GetJob()->AddBoundaryPoint(kLat + std::sin(i * 0.0314) * 0.01, kLon + std::cos(i * 0.0314) * 0.01);
     g_FlowControl.CtrlType = FCT_CONSTANT_RATE;

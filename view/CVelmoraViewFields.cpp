@@ -568,7 +568,7 @@ std::string CVelmoraView::GetLightbarFieldText(int index)
 {
     if (index < 0 || index >= kLightbarFieldKindCount)
         return std::string();
-    return g_MsgTable.GetPacked(LightbarFieldKindTextKeys[index]);
+    return GetFieldKindText(LightbarFieldDataKinds[index]);
 }
 
 int CVelmoraView::FieldKindFromText(const std::string& text)

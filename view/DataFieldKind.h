@@ -107,4 +107,5 @@ extern const char* const LightbarFieldKindNames[kLightbarFieldKindCount + 1];
 // The packed message keys of the names the setup lists show, in kind order; NULL has the
 // empty text 0/1.
 extern const uint32_t DataFieldKindTextKeys[kDataFieldKindCount];
-extern const uint32_t LightbarFieldKindTextKeys[kLightbarFieldKindCount];
+// The data-field kind of each centre-window kind: the same quantity, and the same name.
+extern const int LightbarFieldDataKinds[kLightbarFieldKindCount];

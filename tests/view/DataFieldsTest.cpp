@@ -500,6 +500,15 @@ TEST_F(DataFields, KindNamesComeFromTheirMessagesAndLookBack)
         EXPECT_EQ(CVelmoraView::LightbarFieldKindFromText(CVelmoraView::GetLightbarFieldText(index)), index);
     EXPECT_EQ(CVelmoraView::FieldKindFromText("no such field"), DFK_NULL);
     EXPECT_EQ(CVelmoraView::LightbarFieldKindFromText("no such field"), LFK_NULL);
+    // The centre windows' kinds are the data fields' quantities under their own stored names.
+    for (int index = 0; index < kLightbarFieldKindCount; ++index) {
+        const std::string name = LightbarFieldKindNames[index];
+        const std::string dataName = DataFieldKindNames[LightbarFieldDataKinds[index]];
+        if (name == "DISTMRKWPT" || name == "GPS ALT")
+            EXPECT_EQ(dataName, name == "GPS ALT" ? "ALT" : "DISTMARKWPT");
+        else
+            EXPECT_EQ(dataName, name);
+    }
     EXPECT_EQ(CVelmoraView::GetFieldKindText(50), "");
     EXPECT_EQ(CVelmoraView::GetLightbarFieldText(-1), "");
 }
