@@ -19,6 +19,7 @@
 
 #include "cv_util1/CKorMath.h"
 #include "foundation/LocTypes.h"
+#include "foundation/SPosGps.h"
 #include "guidance/CSpray.h"
 #include "platform/ui/CDocument.h"
 
@@ -142,6 +143,8 @@ public:
     std::atomic<int> m_centerAircraft{1};
     // "Dual LB Display": the lightbar shows both flow channels.
     std::atomic<bool> m_dualLbDisplay{false};
+    // The flow controller's channel whose volumes the lightbar shows: 1 channel 1, 0 channel 2.
+    std::atomic<uint8_t> m_displayChannel{1};
     // "LaserOffSet": the laser altimeter's offset, metres 0 to 1500.
     std::atomic<double> m_laserOffset{0.0};
     // "Smiley CD", edited on the lightbar pages.
@@ -160,6 +163,18 @@ public:
     // The telemetry's once-per-log reports; cleared when a log closes.
     std::atomic<bool> m_jobReportSent{false};
     std::atomic<bool> m_ipJobReportSent{false};
+
+    // The gate polygon number (1 to 99): the polygon the recorded boundary is closed into when
+    // the keypad's buffer rate is accepted; the gate-input page reads it too.
+    int GetPolygonNumberId() const { return m_polygonNumberId.load(); }
+    std::atomic<int> m_polygonNumberId{1};
+    // The fix the keypad's SAVE or MARK key took, which the mark or waypoint then typed is
+    // stored at.
+    SPosGps GetMarkPosition() const;
+    void SetMarkPosition(const SPosGps& fix);
+    // Set by the keypad's ABC in CLEAR PATTERN mode: the PATTERN key then no longer steps the
+    // pattern type, as while a pattern is active.
+    std::atomic<bool> m_patternKeyLock{false};
 
     // Whether polygon blocks carry their buffer kind and value; set on the advanced flow-control
     // page for the controllers that use buffers.
@@ -293,6 +308,7 @@ private:
     std::string m_currentLogFileName;
     std::string m_targetName;
     tagLOC2 m_target;
+    SPosGps m_markPosition;
     std::atomic<int> m_navMode{NAV_NONE};
 
     CTelemetryManager* m_pTelemetry = nullptr;

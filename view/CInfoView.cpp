@@ -57,3 +57,10 @@ std::string CInfoView::GetDataField(int display) const
 {
     return display >= 1 && display <= 3 ? m_dataFields[display - 1] : std::string();
 }
+
+void CInfoView::ShowKeypadSet(int set)
+{
+    m_keypadSet = set;
+    if (m_hWnd)
+        Invalidate();
+}
