@@ -289,6 +289,8 @@ public:
     std::atomic<double> m_hdop{0.0};
     std::atomic<int> m_satelliteCount{0};
     std::atomic<int> m_satellitesShown{0};
+    // Set by the first fix that brought a GPS time: the time field shows GPS time from then on.
+    std::atomic<bool> m_gpsTimeKnown{false};
     // Set once the output rate (GPS Rate) was asked for after the fixes settled.
     std::atomic<bool> m_fastRateSent{false};
 
@@ -356,6 +358,17 @@ public:
     double GetTimeAhead() const { return m_timeAhead.load(); }
     double GetDistanceToTarget() const { return m_distanceToTarget.load(); }
     double GetBearingToTarget() const { return m_bearingToTarget.load(); }
+    // Test seams: the edge and target values as the per-fix update leaves them.
+    void SetEdgeAheadForTest(double metres, double seconds)
+    {
+        m_distanceAhead = metres;
+        m_timeAhead = seconds;
+    }
+    void SetTargetDistanceForTest(double metres, double bearing)
+    {
+        m_distanceToTarget = metres;
+        m_bearingToTarget = bearing;
+    }
     // The painted position the view reads with each fix.
     tagLOC2 GetPaintedPosition() const;
     // The coverage store, for the map: read under the model lock.
