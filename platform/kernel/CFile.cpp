@@ -1,6 +1,7 @@
 #include "platform/kernel/CFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +134,14 @@ bool CFile::Open(const std::string& fileName, uint32_t openFlags, CFileException
             return fail(folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
         }
         return fail(plat::Win32ErrorFromErrno(err));
+    }
+    // An exclusive open holds an advisory lock for as long as the file is open, so a second
+    // exclusive open of the file, here or by another process that locks, fails as a sharing
+    // violation. A program that takes no lock is not seen.
+    if ((openFlags & kShareMask) == shareExclusive && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        return fail(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : plat::Win32ErrorFromErrno(err));
     }
     m_pStream = fdopen(fd, mode);
     if (!m_pStream) {
