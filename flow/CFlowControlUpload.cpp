@@ -175,7 +175,11 @@ int CFlowControl::UploadRivulonFirmware()
     if (!IsPortOpen() || !any) {
         if (find != INVALID_HANDLE_VALUE)
             FindClose(find);
-        OpenAndDetect();
+        // Nothing was sent: an open link just gets its flow timer back, a closed one is opened.
+        if (IsPortOpen())
+            ResumeAfterOpen();
+        else
+            OpenAndDetect();
         ShowUploadMessage(g_MsgTable.Get(MSG_PROMPT, 31107), static_cast<int>(timing.messageMs));
         return -3;
     }
