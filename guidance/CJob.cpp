@@ -89,6 +89,47 @@ void CJob::UpdateBoundaryText() const
     g_pView->ShowStatusMessage(text, 0);
 }
 
+int CJob::CloseBoundary(int id, int type)
+{
+    if (id < 0 || m_boundary.empty())
+        return -1;
+    const SPolygon* polygon = CreatePolygon(id, type, m_boundary.data(), GetBoundaryPointCount(), "",
+                                            m_boundaryBufferValue, m_boundaryBufferKind, m_boundaryDry != 0);
+    ClearBoundaryPoints();
+    return polygon ? 0 : -1;
+}
+
+SPolygon* CJob::CreatePolygon(int id, int type, const tagLOC2* corners, int count, const std::string& name,
+                              double bufferValue, int bufferKind, bool dry)
+{
+    auto polygon = std::make_unique<SPolygon>();
+    polygon->SetId(id);
+    polygon->SetType(type);
+    polygon->SetName(name);
+    polygon->SetBufferValue(bufferValue);
+    polygon->SetBufferKind(bufferKind);
+    polygon->SetDry(dry);
+    polygon->SetInUse(true);
+    PolygonCorner* slots = polygon->AllocCorners(std::max(count, 0));
+    if (!slots)
+        return nullptr;
+    int used = 0;
+    for (int i = 0; i < count && corners; ++i) {
+        if (!IsUsableLoc(corners[i]))
+            continue;
+        slots[used].latitude = corners[i].latitude;
+        slots[used].longitude = corners[i].longitude;
+        ++used;
+    }
+    polygon->SetCornerCount(used);
+    polygon->UpdateGeometry();
+    polygon->ComputeArea();
+    SPolygon* made = polygon.get();
+    AddPolygon(std::move(polygon));
+    RecomputeArea();
+    return made;
+}
+
 void CJob::AddPolygon(std::unique_ptr<SPolygon> polygon)
 {
     ModelLockGuard lock(GetModelLock());
