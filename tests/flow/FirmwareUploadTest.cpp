@@ -87,12 +87,8 @@ protected:
         page = new DiagnosticsStandIn;
         g_Menus.m_pPage = page;
         g_pView = &view;
-        FlowLinkTiming link;
-        link.openRetryMs = 20;
-        link.frameErrorWaitMs = 250;
-        link.settleMs = 250;
-        link.detectMs = 50;
-        flow.SetLinkTiming(link);
+        // Long enough for the controller to be heard when the link opens anew.
+        flow.SetLinkTiming(FlowLinkTiming{20, 250, 250, 50});
         flow.SetUploadTiming(Timing(2000, 2000));
         SetTimedMessageWait([this](uint32_t ms) {
             // The panel sets its text off by a line.
