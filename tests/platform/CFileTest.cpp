@@ -125,6 +125,12 @@ TEST(CFile, ASecondExclusiveOpenFailsAsASharingViolationUntilTheFirstCloses)
         if (!c.opens)
             EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
     }
+    {
+        SCOPED_TRACE("exclusive create");
+        CFile second;
+        EXPECT_FALSE(second.Open("C:\\table.dbf", CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+        EXPECT_EQ(TempDrive::Read(drive.OnC("table.dbf")), "bytes") << "a held file is not truncated";
+    }
     first.Close();
     CFile again;
     EXPECT_TRUE(again.Open("C:\\table.dbf", CFile::modeRead | CFile::shareExclusive));
