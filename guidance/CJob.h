@@ -96,6 +96,13 @@ public:
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
     // JOB_FILE_ERROR with the old file and its backup as they were.
     int SaveJob(const char* folder, const char* name);
+    // Test seam: the steps of a save, and a function called after each (a crash test ends the
+    // process there); null calls nothing.
+    enum class JobSaveStep { Written, BackedUp, Replaced };
+    using SaveStepHook = void (*)(JobSaveStep step);
+    static void SetSaveStepHook(SaveStepHook hook);
+    // Removes the temporaries of saves killed before their rename from a folder.
+    static void RemoveSaveLeftovers(const std::string& folder);
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
     {
         return NearestPolygonAhead(m_polygons, position, heading);
@@ -107,6 +114,8 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
 
 private:
+    static void SaveStep(JobSaveStep step);
+
     PolygonList m_polygons;
     PatternList m_patterns;
     double m_area = 0.0;
