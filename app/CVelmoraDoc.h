@@ -21,6 +21,7 @@
 #include "foundation/LocTypes.h"
 #include "foundation/SPosGps.h"
 #include "guidance/CSpray.h"
+#include "flow/HProfBlendsObject.h"
 #include "platform/ui/CDocument.h"
 
 // What the document navigates to.
@@ -444,6 +445,14 @@ public:
     const std::vector<RV2Warning>& GetRV2Warnings() const { return m_rv2Warnings; }
     const RV2Warning* GetLatestRV2Warning() const;
 
+    // The gate controller's blend profiles the blend-profile reader completed, and the current
+    // one (always one of the list, or null). Kept until ClearBlendProfiles; user-interface
+    // thread only.
+    void AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile);
+    void ClearBlendProfiles();
+    const std::vector<std::unique_ptr<HProfBlendsObject>>& GetBlendProfiles() const { return m_blendProfiles; }
+    HProfBlendsObject* GetCurrentBlendProfile() const { return m_currentBlendProfile; }
+
     static int GetInchDivisor(int unitType);
     std::string GetControllerTypeText() const;
 
@@ -495,6 +504,8 @@ private:
     std::atomic<int> m_modemBytes{0};
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;
+    std::vector<std::unique_ptr<HProfBlendsObject>> m_blendProfiles;
+    HProfBlendsObject* m_currentBlendProfile = nullptr;
 };
 
 // The one document; null while there is none.
