@@ -111,6 +111,8 @@ public:
     // Frames the draw thread has begun, and those it has finished whole.
     int GetFramesBegun() const { return m_framesBegun; }
     int GetFramesCompleted() const { return m_framesCompleted; }
+    // How often the draw thread's loop has woken (a request or a poll).
+    int GetDrawPolls() const { return m_drawPolls; }
     // The paint's time accounts: start (true) at the paint's beginning, end (false) after it.
     // Every 5 s the painting share becomes the part of the time spent painting.
     void UpdateDrawStatistics(bool start);
@@ -121,9 +123,11 @@ public:
     // The off-screen bitmap the frames are drawn into (the draw thread's while it renders).
     CDC& GetMemoryDC() { return m_memDC; }
     RECT GetBitmapRect() const { return m_bitmapRect; }
-    // Test seam: the off-screen bitmap made at that size without a window, as the first
-    // paint makes it.
+    // Test seam, for a view without a window and without a draw thread: the off-screen bitmap
+    // made at that size, as the first paint makes it; frames are then rendered on the caller's
+    // thread by RenderMapForTest.
     bool MakeOffscreenBufferForTest(int width, int height);
+    bool RenderMapForTest();
 
     // ---- Map furniture: grid, compass group, scale bar, aircraft and status lines ----
     void DrawGrid(CDC* dc);
@@ -715,6 +719,7 @@ private:
     std::function<void(CDC&)> m_testLayer;
     std::atomic<int> m_framesBegun{0};
     std::atomic<int> m_framesCompleted{0};
+    std::atomic<int> m_drawPolls{0};
     uint32_t m_nextReselectTick = 0;
     // The aircraft as the frame draws it: the document's position and the published heading,
     // copied at the frame's start.

@@ -60,6 +60,7 @@ void CVelmoraView::RunDrawLoop()
         const bool signalled = m_mapDraw.Lock(wait);
         if (!m_drawRun)
             break;
+        ++m_drawPolls;
         if (signalled) {
             m_mapDraw.ResetEvent();
             pending = true;
@@ -177,20 +178,20 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
 
 bool CVelmoraView::DrawLayers(CDC& dc)
 {
+    // Between the layers the frame checks whether it is to end: a stop cuts it short there.
     if (!ContinueRendering())
         return false;
     DrawGrid(&dc);
     if (!ContinueRendering())
         return false;
-    // The breadcrumb track (with "Display Turns"), the applied coverage and the navigation
-    // lines come here as their layers land.
+    // The breadcrumb track (with "Display Turns") comes here as its layer lands.
     if (!ContinueRendering())
         return false;
+    // The applied coverage comes here as its layer lands.
     if (!ContinueRendering())
         return false;
-    if (!ContinueRendering())
-        return false;
-    // The guidance the map draws: the two-point line (3), the leg (4), else the pattern's
+    // The navigation lines to the target and the track projection come here as their layers
+    // land. The guidance the map draws: the two-point line (3), the leg (4), else the pattern's
     // swath lines, whose A/B line heading the map keeps.
     const int guidance = m_guidanceMode;
     if (guidance != 3 && guidance != 4) {
@@ -202,14 +203,11 @@ bool CVelmoraView::DrawLayers(CDC& dc)
         }
         m_guidanceLineHeading = heading;
     }
-    // The A, B and C labels, the prescription-map polygons, the job polygons, the boundaries,
-    // waypoints, route and tracks come here as their layers land.
-    if (!ContinueRendering())
-        return false;
-    if (!ContinueRendering())
-        return false;
-    if (!ContinueRendering())
-        return false;
+    // The A, B and C labels, then, each after a check, the prescription-map polygons, the job
+    // polygons, and the boundaries, waypoints, route and tracks come here as their layers land.
+    for (int check = 0; check < 4; ++check)
+        if (!ContinueRendering())
+            return false;
     DrawCompass(&dc);
     DrawScaleBar(&dc);
     if (m_testLayer)
@@ -228,8 +226,8 @@ bool CVelmoraView::DrawLayers(CDC& dc)
     // The data fields and the swath-information box come here as their layers land.
     if (!ContinueRendering())
         return false;
-    // The map-name, coordinates and mode boxes, the warnings and the timed message come here
-    // as their layers land.
+    // The map-name, coordinates and mode boxes, the double-spray and trim-limit warnings and
+    // the timed message come here as their layers land.
     DrawLinkBitmap(&dc);
     DrawModemBitmap(&dc);
     DrawDriveBitmap(&dc);
@@ -290,6 +288,16 @@ void CVelmoraView::UpdateDrawStatistics(bool start)
         m_insidePaintMs = 0.0;
         m_betweenPaintsMs = 0.0;
     }
+}
+
+bool CVelmoraView::RenderMapForTest()
+{
+    if (m_drawThread)
+        return false;
+    m_drawRun = true;
+    const bool complete = RenderMap();
+    m_drawRun = false;
+    return complete;
 }
 
 void CVelmoraView::SetTestLayerForTest(std::function<void(CDC&)> layer)

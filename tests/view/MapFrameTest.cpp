@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "guidance/CWaypoints.h"
+#include "platform/kernel/CWinThread.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/WinUser.h"
+#include "tests/support/InjectedTick.h"
 #include "tests/support/WaitFor.h"
 #include "tests/view/CameraFixture.h"
 
@@ -87,6 +89,37 @@ protected:
     }
 };
 
+TEST(MapDrawStatistics, ThePaintingShareIsWorkedOutEveryFiveSeconds)
+{
+    InjectedTick tick;
+    CVelmoraView view;
+    // The first paint restarts the accounts with no share.
+    view.UpdateDrawStatistics(true);
+    EXPECT_EQ(view.GetPaintingShare(), 0.0);
+    const struct {
+        uint32_t between;
+        uint32_t inside;
+        double share;  // after the next start
+    } paints[] = {
+        {900, 100, 0.0},  {900, 100, 0.0},  {900, 100, 0.0}, {900, 100, 0.0}, {900, 100, 0.0},
+        {900, 100, 0.1},  {1000, 1000, 0.1}, {2000, 1000, 0.1}, {1000, 0, 2000.0 / 6000.0},
+        {20000000, 0, 0.0},
+    };
+    for (const auto& p : paints) {
+        tick.Advance(p.inside);
+        view.UpdateDrawStatistics(false);
+        tick.Advance(p.between);
+        view.UpdateDrawStatistics(true);
+        EXPECT_NEAR(view.GetPaintingShare(), p.share, 1e-9) << p.between;
+    }
+}
+
+TEST(MapDrawThread, ItsPriorityIsSetOnlyWhileItRuns)
+{
+    CVelmoraView view;
+    EXPECT_EQ(view.SetDrawThreadPriority(THREAD_PRIORITY_HIGHEST), -1);
+}
+
 // Requests during a frame make one more frame, which starts at the loop's first 50 ms poll
 // after the first frame was shown, not one second later.
 TEST_F(MapFrame, RequestsDuringAFrameGiveExactlyOneMoreFrameAfterItIsShown)
@@ -130,6 +163,31 @@ TEST_F(MapFrame, AFrameNeverShownHoldsTheNextOneBackASecond)
     EXPECT_GE(gap, 1000);
     EXPECT_LT(gap, 4000);
     EXPECT_EQ(map->GetPaintCopies(), copies);
+}
+
+// A paint or a writer holding the bitmap keeps it, even once the second's hold has passed: the
+// frame waits for it to be given back.
+TEST_F(MapFrame, TheDrawThreadNeverTakesTheBitmapFromItsHolder)
+{
+    const int begun = map->GetFramesBegun();
+    ASSERT_TRUE(map->AcquireDrawState(true, 5000));
+    {
+        InjectedTick tick(GetTickCount());
+        map->RequestRedraw();
+        tick.Advance(5000);
+        const int polls = map->GetDrawPolls();
+        ASSERT_TRUE(WaitFor([&] { return map->GetDrawPolls() >= polls + 3; }));
+        EXPECT_EQ(map->GetDrawState(), DRAW_HELD);
+        EXPECT_EQ(map->GetFramesBegun(), begun);
+        ASSERT_TRUE(map->AcquireDrawState(false, 5000));
+        EXPECT_TRUE(WaitFor([&] { return map->GetFramesBegun() == begun + 1; })) << "the request was kept";
+    }
+}
+
+TEST_F(MapFrame, TheDrawThreadsPriorityIsSetAndThePreviousOneGiven)
+{
+    EXPECT_EQ(map->SetDrawThreadPriority(THREAD_PRIORITY_HIGHEST), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(map->SetDrawThreadPriority(THREAD_PRIORITY_NORMAL), THREAD_PRIORITY_HIGHEST);
 }
 
 // A stop while a long layer draws ends the frame at its next yield check, and the thread has
