@@ -103,6 +103,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
             !m_drawState.compare_exchange_strong(expected, DRAW_RENDERING))
             return Frame::NotTaken;
     }
+    const int taken = expected;
     ++m_framesBegun;
     CPen* oldPen = m_memDC.GetCurrentPen();
     CBrush* oldBrush = m_memDC.GetCurrentBrush();
@@ -170,7 +171,9 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
 
     m_memDC.SelectObject(oldPen);
     m_memDC.SelectObject(oldBrush);
-    m_drawState = DRAW_RENDERED;
+    // A frame skipped for the array's growth drew nothing: the bitmap is as it was taken, and
+    // marking it unshown would hold the next request back a second.
+    m_drawState = grown ? taken : DRAW_RENDERED;
     if (complete)
         ++m_framesCompleted;
     return complete ? Frame::Complete : Frame::Abandoned;

@@ -221,6 +221,7 @@ TEST_F(MapFrame, ASelectionArrayGrownToItsCapacitySkipsOneFrame)
     map->RequestRedraw();
     ASSERT_TRUE(Until([&] { return map->GetFramesBegun() == begun + 1 && map->GetDrawState() != DRAW_RENDERING; }));
     EXPECT_EQ(map->GetFramesCompleted(), completed) << "the frame that grew the array draws nothing";
+    EXPECT_NE(map->GetDrawState(), DRAW_RENDERED) << "nothing new waits to be shown";
     EXPECT_EQ(static_cast<int>(map->m_selectedStrips.size()), capacity + 50);
     ASSERT_TRUE(Frames([&] { return map->GetFramesCompleted() == completed + 1; }));
 }
