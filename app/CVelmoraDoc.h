@@ -145,6 +145,8 @@ public:
     std::atomic<int> m_centerAircraft{1};
     // "Dual LB Display": the lightbar shows both flow channels.
     std::atomic<bool> m_dualLbDisplay{false};
+    // The flow controller's channel whose volumes the lightbar shows: 1 channel 1, 0 channel 2.
+    std::atomic<uint8_t> m_displayChannel{1};
     // "LaserOffSet": the laser altimeter's offset, metres 0 to 1500.
     std::atomic<double> m_laserOffset{0.0};
     // "Smiley CD", edited on the lightbar pages.

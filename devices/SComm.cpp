@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/STimer.h"
 #include "platform/kernel/SysTime.h"
@@ -73,6 +74,7 @@ SCommError SComm::Open(int port, int baud, char16_t parity, int dataBits, int st
     m_handle = std::move(handle);
     m_isOpen = 1;
     m_baud = baud;
+    m_lineErrors = 0;
     const SCommError result = SetState(baud, parity, dataBits, stopBits, flow);
     if (result != SCOMM_OK) {
         // Keep the system's reason, and give the device back: an owner that sees the open fail
@@ -154,8 +156,10 @@ SCommError SComm::SetRts(bool on)
 uint32_t SComm::GetInQueue()
 {
     COMSTAT stat;
-    if (!m_isOpen || !m_handle->ClearCommError(nullptr, &stat))
+    uint32_t errors = 0;
+    if (!m_isOpen || !m_handle->ClearCommError(&errors, &stat))
         return 0;
+    m_lineErrors |= errors;
     return stat.cbInQue;
 }
 
@@ -172,8 +176,11 @@ SCommError SComm::Read(void* buffer, uint32_t count, uint32_t& got, uint32_t* le
     while (got < count) {
         COMSTAT stat;
         uint32_t n = 0;
+        uint32_t errors = 0;
         // Only what is queued is asked for, so the port's own time-outs never come into play.
-        if (!m_handle->ClearCommError(nullptr, &stat) ||
+        const bool asked = m_handle->ClearCommError(&errors, &stat);
+        m_lineErrors |= errors;
+        if (!asked ||
             (stat.cbInQue > 0 && !m_handle->ReadFile(bytes + got, std::min(stat.cbInQue, count - got), n))) {
             result = Fail(SCOMM_SYSTEM_ERROR);
             break;
@@ -252,17 +259,16 @@ SCommError SComm::PurgeRx()
 
 uint32_t SComm::WaitFrameError(uint32_t waitMs)
 {
-    uint32_t errors = 0;
     if (!m_isOpen)
         return 0;
+    uint32_t errors = std::exchange(m_lineErrors, 0u);
     STimer timer(static_cast<int>(std::min<uint32_t>(waitMs, INT32_MAX)));
-    do {
+    while (!(errors & CE_FRAME)) {
         uint32_t bits = 0;
-        if (m_handle->ClearCommError(&bits, nullptr)) {
-            errors = bits;
-            if (errors & CE_FRAME)
-                break;
-        }
-    } while (!timer.IsExpired());
+        if (m_handle->ClearCommError(&bits, nullptr))
+            errors |= bits;
+        if (timer.IsExpired())
+            break;
+    }
     return errors;
 }

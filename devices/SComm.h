@@ -50,8 +50,10 @@ public:
     // Writes count bytes within the time-out; written (when given) tells how many went out.
     SCommError Write(const void* buffer, uint32_t count, uint32_t* written, double timeoutSeconds);
     SCommError PurgeRx();
-    // The line-error bits (CE_FRAME 8 among them) after waiting up to waitMs for a framing error;
-    // 0 when the port could not be asked. The flow controller's detection waits 1000 ms.
+    // The line-error bits (CE_FRAME 8 among them) after waiting up to waitMs for a framing error,
+    // with those the reads met since the last call (asking the port for its queue clears its
+    // errors); 0 when the port could not be asked. The flow controller's detection waits
+    // 1000 ms; its receive side asks without waiting after a read.
     uint32_t WaitFrameError(uint32_t waitMs = 1000);
 
     uint8_t IsOpen() const { return m_isOpen; }
@@ -73,6 +75,8 @@ private:
     uint8_t m_isOpen = 0;
     int m_port = 0;
     int m_baud = 0;
+    // Line errors that reads and queue checks cleared on the port, kept for WaitFrameError.
+    uint32_t m_lineErrors = 0;
     std::unique_ptr<plat::SerialPort> m_handle;
     std::string m_portName;
 };

@@ -26,6 +26,8 @@
 #include "guidance/SSprayBoom.h"
 #include "platform/kernel/CMutex.h"
 
+class SVLDialog;
+
 // The kind of controller on the link, as detection names it.
 enum FlowCtrlKind : int {
     FCK_UNKNOWN = 0,  // "???": detection runs
@@ -147,6 +149,27 @@ struct DetectionLine {
     bool inLine = false;
     size_t length = 0;  // characters of the line so far, also past the kept ones
     std::string text;   // its first kMaxLine characters
+};
+
+// The receive side's unit between the blocks it is fed: what ParseInput has cut so far of the
+// controller's stream, kept as bytes 0-255. The flow cycle's own.
+struct ReceiveUnit {
+    static constexpr size_t kMaxUnit = 200;
+    enum State : int {
+        BETWEEN = 0,      // between units
+        TEXT_LINE = 1,    // a text line
+        GATE_FIRST = 2,   // a record of the first gate family
+        GATE_SECOND = 3,  // a record of the second gate family
+        RV2_FRAME = 4,    // a second-generation frame
+    };
+    int state = BETWEEN;
+    size_t length = 0;
+    uint8_t bytes[kMaxUnit] = {};
+    // The end of a block that cannot be told yet (a sync byte without its partner, a status
+    // packet not yet whole): the next block is read after it.
+    static constexpr size_t kMaxHeld = 5;
+    size_t held = 0;
+    uint8_t heldBytes[kMaxHeld] = {};
 };
 
 // The parameters of the older sentence controller (SKIMWELL), section [Skimwell]: its valve
@@ -344,7 +367,7 @@ public:
     // version request). The kind is put back afterwards. Flow timer's thread.
     void SendDetectionProbes();
     // Sets the kind with its opening message (the version request, the mode and parameters of
-    // the older controllers), saves the settings and readies the send timers. Kinds 1 to 10 in
+    // the older controllers), saves the settings and readies the send timers. Kinds 0 to 10 in
     // family 2, only 11 (RV2) in the others: anything else leaves kind 0 and saves nothing
     // (FCR_REFUSED). The current kind only clears the cycle-active flag.
     virtual int SetControllerKind(int kind);
@@ -361,6 +384,58 @@ public:
     int ToggleBaud();
     // The second-generation exchange back to its start.
     int InitRv2();
+
+    // ---- Receiving ----
+
+    // The flow cycle's first step: ParseInput, and the reactions to what it found. While the
+    // kind is not known the reported flows and valves read 0 and a garbled start with a framing
+    // error toggles the rate; the single-channel controller heard at 9600 has the port reopened
+    // at 38400; CORVANE's rate follows its flow. -1 without the view or the document, else
+    // ParseInput's result.
+    virtual int Poll();
+    // Reads what the controller sent for up to 50 ms and cuts it into units: text lines to the
+    // parser of the kind (in detection to the kinds' parsers in turn), gate records to the gate
+    // parsers, status packets, second-generation frames to DecodeRv2Frame. FCR_NO_DATA when the
+    // port is closed, or a read brought nothing once the no-data timer ran out; -1 for more than
+    // 120 characters before the first line; 1 when a line reached the single/dual controller's
+    // parser at 9600 (or a dual controller's line came while detecting there); otherwise the
+    // last line parser's result, or 0.
+    virtual int ParseInput();
+    // The byte machine, fed one block as read: true when ParseInput is to return `result` at
+    // once (the rest of the block is dropped). The unit in hand is kept between blocks.
+    bool ReceiveBlock(const uint8_t* block, size_t count, int& result);
+    // How long one ParseInput reads, and how long after an accepted unit a silent controller
+    // still counts as there.
+    static constexpr int kReceiveMs = 50;
+    static constexpr int kNoDataReplyMs = 5000;
+
+    // The line parsers, each given a whole line with its line end: 0 when accepted, 1 when
+    // rejected with no effect (the single/dual controller's status may answer with a send's
+    // result instead).
+    // CORVANE's scrambled reply: "P" its flow (US gallons per minute), "S" its status.
+    int ParseCorvaneLine(const std::string& line);
+    // SKIMWELL's version line or "$SKW" report; PELLAM's "$DS" report.
+    int ParseSkimwellLine(const std::string& line);
+    int ParsePellamLine(const std::string& line);
+    // The single-channel controller: its "$FC," status and "$PDNT," acknowledgement; "$DFC,"
+    // names the dual controller (kind 0 again).
+    int ParseRivulonLine(const std::string& line);
+    // The dual controller: "$DFC," and "$PDND,"; "$FC," names the single one.
+    int ParseDualRivulonLine(const std::string& line);
+    // "Version ack <part number>...": the firmware text and the controller text.
+    int ParseVersionAnswer(const std::string& line);
+    // TRANSLAND's "$TLA..." status.
+    int ParseTranslandLine(const std::string& line);
+    // A whole second-generation frame ("$rv2," ... line feed, 15 bytes): 0 when taken.
+    int DecodeRv2Frame(const uint8_t* frame, size_t size);
+    static constexpr const char* kRv2FramePrefix = "$rv2,";
+    static constexpr size_t kRv2FrameSize = 15;
+
+    // The controller's part number, which its version answer carries after "Version ack ".
+    static constexpr const char* kVersionAnswerStart = "Version ack ";
+    static constexpr const char* kPartNumber = "470-2031";
+    // The diagnostics page's field of the received sentence.
+    static constexpr int kReceivedSentenceField = 1580;
 
     // Opens COM1 at the baud rate (no parity, 8 data bits, 2 stop bits, no flow control) and
     // remembers the rate; the port's result.
@@ -564,8 +639,9 @@ public:
     GateProfile GetGateProfile() const;
     void SetGateProfile(const GateProfile& profile);
     void UpdateGateProfile(const std::function<void(GateProfile&)>& change);
-    // Clears every field of the profile, its flags and cancel markers included, and what the
-    // gate last reported of its level, rates and positions; before a new profile is loaded.
+    // Clears every field of the profile, its flags and cancel markers included; before a new
+    // profile is loaded. What the gate last reported (its status) stays: it is the gate's real
+    // state, which the flight log records, until its next state record.
     void ClearGateProfileIds();
     // The profile's lead times (and, for a map, blend or job profile, its target rate) take the
     // place of the pilot's, which are kept to come back on WithdrawGateProfile.
@@ -656,6 +732,11 @@ public:
     std::atomic<int> m_garbageCount{0};
     // The switch from 9600 to 38400 baud was made.
     std::atomic<bool> m_switched9600{false};
+    // What the older controllers (SKIMWELL, PELLAM) report of their set-up: swath width (metres),
+    // meter calibration and the value after it.
+    std::atomic<double> m_controllerSwathWidth{0.0};
+    std::atomic<int32_t> m_controllerMeterCal{0};
+    std::atomic<int32_t> m_controllerValue{0};
 
     // ---- Timers of the cycle and the senders ----
 
@@ -709,8 +790,35 @@ private:
     void RepeatPendingGateRecords();
     // ID_PU_DLG with wParam 5 or 6 to the main window, at most once in kGateNoticeMs each.
     void PostGateNotice(int notice);
+    // The call runs on the user-interface thread with the navigator's current page, while that
+    // page is still the open one; nothing without a current page.
+    static void RunOnOpenPage(std::function<void(SVLDialog&)> call);
     // The text goes into the diagnostics page's field while that page is still the open one.
     void ShowOnDiagnosticsPage(int field, const std::string& text);
+    // The reported valve positions (the second too for the dual controller) on the valve-test
+    // page, from the user-interface thread, while that page is still the open one.
+    void ShowValvePositions(bool dual);
+
+    // Receiving: a whole line handed on by kind (in detection to the kinds' parsers in turn);
+    // stop set when ParseInput is to return the result at once.
+    void HandLineOn(const std::string& line, int& result, bool& stop);
+    // The line offered to the kinds' parsers while the kind is not known, at 9600 (PELLAM,
+    // SKIMWELL, CORVANE, RIVULON): the kind it names, or FCK_UNKNOWN.
+    int RecogniseLowRateLine(const std::string& line, int& result);
+    // The single-channel controller named: its control type by the prescription map, the
+    // lightbar on its channel.
+    void TakeSingleChannelController();
+    bool IsVersionAnswer(const std::string& line) const;
+    void TakeUnitBytes(const uint8_t* bytes, size_t count, int& result, bool& stop);
+    void UnitAccepted();
+    int ParseSharedReply(const std::string& sentence);
+    int ParseSingleOrDual(const std::string& line, bool dual);
+    int ParseStatus(const std::string& sentence, bool dual);
+    int ParseAcknowledgement(const std::string& sentence, bool dual);
+    // Hectares flown per minute: the view's ground speed times the boom's active width.
+    double AreaPerMinute() const;
+    ReceiveUnit m_rx;
+    std::vector<uint8_t> m_rxJoined;
 
     // Held for each use of the port; a Windows mutex, so a writer can wait for it within its
     // time-out.

@@ -428,16 +428,21 @@ int CFlowControl::SetSecondarySprayOff(int mode)
 
 void CFlowControl::ShowOnDiagnosticsPage(int field, const std::string& text)
 {
+    RunOnOpenPage([field, text](SVLDialog& page) { page.SetDlgItemText(field, text); });
+}
+
+void CFlowControl::RunOnOpenPage(std::function<void(SVLDialog&)> call)
+{
     // The page is only named here, never touched: the user-interface thread writes into it, and
     // only while the navigator still shows it.
     SVLDialog* const page = g_Menus.m_pPage.load();
     if (!page)
         return;
     const int screen = g_Menus.m_nScreen.load();
-    auto show = [page, screen, field, text] {
+    auto run = [page, screen, call = std::move(call)] {
         if (g_Menus.m_pPage.load() == page && g_Menus.m_nScreen.load() == screen && ::IsWindow(page->m_hWnd))
-            page->SetDlgItemText(field, text);
+            call(*page);
     };
-    if (!plat::QueueOnUiThread(show))
-        show();
+    if (!plat::QueueOnUiThread(run))
+        run();
 }

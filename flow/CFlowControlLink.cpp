@@ -216,13 +216,38 @@ int CFlowControl::DetectInBlock(const uint8_t* block, size_t count, DetectionLin
         if (!end)
             continue;
         const bool whole = line.length <= DetectionLine::kMaxLine;
+        const std::string text = line.text;
         line = DetectionLine{};
         if (!whole)
             continue;  // a line too long for any controller is dropped
         SprayOFF = false;
-        // The dual controller's lines at 9600 are not read here: the rate is wrong for it.
-        if (!high && m_dualDetectionState.load() == 1)
-            return 2;
+        if (!high) {
+            // The dual controller's lines at 9600 are not read here: the rate is wrong for it.
+            if (m_dualDetectionState.load() == 1)
+                return 2;
+            int parsed = 0;
+            const int named = RecogniseLowRateLine(text, parsed);
+            if (named != FCK_UNKNOWN) {
+                m_ctrlKind = named;
+                return 0;
+            }
+            continue;
+        }
+        if (IsVersionAnswer(text))
+            ParseVersionAnswer(text);
+        if (ParseRivulonLine(text) == 0) {
+            m_ctrlKind = FCK_RIVULON;
+            TakeSingleChannelController();
+            m_dualDetectionState = 0;
+            LoadSaveSettings(1);
+            return 0;
+        }
+        if (m_dualDetectionState.load() == 1 && ParseDualRivulonLine(text) == 0) {
+            m_ctrlKind = FCK_DUAL_RIVULON;
+            SetCtrlType(FCT_DUAL_VARIABLE_RATE);
+            LoadSaveSettings(1);
+            return 0;
+        }
     }
     return 1;
 }

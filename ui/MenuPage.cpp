@@ -19,7 +19,12 @@ plat::DialogTemplate MenuPageTemplate(const std::string& title)
 
 bool OpenMenuPage(SVLDialog& page, CWnd* parent, const std::string& title)
 {
-    if (!page.CreateIndirect(MenuPageTemplate(title), parent))
+    return OpenMenuPage(page, parent, MenuPageTemplate(title));
+}
+
+bool OpenMenuPage(SVLDialog& page, CWnd* parent, const plat::DialogTemplate& layout)
+{
+    if (!page.CreateIndirect(layout, parent))
         return false;
     page.ShowWindow(SW_SHOWNORMAL);
     return true;

@@ -16,6 +16,8 @@ plat::DialogTemplate MenuPageTemplate(const std::string& title);
 // Creates the page's window over parent (the main window when null) and shows it. False when
 // the window could not be made.
 bool OpenMenuPage(SVLDialog& page, CWnd* parent, const std::string& title);
+// The same with a layout of its own (MenuPageTemplate and the page's controls).
+bool OpenMenuPage(SVLDialog& page, CWnd* parent, const plat::DialogTemplate& layout);
 
 // The keypad on a plain page: CLEAR goes back a screen, EXIT leaves the menus. 0 when consumed,
 // else the key.

@@ -515,7 +515,8 @@ public:
     tagLOC3 m_aircraft;
     tagLOC3 GetAircraftPosition() const;
     std::atomic<float> m_course{0.0f};
-    float m_groundSpeed = 0.0f;
+    // Read by the flow cycle on the multimedia-timer thread.
+    std::atomic<float> m_groundSpeed{0.0f};
     tagLOC2 m_boomLeft;
     tagLOC2 m_boomRight;
     tagLOC3 m_lookAhead;

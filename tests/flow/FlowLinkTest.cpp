@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -222,6 +223,8 @@ TEST_F(FlowLinkTest, TheRecogniserByRateKindAndLine)
     CVelmoraDoc doc;
     const std::string packet = peers::ControllerPeer::StatusPacket(0x10, 0x20, 0x30, 0x05);
     const std::string longLine = std::string(230, 'x') + "\n";
+    const std::string status = peers::ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
+    const std::string dual = peers::ControllerPeer::DualRivulonStatus({40.0, 12.5, 0x80, 377}, {1, 2, 0x80, 3}, false);
     const struct {
         const char* name;
         int baud;
@@ -262,6 +265,21 @@ TEST_F(FlowLinkTest, TheRecogniserByRateKindAndLine)
         {"a short line's CR", 9600, FCK_UNKNOWN, {"$PDNT,S\r"}, 1, FCK_UNKNOWN, FCT_OFF, false, 1},
         {"a line at 38400 for the dual controller", 38400, FCK_UNKNOWN, {"abc\n"}, 1, FCK_UNKNOWN, FCT_OFF, false, 1},
         {"a line too long for the dual controller", 9600, FCK_UNKNOWN, {longLine}, 1, FCK_UNKNOWN, FCT_OFF, false, 1},
+        {"PELLAM's report at 9600", 9600, FCK_UNKNOWN, {"\n", peers::ControllerPeer::PellamReport({})}, 0, FCK_PELLAM},
+        {"SKIMWELL's report at 9600", 9600, FCK_UNKNOWN, {peers::ControllerPeer::SkimwellReport({})}, 0, FCK_SKIMWELL},
+        {"SKIMWELL's version at 9600", 9600, FCK_UNKNOWN, {peers::ControllerPeer::SkimwellVersion("2.31")}, 0,
+         FCK_SKIMWELL},
+        {"CORVANE's reply at 9600", 9600, FCK_UNKNOWN, {peers::ControllerPeer::CorvaneReply("$FA", 21000)}, 0,
+         FCK_CORVANE},
+        {"a single controller's status at 9600", 9600, FCK_UNKNOWN, {status.substr(0, 9), status.substr(9)}, 0,
+         FCK_RIVULON},
+        {"a single controller's status at 38400", 38400, FCK_UNKNOWN, {status}, 0, FCK_RIVULON, FCT_CONSTANT_RATE},
+        {"the same with a map", 38400, FCK_UNKNOWN, {status}, 0, FCK_RIVULON, FCT_VARIABLE_RATE, true, 1},
+        {"a dual controller's status after one", 38400, FCK_UNKNOWN, {dual}, 0, FCK_DUAL_RIVULON,
+         FCT_DUAL_VARIABLE_RATE, false, 1},
+        {"a dual controller's status unexpected", 38400, FCK_UNKNOWN, {dual}, 1, FCK_UNKNOWN},
+        {"a report of another kind at 38400", 38400, FCK_UNKNOWN, {peers::ControllerPeer::PellamReport({})}, 1,
+         FCK_UNKNOWN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +292,7 @@ TEST_F(FlowLinkTest, TheRecogniserByRateKindAndLine)
         flow.m_ctrlKind = c.kindBefore;
         flow.CtrlType = FCT_OFF;
         flow.m_dualDetectionState = c.dualState;
+        doc.m_displayChannel = 0;
         DetectionLine line;
         int result = 1;
         for (const std::string& block : c.blocks) {
@@ -284,6 +303,11 @@ TEST_F(FlowLinkTest, TheRecogniserByRateKindAndLine)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(flow.GetControllerKind(), c.kind);
         EXPECT_EQ(flow.CtrlType, c.ctrlType);
+        if (c.kind == FCK_RIVULON && c.baud == 38400 && c.blocks[0].rfind("$FC,", 0) == 0) {
+            EXPECT_EQ(flow.m_dualDetectionState, 0) << "a single controller was seen last";
+            EXPECT_EQ(doc.m_displayChannel, 1) << "the lightbar shows its channel";
+            EXPECT_EQ(Stored("Rivulon", "CTRLMode"), "0") << "and the settings say so";
+        }
     }
     doc.GetPrescriptionMap()->Reset();
     flow.m_dualDetectionState = 0;
@@ -394,24 +418,36 @@ TEST_F(FlowLinkTest, AskedFromAWorkerThePortsErrorIsTheAnswer)
 
 // ---- Reopening at the other rate ----
 
-TEST_F(FlowLinkTest, AControllerGoneBeforeTheReopenLeavesTheTimerStoppedUntilANewStart)
+TEST_F(FlowLinkTest, AControllerGoneBeforeAReopenLeavesTheTimerStoppedUntilANewStart)
 {
     theApp.m_flowCtrlFamily = 0;
-    std::optional<peers::ControllerPeer> controller;
-    controller.emplace();
-    ASSERT_EQ(flow.OpenAndDetect(), 0);
-    ASSERT_NE(view.GetFlowTimerId(), 0u);
-    controller->HangUp();
-    EXPECT_NE(flow.ReopenAt38400(), SCOMM_OK);
-    EXPECT_EQ(view.GetFlowTimerId(), 0u) << "flow control stays stopped";
-    EXPECT_FALSE(flow.IsPortOpen());
+    const struct {
+        const char* name;
+        std::function<int()> reopen;
+    } cases[] = {
+        {"reopening at 38400", [&] { return flow.ReopenAt38400(); }},
+        {"toggling the rate", [&] { return flow.ToggleBaud(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<peers::ControllerPeer> controller;
+        controller.emplace();
+        ASSERT_EQ(flow.OpenAndDetect(), 0);
+        ASSERT_NE(view.GetFlowTimerId(), 0u);
+        controller->HangUp();
+        EXPECT_NE(c.reopen(), SCOMM_OK);
+        EXPECT_EQ(view.GetFlowTimerId(), 0u) << "flow control stays stopped";
+        EXPECT_FALSE(flow.IsPortOpen());
 
-    controller.reset();
-    peers::ControllerPeer back;
-    EXPECT_EQ(flow.Start(), 0);
-    EXPECT_NE(view.GetFlowTimerId(), 0u);
-    EXPECT_TRUE(flow.IsPortOpen());
-    EXPECT_EQ(back.Rates(), Rates{9600});
+        controller.reset();
+        peers::ControllerPeer back;
+        EXPECT_EQ(flow.Start(), 0);
+        EXPECT_NE(view.GetFlowTimerId(), 0u);
+        EXPECT_TRUE(flow.IsPortOpen());
+        EXPECT_EQ(back.Rates(), Rates{9600});
+        view.DisarmFlowTimer();
+        flow.ClosePort();
+    }
 }
 
 // From a timer's own thread, as the receive side runs it: the flow timer is stopped and a new

@@ -27,6 +27,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/flow/ControllerTraffic.h"
+#include "tests/flow/DiagnosticsStandIn.h"
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/platform/RecordingWindow.h"
@@ -649,33 +650,13 @@ TEST_F(GateRecordsTest, TheDriverReleasesTheSecondarySprayOffAsItGoes)
     EXPECT_EQ(Hex(units.back().text), "AA 00 AA");
 }
 
-// A stand-in for the diagnostics page with its spray-off field.
-constexpr unsigned kPageTemplate = 0x7E10;
-
-plat::DialogTemplate DiagnosticsStandIn()
-{
-    plat::DialogTemplate t;
-    t.id = kPageTemplate;
-    t.style = WS_POPUP | WS_VISIBLE;
-    t.cx = 200;
-    t.cy = 100;
-    t.items.push_back({CFlowControl::kSprayOffField, "STATIC", "", WS_VISIBLE, 10, 10, 180, 12});
-    return t;
-}
-const plat::DialogTemplateRegistrar s_page{DiagnosticsStandIn()};
-
-class StandInPage : public SVLDialog {
-public:
-    StandInPage() : SVLDialog(kPageTemplate, nullptr, nullptr) { Create(kPageTemplate, nullptr); }
-};
-
 TEST_F(GateRecordsTest, TheDiagnosticsPageShowsThePacketFromTheUserInterfaceThread)
 {
     ASSERT_TRUE(plat::testing::StartUi());
     RecordingWindow main;
     ASSERT_TRUE(main.MakePopup(0, 0, 100, 100));
     AfxSetMainWnd(&main);
-    auto* page = new StandInPage;  // deletes itself with its window
+    auto* page = new DiagnosticsStandIn;  // deletes itself with its window
     ASSERT_NE(page->m_hWnd, nullptr);
     g_Menus.m_pPage = page;
     g_Menus.m_nScreen = 45;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <iterator>
 #include <span>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -248,6 +249,12 @@ void ControllerPeer::GarbleRecords(int count)
     m_garble = count;
 }
 
+void ControllerPeer::GarbleSentences(int count)
+{
+    std::lock_guard lock(m_mutex);
+    m_garbleSentences = count;
+}
+
 std::string ControllerPeer::Sent() const
 {
     std::lock_guard lock(m_mutex);
@@ -310,6 +317,97 @@ std::string ControllerPeer::Garbage(size_t size)
         noise.push_back(static_cast<char>(0xE0 + (i * 7) % 31));
     noise.push_back('\n');
     return noise;
+}
+
+std::string ControllerPeer::Sentence(const std::string& text)
+{
+    char sum[4];
+    std::snprintf(sum, sizeof sum, "%02X", CFlowControl::Checksum(text));
+    return text + "*" + sum + "\r\n";
+}
+
+std::string ControllerPeer::CorvaneReply(const std::string& text, int random, const std::string& padding)
+{
+    std::string reply = " " + Sentence(text);
+    reply.insert(reply.size() - 2, padding);
+    SEncrypt::Scramble(reply, random);
+    return reply;
+}
+
+namespace {
+
+std::string ReportSentence(const char* name, const ControllerPeer::Report& r)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%s,%d,0,0,%.3f,0,0,%.4f,%.3f,0,%d,%d\r\n", name, r.units, r.flow, r.area,
+                  r.swath, r.cal, r.value);
+    return text;
+}
+
+std::string ChannelFields(const ControllerPeer::Channel& c)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f,%.2f,%X,%d", c.flow, c.rate, c.flags, c.valve);
+    return text;
+}
+
+}  // namespace
+
+std::string ControllerPeer::SkimwellReport(const Report& report)
+{
+    return ReportSentence("$SKW", report);
+}
+
+std::string ControllerPeer::PellamReport(const Report& report)
+{
+    return ReportSentence("$DS", report);
+}
+
+std::string ControllerPeer::SkimwellVersion(const std::string& version)
+{
+    return "Corvane Skimwell Version " + version + "\r\n";
+}
+
+std::string ControllerPeer::RivulonStatus(const Channel& channel)
+{
+    return Sentence("$FC," + ChannelFields(channel) + ",0");
+}
+
+std::string ControllerPeer::DualRivulonStatus(const Channel& first, const Channel& second, bool longForm)
+{
+    const char* more = longForm ? ",0" : "";
+    return Sentence("$DFC," + ChannelFields(first) + more + "," + ChannelFields(second) + more);
+}
+
+std::string ControllerPeer::Acknowledgement(const std::string& pairs, bool dual)
+{
+    return Sentence((dual ? "$PDND," : "$PDNT,") + pairs);
+}
+
+std::string ControllerPeer::VersionAnswer(const std::string& revision, const std::string& compiled)
+{
+    return std::string(CFlowControl::kVersionAnswerStart) + CFlowControl::kPartNumber + revision + "  " + compiled +
+           "\r\n";
+}
+
+std::string ControllerPeer::TranslandStatus(int status)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "$TLAND,1,0,%d,12.50,18.29,55.0,12.50", status);
+    return Sentence(text);
+}
+
+std::string ControllerPeer::Overlong(const std::string& sentence, size_t length)
+{
+    std::string line = sentence;
+    if (line.size() < length && line.size() >= 2)
+        line.insert(line.size() - 2, std::string(length - line.size(), ' '));
+    return line;
+}
+
+std::string ControllerPeer::Rv2Frame(const std::string& nineBytes)
+{
+    return std::string(CFlowControl::kRv2FramePrefix) + nineBytes.substr(0, 9) + std::string(9 - std::min<size_t>(9, nineBytes.size()), '\0') + "\n";
 }
 
 // The master side of a pseudo-terminal reports the settings of its slave, which the port under
@@ -409,6 +507,11 @@ void ControllerPeer::WriteOutbox()
             if (record && m_garble > 0 && bytes.size() >= GateRecord::kMinSize) {
                 --m_garble;
                 bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+            }
+            const size_t star = bytes.rfind('*');
+            if (!record && m_garbleSentences > 0 && star != std::string::npos && star + 2 < bytes.size()) {
+                --m_garbleSentences;
+                bytes[star + 1] = bytes[star + 1] == '0' ? '1' : '0';  // a checksum digit no longer its own
             }
         }
         if (lineRate != 0 && PortBaud() != lineRate) {

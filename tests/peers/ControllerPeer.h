@@ -120,6 +120,8 @@ public:
     void SetGateVersion(std::string text);
     // The next `count` records the controller sends carry a wrong sum.
     void GarbleRecords(int count);
+    // The next `count` checksummed sentences it sends carry a wrong checksum.
+    void GarbleSentences(int count);
     // Everything written to the line, garbage included.
     std::string Sent() const;
     bool WaitForSent(size_t bytes, std::chrono::milliseconds limit) const;
@@ -137,6 +139,51 @@ public:
     // What a controller's bytes look like at the wrong rate: as many bytes of noise, ending in
     // a line feed.
     static std::string Garbage(size_t size);
+
+    // ---- Each kind's sentences, built ----
+
+    // A checksummed sentence: the text, '*', its checksum, CR LF.
+    static std::string Sentence(const std::string& text);
+    // CORVANE's reply: a blank, the text, its checksum and CR LF, scrambled with the shared key
+    // from the start index that `random` (0 to 32767) gives; trailing characters (padding
+    // before the line end) are scrambled with it.
+    static std::string CorvaneReply(const std::string& text, int random, const std::string& padding = "");
+    // What SKIMWELL ("$SKW") and PELLAM ("$DS") report, the fields they leave 0 aside.
+    struct Report {
+        int units = 1;  // 2 metric
+        double flow = 0.0;  // per minute
+        double area = 0.0;  // acres or hectares per minute
+        double swath = 0.0;  // feet or metres
+        int cal = 0;
+        int value = 0;
+    };
+    static std::string SkimwellReport(const Report& report);
+    static std::string PellamReport(const Report& report);
+    // SKIMWELL's version line.
+    static std::string SkimwellVersion(const std::string& version);
+    // One channel of the single/dual controller's status.
+    struct Channel {
+        double flow = 0.0;
+        double rate = 0.0;
+        uint32_t flags = 0x80;  // the valve is ok
+        int valve = 0;
+    };
+    // "$FC,": flow, rate, flags, valve and a value after it.
+    static std::string RivulonStatus(const Channel& channel);
+    // "$DFC,": both channels, each with a value after it in the long form.
+    static std::string DualRivulonStatus(const Channel& first, const Channel& second, bool longForm);
+    // "$PDNT," (or "$PDND,") with the tags and values as given, e.g. "S,12.5,R,10.00,O".
+    static std::string Acknowledgement(const std::string& pairs, bool dual = false);
+    // "Version ack ", the part number, the rest of the version (4 characters) and, two blanks
+    // on, the compile date and time.
+    static std::string VersionAnswer(const std::string& revision, const std::string& compiled);
+    // TRANSLAND's status sentence.
+    static std::string TranslandStatus(int status);
+    // A sentence brought to `length` characters, its line end included, by blanks between its
+    // checksum and its line end (a sentence already that long is left as it is).
+    static std::string Overlong(const std::string& sentence, size_t length);
+    // A second-generation frame: "$rv2,", nine bytes and a line feed.
+    static std::string Rv2Frame(const std::string& nineBytes);
 
 private:
     enum class Framing { Undecided, Line, GateRecord, Packet };
@@ -178,6 +225,7 @@ private:
     bool m_gateAcks = true;
     std::string m_gateVersion;
     int m_garble = 0;
+    int m_garbleSentences = 0;
     std::deque<std::string> m_outbox;
     std::string m_sent;
 

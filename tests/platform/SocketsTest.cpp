@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -207,7 +208,15 @@ TEST_F(SocketsTest, AShutdownFromAnotherThreadEndsAConnectInProgress)
         result = Connect(s, port);
         error = WSAGetLastError();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Shut down only once the connect is under way: before it, there is nothing to end.
+    const auto connecting_started = [s] {
+        tcp_info info{};
+        socklen_t size = sizeof(info);
+        return ::getsockopt(s, IPPROTO_TCP, TCP_INFO, &info, &size) == 0 && info.tcpi_state == TCP_SYN_SENT;
+    };
+    for (int i = 0; i < 2000 && !connecting_started(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(connecting_started());
     EXPECT_EQ(winsock::shutdown(s, SD_BOTH), 0);
     connecting.join();  // hangs here if the shutdown did not end the wait
     EXPECT_EQ(result, SOCKET_ERROR);

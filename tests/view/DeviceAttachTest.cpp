@@ -39,6 +39,7 @@
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/SavedWindow.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/TempDrive.h"
 #include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
@@ -57,6 +58,7 @@ constexpr uint32_t kWaitMs = 20000;
 class DeviceAttach : public ::testing::Test {
 protected:
     TempDrive drive;
+    QuietController controller;  // the view's first update opens the flow controller's link
     CVelmoraDoc doc;
     CInfoView panel;
     RecordingWindow frame;
