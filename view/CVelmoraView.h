@@ -48,6 +48,7 @@
 #include "view/SFigure.h"
 
 class CAltivexDev;
+class CVelmoraDoc;
 class CDeviceRegistry;
 class CWinThread;
 class SMsgBox;
@@ -711,7 +712,7 @@ private:
     Frame RenderFrame(bool holdPassed);
     // The layers of the frame after the background, in their order; false when the frame is
     // to end early.
-    bool DrawLayers(CDC& dc);
+    bool DrawLayers(CDC& dc, const CVelmoraDoc& doc);
     // A picture of the resources by number, loaded once; null when there is none.
     CBitmap* Picture(unsigned id);
     void DrawPicture(CDC* dc, unsigned dayId, unsigned nightId, int x, int y, int width, int height);

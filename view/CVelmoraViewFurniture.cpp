@@ -207,7 +207,8 @@ void CVelmoraView::DrawPrescriptionArrow(CDC* dc, POINT anchor)
     LOCRECT box;
     {
         ModelLockGuard model(GetModelLock());
-        const SPMap* pmap = g_pDoc ? g_pDoc->GetPrescriptionMap() : nullptr;
+        const CVelmoraDoc* doc = g_pDoc;
+        const SPMap* pmap = doc ? doc->GetPrescriptionMap() : nullptr;
         if (!pmap || !pmap->IsLoaded())
             return;
         box.south = pmap->GetMinLat();

@@ -93,7 +93,9 @@ bool CVelmoraView::RenderMap()
 
 CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
 {
-    if (!m_bufferMade || !g_pDoc)
+    // The frame works from the document it started with, whatever g_pDoc becomes meanwhile.
+    CVelmoraDoc* doc = g_pDoc;
+    if (!m_bufferMade || !doc)
         return Frame::Abandoned;
     // The bitmap is taken only from free, or from a frame not shown once its hold has passed:
     // never over a paint or a writer that holds it.
@@ -114,7 +116,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
     int documentCapacity = 0;
     {
         ModelLockGuard model(GetModelLock());
-        documentCapacity = g_pDoc->GetCoverageCapacity();
+        documentCapacity = doc->GetCoverageCapacity();
     }
     bool grown = false;
     if (documentCapacity >= static_cast<int>(m_selectedStrips.size())) {
@@ -146,7 +148,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
             m_nextReselectTick = now + kReselectMs;
         }
 
-        m_framePosition = g_pDoc->GetLastFixPosition();
+        m_framePosition = doc->GetLastFixPosition();
         m_frameHeading = 0.0;
         if (SGps* gps = theApp.g_pGps.load()) {
             SPosGps fix;
@@ -159,13 +161,13 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
             m_snapshotStrip = m_selectedCount - 1;
             m_snapshotPairs = 0;
             if (m_snapshotStrip >= 0 && m_snapshotStrip < static_cast<int>(m_selectedStrips.size()))
-                if (const auto* strip = g_pDoc->GetCoverageStrip(m_selectedStrips[static_cast<size_t>(m_snapshotStrip)]))
+                if (const auto* strip = doc->GetCoverageStrip(m_selectedStrips[static_cast<size_t>(m_snapshotStrip)]))
                     m_snapshotPairs = strip->pairCount;
         }
 
         if (ContinueRendering()) {
             m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
-            complete = DrawLayers(m_memDC);
+            complete = DrawLayers(m_memDC, *doc);
         }
     }
 
@@ -179,7 +181,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
     return complete ? Frame::Complete : Frame::Abandoned;
 }
 
-bool CVelmoraView::DrawLayers(CDC& dc)
+bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
 {
     // Between the layers the frame checks whether it is to end: a stop cuts it short there.
     if (!ContinueRendering())
@@ -217,7 +219,7 @@ bool CVelmoraView::DrawLayers(CDC& dc)
         m_testLayer(dc);
     if (!ContinueRendering())
         return false;
-    if (!g_pDoc->m_aircraftHidden) {
+    if (!doc.m_aircraftHidden) {
         DrawAircraft(&dc, m_framePosition, m_frameHeading);
         DrawReferencePoint(&dc);
     }
