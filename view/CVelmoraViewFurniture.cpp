@@ -22,6 +22,7 @@
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "guidance/SPMap.h"
+#include "guidance/SPattern.h"
 #include "logging/SLogOut.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
@@ -37,8 +38,7 @@
 
 namespace {
 
-// Degrees of latitude per metre on the guidance's flat earth.
-constexpr double kDegreesPerMetre = 8.999298684653504e-6;
+constexpr double kDegreesPerMetre = kPatternDegreesPerMetre;
 // The grid's finest spacing stands for 10 m.
 constexpr double kMinGridStep = 0.00008999298684653505;
 constexpr double kGridStart = 8.0;
