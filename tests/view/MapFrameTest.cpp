@@ -67,10 +67,12 @@ protected:
         std::atomic<int> entries{0};
         std::atomic<uint32_t> lastEntryTick{0};
         std::atomic<int> stateWhileDrawing{DRAW_RENDERING};
+        std::atomic<int> copiesAtEntry{0};
         void Install(CVelmoraView* view)
         {
             view->SetTestLayerForTest([this, view](CDC&) {
                 lastEntryTick = GetTickCount();
+                copiesAtEntry = view->GetPaintCopies();
                 ++entries;
                 if (view->GetDrawState() != DRAW_RENDERING)
                     stateWhileDrawing = view->GetDrawState();
@@ -137,7 +139,7 @@ TEST_F(MapFrame, RequestsDuringAFrameGiveExactlyOneMoreFrameAfterItIsShown)
     const uint32_t shown = GetTickCount();
     ASSERT_TRUE(Until([&] { return layer.entries == 2; }));
     const uint32_t second = layer.lastEntryTick;
-    EXPECT_GE(static_cast<int32_t>(second - shown), -1);
+    EXPECT_GT(layer.copiesAtEntry.load(), copies) << "the second frame began after the first was shown";
     EXPECT_LT(static_cast<int32_t>(second - shown), 700) << "served at a 50 ms poll, not after the 1 s hold";
     // Nothing asks again: the loop's idle wait of 500 ms passes without another frame.
     const uint32_t until = GetTickCount() + 700;
