@@ -19,7 +19,9 @@
 
 #include "cv_util1/CKorMath.h"
 #include "foundation/LocTypes.h"
+#include "foundation/SPosGps.h"
 #include "guidance/CSpray.h"
+#include "flow/HProfBlendsObject.h"
 #include "platform/ui/CDocument.h"
 
 // What the document navigates to.
@@ -166,6 +168,18 @@ public:
     std::atomic<bool> m_jobReportSent{false};
     std::atomic<bool> m_ipJobReportSent{false};
 
+    // The gate polygon number (1 to 99): the polygon the recorded boundary is closed into when
+    // the keypad's buffer rate is accepted; the gate-input page reads it too.
+    int GetPolygonNumberId() const { return m_polygonNumberId.load(); }
+    std::atomic<int> m_polygonNumberId{1};
+    // The fix the keypad's SAVE or MARK key took, which the mark or waypoint then typed is
+    // stored at.
+    SPosGps GetMarkPosition() const;
+    void SetMarkPosition(const SPosGps& fix);
+    // Set by the keypad's ABC in CLEAR PATTERN mode: the PATTERN key then no longer steps the
+    // pattern type, as while a pattern is active.
+    std::atomic<bool> m_patternKeyLock{false};
+
     // Whether polygon blocks carry their buffer kind and value; set on the advanced flow-control
     // page for the controllers that use buffers.
     bool IsPolygonBufferEnabled() const { return m_polygonBufferEnabled.load(); }
@@ -279,6 +293,8 @@ public:
     std::atomic<double> m_hdop{0.0};
     std::atomic<int> m_satelliteCount{0};
     std::atomic<int> m_satellitesShown{0};
+    // Set by the first fix that brought a GPS time: the time field shows GPS time from then on.
+    std::atomic<bool> m_gpsTimeKnown{false};
     // Set once the output rate (GPS Rate) was asked for after the fixes settled.
     std::atomic<bool> m_fastRateSent{false};
 
@@ -296,6 +312,7 @@ private:
     std::string m_currentLogFileName;
     std::string m_targetName;
     tagLOC2 m_target;
+    SPosGps m_markPosition;
     std::atomic<int> m_navMode{NAV_NONE};
 
     CTelemetryManager* m_pTelemetry = nullptr;
@@ -345,6 +362,17 @@ public:
     double GetTimeAhead() const { return m_timeAhead.load(); }
     double GetDistanceToTarget() const { return m_distanceToTarget.load(); }
     double GetBearingToTarget() const { return m_bearingToTarget.load(); }
+    // Test seams: the edge and target values as the per-fix update leaves them.
+    void SetEdgeAheadForTest(double metres, double seconds)
+    {
+        m_distanceAhead = metres;
+        m_timeAhead = seconds;
+    }
+    void SetTargetDistanceForTest(double metres, double bearing)
+    {
+        m_distanceToTarget = metres;
+        m_bearingToTarget = bearing;
+    }
     // The painted position the view reads with each fix.
     tagLOC2 GetPaintedPosition() const;
     // The coverage store, for the map: read under the model lock.
@@ -422,6 +450,14 @@ public:
     const std::vector<RV2Warning>& GetRV2Warnings() const { return m_rv2Warnings; }
     const RV2Warning* GetLatestRV2Warning() const;
 
+    // The gate controller's blend profiles the blend-profile reader completed, and the current
+    // one (always one of the list, or null). Kept until ClearBlendProfiles; user-interface
+    // thread only.
+    void AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile);
+    void ClearBlendProfiles();
+    const std::vector<std::unique_ptr<HProfBlendsObject>>& GetBlendProfiles() const { return m_blendProfiles; }
+    HProfBlendsObject* GetCurrentBlendProfile() const { return m_currentBlendProfile; }
+
     static int GetInchDivisor(int unitType);
     std::string GetControllerTypeText() const;
 
@@ -473,6 +509,8 @@ private:
     std::atomic<int> m_modemBytes{0};
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;
+    std::vector<std::unique_ptr<HProfBlendsObject>> m_blendProfiles;
+    HProfBlendsObject* m_currentBlendProfile = nullptr;
 };
 
 // The one document; null while there is none.

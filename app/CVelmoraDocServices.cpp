@@ -363,6 +363,18 @@ void CVelmoraDoc::ClearRV2Warnings()
     m_latestRV2Warning = -1;
 }
 
+void CVelmoraDoc::AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile)
+{
+    m_currentBlendProfile = profile.get();
+    m_blendProfiles.push_back(std::move(profile));
+}
+
+void CVelmoraDoc::ClearBlendProfiles()
+{
+    m_blendProfiles.clear();
+    m_currentBlendProfile = nullptr;
+}
+
 const CVelmoraDoc::RV2Warning* CVelmoraDoc::GetLatestRV2Warning() const
 {
     return m_latestRV2Warning >= 0 ? &m_rv2Warnings[m_latestRV2Warning] : nullptr;

@@ -46,3 +46,21 @@ void CInfoView::SetCaptureStateText(int state)
         m_swathText = plat::Format("%s-%c", g_MsgTable.Get(MSG_INFO, 4001), static_cast<char>('A' + state - 1));
     }
 }
+
+void CInfoView::SetDataField(int display, const std::string& text)
+{
+    if (display >= 1 && display <= 3)
+        m_dataFields[display - 1] = text;
+}
+
+std::string CInfoView::GetDataField(int display) const
+{
+    return display >= 1 && display <= 3 ? m_dataFields[display - 1] : std::string();
+}
+
+void CInfoView::ShowKeypadSet(int set)
+{
+    m_keypadSet = set;
+    if (m_hWnd)
+        Invalidate();
+}

@@ -20,6 +20,8 @@
 #include "platform/ui/CRect.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/UiThreadCall.h"
+#include "ui/CKeypadSup.h"
 #include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
@@ -44,6 +46,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_KEYDOWN()
 ON_MESSAGE(CVelmoraView::WM_MAPFRAME, OnMapFrame)
 END_MESSAGE_MAP()
 
@@ -501,6 +504,12 @@ int CVelmoraView::GetStatusMessageMs() const
 
 void CVelmoraView::RequestRedraw()
 {
+    // The information panel's fields are the user-interface thread's; other threads only wake
+    // the draw thread.
+    if (!IsDrawThread() && plat::IsUiThread()) {
+        for (int n = 2; n <= 4; ++n)
+            FormatDataField(n);
+    }
     if (g_Menus.m_nScreen != MENU_NONE || m_redrawHold)
         return;
     m_mapDraw.SetEvent();

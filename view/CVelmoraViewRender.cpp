@@ -228,7 +228,8 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     DrawStatusBitmaps(&dc);
     if (!ContinueRendering())
         return false;
-    // The data fields and the swath-information box come here as their layers land.
+    // The data fields; the swath-information box comes here as its layer lands.
+    FormatMapFields();
     if (!ContinueRendering())
         return false;
     // The map-name, coordinates and mode boxes, the double-spray and trim-limit warnings and

@@ -184,7 +184,7 @@ TEST_F(WeatherLine, TheWindOrTheMissingDataAndTheLoggersMarksOnce)
     } cases[] = {
         {true, UNITS_METRIC, 20.0f, false, false, "Wind 18 KPH from 270 deg", "Wind 18 KPH from 270 deg", 33},
         {true, UNITS_US, 20.0f, false, false, "Wind 11 MPH from 270 deg", "Wind 11 MPH from 270 deg", 33},
-        {true, UNITS_NAUTICAL, 20.0f, true, true, "Wind 10 Knots from 270 deg E W", "Wind 10 Knots from 270 deg", 33},
+        {true, UNITS_NAUTICAL, 20.0f, true, true, "Wind 10 Kts from 270 deg E W", "Wind 10 Kts from 270 deg", 33},
         {false, UNITS_US, 20.0f, false, true, "No Wind Data W", "No Wind Data", 9},
         {false, UNITS_US, -120.0f, true, false, "No Weather Data E", "No Weather Data", 9},
     };
