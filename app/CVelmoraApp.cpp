@@ -427,3 +427,8 @@ void CVelmoraApp::CloseAuxPort()
     if (m_auxPort.IsOpen())
         m_auxPort.Close();
 }
+
+bool CVelmoraApp::GetHQStatus()
+{
+    return g_HqSettings.HQStatus.load() != 0;
+}

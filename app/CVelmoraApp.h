@@ -71,6 +71,8 @@ public:
     int LB_Type = 2;
     // The lightbar is the Z3 model (else the Ostra).
     bool IsZ3Lightbar() const { return LB_Type == 1; }
+    // Tracking reports are enabled ([HQ Data] "HQStatus").
+    static bool GetHQStatus();
     // [Application] "LB_DIM": the lightbar's dimming.
     int LB_DIM = 0;
     // [Application] "LB_DIM_OVR": the pilot overrides the lightbar's external dimmer.

@@ -141,6 +141,9 @@ public:
     // "Mark0" (mark 0 dropped where the spray goes off), "Display Turns", "Center Aircrfat".
     std::atomic<int> m_mark0{1};
     std::atomic<int> m_displayTurns{1};
+    // The map leaves the aircraft out (return to a mark, log playback); a navigation target
+    // shows it again.
+    std::atomic<bool> m_aircraftHidden{false};
     std::atomic<int> m_centerAircraft{1};
     // "Dual LB Display": the lightbar shows both flow channels.
     std::atomic<bool> m_dualLbDisplay{false};
@@ -374,6 +377,8 @@ public:
     tagLOC2 GetPaintedPosition() const;
     // The coverage store, for the map: read under the model lock.
     int GetCoverageStripCount() const { return static_cast<int>(m_strips.size()); }
+    // The strips the store holds room for before it must grow.
+    int GetCoverageCapacity() const { return static_cast<int>(m_strips.capacity()); }
     const CoverageStrip* GetCoverageStrip(int i) const;
     int GetCurrentStripIndex() const { return m_stripIndex; }
     bool IsCoverageFull() const { return m_coverageFull != 0; }

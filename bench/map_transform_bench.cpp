@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "BenchDrive.h"
+#include "FieldCoverage.h"
 #include "FieldPolygons.h"
 #include "app/CVelmoraDoc.h"
 #include "guidance/CSwathing.h"
@@ -52,21 +53,8 @@ void BM_CheckAutoScaleFit10000Strips(benchmark::State& state)
     g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
     g_Swathing.ResetPattern();
 
-    // 10,000 strips of 16 pairs 10 m apart, each 600 m from the last so that it starts anew,
-    // replayed as a flight log paints them; the map looks elsewhere.
-    constexpr int kStrips = 10000;
-    constexpr int kPairs = 16;
-    for (int s = 0; s < kStrips; ++s) {
-        const double east = (s % 100) * 600.0;
-        const double north = (s / 100) * 600.0;
-        for (int p = 0; p < kPairs; ++p) {
-            tagLOC3 at;
-            at.latitude = kLat + (north + p * 10.0) * kPatternDegreesPerMetre;
-            at.longitude = kLon + east * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180.0);
-            doc->SetLastFixPosition(at);
-            doc->PaintCoverage(true);
-        }
-    }
+    // 10,000 strips of 16 pairs, as a flight log paints them.
+    PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
     view->m_selectedStrips.resize(static_cast<size_t>(doc->GetCoverageStripCount()));
     for (int i = 0; i < doc->GetCoverageStripCount(); ++i)
         view->m_selectedStrips[static_cast<size_t>(i)] = i;

@@ -34,6 +34,8 @@ public:
     // Test seam: the next Instance makes a new object.
     static void RearmInstanceForTest();
 
+    // A probe's message was decoded since its port opened.
+    bool IsDataValid() const { return m_newData.load() != 0; }
     bool IsWindValid() const { return m_windValid.load() != 0; }
     float GetWindSpeed() const { return m_windSpeed.load(); }          // m/s
     float GetWindDirection() const { return m_windDirection.load(); }  // degrees

@@ -56,7 +56,6 @@ public:
     // The air data into the values; false, changing nothing, for a payload too short to hold
     // them.
     bool DecodeMet(std::span<const uint8_t> payload);
-    bool HasNewData() const { return m_newData.load() != 0; }
 
     // Test seam: the bytes the polls have read.
     uint64_t BytesReadForTest() const { return m_bytesRead.load(); }

@@ -29,7 +29,17 @@
 #include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
-IMPLEMENT_DYNCREATE(CVelmoraView, CView)
+// The document template makes the view through this: the document is set again by the view's
+// first update, so nothing draws or reads it through g_pDoc before the view is ready. A view
+// made directly (tests, tools) leaves g_pDoc alone.
+CObject* CVelmoraView::CreateObject()
+{
+    auto* view = new CVelmoraView;
+    g_pDoc = nullptr;
+    return view;
+}
+VELMORA_IMPLEMENT_RUNTIMECLASS(CVelmoraView, CView, 0xFFFF, CVelmoraView::CreateObject)
+static const bool g_registeredCVelmoraView = CRuntimeClass::Register(RUNTIME_CLASS(CVelmoraView));
 
 BEGIN_MESSAGE_MAP(CVelmoraView, CView)
 ON_WM_CREATE()
@@ -52,12 +62,8 @@ constexpr int kTouchButtonRow = 50;
 // The off-screen bitmap is never smaller than this.
 constexpr int kMinBitmapWidth = 480;
 constexpr int kMinBitmapHeight = 440;
-// The draw thread's waits: idle, and after a request that came while a frame was rendered.
-constexpr uint32_t kDrawIdleWaitMs = 500;
-constexpr uint32_t kDrawPendingWaitMs = 50;
-// A rendered frame not yet shown holds the next one back this long.
-constexpr uint32_t kFrameHoldMs = 1000;
 constexpr uint32_t kYieldMs = 10;
+constexpr double kInchesPerMetre = 39.37007874015747;
 
 // Nested paints (a paint that pumps messages) return at once.
 std::atomic<bool> s_inPaint{false};
@@ -69,95 +75,6 @@ constexpr POINT kPmapArrow[] = {{0, 90}, {0, -100}, {26, -35}};
 constexpr POINT kWindArrow[] = {{-20, -75}, {0, -50}, {20, -75}, {SFigure::kPenUp, SFigure::kPenUp}, {0, -50}, {0, -100}};
 
 }  // namespace
-
-// The draw thread: renders a frame whenever "MapDraw" is set, at most one a second while the
-// last one waits to be shown.
-uint32_t MapDrawThread(void* param)
-{
-    auto* view = static_cast<CVelmoraView*>(param);
-    view->RunDrawLoop();
-    return 0;
-}
-
-void CVelmoraView::RunDrawLoop()
-{
-    m_drawThreadId = std::this_thread::get_id();
-    // The run flag was set before the thread started, so a stop that comes first is kept.
-    uint32_t wait = kDrawIdleWaitMs;
-    bool pending = false;
-    uint32_t nextAllowed = 0;
-    while (m_drawRun) {
-        const bool signalled = m_mapDraw.Lock(wait);
-        if (!m_drawRun)
-            break;
-        if (signalled) {
-            m_mapDraw.ResetEvent();
-            pending = true;
-            wait = kDrawPendingWaitMs;
-        }
-        const uint32_t now = GetTickCount();
-        if (pending && (m_drawState == DRAW_FREE || static_cast<int32_t>(now - nextAllowed) > 0)) {
-            pending = false;
-            // The window is the user-interface thread's: it repaints when it takes the message.
-            if (RenderMap() && m_hWnd)
-                ::PostMessage(m_hWnd, WM_MAPFRAME, 0, 0);
-            nextAllowed = GetTickCount() + kFrameHoldMs;
-            wait = kDrawIdleWaitMs;
-        }
-    }
-    m_drawThreadId = std::thread::id();
-    m_drawState = DRAW_ENDED;
-}
-
-bool CVelmoraView::RenderMap()
-{
-    if (!m_bufferMade || !g_pDoc)
-        return false;
-    m_drawState = DRAW_RENDERING;
-    // Where the map looks this frame.
-    const double rotation = GetMapRotation();
-    m_mapRotation = rotation;
-    g_ViewTransform.SetAngle(rotation);
-    UpdateCamera();
-    ComputeVisibleBounds();
-    bool complete = ContinueRendering();
-    if (complete) {
-        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
-        complete = ContinueRendering();
-    }
-    if (complete) {
-        // The data fields, before the map texts that show them.
-        FormatMapFields();
-        complete = ContinueRendering();
-    }
-    m_drawState = DRAW_RENDERED;
-    return complete;
-}
-
-bool CVelmoraView::ContinueRendering()
-{
-    const uint32_t now = GetTickCount();
-    if (m_drawRun && static_cast<int32_t>(now - m_yieldDeadline) >= 0) {
-        m_yieldDeadline = now + kYieldMs;
-        Sleep(0);
-    }
-    return m_drawRun;
-}
-
-bool CVelmoraView::StopDrawThread()
-{
-    AcquireDrawState(true, 800);
-    m_drawRun = false;
-    m_mapDraw.SetEvent();
-    STimer limit(3000);
-    while (m_drawState != DRAW_ENDED) {
-        if (limit.IsExpired())
-            return false;
-        Sleep(50);
-    }
-    m_drawThread = nullptr;
-    return true;
-}
 
 void CVelmoraView::ShapeWindow(CREATESTRUCT& cs, int screenWidth)
 {
@@ -302,12 +219,30 @@ void CVelmoraView::OnInitialUpdate()
     g_pView = this;
     SerializeViewSettings(true);
     m_settingsLoaded = true;
-    if (!m_smallFont.m_hObject)
-        m_smallFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    {
+        CClientDC screen(this);
+        const int perInch = screen.GetSafeHdc() ? screen.GetDeviceCaps(LOGPIXELSY) : 96;
+        m_pixelsPerMetreY = static_cast<int>(perInch * kInchesPerMetre);
+        m_pixelsPerMetreX =
+            static_cast<int>((screen.GetSafeHdc() ? screen.GetDeviceCaps(LOGPIXELSX) : 96) * kInchesPerMetre);
+    }
+    MakeFonts();
     ComputeLayout();
-    for (auto& b : m_mainButtons)
-        if (b && b->m_hWnd)
-            b->ShowWindow(theApp.InputMode == INPUT_TOUCH ? SW_SHOW : SW_HIDE);
+    const bool touch = theApp.InputMode == INPUT_TOUCH;
+    for (auto& b : m_mainButtons) {
+        if (b && b->m_hWnd) {
+            if (touch)
+                b->SetFont(&m_buttonFont);
+            b->ShowWindow(touch ? SW_SHOW : SW_HIDE);
+        }
+    }
+    if (touch) {
+        for (auto& b : m_pointButtons)
+            if (b && b->m_hWnd)
+                b->SetFont(&m_font30);
+        if (m_navModeButton && m_navModeButton->m_hWnd)
+            m_navModeButton->SetFont(&m_buttonFont);
+    }
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
     ResetScale();
@@ -370,13 +305,61 @@ void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
         PlaceButtons();
 }
 
+void CVelmoraView::MakeFonts()
+{
+    // Made once: the draw thread draws with them from the first frame on.
+    if (m_smallFont.m_hObject)
+        return;
+    m_smallFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_scaleFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_statusFont.CreateFont(14, 0, 0, 0, FW_SEMIBOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_font30.CreateFont(30, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_font28.CreateFont(28, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_font20a.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    m_font20b.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    if (theApp.InputMode == INPUT_TOUCH)
+        m_buttonFont.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+}
+
+void CVelmoraView::MakeOffscreenBuffer(CDC* dc)
+{
+    m_memDC.CreateCompatibleDC(dc);
+    m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left, m_bitmapRect.bottom - m_bitmapRect.top);
+    m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
+    m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+}
+
+bool CVelmoraView::MakeOffscreenBufferForTest(int width, int height)
+{
+    if (m_bufferMade)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+        m_clientRect = {0, 0, width, height};
+        m_mapRect = m_clientRect;
+        m_mapRect.top += kTopStrip;
+        const int dx = width / 10;
+        const int dy = (m_mapRect.bottom - m_mapRect.top) / 10;
+        m_followRect = {m_mapRect.left + dx, m_mapRect.top + dy, m_mapRect.right - dx, m_mapRect.bottom - dy};
+        m_bitmapRect = m_clientRect;
+    }
+    MakeFonts();
+    MakeOffscreenBuffer(nullptr);
+    m_bufferMade = true;
+    m_firstPaint = false;
+    return true;
+}
+
 void CVelmoraView::OnDraw(CDC* dc)
 {
     if (s_inPaint.exchange(true))
         return;
+    UpdateDrawStatistics(true);
+    if (auto* doc = dynamic_cast<CVelmoraDoc*>(GetDocument()); doc && doc != g_pDoc)
+        g_pDoc = doc;
     m_yieldDeadline = GetTickCount() + kYieldMs;
     if (m_firstPaint) {
-        m_memDC.CreateCompatibleDC(dc);
+        MakeFonts();
         ComputeLayout();
         {
             // The map and follow boxes keep the size just computed; the bitmap is at least the
@@ -388,10 +371,7 @@ void CVelmoraView::OnDraw(CDC* dc)
                 m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
             m_bitmapRect = m_clientRect;
         }
-        m_bitmap.CreateCompatibleBitmap(dc, m_bitmapRect.right - m_bitmapRect.left,
-                                        m_bitmapRect.bottom - m_bitmapRect.top);
-        m_oldBitmap = m_memDC.SelectObject(&m_bitmap);
-        m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        MakeOffscreenBuffer(dc);
         ReadAircraftFix();
         m_bufferMade = true;
         m_firstPaint = false;
@@ -401,6 +381,7 @@ void CVelmoraView::OnDraw(CDC* dc)
         ++m_paintCopies;
         AcquireDrawState(false, 800);
     }
+    UpdateDrawStatistics(false);
     s_inPaint = false;
 }
 

@@ -25,6 +25,8 @@
 // the user-interface thread's.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,6 +38,7 @@
 #include "foundation/SPosGps.h"
 #include "foundation/STimer.h"
 #include "platform/kernel/CEvent.h"
+#include "platform/kernel/MemoryStatus.h"
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CButton.h"
 #include "platform/ui/CDC.h"
@@ -45,6 +48,7 @@
 #include "view/SFigure.h"
 
 class CAltivexDev;
+class CVelmoraDoc;
 class CDeviceRegistry;
 class CKeypadSup;
 class CWinThread;
@@ -91,14 +95,110 @@ public:
     RECT GetFollowRect() const;
     void ComputeLayout();
     bool IsFirstPaintDone() const { return !m_firstPaint; }
+    // Pixels per metre of the screen, from its pixels per inch.
+    int m_pixelsPerMetreX = 3780;
+    int m_pixelsPerMetreY = 3780;
     // The working display values from the stored ones, and the scale mode they give.
     void ResetScale();
-    // The draw thread's loop and one frame: true when a complete frame was drawn.
+    // The draw thread's loop and one frame: true when a complete frame was drawn while the
+    // thread was to run on.
     void RunDrawLoop();
     bool RenderMap();
     bool IsDrawThreadRunning() const { return m_drawRun; }
+    // The draw thread's priority becomes the given one; its previous priority, -1 without a
+    // draw thread.
+    int SetDrawThreadPriority(int priority);
     // How many frames the paint handler has copied to the window.
     int GetPaintCopies() const { return m_paintCopies; }
+    // Frames the draw thread has begun, and those it has finished whole.
+    int GetFramesBegun() const { return m_framesBegun; }
+    int GetFramesCompleted() const { return m_framesCompleted; }
+    // How often the draw thread's loop has woken (a request or a poll).
+    int GetDrawPolls() const { return m_drawPolls; }
+    // The paint's time accounts: start (true) at the paint's beginning, end (false) after it.
+    // Every 5 s the painting share becomes the part of the time spent painting.
+    void UpdateDrawStatistics(bool start);
+    double GetPaintingShare() const { return m_paintingShare; }
+    // Test seam: a layer the frame draws among the map's own, after the compass group; it may
+    // hold the frame (it runs on the draw thread).
+    void SetTestLayerForTest(std::function<void(CDC&)> layer);
+    // The off-screen bitmap the frames are drawn into (the draw thread's while it renders).
+    CDC& GetMemoryDC() { return m_memDC; }
+    RECT GetBitmapRect() const { return m_bitmapRect; }
+    // Test seam, for a view without a window and without a draw thread: the off-screen bitmap
+    // made at that size, as the first paint makes it; frames are then rendered on the caller's
+    // thread by RenderMapForTest.
+    bool MakeOffscreenBufferForTest(int width, int height);
+    bool RenderMapForTest();
+
+    // ---- Map furniture: grid, compass group, scale bar, aircraft and status lines ----
+    void DrawGrid(CDC* dc);
+    void DrawCompass(CDC* dc);
+    void DrawPrescriptionArrow(CDC* dc, POINT anchor);
+    void DrawWindArrow(CDC* dc, POINT anchor);
+    void DrawDistanceLabel(CDC* dc, int x, int y, double metres);
+    // Bearing (degrees) and distance (metres) from the aircraft to the centre of the box.
+    void GetBearingAndDistance(const LOCRECT& box, double& bearing, double& distance) const;
+    void DrawScaleBar(CDC* dc);
+    void DrawScaleBarShape(CDC* dc, int x1, int y1, int x2, int y2, const std::string& text);
+    void DrawAircraft(CDC* dc, const tagLOC3& position, double heading);
+    void DrawPointMark(CDC* dc, int x, int y);
+    void DrawReferencePoint(CDC* dc);
+    void DrawStatusBitmaps(CDC* dc);
+    void DrawLaserBitmap(CDC* dc);
+    void DrawLinkBitmap(CDC* dc);
+    void DrawModemBitmap(CDC* dc);
+    void DrawDriveBitmap(CDC* dc);
+    void DrawWeatherLine(CDC* dc);
+    // The weather line's text and its palette entry; empty when no line is drawn. Takes the
+    // flight logger's one-time weather and wind marks.
+    std::string WeatherLineText(int& paletteEntry);
+    // The grid spacing (degrees) for a visible diagonal of that many metres: the first
+    // power-of-two fraction of 8 degrees below a third of the diagonal, never below 10 m.
+    static double ComputeGridSpacing(double diagonalMetres);
+    // The first grid line at or above the edge.
+    static double FirstGridLine(double edge, double spacing);
+    // The scale bar for that many metres of ground in a unit system: its value in display
+    // units (0 below 5 m: no bar), the display units per metre and the unit text's id.
+    struct ScaleBarValue {
+        int value = 0;
+        double factor = 1.0;
+        int unitText = 0;
+    };
+    static ScaleBarValue ComputeScaleBar(double metres, int unitSystem);
+    // The distance label's text in a distance unit; empty when its whole part is 0.
+    static std::string DistanceLabelText(double metres, int distanceUnit);
+    // Whether the aircraft shows as the arrowhead (small swath for the scale) or the outline.
+    static bool UsesArrowhead(double swathWidth, double scaleRatio);
+    // The telemetry link's state from the time since the modem's last good data.
+    enum LinkState { LINK_GOOD = 0, LINK_WAITING = 1, LINK_LOST = 2 };
+    static LinkState LinkStateForAge(uint32_t sinceLastDataMs);
+    // The grid spacing in degrees worked out at the last rescale.
+    double GetGridSpacing() const { return m_gridSpacing; }
+    // Set by nothing in the program: when it is set and the network is up, the modem layer
+    // posts ID_CELL_CNT (wParam 1) to the main window once and records the warning.
+    std::atomic<bool> m_cellCountRequest{false};
+    // The view's "touch layout" for the compass: the compass moves right of the touch
+    // screen's top-left button when it is on.
+    bool m_touchLayout = false;
+    // Set by nothing in the program: the frame draws the track projection line.
+    bool m_projectionLine = false;
+    // Fills g_MemoryStatus from the platform. Nothing in the program asks for it.
+    static void ReadMemoryStatus();
+    // The view's fonts: three 14-pixel Arial of weight 600 (small text, scale bar, status
+    // lines), Arial 30 and 28 bold, two Arial 20 bold, and the touch buttons' Arial 22.
+    CFont m_scaleFont;
+    CFont m_statusFont;
+    CFont m_font30;
+    CFont m_font28;
+    CFont m_font20a;
+    CFont m_font20b;
+    CFont m_buttonFont;
+    // The next coverage re-selection is forced at the next frame.
+    std::atomic<bool> m_forceReselect{true};
+    // The coverage snapshot of the frame: the last selected strip, and its pair count then.
+    int m_snapshotStrip = -1;
+    int m_snapshotPairs = 0;
 
     // The map's timed status text, shown for ms milliseconds (0 or less: until replaced); a null
     // text empties it. Any thread.
@@ -441,6 +541,8 @@ public:
     tagLOC2 m_boomRight;
     tagLOC3 m_lookAhead;
     tagLOC2 m_farLookAhead;
+    // The far look-ahead point the map marks; written under the fix lock.
+    tagLOC2 GetFarLookAhead() const;
     tagLOC2 m_sprayStart;
     int m_currentField = 0;
     // Signed: its sign picks the side the lightbar lights.
@@ -539,7 +641,7 @@ public:
     int m_startupStep = 0;
     bool m_startupDone = false;
     std::atomic<bool> m_statusStepSuspended{false};
-    bool m_defaultRoute = false;
+    std::atomic<bool> m_defaultRoute{false};
     // Timer 7's ticks, and whether its third tick has set the lightbar's bar modes.
     int m_routeTicks = 0;
     bool m_barModesSent = false;
@@ -672,6 +774,35 @@ private:
     CBitmap* m_oldBitmap = nullptr;
     RECT m_bitmapRect{};
     CWinThread* m_drawThread = nullptr;
+    void MakeFonts();
+    // The memory DC and its bitmap of the bitmap rectangle's size, filled with the background.
+    void MakeOffscreenBuffer(CDC* dc);
+    // One frame: whether the thread took the bitmap for it, and whether it ended whole.
+    enum class Frame { NotTaken, Abandoned, Complete };
+    Frame RenderFrame(bool holdPassed);
+    // The layers of the frame after the background, in their order; false when the frame is
+    // to end early.
+    bool DrawLayers(CDC& dc, const CVelmoraDoc& doc);
+    // A picture of the resources by number, loaded once; null when there is none.
+    CBitmap* Picture(unsigned id);
+    void DrawPicture(CDC* dc, unsigned dayId, unsigned nightId, int x, int y, int width, int height);
+    std::map<unsigned, std::unique_ptr<CBitmap>> m_pictures;
+    CDC m_pictureDC;
+    std::function<void(CDC&)> m_testLayer;
+    std::atomic<int> m_framesBegun{0};
+    std::atomic<int> m_framesCompleted{0};
+    std::atomic<int> m_drawPolls{0};
+    uint32_t m_nextReselectTick = 0;
+    // The aircraft as the frame draws it: the document's position and the published heading,
+    // copied at the frame's start.
+    tagLOC3 m_framePosition;
+    double m_frameHeading = 0.0;
+    double m_gridSpacing = 8.0;
+    // The paint's time accounts (ms); they start where the first paint restarts them.
+    double m_insidePaintMs = 0.0;
+    double m_betweenPaintsMs = 10000000.0;
+    uint32_t m_lastStatisticsTick = 0;
+    std::atomic<double> m_paintingShare{0.0};
     std::unique_ptr<CButton> m_mainButtons[5];
     std::unique_ptr<CButton> m_navModeButton;
     std::unique_ptr<CButton> m_pointButtons[2];
@@ -734,6 +865,8 @@ private:
     uint32_t m_zoomInTick = 0;
     uint32_t m_scaleChangeTick = 0;
     LOCRECT m_visibleBox;
+    // The box of the box radius about the map centre, for the frame.
+    LOCRECT m_centreBox;
     tagLOC2 m_outerQuad[4];
     tagLOC2 m_innerQuad[4];
     std::atomic<bool> m_objectsPresent{false};
@@ -744,6 +877,12 @@ private:
         LOCRECT box;
     } m_swathBox;
 };
+
+// The machine's memory as the view last read it (ReadMemoryStatus); the user-interface thread's.
+extern MEMORYSTATUS g_MemoryStatus;
+
+// The draw thread's procedure; its argument is the view.
+uint32_t MapDrawThread(void* param);
 
 // Guards the formatting and storing of a data-field text: count 1 of 1, made on first use.
 class CSemaphore;

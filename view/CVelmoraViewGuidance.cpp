@@ -97,7 +97,15 @@ void CVelmoraView::ComputeLookAhead()
     m_lookAhead.longitude = near.longitude;
     m_lookAhead.altitude = position.altitude;
     const double quarter = g_Swathing.GetSwathWidth() / 4.0;
-    m_farLookAhead = Offset(position, quarter + std::max(2.0 * ahead, quarter), heading, m_boomLeft.latitude);
+    const tagLOC2 far = Offset(position, quarter + std::max(2.0 * ahead, quarter), heading, m_boomLeft.latitude);
+    std::lock_guard<std::mutex> lock(m_fixLock);
+    m_farLookAhead = far;
+}
+
+tagLOC2 CVelmoraView::GetFarLookAhead() const
+{
+    std::lock_guard<std::mutex> lock(m_fixLock);
+    return m_farLookAhead;
 }
 
 int CVelmoraView::GetCurrentSwath() const

@@ -1,4 +1,5 @@
-// Draws the pictures the program loads by name or id: the SETUP, EXIT and BACK faces of the
+// Draws the pictures the program loads by name or id: the map's status pictures (GPS and
+// differential fix, laser, transfer drive, network and tracking link); the SETUP, EXIT and BACK faces of the
 // pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74 like the
 // keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
 // stays dark); the start prompt's logo and aircraft; the start-up window's sky; the program's
@@ -417,6 +418,123 @@ void CaretKey(CDC& dc, int w, int h, int dir)
 
 }  // namespace
 
+// The map's status pictures: a word over a symbol on the map's background, white by day and
+// black by night, so they sit on the map without a frame.
+struct StatusScheme {
+    COLORREF ground;
+    COLORREF ink;
+};
+const StatusScheme kMapDay{RGB(255, 255, 255), RGB(0, 0, 0)};
+const StatusScheme kMapNight{RGB(0, 0, 0), RGB(128, 128, 0)};
+
+void SmallText(CDC& dc, COLORREF colour, int height, const char* text, CRect r)
+{
+    Text(dc, colour, height, text, r);
+}
+
+void FilledShape(CDC& dc, COLORREF colour, const std::vector<POINT>& points)
+{
+    CBrush brush(colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Polygon(points.data(), static_cast<int>(points.size()));
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// A thumb up (up true) or down in a 22 x 18 area below the word.
+void Thumb(CDC& dc, COLORREF colour, bool up)
+{
+    const int top = 12;
+    auto y = [&](int v) { return up ? top + v : top + 17 - v; };
+    // The fist, then the thumb standing from it.
+    FilledShape(dc, colour, {{6, y(8)}, {18, y(8)}, {18, y(17)}, {6, y(17)}});
+    FilledShape(dc, colour, {{8, y(8)}, {10, y(1)}, {13, y(1)}, {13, y(8)}});
+    CPen pen(PS_SOLID, 1, up ? RGB(0, 64, 0) : RGB(96, 0, 0));
+    CPen* old = dc.SelectObject(&pen);
+    for (int i = 1; i < 4; ++i) {
+        dc.MoveTo(13, y(8 + 2 * i));
+        dc.LineTo(18, y(8 + 2 * i));
+    }
+    dc.SelectObject(old);
+}
+
+void WordAndThumb(CDC& dc, int w, int h, const StatusScheme& s, const char* word, bool up)
+{
+    dc.FillSolidRect(0, 0, w, h, s.ground);
+    SmallText(dc, s.ink, 11, word, CRect(0, 0, w, 12));
+    const bool night = s.ground == kMapNight.ground;
+    const COLORREF green = night ? RGB(0, 128, 0) : RGB(0, 176, 0);
+    const COLORREF red = night ? RGB(160, 0, 0) : RGB(224, 0, 0);
+    Thumb(dc, up ? green : red, up);
+}
+
+// The laser altimeter's picture: ALT over a red star.
+void AltStar(CDC& dc, int w, int h, const StatusScheme& s)
+{
+    dc.FillSolidRect(0, 0, w, h, s.ground);
+    SmallText(dc, s.ink, 11, "ALT", CRect(0, 0, w, 12));
+    std::vector<POINT> star;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        const double r = (i % 2) ? 3.5 : 8.5;
+        star.push_back({static_cast<int>(std::lround(11 + r * std::cos(a))), static_cast<int>(std::lround(21 + r * std::sin(a)))});
+    }
+    FilledShape(dc, s.ground == kMapNight.ground ? RGB(160, 0, 0) : RGB(224, 0, 0), star);
+}
+
+// The transfer drive: USB on green (present) or red (absent).
+void UsbFace(CDC& dc, int w, int h, COLORREF face, COLORREF ink)
+{
+    dc.FillSolidRect(0, 0, w, h, face);
+    dc.Draw3dRect(0, 0, w, h, ink, ink);
+    Text(dc, ink, 16, "USB", CRect(0, 0, w, h));
+}
+
+// The network: a wireless-signal symbol of three arcs over a dot.
+void Wireless(CDC& dc, int w, int h, const StatusScheme& s, COLORREF colour)
+{
+    dc.FillSolidRect(0, 0, w, h, s.ground);
+    CPen pen(PS_SOLID, 2, colour);
+    CPen* old = dc.SelectObject(&pen);
+    const int cx = w / 2, cy = h - 3;
+    for (int r = 4; r <= 12; r += 4) {
+        std::vector<POINT> arc;
+        for (int k = 0; k <= 8; ++k) {
+            const double a = -M_PI * 3 / 4 + k * (M_PI / 2) / 8;
+            arc.push_back({static_cast<int>(std::lround(cx + r * std::cos(a))), static_cast<int>(std::lround(cy + r * std::sin(a)))});
+        }
+        dc.Polyline(arc.data(), static_cast<int>(arc.size()));
+    }
+    dc.SelectObject(old);
+    FilledShape(dc, colour, {{cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}});
+}
+
+// The tracking link: TRK over an eye of the state's colour.
+void TrackEye(CDC& dc, int w, int h, const StatusScheme& s, COLORREF iris)
+{
+    dc.FillSolidRect(0, 0, w, h, s.ground);
+    SmallText(dc, s.ink, 11, "TRK", CRect(0, 0, w, 13));
+    std::vector<POINT> lid;
+    for (int k = 0; k <= 12; ++k) {
+        const double t = -1.0 + k / 6.0;
+        lid.push_back({static_cast<int>(std::lround(12 + 10 * t)), static_cast<int>(std::lround(23 - 6 * (1 - t * t)))});
+    }
+    for (int k = 11; k >= 1; --k) {
+        const double t = -1.0 + k / 6.0;
+        lid.push_back({static_cast<int>(std::lround(12 + 10 * t)), static_cast<int>(std::lround(23 + 6 * (1 - t * t)))});
+    }
+    FilledShape(dc, s.ink, lid);
+    CBrush brush(iris);
+    CPen pen(PS_SOLID, 1, iris);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Ellipse(8, 19, 17, 28);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "resources/pictures";
@@ -458,6 +576,29 @@ int main(int argc, char** argv)
         {"GLYPHUP", kGlyph, kGlyph, GlyphUp},
         {"GLYPHDOWN", kGlyph, kGlyph, GlyphDown},
         {"GLYPHDEL", kGlyph, kGlyph, GlyphDelete},
+        // The map's status pictures, by day and by night.
+        {"144", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapDay, "GPS", true); }},
+        {"302", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapNight, "GPS", true); }},
+        {"145", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapDay, "GPS", false); }},
+        {"301", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapNight, "GPS", false); }},
+        {"146", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapDay, "Dif", true); }},
+        {"300", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapNight, "Dif", true); }},
+        {"147", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapDay, "Dif", false); }},
+        {"299", 22, 30, [](CDC& dc, int w, int h) { WordAndThumb(dc, w, h, kMapNight, "Dif", false); }},
+        {"555", 22, 30, [](CDC& dc, int w, int h) { AltStar(dc, w, h, kMapDay); }},
+        {"556", 22, 30, [](CDC& dc, int w, int h) { AltStar(dc, w, h, kMapNight); }},
+        {"574", 46, 26, [](CDC& dc, int w, int h) { UsbFace(dc, w, h, RGB(0, 176, 0), RGB(0, 0, 0)); }},
+        {"576", 46, 26, [](CDC& dc, int w, int h) { UsbFace(dc, w, h, RGB(0, 96, 0), RGB(128, 128, 0)); }},
+        {"573", 46, 26, [](CDC& dc, int w, int h) { UsbFace(dc, w, h, RGB(224, 0, 0), RGB(255, 255, 255)); }},
+        {"575", 46, 26, [](CDC& dc, int w, int h) { UsbFace(dc, w, h, RGB(128, 0, 0), RGB(128, 128, 0)); }},
+        {"580", 20, 16, [](CDC& dc, int w, int h) { Wireless(dc, w, h, kMapDay, RGB(0, 0, 160)); }},
+        {"581", 20, 16, [](CDC& dc, int w, int h) { Wireless(dc, w, h, kMapNight, RGB(128, 128, 0)); }},
+        {"582", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapDay, RGB(0, 64, 255)); }},
+        {"583", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapNight, RGB(0, 0, 160)); }},
+        {"584", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapDay, RGB(128, 128, 128)); }},
+        {"585", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapNight, RGB(96, 96, 96)); }},
+        {"586", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapDay, RGB(216, 216, 216)); }},
+        {"588", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapNight, RGB(48, 48, 48)); }},
         {library + "549", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, true); }},
         {library + "547", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, false); }},
         {library + "546", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, 1, false); }},

@@ -184,7 +184,7 @@ TEST_F(AimmsProbe, DecodesAirDataAndDropsEveryOtherFrame)
             peer.SendRaw(c.steps[i].bytes);
             ASSERT_TRUE(PollUntilRead(peer));
             ExpectSeen(*probe, c.steps[i].seen);
-            EXPECT_EQ(probe->HasNewData(), c.steps[i].seen.alive);
+            EXPECT_EQ(probe->IsDataValid(), c.steps[i].seen.alive);
         }
     }
 }
@@ -267,7 +267,7 @@ TEST_F(AimmsProbe, CloseKeepsTheValuesButEndsTheFlagsAndTheViewsAttachment)
 
     EXPECT_EQ(probe->Close(), 1);
     EXPECT_FALSE(probe->IsOpen());
-    EXPECT_FALSE(probe->HasNewData());
+    EXPECT_FALSE(probe->IsDataValid());
     EXPECT_FALSE(view.m_weatherAttached);
     // Only the flag says the wind is gone.
     ExpectSeen(*probe, {12.5f, 40.0f, 98.0f, 7.25f, 90.5f, false, false});

@@ -13,6 +13,7 @@
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/guidance/SwathingFixture.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/WaitFor.h"
 #include "ui/CKeyProcess.h"
 #include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
@@ -64,9 +65,16 @@ protected:
         ShowAircraftAt(At(0.0, 0.0));
         map->UpdateCamera();
         if (RunsDrawThread()) {
-            // The first paint makes the off-screen bitmap the frames are drawn into.
+            // The first paint makes the off-screen bitmap the frames are drawn into; the first
+            // frame after it grows the coverage selection for the document's strips and draws
+            // nothing, so the tests' own requests draw.
             map->Invalidate(false);
             map->UpdateWindow();
+            const int begun = map->GetFramesBegun();
+            ASSERT_TRUE(WaitFor([&] {
+                map->RequestRedraw();
+                return map->GetFramesBegun() > begun && map->GetDrawState() != DRAW_RENDERING;
+            }));
         } else {
             // The test alone runs the camera.
             map->StopDrawThread();

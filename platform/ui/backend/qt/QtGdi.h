@@ -136,6 +136,17 @@ struct DeviceContext {
     std::vector<DcState> saved;
     CDC* attached = nullptr;
     std::unique_ptr<CDC> standIn;
+    // A memory context keeps one painter open on its bitmap between primitives: opening a
+    // painter costs more than drawing a small shape. It is ended before the bitmap changes, the
+    // context goes, or the pixels are written directly. The thread that owns the context's
+    // drawing uses it; the draw-state handshake orders the map's two threads.
+    std::unique_ptr<QPainter> painter;
+    QImage* painterTarget = nullptr;
+    QRegion painterClip;
+    QPoint painterOffset;
+    int painterRop = -1;
+    void EndPainter();
+    ~DeviceContext() { EndPainter(); }
 
     QImage* Target() { return memory ? (bitmap ? &bitmap->image : nullptr) : (surface ? &surface->image : nullptr); }
     QRegion Clip();                          // in target device coordinates
@@ -149,12 +160,17 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc);
 class DcPainter {
 public:
     explicit DcPainter(DeviceContext* dc);
+    ~DcPainter();
+    DcPainter(const DcPainter&) = delete;
+    DcPainter& operator=(const DcPainter&) = delete;
     bool ok() const { return m_ok; }
-    QPainter& p() { return m_painter; }
-    QPainter* operator->() { return &m_painter; }
+    QPainter& p() { return *m_active; }
+    QPainter* operator->() { return m_active; }
 
 private:
     QPainter m_painter;
+    QPainter* m_active = &m_painter;
+    bool m_kept = false;  // the context's own painter: its state is put back after the primitive
     bool m_ok = false;
 };
 

@@ -119,6 +119,9 @@ void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour
     if (dc->state.rop2 == R2_COPYPEN && clip.rectCount() == 1) {
         QRect box = clip.boundingRect();
         QRgb value = ToQColor(colour).rgba();
+        // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+        if (dc->painter && !img->isDetached())
+            dc->EndPainter();
         uchar* bits = img->bits();
         qsizetype stride = img->bytesPerLine();
         for (const QPoint& p : pixels) {
@@ -223,6 +226,36 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
     return reinterpret_cast<HDC>(raw);
 }
 
+namespace {
+
+void ApplyRop(QPainter& painter, int rop2)
+{
+    switch (rop2) {
+    case R2_XORPEN:
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case R2_NOT:
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    default:
+        // Copy pen: everything we draw is opaque, so source-over is a copy.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        break;
+    }
+}
+
+}  // namespace
+
+void DeviceContext::EndPainter()
+{
+    if (painter) {
+        painter->end();
+        painter.reset();
+    }
+    painterTarget = nullptr;
+    painterRop = -1;
+}
+
 DcPainter::DcPainter(DeviceContext* dc)
 {
     if (!dc)
@@ -233,22 +266,55 @@ DcPainter::DcPainter(DeviceContext* dc)
     QRegion clip = dc->Clip();
     if (clip.isEmpty())
         return;
+    const QPoint offset = dc->origin + dc->state.viewport;
+    if (dc->memory) {
+        if (dc->painter && dc->painterTarget != target)
+            dc->EndPainter();
+        if (!dc->painter) {
+            dc->painter = std::make_unique<QPainter>();
+            if (!dc->painter->begin(target)) {
+                dc->painter.reset();
+                return;
+            }
+            dc->painter->setRenderHint(QPainter::Antialiasing, false);
+            dc->painterTarget = target;
+            dc->painterClip = QRegion();
+            dc->painterOffset = QPoint();
+            dc->painterRop = -1;
+        }
+        QPainter& p = *dc->painter;
+        if (dc->painterRop < 0 || dc->painterClip != clip) {
+            p.setClipRegion(clip);
+            dc->painterClip = clip;
+        }
+        if (dc->painterRop < 0 || dc->painterOffset != offset) {
+            p.resetTransform();
+            p.translate(offset);
+            dc->painterOffset = offset;
+        }
+        if (dc->painterRop != dc->state.rop2) {
+            ApplyRop(p, dc->state.rop2);
+            dc->painterRop = dc->state.rop2;
+        }
+        p.save();
+        m_active = &p;
+        m_kept = true;
+        m_ok = true;
+        return;
+    }
     if (!m_painter.begin(target))
         return;
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setClipRegion(clip);
-    m_painter.translate(dc->origin + dc->state.viewport);
-    switch (dc->state.rop2) {
-    case R2_XORPEN:
-        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        break;
-    case R2_NOT:
-        m_painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        break;
-    default:
-        break;  // copy pen: everything we draw is opaque, so source-over is a copy
-    }
+    m_painter.translate(offset);
+    ApplyRop(m_painter, dc->state.rop2);
     m_ok = true;
+}
+
+DcPainter::~DcPainter()
+{
+    if (m_kept)
+        m_active->restore();
 }
 
 }  // namespace plat::qt
@@ -357,6 +423,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
         HGDIOBJ old = reinterpret_cast<HGDIOBJ>(dc->bitmap.get());
         if (dc->bitmap && dc->bitmap->selectedIn == dc)
             dc->bitmap->selectedIn = nullptr;
+        dc->EndPainter();
         dc->bitmap = b;
         if (!b->stock)
             b->selectedIn = dc;
@@ -783,6 +850,8 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
     QPoint d = dc->ToDevice(x, y);
     if (!dc->Clip().contains(d))
         return CLR_INVALID;
+    if (dc->painter && !dc->Target()->isDetached())
+        dc->EndPainter();
     dc->Target()->setPixel(d, ToQColor(colour).rgb());
     return colour & 0x00FFFFFF;
 }

@@ -1,0 +1,285 @@
+// The map's furniture: the grid spacing and its first lines, the scale bar's round values, the
+// distance labels, the aircraft's two shapes, the tracking link's ages, the weather line's
+// one-time marks, and whole frames by day and by night saved and looked at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "app/UnitSettings.h"
+#include "devices/SWeather.h"
+#include "logging/SLogOut.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/support/EnglishTexts.h"
+#include "tests/support/SavedWindow.h"
+#include "tests/support/WaitFor.h"
+#include "tests/view/CameraFixture.h"
+#include "view/DayNight.h"
+
+namespace {
+
+constexpr double kDegreesPerMetre = 8.999298684653504e-6;
+
+TEST(MapGrid, SpacingIsThePowerOfTwoStepBelowAThirdOfTheDiagonalAndNotBelowTenMetres)
+{
+    const struct {
+        double diagonal;
+        double spacing;
+    } cases[] = {
+        {5.0, 8.0 / (1 << 17)},     {29.9, 8.0 / (1 << 17)},  {100.0, 8.0 / (1 << 15)},
+        {1000.0, 8.0 / (1 << 12)},  {20000.0, 8.0 / (1 << 8)}, {1.0e6, 2.0},
+        {1.0e8, 8.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(CVelmoraView::ComputeGridSpacing(c.diagonal), c.spacing) << c.diagonal;
+    // Under 30 m of diagonal: the first step not above 10 m, the one above it is 13.6 m.
+    const double finest = CVelmoraView::ComputeGridSpacing(20.0) / kDegreesPerMetre;
+    EXPECT_LE(finest, 10.0);
+    EXPECT_NEAR(2.0 * finest, 13.56, 0.01);
+}
+
+TEST(MapGrid, FirstLinesAreAtOrAboveTheSouthAndWestEdgesOnBothSidesOfZero)
+{
+    const struct {
+        double edge;
+        double spacing;
+        double first;
+    } cases[] = {
+        {1.3, 0.5, 1.5},   {-1.3, 0.5, -1.0}, {2.0, 0.5, 2.0},       {-2.0, 0.5, -2.0},
+        {-0.0001, 0.25, 0.0}, {0.0001, 0.25, 0.25}, {-111.93, 0.0625, -111.875},
+    };
+    for (const auto& c : cases) {
+        const double first = CVelmoraView::FirstGridLine(c.edge, c.spacing);
+        EXPECT_DOUBLE_EQ(first, c.first) << c.edge;
+        EXPECT_GE(first, c.edge);
+        EXPECT_LT(first - c.spacing, c.edge);
+    }
+}
+
+TEST(MapScaleBar, ValuesAreRoundInEachUnitSystem)
+{
+    const struct {
+        int system;
+        double metres;
+        int value;
+        int unitText;
+    } cases[] = {
+        {UNITS_METRIC, 4.9, 0, 0},      {UNITS_METRIC, 5.0, 5, 1081},     {UNITS_METRIC, 73.0, 50, 1081},
+        {UNITS_METRIC, 999.0, 500, 1081}, {UNITS_METRIC, 1500.0, 1, 1084}, {UNITS_METRIC, 37000.0, 30, 1085},
+        {UNITS_US, 100.0, 300, 1051},   {UNITS_US, 1828.0, 5000, 1051},   {UNITS_US, 2000.0, 1, 1054},
+        {UNITS_US, 9000.0, 5, 1055},    {UNITS_NAUTICAL, 2000.0, 6000, 1051}, {UNITS_NAUTICAL, 5000.0, 2, 1059},
+        {UNITS_NAUTICAL, 3000.0, 1, 1058},
+    };
+    for (const auto& c : cases) {
+        const auto bar = CVelmoraView::ComputeScaleBar(c.metres, c.system);
+        EXPECT_EQ(bar.value, c.value) << c.system << " " << c.metres;
+        if (c.value)
+            EXPECT_EQ(bar.unitText, c.unitText) << c.system << " " << c.metres;
+    }
+    // Across every scale: a whole multiple of one of the steps, never longer than the ground.
+    for (int system : {UNITS_US, UNITS_NAUTICAL, UNITS_METRIC}) {
+        for (double metres = 5.0; metres < 2.0e6; metres *= 1.07) {
+            const auto bar = CVelmoraView::ComputeScaleBar(metres, system);
+            ASSERT_GT(bar.value, 0) << metres;
+            EXPECT_LE(bar.value, metres * bar.factor + 1e-9) << system << " " << metres;
+            const bool round = bar.value % 1000 == 0 || bar.value % 500 == 0 || bar.value % 100 == 0 ||
+                               bar.value % 50 == 0 || bar.value % 10 == 0 || bar.value % 5 == 0 || bar.value < 5;
+            EXPECT_TRUE(round) << bar.value;
+            const int step = bar.value >= 1000 ? 1000 : bar.value >= 500 ? 500 : bar.value >= 100 ? 100
+                           : bar.value >= 50 ? 50 : bar.value >= 10 ? 10 : bar.value >= 5 ? 5 : 1;
+            EXPECT_LT(metres * bar.factor, bar.value + 2.0 * step) << "the largest multiple " << metres;
+        }
+    }
+}
+
+class MapLabels : public ::testing::Test {
+protected:
+    void SetUp() override { UseEnglishTexts(); }
+};
+
+TEST_F(MapLabels, DistanceLabelsByUnit)
+{
+    const struct {
+        int unit;
+        double metres;
+        const char* text;
+    } cases[] = {
+        {UNITS_METRIC, 600.0, " 600 m"},  {UNITS_METRIC, 4500.0, " 4.5 km"}, {UNITS_US, 300.0, " 984 ft"},
+        {UNITS_US, 5000.0, " 3.1 mi"},    {UNITS_NAUTICAL, 3000.0, " 1.6 nm"}, {UNITS_NAUTICAL, 1000.0, "3281 ft"},
+        {UNITS_METRIC, 0.7, ""},          {UNITS_US, 0.2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVelmoraView::DistanceLabelText(c.metres, c.unit), c.text) << c.metres;
+}
+
+TEST(MapAircraft, TheArrowheadStandsInBelowAnEighthPerCentOfTheScale)
+{
+    const struct {
+        double swath;
+        double scale;
+        bool arrowhead;
+    } cases[] = {
+        {2.5, 2000.0, false}, {2.49, 2000.0, true}, {20.0, 2000.0, false}, {20.0, 16001.0, true}, {20.0, 0.0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVelmoraView::UsesArrowhead(c.swath, c.scale), c.arrowhead) << c.swath << " " << c.scale;
+}
+
+TEST(MapLink, TheLinkPictureFollowsTheTimeSinceTheModemsLastData)
+{
+    const struct {
+        uint32_t ms;
+        CVelmoraView::LinkState state;
+    } cases[] = {
+        {0, CVelmoraView::LINK_GOOD},         {299999, CVelmoraView::LINK_GOOD}, {300000, CVelmoraView::LINK_WAITING},
+        {899999, CVelmoraView::LINK_WAITING}, {900000, CVelmoraView::LINK_LOST}, {0xFFFFFFFFu, CVelmoraView::LINK_LOST},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVelmoraView::LinkStateForAge(c.ms), c.state) << c.ms;
+}
+
+// The weather source, with the wind flag the probe would set.
+class GivenWeather : public SWeather {
+public:
+    void SetWindValid(bool valid) { m_windValid = valid ? 1 : 0; }
+};
+
+class WeatherLine : public MapLabels {
+protected:
+    void SetUp() override
+    {
+        MapLabels::SetUp();
+        m_source = theApp.m_weatherDevice.exchange(&weather);
+        m_speedUnit = g_Units.Speed.load();
+    }
+    void TearDown() override
+    {
+        theApp.m_weatherDevice = m_source;
+        g_Units.Speed = m_speedUnit.load();
+        SLogOut::s_weatherLogged = false;
+        SLogOut::s_windLogged = false;
+    }
+    GivenWeather weather;
+    CVelmoraView view;
+
+private:
+    SWeather* m_source = nullptr;
+    std::atomic<int> m_speedUnit{0};
+};
+
+TEST_F(WeatherLine, TheWindOrTheMissingDataAndTheLoggersMarksOnce)
+{
+    weather.SetWindSpeed(5.0f);
+    weather.SetWindDirection(269.6f);
+    const struct {
+        bool wind;
+        int speedUnit;
+        float temperature;
+        bool weatherLogged;
+        bool windLogged;
+        const char* text;
+        const char* next;  // the next frame's line, without the marks
+        int entry;
+    } cases[] = {
+        {true, UNITS_METRIC, 20.0f, false, false, "Wind 18 KPH from 270 deg", "Wind 18 KPH from 270 deg", 33},
+        {true, UNITS_US, 20.0f, false, false, "Wind 11 MPH from 270 deg", "Wind 11 MPH from 270 deg", 33},
+        {true, UNITS_NAUTICAL, 20.0f, true, true, "Wind 10 Kts from 270 deg E W", "Wind 10 Kts from 270 deg", 33},
+        {false, UNITS_US, 20.0f, false, true, "No Wind Data W", "No Wind Data", 9},
+        {false, UNITS_US, -120.0f, true, false, "No Weather Data E", "No Weather Data", 9},
+    };
+    for (const auto& c : cases) {
+        weather.SetWindValid(c.wind);
+        weather.SetTemperature(c.temperature);
+        g_Units.Speed = c.speedUnit;
+        SLogOut::s_weatherLogged = c.weatherLogged;
+        SLogOut::s_windLogged = c.windLogged;
+        int entry = 0;
+        EXPECT_EQ(view.WeatherLineText(entry), c.text);
+        EXPECT_EQ(entry, c.entry);
+        EXPECT_EQ(view.WeatherLineText(entry), c.next);
+    }
+}
+
+// Whole frames drawn by the draw thread into the view, saved and looked at.
+class MapFrames : public CameraFixture {
+protected:
+    bool RunsDrawThread() const override { return true; }
+
+    void SetUp() override
+    {
+        CameraFixture::SetUp();
+        m_source = theApp.m_weatherDevice.exchange(&weather);
+        m_units = g_Units.UnitSystem.load();
+    }
+    void TearDown() override
+    {
+        if (map && map->IsDrawThreadRunning())
+            map->StopDrawThread();
+        theApp.m_weatherDevice = m_source;
+        g_Units.UnitSystem = m_units.load();
+        doc.DisplayMode = 0;
+        CameraFixture::TearDown();
+    }
+
+    // A complete frame drawn and copied to the window.
+    bool NextFrame()
+    {
+        const int completed = map->GetFramesCompleted();
+        const int copies = map->GetPaintCopies();
+        return WaitFor([&] {
+            map->RequestRedraw();
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            return map->GetFramesCompleted() > completed && map->GetPaintCopies() > copies;
+        });
+    }
+
+    GivenWeather weather;
+
+private:
+    SWeather* m_source = nullptr;
+    std::atomic<int> m_units{0};
+};
+
+TEST_F(MapFrames, DayAndNightFramesShowTheFurniture)
+{
+    weather.SetWindValid(true);
+    weather.SetWindSpeed(6.0f);
+    weather.SetWindDirection(225.0f);
+    g_Units.UnitSystem = UNITS_METRIC;
+    map->m_course = 30.0f;
+    map->SetMapScale(4000.0);
+    doc.SetLastFixPosition(map->GetAircraftPosition());
+    const struct {
+        int mode;
+        const char* name;
+    } cases[] = {{0, "map_frame_day"}, {1, "map_frame_night"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DisplayMode = c.mode;
+        ASSERT_TRUE(NextFrame());
+        ASSERT_TRUE(NextFrame()) << "a frame drawn wholly in this scheme";
+        SavedWindow shot(map->m_hWnd, c.name);
+        ASSERT_TRUE(shot.ok());
+        const RECT mapRect = map->GetMapRect();
+        const COLORREF ground = PickDayNightEntry(MapPalette, 2);
+        EXPECT_EQ(shot.At(mapRect.right - 5, mapRect.top + 5), ground);
+        // The compass's north arrow at its anchor, the grid, the scale bar and the aircraft.
+        const RECT compass{mapRect.left + 5, mapRect.top + 15, mapRect.left + 55, mapRect.top + 65};
+        EXPECT_GT(shot.Count(compass, PickDayNightEntry(MapPalette, 31)), 20);
+        EXPECT_GT(shot.Count(compass, PickDayNightEntry(MapPalette, 33)), 5) << "the wind arrow";
+        EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 12)), 20) << "grid marks";
+        const RECT bar{mapRect.left + 25, mapRect.bottom - 40, mapRect.right, mapRect.bottom - 10};
+        EXPECT_GT(shot.Count(bar, PickDayNightEntry(MapPalette, 35)), 40) << "the scale bar";
+        const POINT aircraft = Screen(map->GetAircraftPosition());
+        const RECT around{aircraft.x - 15, aircraft.y - 15, aircraft.x + 15, aircraft.y + 15};
+        EXPECT_GT(shot.Count(around, PickDayNightEntry(MapPalette, 20)), 20) << "the aircraft";
+        // The status pictures: the fix picture beside the differential one.
+        const RECT status{mapRect.right - 95, mapRect.bottom - 90, mapRect.right - 35, mapRect.bottom - 50};
+        EXPECT_LT(shot.Count(status, ground), (status.right - status.left) * (status.bottom - status.top));
+    }
+}
+
+}  // namespace
