@@ -232,8 +232,9 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     FormatMapFields();
     if (!ContinueRendering())
         return false;
-    // The map-name, coordinates and mode boxes, the double-spray and trim-limit warnings and
-    // the timed message come here as their layers land.
+    // The map-name, coordinates and mode boxes and the double-spray and trim-limit warnings
+    // come here as their layers land.
+    DrawStatusMessage(&dc);
     DrawLinkBitmap(&dc);
     DrawModemBitmap(&dc);
     DrawDriveBitmap(&dc);
