@@ -219,25 +219,6 @@ std::string Rv2ControllerPeer::GarbledFrameOf(const RV2Message& message)
     return FrameOf(m);
 }
 
-Rv2LineSettings Rv2ControllerPeer::PortSettings() const
-{
-    termios2 t{};
-    if (ioctl(m_pty.Master(), TCGETS2, &t) != 0)
-        return {};
-    Rv2LineSettings s;
-    s.baud = t.c_ospeed;
-    switch (t.c_cflag & CSIZE) {
-    case CS5: s.dataBits = 5; break;
-    case CS6: s.dataBits = 6; break;
-    case CS7: s.dataBits = 7; break;
-    default: s.dataBits = 8; break;
-    }
-    s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
-    s.parity = (t.c_cflag & PARENB) != 0;
-    s.handshake = (t.c_cflag & CRTSCTS) != 0;
-    return s;
-}
-
 // Under the lock.
 void Rv2ControllerPeer::Answer(const Rv2Frame& frame)
 {
@@ -277,7 +258,7 @@ void Rv2ControllerPeer::OnBytes(const uint8_t* bytes, size_t count)
         std::copy(frame.bytes.begin() + kPrefixSize, frame.bytes.begin() + kPrefixSize + RV2Message::kSize,
                   frame.message.Bytes());
         frame.whole = frame.bytes.compare(kFrameSize - 2, 2, CFlowControl::kRv2LineEnd) == 0;
-        frame.line = PortSettings();
+        frame.line = ReadLineSettings(m_pty);
         Answer(frame);
         m_frames.push_back(std::move(frame));
     }

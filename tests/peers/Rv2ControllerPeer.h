@@ -2,8 +2,8 @@
 // A second-generation flow controller on a pseudo-terminal, for tests of the frame link. For its
 // life COM1 is this peer. A thread reads the 15-byte frames the driver sends ("$rv2,", the
 // 8-byte message, CR LF), each recorded with the line settings the port had at its arrival, and
-// answers what came at the controller's settings (38400 baud, 8 data bits, 2 stop bits, no
-// parity): a class-6 command with its class-7 acknowledgement (identifier + 0x0E, byte 2 = 1,
+// answers what came at the controller's settings (38400 baud, 8 data bits, no parity, 2 stop
+// bits): a class-6 command with its class-7 acknowledgement (identifier + 0x0E, byte 2 = 1,
 // byte 3 the command's channel or sub-code; the start-up pattern's acknowledgement returns its
 // six bytes), a class-5 request with the class-4 reply scripted for it (none: no answer).
 //
@@ -27,25 +27,16 @@
 #include "flow/RV2Message.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/PtyPair.h"
+#include "tests/peers/StreamPeer.h"
 #include "tests/peers/WakeEvent.h"
 
 namespace peers {
-
-// The port's line settings, as the pseudo-terminal reports them.
-struct Rv2LineSettings {
-    uint32_t baud = 0;
-    int dataBits = 0;
-    int stopBits = 0;
-    bool parity = false;
-    bool handshake = false;
-    bool operator==(const Rv2LineSettings&) const = default;
-};
 
 struct Rv2Frame {
     std::string bytes;       // the frame as read, 15 bytes
     RV2Message message;      // its bytes 5 to 12
     bool whole = false;      // ends in CR LF
-    Rv2LineSettings line;    // the settings at its arrival
+    LineSettings line;       // the settings at its arrival
 };
 
 // What is wrong with a garbled frame the controller sends.
@@ -61,7 +52,7 @@ enum class Rv2Garble {
 class Rv2ControllerPeer {
 public:
     // The controller's own line: what it understands.
-    static constexpr Rv2LineSettings kControllerLine{38400, 8, 2, false, false};
+    static constexpr LineSettings kControllerLine{38400, 8, 'N', 2};
 
     explicit Rv2ControllerPeer(int port = 1);
     Rv2ControllerPeer(const Rv2ControllerPeer&) = delete;
@@ -107,7 +98,6 @@ private:
     void Answer(const Rv2Frame& frame);
     std::string GarbledFrameOf(const RV2Message& message);
     void WriteOutbox();
-    Rv2LineSettings PortSettings() const;
 
     PtyPair m_pty;
     ComMapping m_com;
