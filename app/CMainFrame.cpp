@@ -244,8 +244,10 @@ void CMainFrame::OnHideToolBar()
     ShowControlBar(&m_wndToolBar, false, false);
     g_KeyProcess.SetZoomMode(false);
     RefreshMapView();
-    if (g_pView)
+    if (g_pView) {
         g_pView->OnViewReactivated();
+        g_pView->EnableZoomControl(true);
+    }
 }
 
 void CMainFrame::OnMapDisplayMode(int mode)

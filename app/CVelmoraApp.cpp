@@ -13,7 +13,9 @@
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
+#include "guidance/CJob.h"
 #include "platform/kernel/CMutex.h"
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/NetworkIdentity.h"
@@ -116,6 +118,10 @@ bool CVelmoraApp::InitInstance()
     }
 
     MakeFolderTree(kDataFolder);
+    // What writes killed before their rename left behind goes before anything is written.
+    for (const std::string& folder : {std::string(kDataFolder), m_programFolder})
+        plat::RemoveLeftoverTemporaries(folder);
+    CJob::RemoveSaveLeftovers(kDataFolder);
     PrepareTelemetryIdentity();
     FindTransferFolder();
     m_hardwareAddress = plat::ReadHardwareAddress();
@@ -136,6 +142,10 @@ bool CVelmoraApp::InitInstance()
     LoadLanguageTables();
 
     m_pStartSky = new DStartSky(nullptr);
+    if (const std::string notice = DamagedProfileNotice(); !notice.empty()) {
+        ShowStartupStatus(notice);
+        OutputDebugString(notice + "\n");
+    }
 
     // A close from outside (the screen's close button, a signal) during the prompts ends them:
     // the start goes on as one the pilot declined, and closes through the normal shut-down.

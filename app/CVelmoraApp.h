@@ -165,10 +165,16 @@ public:
     // "INI_Version" 4 and the title text as "App_Version").
     void LoadSaveApplicationSection(int mode);
     // Points the profile at Ornwell.ini, restoring it from the program folder's
-    // OrnwellBackup.ini when it is missing; the profile state tells which.
+    // OrnwellBackup.ini when it is missing or holds none of the program's settings; the profile
+    // state tells whether settings are there after.
     void RestoreIniFromBackup();
-    // Copies Ornwell.ini over that backup, as every exit does.
+    // Copies Ornwell.ini over that backup, as every exit does, unless the start found it
+    // damaged and could not restore it.
     void SaveIniBackup();
+    // Whether a settings file holds a key in one of the program's sections.
+    static bool HoldsProgramSettings(const std::string& file);
+    // What the pilot is told at the start about a damaged Ornwell.ini; empty when it was not.
+    std::string DamagedProfileNotice() const;
     // Ornwell2.ini: the differential source, input mode, pilot name and controller family.
     void LoadOrnwell2Settings();
     void SaveOrnwell2Settings();
@@ -184,8 +190,10 @@ public:
     // The language's message file in the program folder.
     std::string GetLanguageFilePath(const std::string& language) const;
 
-    // Whether Ornwell.ini was there at start (2) or is still missing after the restore (0).
+    // Whether Ornwell.ini held settings at start (2) or still holds none after the restore (0).
     int m_profileState = 2;
+    // The start found Ornwell.ini there but holding none of the program's settings.
+    bool m_profileDamaged = false;
     // "C:\Corvane\Data\Ornwell.ini" once the start-up made it the profile.
     std::string m_profileFile;
     // The folder of the program file, its current directory after start-up (Windows form).

@@ -1,5 +1,6 @@
 // The application's configuration files: Ornwell.ini and its backup, Ornwell2.ini, OrnwellHQ.ini
 // and the [Application] section, and the device master configuration's defaults.
+#include <cstdlib>
 #include <string>
 
 #include "app/CVelmoraApp.h"
@@ -58,10 +59,29 @@ constexpr HqDefault kHqNewFile[] = {
 
 constexpr const char* kConnectionNames[] = {"CEL", "SAT", "AUTO"};
 
+// A key's value in a new file: what a file without the key (or one that cannot be read) gives.
+const char* HqDefaultOf(const char* key)
+{
+    for (const HqDefault& row : kHqNewFile)
+        if (plat::EqualNoCase(row.key, key))
+            return row.value;
+    return "";
+}
+
+std::string ReadHqText(const char* key, const std::string& file)
+{
+    return GetPrivateProfileString(kHqSection, key, HqDefaultOf(key), file, kTextBuffer);
+}
+
+int32_t ReadHqInt(const char* key, const std::string& file)
+{
+    return GetPrivateProfileInt(kHqSection, key, std::atoi(HqDefaultOf(key)), file);
+}
+
 // An ON/OFF flag: an unknown text keeps the value.
 void ReadOnOff(const char* key, uint8_t& flag, const std::string& file)
 {
-    const std::string text = GetPrivateProfileString(kHqSection, key, "OFF", file, kTextBuffer);
+    const std::string text = ReadHqText(key, file);
     if (plat::EqualNoCase(text, "ON"))
         flag = 1;
     else if (plat::EqualNoCase(text, "OFF"))
@@ -106,19 +126,50 @@ void CVelmoraApp::LoadSaveApplicationSection(int mode)
     m_auxPortDevice = auxPort;
 }
 
+bool CVelmoraApp::HoldsProgramSettings(const std::string& file)
+{
+    // The sections every saved profile has; a file with none of their keys (empty, binary,
+    // zeroed by a power cut, cut short, its line ends lost) holds no settings of the pilot.
+    static constexpr const char* kSections[] = {"Application", "SwathDoc", "Units", "PWX", "SwathView", "Pattern",
+                                                "ParPort IO"};
+    for (const char* section : kSections)
+        if (!GetPrivateProfileKeyNames(section, file).empty())
+            return true;
+    return false;
+}
+
 void CVelmoraApp::RestoreIniFromBackup()
 {
     m_profileState = 2;
+    m_profileDamaged = false;
     m_profileFile = DataFile("Ornwell.ini");
-    if (FileExists(m_profileFile))
-        return;
-    CopyFile(BackupFile(m_programFolder), m_profileFile, true);
-    if (!FileExists(m_profileFile))
+    if (FileExists(m_profileFile)) {
+        if (HoldsProgramSettings(m_profileFile))
+            return;
+        m_profileDamaged = true;
+    }
+    const std::string backup = BackupFile(m_programFolder);
+    if (HoldsProgramSettings(backup))
+        CopyFile(backup, m_profileFile, false);
+    else if (!m_profileDamaged)
+        CopyFile(backup, m_profileFile, true);
+    if (!HoldsProgramSettings(m_profileFile))
         m_profileState = 0;
+}
+
+std::string CVelmoraApp::DamagedProfileNotice() const
+{
+    if (!m_profileDamaged)
+        return {};
+    return m_profileState == 2 ? "Ornwell.ini was damaged: settings restored from OrnwellBackup.ini"
+                               : "Ornwell.ini was damaged and no backup holds settings: defaults used";
 }
 
 void CVelmoraApp::SaveIniBackup()
 {
+    // Defaults read from a damaged profile are not the pilot's settings: the backup keeps them.
+    if (m_profileDamaged && m_profileState != 2)
+        return;
     CopyFile(DataFile("Ornwell.ini"), BackupFile(m_programFolder), false);
 }
 
@@ -167,22 +218,22 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
     }
     HqSettings& hq = g_HqSettings;
     if (mode == 1) {
-        hq.HQStatus = GetPrivateProfileInt(kHqSection, "HQStatus", 0, file);
-        const std::string connection = GetPrivateProfileString(kHqSection, "HQConnection", "", file, kTextBuffer);
+        hq.HQStatus = ReadHqInt("HQStatus", file);
+        const std::string connection = ReadHqText("HQConnection", file);
         for (int i = 0; i < 3; ++i)
             if (plat::EqualNoCase(connection, kConnectionNames[i]))
                 hq.HQConnection = i;
-        hq.m_identity = GetPrivateProfileString(kHqSection, "IMEI", "", file, kTextBuffer);
-        hq.m_serverAddress = GetPrivateProfileString(kHqSection, "HQIP", "", file, kTextBuffer);
-        hq.m_serverPort = GetPrivateProfileString(kHqSection, "HQPort", "", file, kTextBuffer);
-        hq.AerialMsgRate = GetPrivateProfileInt(kHqSection, "AerialMsgRate", 5, file);
-        hq.JobMsgRate = GetPrivateProfileInt(kHqSection, "JobMsgRate", 30, file);
-        hq.IPJobMsgRate = GetPrivateProfileInt(kHqSection, "IPJobMsgRate", 60, file);
+        hq.m_identity = ReadHqText("IMEI", file);
+        hq.m_serverAddress = ReadHqText("HQIP", file);
+        hq.m_serverPort = ReadHqText("HQPort", file);
+        hq.AerialMsgRate = ReadHqInt("AerialMsgRate", file);
+        hq.JobMsgRate = ReadHqInt("JobMsgRate", file);
+        hq.IPJobMsgRate = ReadHqInt("IPJobMsgRate", file);
         ReadOnOff("HQGSMsg", hq.HQGSMsg, file);
         ReadOnOff("HQAreaSprayedMsg", hq.HQAreaSprayedMsg, file);
         ReadOnOff("HQFlowMsg", hq.HQFlowMsg, file);
         ReadOnOff("HQWindMsg", hq.HQWindMsg, file);
-        m_modemByteTotal = GetPrivateProfileInt(kHqSection, "WTotModemBytes", 0, file);
+        m_modemByteTotal = ReadHqInt("WTotModemBytes", file);
         return;
     }
     const int connection = hq.HQConnection;

@@ -164,6 +164,7 @@ bool ReadPoint(int index, tagLOC3& point)
 CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(std::make_unique<SPMap>())
 {
     g_KeyProcess.SetZoomMode(false);
+    g_KeyProcess.ResetMode();
     ResetState();
 }
 
@@ -623,6 +624,18 @@ tagLOC2 CVelmoraDoc::GetTarget() const
     return m_target;
 }
 
+SPosGps CVelmoraDoc::GetMarkPosition() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_markPosition;
+}
+
+void CVelmoraDoc::SetMarkPosition(const SPosGps& fix)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_markPosition = fix;
+}
+
 std::string CVelmoraDoc::GetTargetName() const
 {
     std::lock_guard<std::mutex> lock(m_textLock);
@@ -865,7 +878,7 @@ bool CVelmoraDoc::CheckQuicktrackSwitch()
     if (type == m_rememberedPatternType || type != PT_QUICKTRACK_X)
         return true;
     m_rememberedPatternType = PT_QUICKTRACK_X;
-    g_KeyProcess.SetMode(0);
+    g_KeyProcess.ResetMode();
     g_Menus.GoToScreen(MENU_QTX_SETTINGS);
     return false;
 }

@@ -20,6 +20,7 @@
 
 #include "cv_util1/CKorMath.h"
 #include "foundation/LocTypes.h"
+#include "foundation/SPosGps.h"
 #include "guidance/CSpray.h"
 #include "platform/ui/CDocument.h"
 
@@ -164,6 +165,18 @@ public:
     std::atomic<bool> m_jobReportSent{false};
     std::atomic<bool> m_ipJobReportSent{false};
 
+    // The gate polygon number (1 to 99): the polygon the recorded boundary is closed into when
+    // the keypad's buffer rate is accepted; the gate-input page reads it too.
+    int GetPolygonNumberId() const { return m_polygonNumberId.load(); }
+    std::atomic<int> m_polygonNumberId{1};
+    // The fix the keypad's SAVE or MARK key took, which the mark or waypoint then typed is
+    // stored at.
+    SPosGps GetMarkPosition() const;
+    void SetMarkPosition(const SPosGps& fix);
+    // Set by the keypad's ABC in CLEAR PATTERN mode: the PATTERN key then no longer steps the
+    // pattern type, as while a pattern is active.
+    std::atomic<bool> m_patternKeyLock{false};
+
     // Whether polygon blocks carry their buffer kind and value; set on the advanced flow-control
     // page for the controllers that use buffers.
     bool IsPolygonBufferEnabled() const { return m_polygonBufferEnabled.load(); }
@@ -294,6 +307,7 @@ private:
     std::string m_currentLogFileName;
     std::string m_targetName;
     tagLOC2 m_target;
+    SPosGps m_markPosition;
     std::atomic<int> m_navMode{NAV_NONE};
 
     CTelemetryManager* m_pTelemetry = nullptr;

@@ -6,6 +6,7 @@
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -87,6 +88,47 @@ void CJob::UpdateBoundaryText() const
     const std::string text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30410), GetBoundaryPointCount()) +
                              plat::Format("  %.2lf %s", area, unit);
     g_pView->ShowStatusMessage(text, 0);
+}
+
+int CJob::CloseBoundary(int id, int type)
+{
+    if (id < 0 || m_boundary.empty())
+        return -1;
+    const SPolygon* polygon = CreatePolygon(id, type, m_boundary.data(), GetBoundaryPointCount(), "",
+                                            m_boundaryBufferValue, m_boundaryBufferKind, m_boundaryDry != 0);
+    ClearBoundaryPoints();
+    return polygon ? 0 : -1;
+}
+
+SPolygon* CJob::CreatePolygon(int id, int type, const tagLOC2* corners, int count, const std::string& name,
+                              double bufferValue, int bufferKind, bool dry)
+{
+    auto polygon = std::make_unique<SPolygon>();
+    polygon->SetId(id);
+    polygon->SetType(type);
+    polygon->SetName(name);
+    polygon->SetBufferValue(bufferValue);
+    polygon->SetBufferKind(bufferKind);
+    polygon->SetDry(dry);
+    polygon->SetInUse(true);
+    PolygonCorner* slots = polygon->AllocCorners(std::max(count, 0));
+    if (!slots)
+        return nullptr;
+    int used = 0;
+    for (int i = 0; i < count && corners; ++i) {
+        if (!IsUsableLoc(corners[i]))
+            continue;
+        slots[used].latitude = corners[i].latitude;
+        slots[used].longitude = corners[i].longitude;
+        ++used;
+    }
+    polygon->SetCornerCount(used);
+    polygon->UpdateGeometry();
+    polygon->ComputeArea();
+    SPolygon* made = polygon.get();
+    AddPolygon(std::move(polygon));
+    RecomputeArea();
+    return made;
 }
 
 void CJob::AddPolygon(std::unique_ptr<SPolygon> polygon)
@@ -220,6 +262,36 @@ int CJob::LoadJob(const char* folder, long n)
     return cut ? POLY_TOO_MANY_CORNERS : polygonResult;
 }
 
+namespace {
+
+std::atomic<CJob::SaveStepHook> g_saveStepHook{nullptr};
+
+}  // namespace
+
+void CJob::SetSaveStepHook(SaveStepHook hook)
+{
+    g_saveStepHook = hook;
+}
+
+void CJob::SaveStep(JobSaveStep step)
+{
+    if (const SaveStepHook hook = g_saveStepHook.load())
+        hook(step);
+}
+
+void CJob::RemoveSaveLeftovers(const std::string& folder)
+{
+    WIN32_FIND_DATA found;
+    const HANDLE find = FindFirstFile(JoinPath(folder, "*.$$$"), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            ::DeleteFile(JoinPath(folder, found.cFileName));
+    } while (FindNextFile(find, &found));
+    FindClose(find);
+}
+
 int CJob::SaveJob(const char* folder, const char* name)
 {
     std::string path = MakePath(folder, name);
@@ -238,7 +310,8 @@ int CJob::SaveJob(const char* folder, const char* name)
             polygon->WritePol(file);
         for (const auto& pattern : m_patterns)
             pattern->WritePat(file, true);
-        file.Flush();
+        // On the disk before it replaces anything, so a power cut never leaves a short job.
+        file.FlushToDisk();
         file.Close();
     } catch (const CFileException&) {
         // A half-written job never replaces the one on disk.
@@ -246,10 +319,17 @@ int CJob::SaveJob(const char* folder, const char* name)
         ::DeleteFile(temporary);
         return JOB_FILE_ERROR;
     }
-    // A first save has no old file to keep.
-    ::DeleteFile(backup);
-    ::MoveFile(path, backup);
-    ::MoveFile(temporary, path);
+    SaveStep(JobSaveStep::Written);
+    // The job file is there at every moment: the backup is a copy of the old file, and the new
+    // one replaces it in one rename. A first save has no old file to keep.
+    const bool hadOld = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    const bool backedUp = hadOld ? ::CopyFile(path, backup, false) : (::DeleteFile(backup), true);
+    SaveStep(JobSaveStep::BackedUp);
+    if (!backedUp || !::MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ::DeleteFile(temporary);
+        return JOB_FILE_ERROR;
+    }
+    SaveStep(JobSaveStep::Replaced);
     m_modified = false;
     return 0;
 }

@@ -3,6 +3,7 @@
 // and the boundary the pilot records by flying round the field. A job lives in one text file,
 // "%ld.job" of its number, in the data folder: a ".JOB" line, ".VERSION 2", then its ".POL" and
 // ".PAT" blocks.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,22 @@ public:
     double GetBoundaryArea() const { return m_boundaryArea; }  // hectares
     // The map's status line: the point count and the area so far, until replaced.
     void UpdateBoundaryText() const;
+    // The recorded boundary becomes the job's polygon of that id and type, with the recorder's
+    // buffer; the recorder is emptied. 0, or -1 for a negative id, no points or no polygon made.
+    int CloseBoundary(int id, int type);
+    // What the polygon closed from the recorded boundary gets: its buffer value, its buffer kind
+    // (PolygonBufferKind) and a flag that a buffer was asked for. The flag is kept but not
+    // handed on: the polygon's dry flag comes from the recorder's own, which stays 0.
+    void SetBoundaryBufferWidth(double value) { m_boundaryBufferValue = value; }
+    void SetBoundaryBufferKind(int kind) { m_boundaryBufferKind = kind; }
+    void SetBoundaryBufferFlag(bool flag) { m_boundaryBufferFlag = flag ? 1 : 0; }
+    double GetBoundaryBufferWidth() const { return m_boundaryBufferValue; }
+    int GetBoundaryBufferKind() const { return m_boundaryBufferKind; }
+    bool GetBoundaryBufferFlag() const { return m_boundaryBufferFlag != 0; }
+    // A new polygon in use of these values, with the usable corners in order, put into the job
+    // and the job's area worked out again; null when it could not be made.
+    SPolygon* CreatePolygon(int id, int type, const tagLOC2* corners, int count, const std::string& name,
+                            double bufferValue, int bufferKind, bool dry);
 
     // The job's polygons and patterns, each list ordered by id; one with the id of one held
     // replaces it. The draw thread reads them under the model lock.
@@ -79,6 +96,13 @@ public:
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
     // JOB_FILE_ERROR with the old file and its backup as they were.
     int SaveJob(const char* folder, const char* name);
+    // Test seam: the steps of a save, and a function called after each (a crash test ends the
+    // process there); null calls nothing.
+    enum class JobSaveStep { Written, BackedUp, Replaced };
+    using SaveStepHook = void (*)(JobSaveStep step);
+    static void SetSaveStepHook(SaveStepHook hook);
+    // Removes the temporaries of saves killed before their rename from a folder.
+    static void RemoveSaveLeftovers(const std::string& folder);
     double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
     {
         return NearestPolygonAhead(m_polygons, position, heading);
@@ -90,6 +114,8 @@ public:
     void SetModified(bool modified) { m_modified = modified; }
 
 private:
+    static void SaveStep(JobSaveStep step);
+
     PolygonList m_polygons;
     PatternList m_patterns;
     double m_area = 0.0;
@@ -101,4 +127,8 @@ private:
     int m_dryPolygonCount = 0;
     std::vector<tagLOC2> m_boundary;
     double m_boundaryArea = 0.0;
+    double m_boundaryBufferValue = 0.0;
+    int m_boundaryBufferKind = PBK_NONE;
+    uint8_t m_boundaryBufferFlag = 0;
+    uint8_t m_boundaryDry = 0;
 };

@@ -1,6 +1,10 @@
 #include "guidance/CMarks.h"
 
+#include "app/CVLMenus.h"
 #include "foundation/Geodesy.h"
+#include "foundation/SMsg.h"
+#include "platform/kernel/Format.h"
+#include "ui/DList.h"
 
 CMarks g_Marks;
 
@@ -34,4 +38,16 @@ int CMarks::StoreListEntry(int number, const SPosGps& fix)
 const CMarks::Entry* CMarks::GetEntry(int i) const
 {
     return i >= 0 && i < GetCount() ? &m_entries[i] : nullptr;
+}
+
+void CMarks::ShowMarkList()
+{
+    auto* list = new DList(nullptr);
+    if (!list->m_hWnd)
+        return;  // the page went with its window
+    list->SetTitle(g_MsgTable.Get(MSG_SVLDIALOG, 20401));
+    list->SetMessage(g_MsgTable.Get(MSG_SVLDIALOG, 20410));
+    for (const Entry& entry : m_entries)
+        list->InsertItem(-1, plat::Format("%4d  %-3s %-10s  %-10s", entry.number, "---", "--------", "--------"));
+    g_Menus.ShowAsScreen(list);
 }

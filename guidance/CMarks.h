@@ -30,6 +30,9 @@ public:
     void ClearList() { m_entries.clear(); }
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     const Entry* GetEntry(int i) const;
+    // The list screen of the marks: number, job and log of each, as far as they are known
+    // ("---" and "--------" where not). Nothing is shown when the list cannot be made.
+    void ShowMarkList();
 
     // The mark about to be stored: a word the keypad sets and the position it is taken at.
     uint32_t m_pendingMark = 0;

@@ -365,6 +365,8 @@ void SCorvaneLogFile::Close()
     m_lastFillShort = false;
     m_readFailed = false;
     m_againCount = 0;
+    m_inStep = true;
+    m_framesBegun = false;
 }
 
 int SCorvaneLogFile::ReadHeader()
@@ -398,6 +400,8 @@ int SCorvaneLogFile::ReadHeader()
     m_lastFillShort = false;
     m_readFailed = false;
     m_againCount = 0;
+    m_inStep = true;
+    m_framesBegun = false;
     return LFR_OK;
 }
 
@@ -429,16 +433,38 @@ int SCorvaneLogFile::ReadByte()
     return m_buffer[m_bufferIndex++];
 }
 
+namespace {
+
+// After damage a sync byte inside a record's data can start a false frame whose check byte
+// passes by chance (one time in 256) and that would swallow the records after it: until the
+// reader is in step again, a frame counts only with a type the format defines, of that type's
+// length where it has a fixed one.
+bool IsDefinedFrame(const uint8_t* frame)
+{
+    const FlightLogRecordLayout* layout = FlightLogRecord::FindLayout(frame[2]);
+    if (!layout)
+        return false;
+    const int dataSize = frame[1] - FlightLogRecord::kFrameHeaderSize;
+    return layout->variable ? dataSize >= layout->dataBytes : dataSize == layout->dataBytes;
+}
+
+}  // namespace
+
 bool SCorvaneLogFile::ReadFrame(uint8_t frame[kRecordBufferSize])
 {
     for (;;) {
         // Searching: skip to the next sync byte.
         int b;
-        do {
+        for (;;) {
             b = ReadByte();
             if (b < 0)
                 return false;
-        } while (b != FlightLogRecord::kSync);
+            if (b == FlightLogRecord::kSync)
+                break;
+            if (m_framesBegun)  // the header before the first frame is no gap
+                m_inStep = false;
+        }
+        m_framesBegun = true;
         frame[0] = FlightLogRecord::kSync;
         int taken = 1;
         bool whole = true;
@@ -456,10 +482,12 @@ bool SCorvaneLogFile::ReadFrame(uint8_t frame[kRecordBufferSize])
             if (taken == 2 && frame[1] >= FlightLogRecord::kMinFrameSize)
                 length = frame[1];
         }
-        if (whole && FlightLogRecord::IsGoodFrame(frame)) {
+        if (whole && FlightLogRecord::IsGoodFrame(frame) && (m_inStep || IsDefinedFrame(frame))) {
             std::memset(frame + length, 0, static_cast<size_t>(kRecordBufferSize - length));
+            m_inStep = true;
             return true;
         }
+        m_inStep = false;
         // Not a frame: a torn tail, a length below 5 or a wrong check byte. The search goes on
         // right after its sync byte, so a good frame among the bytes it claimed (the first
         // record of a session appended after a torn one) is still found.

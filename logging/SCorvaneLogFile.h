@@ -183,4 +183,7 @@ private:
     // Bytes of a rejected frame that are searched again, the next one on top.
     uint8_t m_again[kRecordBufferSize] = {};
     int m_againCount = 0;
+    // Each frame so far followed the one before it without a gap or a rejected frame.
+    bool m_inStep = true;
+    bool m_framesBegun = false;
 };

@@ -173,8 +173,11 @@ int SLogOut::WriteRecord(uint8_t type, const uint8_t* data, int length)
 
 int SLogOut::WriteBytes(const void* bytes, uint32_t count)
 {
+    // Each record goes to the operating system as it is written, so a crash of the program
+    // loses none; the periodic flush puts them on the disk against a power cut.
     try {
         m_file.Write(bytes, count);
+        m_file.Flush();
     } catch (const CFileException& e) {
         return OnFileError(e.m_cause);
     }
@@ -186,7 +189,7 @@ int SLogOut::FlushLocked()
     if (!m_file.IsOpen())
         return 0;
     try {
-        m_file.Flush();
+        m_file.FlushToDisk();
     } catch (const CFileException& e) {
         return OnFileError(e.m_cause);
     }
@@ -195,8 +198,7 @@ int SLogOut::FlushLocked()
 
 int SLogOut::OnFileError(int cause)
 {
-    // The records sit in the stream's buffer until it is flushed, so a full disk shows as often
-    // at a flush as at a write: both block logging the same way.
+    // A full disk shows at a write or at the disk flush: both block logging the same way.
     int result = FLR_WRITE_FAILED;
     if (cause == CFileException::diskFull) {
         m_status = FLR_BLOCKED;

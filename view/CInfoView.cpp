@@ -46,3 +46,10 @@ void CInfoView::SetCaptureStateText(int state)
         m_swathText = plat::Format("%s-%c", g_MsgTable.Get(MSG_INFO, 4001), static_cast<char>('A' + state - 1));
     }
 }
+
+void CInfoView::ShowKeypadSet(int set)
+{
+    m_keypadSet = set;
+    if (m_hWnd)
+        Invalidate();
+}

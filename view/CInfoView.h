@@ -38,10 +38,21 @@ public:
     void SetAreaText(const std::string& text) { m_areaText = text; }
     const std::string& GetAreaText() const { return m_areaText; }
 
+    // The panel's zoom keys of ZOOM PAN mode (display modes 1 to 9, zoom in and out, EXIT) in
+    // the day or the night set, in place of the information lines; hidden again by HideKeypad.
+    enum KeypadSet : int { KEYPAD_HIDDEN = 0, KEYPAD_DAY = 1, KEYPAD_NIGHT = 2 };
+    void ShowKeypadDay() { ShowKeypadSet(KEYPAD_DAY); }
+    void ShowKeypadNight() { ShowKeypadSet(KEYPAD_NIGHT); }
+    void HideKeypad() { ShowKeypadSet(KEYPAD_HIDDEN); }
+    int GetKeypadSet() const { return m_keypadSet; }
+
     // Set when the panel must refill all its controls at the next update.
     bool m_refresh = false;
 
 private:
+    void ShowKeypadSet(int set);
+
+    int m_keypadSet = KEYPAD_HIDDEN;
     std::string m_swathText;
     std::string m_promptText;
     std::string m_speedText;

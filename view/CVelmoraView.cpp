@@ -20,6 +20,7 @@
 #include "platform/ui/CRect.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "ui/CKeypadSup.h"
 #include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
@@ -34,6 +35,7 @@ ON_WM_CREATE()
 ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_TIMER()
+ON_WM_KEYDOWN()
 ON_MESSAGE(CVelmoraView::WM_MAPFRAME, OnMapFrame)
 END_MESSAGE_MAP()
 

@@ -46,6 +46,7 @@
 
 class CAltivexDev;
 class CDeviceRegistry;
+class CKeypadSup;
 class CWinThread;
 class SMsgBox;
 class SPattern;
@@ -107,6 +108,10 @@ public:
     int GetStatusMessageMs() const;
     // The status text while its time lasts, else empty.
     std::string GetShownStatusMessage() const;
+    // The map's layer of that text: centred and word-wrapped across the middle eight tenths of
+    // the map, below its centre, in dark blue; nothing once its time is over (the text is then
+    // emptied).
+    void DrawStatusMessage(CDC* dc);
 
     // Wakes the draw thread ("MapDraw"), unless a menu screen covers the map or redraws are
     // held. Any thread.
@@ -179,6 +184,20 @@ public:
     std::atomic<bool> m_showBoundaries{false};
     // Set by the keypad's return-to-mark sequence.
     std::atomic<bool> m_returnFlag{false};
+
+    // ---- Keypad ----
+    // The hardware keypad's router, made on first use; null before.
+    CKeypadSup* GetKeypadSup();
+    // The touch ZOOM PAN button (1122), disabled while ZOOM PAN mode is on.
+    static constexpr int kZoomPanButton = 1122;
+    void EnableZoomControl(bool enable);
+    bool IsZoomControlEnabled();
+    // Set by the A/B-from-polygon dialog while it is up: the arrows and ENTER and EXIT reach it.
+    std::atomic<bool> m_abFromPolygon{false};
+    // The A/B line of the pattern the keypad's swath choices are measured from.
+    std::atomic<int> m_currentABLine{0};
+    // The map scale as ZOOM PAN mode began, which leaving it may apply again.
+    std::atomic<double> m_zoomPanScale{0.0};
 
     // Telemetry: set once the document has created the TCP or the satellite channel, so the
     // device-attach thread creates each at most once; the tracking page clears them.
@@ -504,6 +523,8 @@ protected:
     int OnCreate(CREATESTRUCT* cs);
     void OnDestroy();
     void OnSize(uint32_t type, int cx, int cy);
+    // Keypad input: every key to the router; touch input takes no keys here.
+    void OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -557,6 +578,7 @@ private:
     bool m_laserStepStarted = false;
     uint32_t m_laserStepStart = 0;
     std::unique_ptr<SMsgBox> m_laserMessage;
+    std::unique_ptr<CKeypadSup> m_keypadSup;
 
     // The device-attach thread. The run flag is set before it starts, so a stop that comes
     // first is kept; the wake event ends its pause early.

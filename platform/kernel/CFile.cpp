@@ -220,6 +220,13 @@ void CFile::Flush()
         ThrowFromErrno(errno);
 }
 
+void CFile::FlushToDisk()
+{
+    Flush();
+    if (m_pStream && fsync(fileno(m_pStream)) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowFromErrno(errno);
+}
+
 void CFile::Close()
 {
     if (!m_pStream)

@@ -77,7 +77,12 @@ public:
     void SeekToBegin() { Seek(0, begin); }
     virtual uint64_t GetLength() const;
     virtual uint64_t GetPosition() const;
+    // Hands what the stream holds to the operating system (it survives the process, not a
+    // power cut).
     virtual void Flush();
+    // Flush, then waits until the file's data are on the disk (a device that cannot be synced,
+    // a pipe or a terminal, counts as done).
+    void FlushToDisk();
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();

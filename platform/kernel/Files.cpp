@@ -1,6 +1,7 @@
 #include "platform/kernel/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -301,6 +302,38 @@ bool MoveFile(const std::string& existing, const std::string& newFile)
     return true;
 }
 
+bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_t flags)
+{
+    const std::string source = plat::NativePath(existing);
+    const std::string target = plat::NativePath(newFile);
+    if (source.empty() || target.empty())
+        return false;
+    struct stat tst{};
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) || lstat(target.c_str(), &tst) != 0) {
+        if (!MoveFile(existing, newFile))
+            return false;
+    } else {
+        struct stat sst{};
+        if (lstat(source.c_str(), &sst) != 0)
+            return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+        if (S_ISDIR(tst.st_mode) || S_ISDIR(sst.st_mode) || !(tst.st_mode & S_IWUSR))
+            return plat::Fail(ERROR_ACCESS_DENIED);
+        if (rename(source.c_str(), target.c_str()) != 0) {
+            if (errno != EXDEV)
+                return plat::FailFromErrno(errno);
+            if (!CopyNative(source, target))
+                return false;
+            if (unlink(source.c_str()) != 0)
+                return plat::FailFromErrno(errno);
+        }
+    }
+    if (flags & MOVEFILE_WRITE_THROUGH) {
+        SyncFolder(ParentOf(target));
+        SyncFolder(ParentOf(source));
+    }
+    return true;
+}
+
 bool DeleteFile(const std::string& path)
 {
     const std::string native = plat::NativePath(path);
@@ -527,6 +560,43 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
     return ReplaceThroughTemporary(native, mode, existed, [&](int fd) {
         return WriteAll(fd, bytes.data(), bytes.size());
     });
+}
+
+int RemoveLeftoverTemporaries(const std::string& folder)
+{
+    const std::string native = NativePath(folder);
+    DIR* dir = native.empty() ? nullptr : opendir(native.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(dir)) {
+        // ".<name>.tmp<pid>-<n>", as TempBeside names them.
+        const std::string name = entry->d_name;
+        const size_t tmp = name.rfind(".tmp");
+        const size_t dash = name.rfind('-');
+        if (name.size() < 2 || name[0] != '.' || tmp == std::string::npos || tmp == 0 || dash == std::string::npos ||
+            dash < tmp + 5 || dash + 1 == name.size())
+            continue;
+        const std::string pidText = name.substr(tmp + 4, dash - tmp - 4);
+        const std::string counter = name.substr(dash + 1);
+        const auto digits = [](const std::string& t) {
+            return !t.empty() && t.size() < 10 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (!digits(pidText) || !digits(counter))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(pidText.c_str()));
+        if (pid == getpid() || (pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH)))
+            continue;  // its writer may still be at work
+        leftovers.push_back(native + "/" + name);
+    }
+    closedir(dir);
+    int removed = 0;
+    for (const std::string& path : leftovers) {
+        struct stat st{};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 void SetFreeSpaceSource(FreeSpaceSource source)

@@ -34,6 +34,13 @@ bool CopyFile(const std::string& existing, const std::string& newFile, bool fail
 // file systems by copy and delete. A change of case alone is a rename. A folder that holds the
 // current directory stays (ERROR_SHARING_VIOLATION).
 bool MoveFile(const std::string& existing, const std::string& newFile);
+constexpr uint32_t MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr uint32_t MOVEFILE_WRITE_THROUGH = 0x8;
+// MoveFile, except that with MOVEFILE_REPLACE_EXISTING an existing file is replaced in one step
+// (a reader sees the old file or the new one, never none); a folder or a read-only file as
+// target is refused (ERROR_ACCESS_DENIED). MOVEFILE_WRITE_THROUGH returns once the move is on
+// the disk.
+bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_t flags);
 bool DeleteFile(const std::string& path);
 // Creates one folder; its parent must exist.
 bool CreateDirectory(const std::string& path);
@@ -70,6 +77,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes);
 // one, so a failure or a power cut leaves either the old or the new file whole. The file keeps
 // its permissions; a read-only file is refused (ERROR_ACCESS_DENIED). The folder must exist.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Removes the temporaries that a rewrite killed before its rename left in a folder (by Windows
+// path): those of processes that no longer run. The number removed.
+int RemoveLeftoverTemporaries(const std::string& folder);
 
 // Test seam: the free bytes reported for a path; nullopt makes the query fail.
 using FreeSpaceSource = std::function<std::optional<uint64_t>(const std::string& windowsPath)>;

@@ -1,5 +1,10 @@
 #include "platform/kernel/PrivateProfile.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <string_view>
 
@@ -67,15 +72,8 @@ Line ParseLine(std::string text)
     return line;
 }
 
-bool Load(const std::string& file, Profile& profile)
+void Parse(const std::string& bytes, Profile& profile)
 {
-    std::string bytes;
-    if (!plat::ReadWholeFile(file, bytes)) {
-        const uint32_t error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return true;  // a missing file reads as empty
-        return false;
-    }
     profile.exists = true;
     std::string text;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
@@ -98,7 +96,101 @@ bool Load(const std::string& file, Profile& profile)
         profile.lines.push_back(ParseLine(text.substr(start, end - start)));
         start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
+}
+
+// What identifies one state of a file on disk.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const Stamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+bool StampOf(const std::string& native, Stamp& stamp)
+{
+    struct stat st{};
+    if (stat(native.c_str(), &st) != 0)
+        return false;
+    stamp = Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
     return true;
+}
+
+// A file's parsed lines, kept between reads: a start reads hundreds of keys from one file.
+// File times are coarse (a clock tick, two seconds on FAT), so a file changed in place within
+// one tick keeps its stamp: until its times lie well before the last check, its bytes are
+// read and compared at each use, and only a change is parsed again.
+struct CachedProfile {
+    Stamp stamp;
+    timespec checkedAt{};
+    std::string bytes;
+    Profile profile;
+};
+
+constexpr time_t kCoarseTimeSeconds = 3;
+
+std::map<std::string, CachedProfile>& Cache()
+{
+    static auto* cache = new std::map<std::string, CachedProfile>;
+    return *cache;
+}
+
+std::atomic<uint64_t> g_parses{0};
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+bool Settled(const CachedProfile& entry)
+{
+    return entry.stamp.modified.tv_sec + kCoarseTimeSeconds < entry.checkedAt.tv_sec &&
+           entry.stamp.changed.tv_sec + kCoarseTimeSeconds < entry.checkedAt.tv_sec;
+}
+
+// The file's lines (none when it is missing), or null when it cannot be read. Under the lock.
+const Profile* Load(const std::string& file)
+{
+    static const Profile missing;
+    const std::string native = plat::NativePath(file);
+    auto& cache = Cache();
+    Stamp before;
+    const bool stamped = !native.empty() && StampOf(native, before);
+    const auto found = cache.find(native);
+    if (stamped && found != cache.end() && found->second.stamp == before && Settled(found->second))
+        return &found->second.profile;
+    const timespec checkedAt = Now();
+    std::string bytes;
+    if (!plat::ReadWholeFile(file, bytes)) {
+        if (found != cache.end())
+            cache.erase(found);
+        const uint32_t error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return &missing;  // a missing file reads as empty
+        return nullptr;
+    }
+    Stamp after;
+    const bool steady = stamped && StampOf(native, after) && after == before;
+    const bool known = found != cache.end();
+    CachedProfile& entry = cache[native];
+    if (!known || bytes != entry.bytes) {
+        entry.profile = Profile();
+        Parse(bytes, entry.profile);
+        entry.bytes = std::move(bytes);
+        ++g_parses;
+    }
+    // A file that changed while it was read is read again next time.
+    entry.stamp = steady ? after : Stamp{};
+    entry.checkedAt = checkedAt;
+    return &entry.profile;
 }
 
 bool Save(const std::string& file, const Profile& profile)
@@ -114,7 +206,20 @@ bool Save(const std::string& file, const Profile& profile)
     case Encoding::Utf8Bom: bytes = "\xEF\xBB\xBF" + text; break;
     case Encoding::Cp1252: bytes = plat::Utf8ToCp1252(text); break;
     }
-    return plat::WriteFileAtomically(file, bytes);
+    const std::string native = plat::NativePath(file);
+    Cache().erase(native);
+    if (!plat::WriteFileAtomically(file, bytes))
+        return false;
+    // What was written is what the next read finds, unless the file changes again.
+    CachedProfile entry;
+    if (StampOf(native, entry.stamp)) {
+        entry.checkedAt = Now();
+        entry.bytes = std::move(bytes);
+        entry.profile = profile;
+        entry.profile.exists = true;
+        Cache()[native] = std::move(entry);
+    }
+    return true;
 }
 
 // Index of the first section line of that name, or npos.
@@ -192,13 +297,12 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
     std::string result(fallback);
     if (section && key) {
         std::lock_guard<std::mutex> lock(ProfileLock());
-        Profile profile;
-        if (Load(file, profile)) {
-            const size_t header = FindSection(profile, section);
+        if (const Profile* profile = Load(file)) {
+            const size_t header = FindSection(*profile, section);
             if (header != std::string::npos) {
-                const size_t line = FindKey(profile, header, key);
+                const size_t line = FindKey(*profile, header, key);
                 if (line != std::string::npos)
-                    result = Unquote(profile.lines[line].value);
+                    result = Unquote(profile->lines[line].value);
             }
         }
     }
@@ -247,10 +351,11 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
     const std::string keyName = key ? OneLine(key) : std::string();
     const std::string valueText = value ? OneLine(value) : std::string();
     std::lock_guard<std::mutex> lock(ProfileLock());
-    Profile profile;
-    if (!Load(file, profile))
+    const Profile* loaded = Load(file);
+    if (!loaded)
         return false;
-    const Profile before = profile;
+    const Profile before = *loaded;
+    Profile profile = before;
     size_t header = FindSection(profile, sectionName);
 
     if (!key) {
@@ -297,9 +402,10 @@ std::vector<std::string> GetPrivateProfileSection(const char* section, const std
     std::vector<std::string> all;
     {
         std::lock_guard<std::mutex> lock(ProfileLock());
-        Profile profile;
-        if (!Load(file, profile))
+        const Profile* loaded = Load(file);
+        if (!loaded)
             return entries;
+        const Profile& profile = *loaded;
         const size_t header = FindSection(profile, section);
         if (header == std::string::npos)
             return entries;
@@ -332,9 +438,10 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file)
 {
     std::vector<std::string> names;
     std::lock_guard<std::mutex> lock(ProfileLock());
-    Profile profile;
-    if (!Load(file, profile))
+    const Profile* loaded = Load(file);
+    if (!loaded)
         return names;
+    const Profile& profile = *loaded;
     for (const Line& line : profile.lines)
         if (line.kind == Line::Kind::Section) {
             bool seen = false;
@@ -352,9 +459,10 @@ std::vector<std::string> GetPrivateProfileKeyNames(const char* section, const st
     if (!section)
         return keys;
     std::lock_guard<std::mutex> lock(ProfileLock());
-    Profile profile;
-    if (!Load(file, profile))
+    const Profile* loaded = Load(file);
+    if (!loaded)
         return keys;
+    const Profile& profile = *loaded;
     const size_t header = FindSection(profile, section);
     if (header == std::string::npos)
         return keys;
@@ -376,6 +484,11 @@ void SetProfileFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(ProfileLock());
     ProfilePath() = path;
+}
+
+uint64_t ProfileParses()
+{
+    return g_parses.load();
 }
 
 std::string ProfileFile()

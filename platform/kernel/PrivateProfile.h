@@ -7,7 +7,8 @@
 // comment and order. Files are read and written in UTF-16LE when they start with its byte-order
 // mark, in UTF-8 after a UTF-8 mark, and otherwise in code page 1252; lines may end in CR LF,
 // LF or CR alone, and are written back with CR LF. A rewrite goes to a temporary renamed over
-// the old file. Nothing is cached: a file edited by hand is seen at the next read.
+// the old file. A file's parsed lines are kept between reads and parsed again only when its
+// bytes changed, so a file edited by hand is still seen at the next read.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ namespace plat {
 // sets it to its settings file at start-up).
 void SetProfileFile(const std::string& path);
 std::string ProfileFile();
+// Test seam: how many times a settings file was parsed since the process started.
+uint64_t ProfileParses();
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
 int32_t GetProfileInt(const char* section, const char* key, int32_t defaultValue);
 bool WriteProfileString(const char* section, const char* key, const char* value);

@@ -380,10 +380,13 @@ TEST_F(MainFrame, TheToolBarsCommandsReachTheMapView)
     EXPECT_NE(view->GetMapCentre().latitude, centre.latitude);
     EXPECT_EQ(AutoZoom, 0);
 
-    // Hiding the tool bar ends ZOOM PAN mode.
-    g_KeyProcess.SetZoomMode(true);
+    // Hiding the tool bar ends ZOOM PAN mode and gives the view its ZOOM PAN button back.
+    g_KeyProcess.OnZoomPanKey(nullptr);
+    ASSERT_TRUE(g_KeyProcess.IsZoomMode());
+    EXPECT_FALSE(view->IsZoomControlEnabled());
     frame->SendMessage(WM_COMMAND, CMainFrame::kHideToolBar, 0);
     EXPECT_FALSE(g_KeyProcess.IsZoomMode());
+    EXPECT_TRUE(view->IsZoomControlEnabled());
 }
 
 // While the polygon popup is open with its window hidden (and ZOOM PAN mode off) the cycle

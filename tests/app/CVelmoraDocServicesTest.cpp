@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -504,6 +505,55 @@ TEST_F(DocJobTest, SaveKeepsThePreviousVersion)
     EXPECT_NE(TempDrive::Read(Data("12.bak")).find(".JOB 12 First"), std::string::npos);
     EXPECT_FALSE(Exists("12.$$$"));
     EXPECT_EQ(TempDrive::Read(Data("12.job")).substr(0, 28), ".JOB 12 Second\r\n.VERSION 2\r\n");
+}
+
+// Killed at any step of a save, the job file is whole, old or new: the backup is copied from it
+// and the new file renamed over it, never moved away first. A backup that cannot be made fails
+// the save and leaves the old job.
+std::vector<std::string> g_seenAtSteps;
+std::string g_savedJob;
+
+TEST_F(DocJobTest, TheJobFileIsWholeAtEveryStepOfASave)
+{
+    CJob& job = *doc.GetJob();
+    job.SetName("First");
+    ASSERT_EQ(doc.SaveJobAs(12), 0);
+    const std::string first = TempDrive::Read(Data("12.job"));
+    job.SetName("Second");
+    g_seenAtSteps.clear();
+    g_savedJob = Data("12.job");
+    CJob::SetSaveStepHook([](CJob::JobSaveStep) {
+        g_seenAtSteps.push_back(std::filesystem::exists(g_savedJob) ? TempDrive::Read(g_savedJob) : "<none>");
+    });
+    const int saved = doc.SaveJobAs(12);
+    CJob::SetSaveStepHook(nullptr);
+    ASSERT_EQ(saved, 0);
+    const std::string second = TempDrive::Read(Data("12.job"));
+    EXPECT_EQ(g_seenAtSteps, (std::vector<std::string>{first, first, second}));
+    EXPECT_EQ(TempDrive::Read(Data("12.bak")), first);
+
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"the backup's name is a folder", [this] { std::filesystem::create_directory(Data("12.bak")); }},
+        {"the job file is read-only", [this] { std::filesystem::permissions(Data("12.job"),
+                                                   std::filesystem::perms::owner_write,
+                                                   std::filesystem::perm_options::remove); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Data("12.bak"));
+        c.spoil();
+        job.SetName("Third");
+        EXPECT_EQ(doc.SaveJobAs(12), JOB_FILE_ERROR);
+        EXPECT_EQ(TempDrive::Read(Data("12.job")), second);
+        EXPECT_FALSE(Exists("12.$$$"));
+        std::filesystem::permissions(Data("12.job"), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        std::filesystem::remove_all(Data("12.bak"));
+    }
 }
 
 // What a job file may hold beyond one job's worth: the limit on polygons, the same id twice,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CVelmoraApp.h"
@@ -85,8 +87,9 @@ TEST_F(ConfigFiles, TrackingTextsReadWithoutRegardToCaseAndUnknownOnesKeepTheVal
     const Case cases[] = {
         {"sat and On", "HQConnection=sat\r\nHQWindMsg=On\r\nIMEI=111\r\n", HQ_CONNECTION_SAT, 1, "111"},
         {"Auto and oFF", "HQConnection=Auto\r\nHQWindMsg=oFF\r\nIMEI=222\r\n", HQ_CONNECTION_AUTO, 0, "222"},
-        {"unknown texts keep the values", "HQConnection=GSM\r\nHQWindMsg=maybe\r\n", HQ_CONNECTION_SAT, 1, ""},
-        {"no HQConnection keeps it, no HQWindMsg reads OFF", "HQStatus=1\r\n", HQ_CONNECTION_SAT, 0, ""},
+        {"unknown texts keep the values", "HQConnection=GSM\r\nHQWindMsg=maybe\r\n", HQ_CONNECTION_SAT, 1,
+         HqSettings::kDefaultIdentity},
+        {"missing keys read as in a new file", "HQStatus=1\r\n", HQ_CONNECTION_CEL, 0, HqSettings::kDefaultIdentity},
     };
     for (const Case& c : cases) {
         TempDrive::Write(drive.OnC("Corvane/Data/OrnwellHQ.ini"), std::string("[HQ Data]\r\n") + c.file);
@@ -96,8 +99,38 @@ TEST_F(ConfigFiles, TrackingTextsReadWithoutRegardToCaseAndUnknownOnesKeepTheVal
         theApp.LoadSaveHqSettings(1);
         EXPECT_EQ(g_HqSettings.HQConnection, c.connection) << c.name;
         EXPECT_EQ(g_HqSettings.HQWindMsg, c.windMsg) << c.name;
-        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.name << ": a missing IMEI empties it";
+        EXPECT_EQ(g_HqSettings.m_identity, c.identity) << c.name;
     }
+}
+
+// A tracking file that is there but gives nothing (damaged, or a folder in its place) leaves
+// no blank identity, server or port: each key reads as a new file holds it.
+TEST_F(ConfigFiles, ATrackingFileThatCannotBeReadGivesTheDefaults)
+{
+    const std::string native = drive.OnC("Corvane/Data/OrnwellHQ.ini");
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"binary", [&] { TempDrive::Write(native, std::string("\0\xff\x01[HQ\0Data]\0IMEI=\0", 18)); }},
+        {"empty", [&] { TempDrive::Write(native, ""); }},
+        {"a folder", [&] { std::filesystem::create_directory(native); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(native);
+        c.make();
+        ResetHq();
+        g_HqSettings.m_identity = g_HqSettings.m_serverAddress = g_HqSettings.m_serverPort = "old";
+        theApp.LoadSaveHqSettings(1);
+        EXPECT_EQ(g_HqSettings.m_identity, HqSettings::kDefaultIdentity);
+        EXPECT_EQ(g_HqSettings.m_serverAddress, HqSettings::kNewFileServer);
+        EXPECT_EQ(g_HqSettings.m_serverPort, HqSettings::kDefaultPort);
+        EXPECT_EQ(g_HqSettings.HQConnection, HQ_CONNECTION_CEL);
+        EXPECT_EQ(g_HqSettings.JobMsgRate, 30);
+    }
+    std::filesystem::remove_all(native);
 }
 
 TEST_F(ConfigFiles, TrackingSettingsWrittenReadBackTheSame)
@@ -200,6 +233,56 @@ TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
     theApp.RestoreIniFromBackup();
     EXPECT_EQ(theApp.m_profileState, 2);
     EXPECT_EQ(TempDrive::Read(profile), "[Application]\r\nLanguage=Deutsch\r\n") << "an existing profile stays";
+}
+
+// A damaged Ornwell.ini (one that holds no key of the program's sections) is restored from the
+// backup as a missing one is, and the pilot is told; one that could not be restored is never
+// copied over the backup at exit, so the good settings survive in it.
+TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
+{
+    const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+    const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
+    const std::string missing = "<missing>";
+    const std::string zeros(4096, '\0');
+    enum Notice { None, Restored, Defaults };
+    struct Case {
+        const char* damage;
+        std::string profileBefore;
+        std::string backupBefore;
+        const char* used;  // "Area Unit" as the start reads it
+        Notice notice;
+        std::string backupAfter;  // after the exit wrote its settings and the backup
+    };
+    const std::string written = "[Application]\r\nLB_Type=1\r\nINI_Version=4\r\n[Units]\r\nArea Unit=Metric\r\n";
+    const Case cases[] = {
+        {"none", good, "[Units]\r\nArea Unit=English\r\n", "Metric", None, written},
+        {"missing", missing, good, "Metric", None, written},
+        {"empty", "", good, "Metric", Restored, written},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xa5\xff[\x01]=\x02", 18), good, "Metric", Restored, written},
+        {"NUL bytes", zeros, good, "Metric", Restored, written},
+        {"cut short", "[Applica", good, "Metric", Restored, written},
+        {"no line ends", "[Application] LB_Type=1 [Units] Area Unit=Metric", good, "Metric", Restored, written},
+        {"empty, no backup", "", missing, "<none>", Defaults, missing},
+        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", Defaults, zeros},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        for (const auto& [file, bytes] : {std::pair{profile, c.profileBefore}, std::pair{backup, c.backupBefore}}) {
+            std::filesystem::remove(file);
+            if (bytes != missing)
+                TempDrive::Write(file, bytes);
+        }
+        theApp.RestoreIniFromBackup();
+        EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "<none>", theApp.m_profileFile), c.used);
+        const std::string notice = theApp.DamagedProfileNotice();
+        EXPECT_EQ(notice.empty(), c.notice == None) << notice;
+        EXPECT_EQ(notice.find("restored") != std::string::npos, c.notice == Restored) << notice;
+        // The exit: its settings written, then the backup.
+        WritePrivateProfileString("Application", "INI_Version", "4", theApp.m_profileFile);
+        theApp.SaveIniBackup();
+        EXPECT_EQ(TempDrive::Exists(backup) ? TempDrive::Read(backup) : missing, c.backupAfter);
+    }
 }
 
 TEST_F(ConfigFiles, ALanguagesFileLiesInTheProgramFolder)

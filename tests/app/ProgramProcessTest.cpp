@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <random>
 
 #include <chrono>
 #include <cmath>
@@ -20,7 +24,9 @@
 #include <vector>
 
 #include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
 #include "foundation/SPosGps.h"
+#include "guidance/CJob.h"
 #include "logging/SCorvaneLogFile.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
@@ -96,6 +102,14 @@ private:
 
 enum class Start { OnTheSimulator, Declined };
 
+// Milliseconds on the clock every process shares.
+long long MonotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // In the child: the program through its entry on the drive, the prompts answered as the pilot
 // would, the positions the logger writes noted, and `end` done once four are written. Never
 // returns: the process ends with the program's exit code (98 when it does not end).
@@ -167,8 +181,8 @@ enum class Start { OnTheSimulator, Declined };
         const SPosGps fix = g_Logging.m_LogOut.GetLastLoggedFix();
         if (fix.latitude != last.latitude || fix.longitude != last.longitude) {
             last = fix;
-            char line[64];
-            std::snprintf(line, sizeof line, "%.9f %.9f\n", fix.latitude, fix.longitude);
+            char line[96];
+            std::snprintf(line, sizeof line, "%.9f %.9f %lld\n", fix.latitude, fix.longitude, MonotonicMs());
             std::ofstream(logged, std::ios::app) << line;
             if (++count == 4 && end)
                 end();
@@ -283,7 +297,7 @@ TEST(ProgramEnd, ADeclinedStartEndsQuietly)
             RunTheProgram(drive, Start::Declined, nullptr);
         },
         testing::ExitedWithCode(0), testing::IsEmpty());
-    EXPECT_TRUE(drive.Lines(kBoxesFile).empty());
+    EXPECT_TRUE(drive.Lines(kBoxesFile).empty()) << testing::PrintToString(drive.Lines(kBoxesFile));
     EXPECT_TRUE(TempDrive::Exists(drive.C() + "/Corvane/Velmora/OrnwellBackup.ini"));
 }
 
@@ -298,5 +312,158 @@ TEST(ProgramEnd, ARefusedStartShowsItsBoxAndEndsQuietly)
     // The box's text, and the two lines of it drawn.
     EXPECT_EQ(drive.Lines(kBoxesFile), (std::vector<std::string>{"Cannot run multiple instances", "of this program|2"}));
 }
+
+// Killed (SIGKILL) while it flies the simulator, at random moments and at chosen ones: every
+// settings file and the job file is whole, old or new; every position logged more than a
+// second before the kill reads back; and the next start runs, clearing what the kill left.
+enum class Kill { AtRandom, JobWritten, JobBackedUp, DuringExitSave };
+
+constexpr const char* kKilledFile = "killed.txt";
+constexpr const char* kJobBefore = "job-before.txt";
+constexpr const char* kJobAfter = "job-after.txt";
+CJob::JobSaveStep g_killAtStep;
+std::string g_killedNote;
+
+[[noreturn]] void KillNow(const std::string& note)
+{
+    std::ofstream(note) << MonotonicMs() << "\n";
+    kill(getpid(), SIGKILL);
+    std::_Exit(95);
+}
+
+// A settings file is whole when it holds its last key line and ends with a line end.
+void ExpectWhole(const std::string& native, const char* lastLine)
+{
+    SCOPED_TRACE(native);
+    ASSERT_TRUE(TempDrive::Exists(native));
+    const std::string bytes = TempDrive::Read(native);
+    EXPECT_NE(bytes.find(lastLine), std::string::npos);
+    EXPECT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+}
+
+std::vector<std::string> Leftovers(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".tmp") != std::string::npos || name.find(".$$$") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+struct KillCase {
+    const char* name;
+    Kill kill;
+};
+
+// One process run per case (a death test's child runs its test from the start).
+class ProgramCrash : public testing::TestWithParam<KillCase> {};
+
+TEST_P(ProgramCrash, KilledAtAnyMomentLeavesEveryFileWholeAndTheNextStartRuns)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const KillCase& c = GetParam();
+    {
+        ProgramDrive drive;
+        // A first start leaves settings and their backup, the old state the kill must keep.
+        EXPECT_EXIT(RunTheProgram(drive, Start::Declined, nullptr), testing::ExitedWithCode(0), "");
+        const std::string data = drive.C() + "/Corvane/Data";
+        const std::string program = drive.C() + "/Corvane/Velmora";
+        const auto killAt = [&drive, &c] {
+            g_killedNote = drive.Note(kKilledFile);
+            switch (c.kill) {
+            case Kill::AtRandom:
+                // Chosen in the child, which notes when it was killed.
+                std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(std::random_device()() % 3000));
+                    KillNow(g_killedNote);
+                }).detach();
+                break;
+            case Kill::JobWritten:
+            case Kill::JobBackedUp: {
+                // The job saved once, then saved again with another name and killed mid-save.
+                CJob& job = *g_pDoc->GetJob();
+                job.SetName("Before");
+                g_pDoc->SaveJobAs(12);
+                std::filesystem::copy_file(drive.C() + "/Corvane/Data/12.job", drive.Note(kJobBefore));
+                job.SetName("After");
+                job.SaveJob("C:\\Corvane", nullptr);
+                std::filesystem::rename(drive.C() + "/Corvane/12.job", drive.Note(kJobAfter));
+                g_killAtStep = c.kill == Kill::JobWritten ? CJob::JobSaveStep::Written : CJob::JobSaveStep::BackedUp;
+                CJob::SetSaveStepHook([](CJob::JobSaveStep step) {
+                    if (step == g_killAtStep)
+                        KillNow(g_killedNote);
+                });
+                g_pDoc->SaveJobAs(12);
+                std::_Exit(94);
+            }
+            case Kill::DuringExitSave: {
+                // Killed as soon as the close begins to rewrite a settings file.
+                const int watch = inotify_init1(IN_CLOEXEC);
+                for (const char* folder : {"/Corvane/Data", "/Corvane/Velmora"})
+                    inotify_add_watch(watch, (drive.C() + folder).c_str(), IN_CREATE);
+                std::thread([watch] {
+                    alignas(inotify_event) char events[4096];
+                    for (;;) {
+                        const ssize_t n = read(watch, events, sizeof events);
+                        for (ssize_t at = 0; n > 0 && at < n;) {
+                            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                            if (event->len > 0 && std::string(event->name).find(".ini.tmp") != std::string::npos)
+                                KillNow(g_killedNote);
+                            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                        }
+                    }
+                }).detach();
+                plat::testing::CloseScreen();
+                break;
+            }
+            }
+        };
+        EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator, killAt), testing::KilledBySignal(SIGKILL), "");
+
+        ExpectWhole(data + "/Ornwell.ini", "INI_Version=");
+        ExpectWhole(data + "/Ornwell2.ini", "RV2TargetMode=");
+        ExpectWhole(data + "/OrnwellHQ.ini", "WTotModemBytes=");
+        ExpectWhole(program + "/OrnwellBackup.ini", "INI_Version=");
+        if (c.kill == Kill::JobWritten || c.kill == Kill::JobBackedUp) {
+            EXPECT_EQ(TempDrive::Read(data + "/12.job"), TempDrive::Read(drive.Note(kJobBefore)));
+            EXPECT_NE(TempDrive::Read(drive.Note(kJobAfter)), TempDrive::Read(drive.Note(kJobBefore)));
+        }
+        const std::vector<std::string> killed = drive.Lines(kKilledFile);
+        ASSERT_EQ(killed.size(), 1u);
+        const long long killedAt = std::atoll(killed[0].c_str());
+        const auto positions = LoggedPositions(data);
+        for (const std::string& line : drive.Lines(kLoggedFile)) {
+            double lat = 0.0, lon = 0.0;
+            long long at = 0;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%lf %lf %lld", &lat, &lon, &at), 3) << line;
+            if (at > killedAt - 1000)
+                continue;
+            bool found = false;
+            for (const auto& [plat_, plon] : positions)
+                found = found || (std::abs(plat_ - lat) < 1e-8 && std::abs(plon - lon) < 1e-8);
+            EXPECT_TRUE(found) << "logged before the kill, not in the log: " << line;
+        }
+
+        // The next start runs and clears the kill's leftovers.
+        EXPECT_EXIT(RunTheProgram(drive, Start::Declined, nullptr), testing::ExitedWithCode(0), "");
+        EXPECT_TRUE(Leftovers(data).empty()) << testing::PrintToString(Leftovers(data));
+        EXPECT_TRUE(Leftovers(program).empty()) << testing::PrintToString(Leftovers(program));
+        if (c.kill == Kill::JobWritten || c.kill == Kill::JobBackedUp)
+            EXPECT_EQ(TempDrive::Read(data + "/12.job"), TempDrive::Read(drive.Note(kJobBefore)));
+    }
+}
+
+const KillCase kKillCases[] = {
+    {"AtARandomMoment", Kill::AtRandom},
+    {"AtAnotherRandomMoment", Kill::AtRandom},
+    {"WithTheNewJobWrittenBeforeItsBackup", Kill::JobWritten},
+    {"WithTheBackupMadeBeforeTheRename", Kill::JobBackedUp},
+    {"DuringTheExitsSettingsSave", Kill::DuringExitSave},
+};
+INSTANTIATE_TEST_SUITE_P(Kills, ProgramCrash, testing::ValuesIn(kKillCases),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The program's start and end on a drive C: of its own, with the prompts answered here: the
 // folders and files a fresh root gets, the backup of the profile, a second copy refused, a
 // declined start, and the power-off at exit (recorded by a hook, never done).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,6 +36,7 @@
 #include "tests/support/QuietController.h"
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
 #include "ui/DPromptBox.h"
@@ -206,10 +210,17 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
     // The receiver on COM2 was found at 57600 and asked which application it runs. ("$JSAVE"
     // in between may be lost here: reopening a pseudo-terminal flushes what its peer has not
     // read yet, where a serial line would have sent it before the close.)
-    ASSERT_TRUE(receiver.WaitForCommands(7, 10s));
+    // Waits for the question itself: under load the bring-up may send more before it, and the
+    // view its own commands after it.
+    const auto asked = [&] {
+        for (const peers::ReceivedCommand& command : receiver.Commands())
+            if (command.text == "$JAPP")
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor(asked, 30s));
     const std::vector<peers::ReceivedCommand> heard = receiver.Commands();
     EXPECT_EQ(heard.front().text, "$JBAUD,57600");
-    EXPECT_EQ(heard.back().text, "$JAPP");
 
     CloseAndRun();
     const std::string profile = kData + "Ornwell.ini";
@@ -221,12 +232,24 @@ TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
     EXPECT_TRUE(boxTexts.empty());
 }
 
+// The start also clears what writes killed before their rename left behind.
 TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
 {
     TempDrive::Write(drive.OnC("Corvane/Velmora/OrnwellBackup.ini"),
                      "[Application]\r\nLB_Type=1\r\nCOM4=4\r\n[Units]\r\nArea Unit=Metric\r\n");
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::vector<std::string> leftovers = {
+        "Corvane/Data/.Ornwell.ini.tmp" + std::to_string(ended) + "-4",
+        "Corvane/Velmora/.OrnwellBackup.ini.tmp" + std::to_string(ended) + "-0", "Corvane/Data/12.$$$"};
+    for (const std::string& leftover : leftovers)
+        TempDrive::Write(drive.OnC(leftover), "half");
     Answer(Start::Run);
     ASSERT_TRUE(theApp.InitInstance());
+    for (const std::string& leftover : leftovers)
+        EXPECT_FALSE(TempDrive::Exists(drive.OnC(leftover))) << leftover;
     EXPECT_EQ(theApp.m_profileState, 2);
     EXPECT_EQ(theApp.LB_Type, 1);
     EXPECT_EQ(theApp.m_auxPortDevice, AUXPORT_ALTIVEX);

@@ -12,6 +12,7 @@
 #include "logging/FlightLogRecord.h"
 #include "logging/SCorvaneLogFile.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -21,26 +22,13 @@ void Require(bool condition)
         std::abort();
 }
 
-const std::string& NativeFile()
-{
-    static const std::string path = "/tmp/velmora-flight-log-fuzz-" + std::to_string(getpid()) + ".log";
-    return path;
-}
-
-void RemoveFile()
-{
-    std::remove(NativeFile().c_str());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = [] {
-        std::atexit(&RemoveFile);
-        return plat::WindowsPath(NativeFile());
-    }();
-    FILE* file = std::fopen(NativeFile().c_str(), "wb");
+    static const std::string native = fuzzing::MemoryDrive("flight-log-fuzz") + "/f.log";
+    static const std::string path = plat::WindowsPath(native);
+    FILE* file = std::fopen(native.c_str(), "wb");
     if (!file)
         return 0;
     if (size > 0)

@@ -10,6 +10,7 @@
 
 #include "foundation/SMsg.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -25,14 +26,7 @@ size_t Characters(const std::string& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        char base[] = "/tmp/velmora-msgfile-fuzz-XXXXXX";
-        const char* made = mkdtemp(base);
-        if (!made)
-            std::abort();
-        plat::SetDriveRoot('C', made);
-        return std::string(made);
-    }();
+    static const std::string folder = fuzzing::MemoryDrive("msgfile-fuzz");
     {
         std::ofstream out(folder + "/FRENCH.MSG", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

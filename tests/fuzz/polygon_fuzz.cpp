@@ -17,6 +17,7 @@
 #include "guidance/SPolygon.h"
 #include "platform/kernel/CFile.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -71,14 +72,8 @@ void Check(const SPolygon& p)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (g_folder.empty()) {
-        char base[] = "/tmp/velmora-polygon-fuzz-XXXXXX";
-        const char* made = mkdtemp(base);
-        if (!made)
-            std::abort();
-        g_folder = made;
-        plat::SetDriveRoot('C', g_folder);
-    }
+    if (g_folder.empty())
+        g_folder = fuzzing::MemoryDrive("polygon-fuzz");
     {
         std::ofstream out(g_folder + "/f.pol", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -12,17 +12,11 @@
 #include "flow/CFlowControl.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        char base[] = "/tmp/velmora-profile-fuzz-XXXXXX";
-        const char* made = mkdtemp(base);
-        if (!made)
-            std::abort();
-        plat::SetDriveRoot('C', made);
-        return std::string(made);
-    }();
+    static const std::string folder = fuzzing::MemoryDrive("profile-fuzz");
     {
         std::ofstream out(folder + "/f.ini", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

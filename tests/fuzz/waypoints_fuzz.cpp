@@ -13,6 +13,7 @@
 #include "guidance/CWaypoints.h"
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -42,14 +43,8 @@ void Check(const CWaypoints& store)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (g_folder.empty()) {
-        char base[] = "/tmp/velmora-waypoints-fuzz-XXXXXX";
-        const char* made = mkdtemp(base);
-        if (!made)
-            std::abort();
-        g_folder = made;
-        plat::SetDriveRoot('C', g_folder);
-    }
+    if (g_folder.empty())
+        g_folder = fuzzing::MemoryDrive("waypoints-fuzz");
     {
         std::ofstream out(g_folder + "/WAYPTS.DAT", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

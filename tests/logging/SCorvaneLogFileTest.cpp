@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,6 +133,42 @@ protected:
     {
         TempDrive::Write(native, bytes);
         return reader.Open(path);
+    }
+
+    // Each byte of the frames changed in turn by each of the changes: every record the change
+    // does not reach reads back, in order. The record the change falls in is lost. A changed
+    // length byte may also make the frame claim the records after it, and those are lost too
+    // when the claimed bytes happen to pass the 8-bit check (whole frames XOR to 0, so one time
+    // in 256 they do): the damage reaches as far as the length claims, never further.
+    void ExpectEachChangeLosesOnlyWhatItHit(const std::vector<std::string>& frames, const std::vector<Span>& spans,
+                                            const std::string& bytes, std::initializer_list<int> changes)
+    {
+        for (size_t at = Header().size(); at < bytes.size(); ++at) {
+            for (const int change : changes) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ change);
+                Span hit{at, at + 1};
+                for (const Span& s : spans) {
+                    if (at >= s.begin && at < s.end) {
+                        hit = s;
+                        if (at == s.begin + 1)
+                            hit.end = std::max(hit.end, s.begin + static_cast<uint8_t>(damaged[at]));
+                    }
+                }
+                SCorvaneLogFile reader;
+                ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
+                const std::vector<std::string> found = FramesOf(reader);
+                size_t next = 0;
+                for (size_t i = 0; i < frames.size(); ++i) {
+                    if (spans[i].end > hit.begin && spans[i].begin < hit.end)
+                        continue;
+                    while (next < found.size() && found[next] != frames[i])
+                        ++next;
+                    ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << change;
+                    ++next;
+                }
+            }
+        }
     }
 };
 
@@ -517,37 +555,40 @@ TEST_F(LogReader, OneChangedByteLosesAtMostTheRecordsItHit)
     const std::vector<std::string> frames = FlightFrames();
     std::vector<Span> spans;
     const std::string bytes = FlightFile(frames, spans);
-    for (size_t at = Header().size(); at < bytes.size(); ++at) {
-        for (uint8_t flip : {0x01, 0xFF}) {
-            std::string damaged = bytes;
-            damaged[at] = static_cast<char>(damaged[at] ^ flip);
-            // The record the change falls in is lost. A changed length byte may also make the
-            // frame claim the records after it, and those are lost too when the claimed bytes
-            // happen to pass the 8-bit check (whole frames XOR to 0, so one time in 256 they
-            // do): the damage reaches as far as the length claims, never further.
-            Span hit{at, at + 1};
-            for (const Span& s : spans) {
-                if (at >= s.begin && at < s.end) {
-                    hit = s;
-                    if (at == s.begin + 1)
-                        hit.end = std::max(hit.end, s.begin + static_cast<uint8_t>(damaged[at]));
-                }
-            }
-            SCorvaneLogFile reader;
-            ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
-            const std::vector<std::string> found = FramesOf(reader);
-            // Every record the damage does not reach comes back, in order.
-            size_t next = 0;
-            for (size_t i = 0; i < frames.size(); ++i) {
-                if (spans[i].end > hit.begin && spans[i].begin < hit.end)
-                    continue;
-                while (next < found.size() && found[next] != frames[i])
-                    ++next;
-                ASSERT_LT(next, found.size()) << "record " << i << " lost by a change at " << at << " by " << int(flip);
-                ++next;
-            }
+    ExpectEachChangeLosesOnlyWhatItHit(frames, spans, bytes, {0x01, 0xFF});
+}
+
+TEST_F(LogReader, SyncBytesInsideTextsNeverCostTheRecordsAfterADamagedOne)
+{
+    const char* const texts[] = {"Lot \u00A5+d(x*) \u00A5\u00A5\u00A5 north", "\u00A5<\u00A5#\u00A5\u00A5 drift 2",
+                                 "\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5\u00A5", "Gate \u00A5\x1f\x8d\u00A5'\u00A5\x14 end",
+                                 "\u00A5\x2b\x64\u00A5\x0a\x14\u00A5\x1b\x3c\u00A5\x09\x23 mixed"};
+    std::vector<std::string> frames;
+    for (int round = 0; round < 6; ++round) {
+        for (const char* text : texts) {
+            const int n = static_cast<int>(std::string(text).size());
+            FlightLogRecord note(FLRT_TEXT, n + 2);
+            note.PutU8(0, static_cast<uint8_t>(n + 1));
+            note.PutText(1, n + 1, text);
+            frames.push_back(Frame(note));
+            FlightLogRecord point(FLRT_POINT, 23 + n);
+            point.PutU8(0, static_cast<uint8_t>(round));
+            point.PutDouble(1, 46.21 + round * 1e-3);
+            point.PutDouble(9, -119.12);
+            point.PutFloat(17, 130.0f);
+            point.PutU8(21, static_cast<uint8_t>(n));
+            point.PutText(22, n, text);
+            frames.push_back(Frame(point));
+            frames.push_back(Frame(FLRT_SWATH, {static_cast<uint8_t>(frames.size()), 0xA5}));
         }
     }
+    std::vector<Span> spans;
+    std::string bytes = Header();
+    for (const std::string& frame : frames) {
+        spans.push_back({bytes.size(), bytes.size() + frame.size()});
+        bytes += frame;
+    }
+    ExpectEachChangeLosesOnlyWhatItHit(frames, spans, bytes, {1, 38, 75, 112, 149, 186, 223});
 }
 
 TEST_F(LogReader, AFileOfWholeBlocksEndsCleanlyAfterItsLastFrame)

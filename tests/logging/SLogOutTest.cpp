@@ -481,17 +481,18 @@ TEST_F(SLogOutTest, TwoThreadsWritingAtOnceGiveWholeSeparateFrames)
     EXPECT_EQ(rates, wantRates);
 }
 
+// Each record is handed to the system as it is written, so a full disk shows at the first
+// record that does not fit: the new log's header, or a record of the log that is open.
 TEST_F(SLogOutTest, AFullDiskBlocksLoggingAndClosesTheFile)
 {
-    enum class When { Starting, BufferFills, FlushFallsDue };
+    enum class When { Starting, NextMinute };
     struct Case {
         const char* name;
         When when;
     };
     const Case cases[] = {
-        {"the first record of a new log flushes", When::Starting},
-        {"the stream's buffer fills", When::BufferFills},
-        {"the flush falls due", When::FlushFallsDue},
+        {"the first log's header", When::Starting},
+        {"the next minute's log, after a first on a good disk", When::NextMinute},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,29 +500,13 @@ TEST_F(SLogOutTest, AFullDiskBlocksLoggingAndClosesTheFile)
         plat::SetFreeSpaceSource([](const std::string&) { return std::optional<uint64_t>(10'000'000); });
         StartGps(2010, 3, 5, 13, 7, 8, 437);
         SLogOut out;
-        if (c.when != When::Starting) {
-            // A first log on a good disk arms the flush timer; the next minute's log then lies
-            // on a device that takes nothing.
+        if (c.when == When::NextMinute) {
             ASSERT_EQ(out.StartNewLog(), 0);
+            ASSERT_EQ(out.WriteSwath(1), 0);
             NextMinute();
         }
         ASSERT_EQ(symlink("/dev/full", Native(out.IsOpen() ? "03050608.log" : "03050607.log").c_str()), 0);
-        int result = out.StartNewLog();
-        if (c.when == When::BufferFills) {
-            ASSERT_EQ(result, 0);
-            int written = 0;
-            while (result == 0 && written < 1000) {
-                result = out.WritePosition(MakeTime(2010, 3, 5, 6, 8, 9.0), Fix(46.2, -119.1, 120.0f, 55.0f, 270.0f), 0.0,
-                                           1.0, true);
-                ++written;
-            }
-            EXPECT_GT(written, 1);
-        } else if (c.when == When::FlushFallsDue) {
-            ASSERT_EQ(result, 0);
-            EXPECT_EQ(out.WriteSwath(1), 0);
-            tick.Advance(30000);
-            result = out.WriteSwath(2);
-        }
+        const int result = out.StartNewLog();
         EXPECT_EQ(result, FLR_BLOCKED);
         EXPECT_EQ(out.GetStatus(), FLR_BLOCKED);
         EXPECT_FALSE(out.IsOpen());
@@ -748,33 +733,31 @@ TEST_F(SLogOutTest, APositionWrittenWhileARewriteWaitsForTheLockStaysInTheSameLo
     EXPECT_EQ(results, (std::vector<int>{LRR_PATTERN, LRR_JOB_HEADER, LRR_SETTINGS, LRR_UNKNOWN, LRR_POSITION}));
 }
 
-TEST_F(SLogOutTest, RecordsReachTheDiskAtTheThirtySecondFlush)
+// A crash or a power cut between flushes loses nothing the program wrote: each record is in the
+// file (the operating system's, seen by any reader) as soon as it is written; the 30 s flush
+// and FlushFile put it on the disk.
+TEST_F(SLogOutTest, EachRecordReachesTheFileAsItIsWritten)
 {
     InjectedTick tick;
     SLogOut out;
     ASSERT_EQ(out.StartNewLog(), 0);
     const std::string native = Native("03050607.log");
-    // The new writer's first record found its flush due; from there on the timer runs 30 s.
-    const uintmax_t first = std::filesystem::file_size(native);
-    ASSERT_EQ(out.WriteSwath(1), 0);
-    tick.Advance(29999);
-    ASSERT_EQ(out.WriteSwath(2), 0);
-    EXPECT_EQ(std::filesystem::file_size(native), first) << "buffered until the flush";
-    tick.Advance(1);
-    ASSERT_EQ(out.WriteSwath(3), 0);
-    const uintmax_t flushed = std::filesystem::file_size(native);
-    EXPECT_GT(flushed, first);
+    uintmax_t size = std::filesystem::file_size(native);
+    for (int swath = 1; swath <= 4; ++swath) {
+        SCOPED_TRACE(swath);
+        tick.Advance(swath == 3 ? 30000 : 1000);  // the third falls on the disk flush
+        ASSERT_EQ(out.WriteSwath(swath), 0);
+        EXPECT_EQ(std::filesystem::file_size(native), size + 6);
+        size += 6;
+    }
     SCorvaneLogFile reader;
     ASSERT_EQ(reader.Open(Windows("03050607.log")), LFR_OK);
-    EXPECT_EQ(FramesOf(reader).size(), 4u + 3u);
-    // FlushFile pushes out what is buffered, but only while the storage is ready.
-    ASSERT_EQ(out.WriteSwath(4), 0);
-    theApp.m_storageReady = false;
-    out.FlushFile();
-    EXPECT_EQ(std::filesystem::file_size(native), flushed);
-    theApp.m_storageReady = true;
-    out.FlushFile();
-    EXPECT_EQ(std::filesystem::file_size(native), flushed + 6);
+    EXPECT_EQ(FramesOf(reader).size(), 4u + 4u);
+    for (const bool ready : {false, true}) {
+        theApp.m_storageReady = ready;
+        out.FlushFile();
+        EXPECT_EQ(std::filesystem::file_size(native), size);
+    }
 }
 
 TEST_F(SLogOutTest, TheRecentNameRingRestartsAfterAHundredNames)

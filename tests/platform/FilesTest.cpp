@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 
 #include <vector>
 
@@ -123,6 +126,72 @@ TEST(Files, MoveRenamesRefusesAnExistingTargetAndChangesCase)
     ASSERT_TRUE(SetCurrentDirectory("C:\\Renamed"));
     EXPECT_FALSE(MoveFile("C:\\Renamed", "C:\\Other"));  // in use as the current directory
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+}
+
+// Replacing moves the new file over the old in one rename, so a reader finds one or the other.
+TEST(Files, MoveWithReplaceSwapsInOneStepAndRefusesWhatWindowsRefuses)
+{
+    TempDrive drive;
+    TempDrive::Write(drive.OnC("new.txt"), "new");
+    TempDrive::Write(drive.OnC("old.txt"), "old");
+    EXPECT_FALSE(MoveFileEx("C:\\new.txt", "C:\\old.txt", 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    struct stat before{}, after{};
+    ASSERT_EQ(stat(drive.OnC("new.txt").c_str(), &before), 0);
+    ASSERT_TRUE(MoveFileEx("C:\\new.txt", "C:\\old.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    ASSERT_EQ(stat(drive.OnC("old.txt").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "renamed, not copied";
+    EXPECT_EQ(TempDrive::Read(drive.OnC("old.txt")), "new");
+    EXPECT_FALSE(TempDrive::Exists(drive.OnC("new.txt")));
+    ASSERT_TRUE(MoveFileEx("C:\\old.txt", "C:\\fresh.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(TempDrive::Read(drive.OnC("fresh.txt")), "new");
+
+    TempDrive::Write(drive.OnC("a.txt"), "a");
+    TempDrive::Write(drive.OnC("Folder/in.txt"), "i");
+    TempDrive::Write(drive.OnC("locked.txt"), "l");
+    ASSERT_TRUE(SetFileAttributes("C:\\locked.txt", FILE_ATTRIBUTE_READONLY));
+    for (const char* target : {"C:\\Folder", "C:\\locked.txt"}) {
+        SetLastError(0);
+        EXPECT_FALSE(MoveFileEx("C:\\a.txt", target, MOVEFILE_REPLACE_EXISTING)) << target;
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << target;
+    }
+    EXPECT_EQ(TempDrive::Read(drive.OnC("a.txt")), "a");
+    EXPECT_EQ(TempDrive::Read(drive.OnC("locked.txt")), "l");
+}
+
+// A rewrite killed before its rename leaves ".name.tmp<pid>-<n>": those of processes that no
+// longer run go; those of running ones (this one, another), and anything else, stay.
+TEST(Files, LeftoverTemporariesOfEndedProcessesAreRemoved)
+{
+    TempDrive drive;
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string ended = std::to_string(child), own = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".Ornwell.ini.tmp" + ended + "-0", true},
+        {".OrnwellHQ.ini.tmp" + ended + "-17", true},
+        {".Ornwell.ini.tmp" + own + "-3", false},
+        {".Ornwell.ini.tmp1-0", false},  // init runs
+        {"Ornwell.ini.tmp" + ended + "-0", false},
+        {".Ornwell.ini.tmp" + ended, false},
+        {".Ornwell.ini.tmpx-0", false},
+        {".tmp" + ended + "-0", false},
+        {"Ornwell.ini", false},
+        {"12.job", false},
+    };
+    for (const Case& c : cases)
+        TempDrive::Write(drive.OnC("Data/" + c.name), "x");
+    EXPECT_EQ(plat::RemoveLeftoverTemporaries("C:\\Data"), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(TempDrive::Exists(drive.OnC("Data/" + c.name)), !c.removed) << c.name;
+    EXPECT_EQ(plat::RemoveLeftoverTemporaries("C:\\Missing"), 0);
 }
 
 TEST(Files, DeleteRefusesReadOnlyFilesAndFolders)

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -202,6 +207,53 @@ TEST_F(PrivateProfile, AFileEditedByHandBetweenTwoReadsIsSeen)
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, kIni), 2);
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "3", kIni));
     EXPECT_EQ(GetPrivateProfileInt("S", "k", 0, kIni), 3);
+}
+
+// A start reads hundreds of keys: the file is parsed once, and again only when it changed,
+// however it changed (in place within one tick of the file clock, with its times set back, by
+// rename, by the program itself, removed).
+TEST_F(PrivateProfile, AFileIsParsedOnceUntilItChanges)
+{
+    std::string big = "[Application]\r\nk=1\r\n";
+    for (int i = 0; i < 2000; ++i)
+        big += "[Field " + std::to_string(i) + "]\r\nname=north forty\r\n";
+    Store(big);
+    const uint64_t before = plat::ProfileParses();
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 1);
+    EXPECT_EQ(plat::ProfileParses() - before, 1u);
+
+    const auto setTimesBack = [this] {
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, Native().c_str(), old, 0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int)> change;
+    };
+    const Case cases[] = {
+        {"in place, same size", [this, &big](int k) { Store(std::string(big).replace(17, 1, std::to_string(k))); }},
+        {"in place, times set back", [&, this](int k) {
+             setTimesBack();
+             GetPrivateProfileInt("Application", "k", 0, kIni);
+             Store(std::string(big).replace(17, 1, std::to_string(k)));
+             setTimesBack();
+         }},
+        {"renamed over", [this, &big](int k) {
+             TempDrive::Write(Native() + ".new", std::string(big).replace(17, 1, std::to_string(k)));
+             std::filesystem::rename(Native() + ".new", Native());
+         }},
+        {"by the program", [](int k) { WritePrivateProfileString("Application", "k", std::to_string(k).c_str(), kIni); }},
+    };
+    int value = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change(++value);
+        EXPECT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), value);
+        EXPECT_EQ(GetPrivateProfileString("Field 1999", "name", "", kIni), "north forty");
+    }
+    std::filesystem::remove(Native());
+    EXPECT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 0);
 }
 
 TEST_F(PrivateProfile, AReadOnlyFolderGivesAClearErrorAndLeavesTheOldFile)

@@ -1,0 +1,31 @@
+// The map view's keys: the hardware keypad's keys go to the view's key router.
+#include "app/CVelmoraApp.h"
+#include "platform/ui/CButton.h"
+#include "ui/CKeypadSup.h"
+#include "view/CVelmoraView.h"
+
+CKeypadSup* CVelmoraView::GetKeypadSup()
+{
+    if (!m_keypadSup)
+        m_keypadSup.reset(CKeypadSup::Create());
+    return m_keypadSup.get();
+}
+
+void CVelmoraView::OnKeyDown(uint32_t key, uint32_t /*repeat*/, uint32_t /*flags*/)
+{
+    if (theApp.InputMode != INPUT_KEYPAD)
+        return;
+    GetKeypadSup()->OnKeyDown(static_cast<int>(key), this);
+}
+
+void CVelmoraView::EnableZoomControl(bool enable)
+{
+    if (CButton* button = GetButton(kZoomPanButton); button && button->m_hWnd)
+        button->EnableWindow(enable);
+}
+
+bool CVelmoraView::IsZoomControlEnabled()
+{
+    CButton* button = GetButton(kZoomPanButton);
+    return button && button->m_hWnd && button->IsWindowEnabled();
+}
