@@ -178,6 +178,9 @@ CVelmoraDoc::~CVelmoraDoc()
     g_Logging.CloseLog();
     if (g_pDoc == this)
         g_pDoc = nullptr;
+    if (!m_blendProfiles.empty())
+        ClearBlendProfiles();
+    m_currentBlendProfile = nullptr;
     if (m_pTelemetry) {
         m_pTelemetry = nullptr;
         DeleteTelemetryManager();

@@ -22,6 +22,7 @@
 #include "foundation/LocTypes.h"
 #include "foundation/SPosGps.h"
 #include "guidance/CSpray.h"
+#include "flow/HProfBlendsObject.h"
 #include "platform/ui/CDocument.h"
 
 // What the document navigates to.
@@ -290,6 +291,8 @@ public:
     std::atomic<double> m_hdop{0.0};
     std::atomic<int> m_satelliteCount{0};
     std::atomic<int> m_satellitesShown{0};
+    // Set by the first fix that brought a GPS time: the time field shows GPS time from then on.
+    std::atomic<bool> m_gpsTimeKnown{false};
     // Set once the output rate (GPS Rate) was asked for after the fixes settled.
     std::atomic<bool> m_fastRateSent{false};
 
@@ -357,6 +360,17 @@ public:
     double GetTimeAhead() const { return m_timeAhead.load(); }
     double GetDistanceToTarget() const { return m_distanceToTarget.load(); }
     double GetBearingToTarget() const { return m_bearingToTarget.load(); }
+    // Test seams: the edge and target values as the per-fix update leaves them.
+    void SetEdgeAheadForTest(double metres, double seconds)
+    {
+        m_distanceAhead = metres;
+        m_timeAhead = seconds;
+    }
+    void SetTargetDistanceForTest(double metres, double bearing)
+    {
+        m_distanceToTarget = metres;
+        m_bearingToTarget = bearing;
+    }
     // The painted position the view reads with each fix.
     tagLOC2 GetPaintedPosition() const;
     // The coverage store, for the map: read under the model lock.
@@ -434,6 +448,14 @@ public:
     std::vector<RV2Warning> GetRV2Warnings() const;
     std::optional<RV2Warning> GetLatestRV2Warning() const;
 
+    // The gate controller's blend profiles the blend-profile reader completed, and the current
+    // one (always one of the list, or null). Kept until ClearBlendProfiles; user-interface
+    // thread only.
+    void AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile);
+    void ClearBlendProfiles();
+    const std::vector<std::unique_ptr<HProfBlendsObject>>& GetBlendProfiles() const { return m_blendProfiles; }
+    HProfBlendsObject* GetCurrentBlendProfile() const { return m_currentBlendProfile; }
+
     static int GetInchDivisor(int unitType);
     std::string GetControllerTypeText() const;
 
@@ -486,6 +508,8 @@ private:
     mutable std::mutex m_rv2WarningLock;
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;
+    std::vector<std::unique_ptr<HProfBlendsObject>> m_blendProfiles;
+    HProfBlendsObject* m_currentBlendProfile = nullptr;
 };
 
 // The one document; null while there is none.

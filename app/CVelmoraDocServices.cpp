@@ -368,6 +368,18 @@ void CVelmoraDoc::ClearRV2Warnings()
     m_latestRV2Warning = -1;
 }
 
+void CVelmoraDoc::AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile)
+{
+    m_currentBlendProfile = profile.get();
+    m_blendProfiles.push_back(std::move(profile));
+}
+
+void CVelmoraDoc::ClearBlendProfiles()
+{
+    m_blendProfiles.clear();
+    m_currentBlendProfile = nullptr;
+}
+
 std::vector<CVelmoraDoc::RV2Warning> CVelmoraDoc::GetRV2Warnings() const
 {
     std::lock_guard<std::mutex> lock(m_rv2WarningLock);

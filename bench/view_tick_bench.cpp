@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "BenchDrive.h"
+#include "BenchPattern.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "bench/FieldPolygons.h"
@@ -53,17 +54,7 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     theApp.g_pGps = &gps;
 
     // A line due north, 5 km long, captured from the simulated receiver.
-    auto pressAB = [&](double north) {
-        drive.SetPosition(kLat + north * kPatternDegreesPerMetre, kLon, 120.0);
-        gps.TakeLatestPosition();
-        gps.SetFixValid(true);
-        g_Swathing.OnABKey();
-    };
-    g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
-    g_Swathing.SetSwathWidth(20.0);
-    g_Swathing.ResetPattern();
-    pressAB(0.0);
-    pressAB(5000.0);
+    CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
     // Flying north 400 swaths to the right at 60 m/s.
     drive.SetPosition(kLat + 100.0 * kPatternDegreesPerMetre,
                       kLon + 8000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180), 120.0);

@@ -14,6 +14,7 @@
 #include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/kernel/serial/SerialPort.h"
 
 CFlowControl g_FlowControl;
 
@@ -170,6 +171,42 @@ std::string CFlowControl::GetPortError(int& code) const
     PortHold hold(m_portLock);
     code = m_comm.GetLastErrorCode();
     return m_comm.GetErrorText();
+}
+
+int CFlowControl::WaitForByte(uint8_t byte, uint32_t milliseconds)
+{
+    STimer timer(static_cast<int>(milliseconds));
+    for (;;) {
+        uint8_t got = 0;
+        uint32_t count = 0;
+        int result;
+        {
+            PortHold hold(m_portLock);
+            result = m_comm.Read(&got, 1, count, nullptr, kUploadReadSeconds);
+        }
+        if (result != SCOMM_OK && result != SCOMM_TIMEOUT)
+            return -1;
+        if (count == 1 && got == byte)
+            return 0;
+        if (timer.IsExpired())
+            return -1;
+    }
+}
+
+void CFlowControl::PurgePortInput()
+{
+    PortHold hold(m_portLock);
+    m_comm.PurgeRx();
+}
+
+bool CFlowControl::WriteBlock(const uint8_t* block, size_t size)
+{
+    PortHold hold(m_portLock);
+    plat::SerialPort* port = m_comm.GetHandle();
+    if (!port)
+        return false;
+    uint32_t written = 0;
+    return port->WriteFile(block, static_cast<uint32_t>(size), written) && written == size;
 }
 
 int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)

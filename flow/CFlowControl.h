@@ -144,6 +144,14 @@ struct FlowLinkTiming {
     uint32_t detectMs = 50;            // how long one listening reads
 };
 
+// The waits of the program upload, in milliseconds; tests shorten them.
+struct FirmwareUploadTiming {
+    uint32_t promptMs = 8000;    // for the prompt, and for the receiver's start signal
+    uint32_t ackMs = 2000;       // for a block's acknowledgement
+    uint32_t settleMs = 2000;    // after each file
+    uint32_t messageMs = 6000;   // a message's time on screen, and the wait after a failure
+};
+
 // The recogniser's line between the blocks it is fed: what a controller sends while the link is
 // opened.
 struct DetectionLine {
@@ -783,6 +791,27 @@ public:
     std::atomic<int32_t> m_controllerMeterCal{0};
     std::atomic<int32_t> m_controllerValue{0};
 
+    // ---- Program upload of the single/dual controller ----
+    // Types the commands at the controller's prompt, has it back up its program, sends every
+    // "*.exe" of the firmware folder by XMODEM and restarts it; the link is then opened anew and
+    // the kind detected again, after a failure too. 0 when the restart command was sent after
+    // the last file, -3 when nothing could be started (timed message 31107, nothing sent) or a
+    // step failed (progress 31110). Holds the user-interface thread for the whole transfer.
+    int UploadRivulonFirmware();
+    // One file of the firmware folder ("dntrvflow.exe" is sent from "RVFlow.exe"): 0 after
+    // EOT, -1 when a block was refused kBlockTries times (no EOT sent), -3 when the file cannot
+    // be opened (timed message 31112).
+    int SendXmodemFile(const std::string& name);
+    // Reads the port a byte at a time until that byte comes (0), or the time runs out or a read
+    // fails (-1).
+    int WaitForByte(uint8_t byte, uint32_t milliseconds);
+    // "C:\Corvane\Data\RVFlow".
+    static std::string GetFirmwareFolder();
+    void SetUploadTiming(const FirmwareUploadTiming& timing);
+    FirmwareUploadTiming GetUploadTiming() const;
+    // The diagnostics page's field the upload writes its progress into.
+    static constexpr int kUploadProgressField = 1581;
+
     // ---- Timers of the cycle and the senders ----
 
     enum FlowTimer : int {
@@ -841,6 +870,16 @@ private:
     // The call runs on the user-interface thread with the navigator's current page, while that
     // page is still the open one; nothing without a current page.
     static void RunOnOpenPage(std::function<void(SVLDialog&)> call);
+    // The upload's progress into the open page while the diagnostics page flag is set; on the
+    // user-interface thread, which the upload holds.
+    void ShowUploadProgress(const std::string& text);
+    void PurgePortInput();
+    // Writes bytes straight to the port's handle: whether all went out.
+    bool WriteBlock(const uint8_t* block, size_t size);
+    // Closes the port and opens the link anew, detecting the kind from the start.
+    void ReopenAndRedetect();
+    // How long one read of WaitForByte waits, so the wait does not spin.
+    static constexpr double kUploadReadSeconds = 0.01;
     // The text goes into the diagnostics page's field while that page is still the open one.
     void ShowOnDiagnosticsPage(int field, const std::string& text);
     // The reported valve positions (the second too for the dual controller) on the valve-test
@@ -910,6 +949,7 @@ private:
 
     mutable std::mutex m_linkLock;
     FlowLinkTiming m_linkTiming;
+    FirmwareUploadTiming m_uploadTiming;
     uint32_t m_lastProbeTick = 0;
     uint32_t m_lastToggleTick = 0;
 

@@ -50,6 +50,7 @@ public:
     //   8 "140307.25"              any other: "09-05-2017 14:03:07"
     std::string Format(int style = 0) const;
     void SetSeparators(char dateSeparator, char timeSeparator);
+    void SetDateSeparator(char separator) { m_dateSeparator = separator; }
 
     // Year, month, day, hour and minute as 32-bit signed ints, then seconds as a 32-bit float:
     // 24 bytes, little-endian.

@@ -47,6 +47,8 @@ void InsertById(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> item)
 
 int CJob::AddBoundaryPoint(double latitude, double longitude)
 {
+    // The data fields count the points on the draw thread.
+    ModelLockGuard lock(GetModelLock());
     if (GetBoundaryPointCount() >= kMaxBoundaryPoints)
         return JOB_BOUNDARY_FULL;
     if (m_boundary.empty())
@@ -73,6 +75,7 @@ int CJob::AddBoundaryPointFromGps()
 
 void CJob::ClearBoundaryPoints()
 {
+    ModelLockGuard lock(GetModelLock());
     m_boundary.clear();
     m_boundary.shrink_to_fit();
     m_boundaryArea = 0.0;
@@ -162,6 +165,7 @@ void CJob::Reset()
 
 void CJob::RecomputeArea()
 {
+    ModelLockGuard lock(GetModelLock());
     auto counts = [](const SPolygon& p, int type) { return p.GetId() >= 0 && p.IsInUse() && p.GetType() == type; };
     double total = 0.0;
     for (const auto& inclusion : m_polygons) {

@@ -531,7 +531,7 @@ void CSwathing::CaptureB()
 ABLINE* CSwathing::TakeCapturePoint(const tagLOC3& position)
 {
     ModelLockGuard lock(GetModelLock());
-    ABLINE* line = m_pattern ? m_pattern->GetABLine(m_captureLine) : nullptr;
+    ABLINE* line = m_pattern ? m_pattern->GetABLine(m_captureLine.load()) : nullptr;
     if (!line)
         return nullptr;
     m_pattern->SetABPoint(m_pointsTaken, position);
@@ -1154,10 +1154,11 @@ uint8_t* CSwathing::PassCounter(int direction, int pass) const
     return counts ? counts + index : nullptr;
 }
 
+// The data fields read the counters on the draw thread: each count is read and written whole.
 int CSwathing::GetPassCount(int direction, int pass) const
 {
-    const uint8_t* counter = PassCounter(direction, pass);
-    return counter ? *counter : 0;
+    uint8_t* counter = PassCounter(direction, pass);
+    return counter ? std::atomic_ref<uint8_t>(*counter).load(std::memory_order_relaxed) : 0;
 }
 
 int CSwathing::IncrementPassCount(int direction, int pass)
@@ -1165,16 +1166,22 @@ int CSwathing::IncrementPassCount(int direction, int pass)
     uint8_t* counter = PassCounter(direction, pass);
     if (!counter)
         return 0;
-    if (*counter < kMaxPassCount)
-        ++*counter;
-    return *counter;
+    std::atomic_ref<uint8_t> count(*counter);
+    const uint8_t now = count.load(std::memory_order_relaxed);
+    if (now < kMaxPassCount) {
+        count.store(static_cast<uint8_t>(now + 1), std::memory_order_relaxed);
+        return now + 1;
+    }
+    return now;
 }
 
 void CSwathing::ClearPassCounters(int, int)
 {
     for (auto& counts : m_passCounts) {
-        if (counts)
-            std::fill_n(counts.get(), kPassCounterSize, uint8_t{0});
+        if (counts) {
+            for (int i = 0; i < kPassCounterSize; ++i)
+                std::atomic_ref<uint8_t>(counts[static_cast<size_t>(i)]).store(0, std::memory_order_relaxed);
+        }
     }
 }
 

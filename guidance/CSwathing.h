@@ -100,7 +100,7 @@ public:
     void SetMorePoints(bool more) { m_morePoints = more ? 1 : 0; }
     int GetPointsTaken() const { return m_pointsTaken; }
     // The line being captured; -1 for none.
-    int GetCaptureLineIndex() const { return m_captureLine; }
+    int GetCaptureLineIndex() const { return m_captureLine.load(); }
     void SetBoundaryRecording(bool recording) { m_boundaryRecording = recording; }
     bool IsBoundaryRecording() const { return m_boundaryRecording; }
     // A pattern whose stored type needs point C was put in place: the next A/B key takes C.
@@ -301,7 +301,8 @@ private:
     std::unique_ptr<uint8_t[]> m_passCounts[2];
     uint8_t m_morePoints = 0;
     int m_pointsTaken = 0;
-    int m_captureLine = -1;
+    // The data fields read it on the draw thread.
+    std::atomic<int> m_captureLine{-1};
     bool m_boundaryRecording = false;
     uint8_t m_boundaryShown = 0;  // AddBoundaryPointOnce has had the map show the boundaries
     int m_qtxNumberOfSwaths = 3;

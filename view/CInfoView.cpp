@@ -47,6 +47,17 @@ void CInfoView::SetCaptureStateText(int state)
     }
 }
 
+void CInfoView::SetDataField(int display, const std::string& text)
+{
+    if (display >= 1 && display <= 3)
+        m_dataFields[display - 1] = text;
+}
+
+std::string CInfoView::GetDataField(int display) const
+{
+    return display >= 1 && display <= 3 ? m_dataFields[display - 1] : std::string();
+}
+
 void CInfoView::ShowKeypadSet(int set)
 {
     m_keypadSet = set;

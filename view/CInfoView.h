@@ -38,6 +38,10 @@ public:
     void SetAreaText(const std::string& text) { m_areaText = text; }
     const std::string& GetAreaText() const { return m_areaText; }
 
+    // Data displays 1 to 3 (data fields 2 to 4); any other number is ignored, or reads empty.
+    void SetDataField(int display, const std::string& text);
+    std::string GetDataField(int display) const;
+
     // The panel's zoom keys of ZOOM PAN mode (display modes 1 to 9, zoom in and out, EXIT) in
     // the day or the night set, in place of the information lines; hidden again by HideKeypad.
     enum KeypadSet : int { KEYPAD_HIDDEN = 0, KEYPAD_DAY = 1, KEYPAD_NIGHT = 2 };
@@ -57,6 +61,7 @@ private:
     std::string m_promptText;
     std::string m_speedText;
     std::string m_areaText;
+    std::string m_dataFields[3];
     bool m_patternControlShown = true;
 };
 

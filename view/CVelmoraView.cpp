@@ -20,6 +20,7 @@
 #include "platform/ui/CRect.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/UiThreadCall.h"
 #include "ui/CKeypadSup.h"
 #include "ui/SMsgBox.h"
 #include "view/CInfoView.h"
@@ -122,6 +123,11 @@ bool CVelmoraView::RenderMap()
     bool complete = ContinueRendering();
     if (complete) {
         m_memDC.FillSolidRect(&m_bitmapRect, PickDayNightEntry(MapPalette, 2));
+        complete = ContinueRendering();
+    }
+    if (complete) {
+        // The data fields, before the map texts that show them.
+        FormatMapFields();
         complete = ContinueRendering();
     }
     m_drawState = DRAW_RENDERED;
@@ -517,6 +523,12 @@ int CVelmoraView::GetStatusMessageMs() const
 
 void CVelmoraView::RequestRedraw()
 {
+    // The information panel's fields are the user-interface thread's; other threads only wake
+    // the draw thread.
+    if (!IsDrawThread() && plat::IsUiThread()) {
+        for (int n = 2; n <= 4; ++n)
+            FormatDataField(n);
+    }
     if (g_Menus.m_nScreen != MENU_NONE || m_redrawHold)
         return;
     m_mapDraw.SetEvent();

@@ -435,7 +435,7 @@ public:
     tagLOC3 m_aircraft;
     tagLOC3 GetAircraftPosition() const;
     std::atomic<float> m_course{0.0f};
-    // Read by the flow cycle on the multimedia-timer thread.
+    // Read by the flow cycle on the multimedia-timer thread and by the data fields.
     std::atomic<float> m_groundSpeed{0.0f};
     tagLOC2 m_boomLeft;
     tagLOC2 m_boomRight;
@@ -446,14 +446,56 @@ public:
     // Signed: its sign picks the side the lightbar lights.
     std::atomic<double> m_crossTrack{0.0};
     double m_lastSignedCrossTrack = 0.0;
-    double DIST2AB = -1.0;
-    double DIST2A = -1.0;
-    double DIST2B = -1.0;
-    double DIST2SPRAY = -1.0;
+    // The data fields read them on the draw thread too.
+    std::atomic<double> DIST2AB{-1.0};
+    std::atomic<double> DIST2A{-1.0};
+    std::atomic<double> DIST2B{-1.0};
+    std::atomic<double> DIST2SPRAY{-1.0};
     bool m_showDist2AB = false;
     bool m_showDist2A = false;
     bool m_showDist2B = false;
     bool m_showDist2Spray = false;
+
+    // ---- Number formatting and the data fields ----
+    // Fields 0 and 1 are formatted by the draw thread for the map, fields 2 to 4 by the
+    // user-interface thread for the information panel; the formatting reads the document, the
+    // swathing and flow controllers, the logger and the devices only through their guarded
+    // getters, and the view's own values are atomics, so the two may format at once.
+    // A distance in the [Units] Distance Unit, within five characters, with its unit text;
+    // "----" (no unit) below 0.
+    static std::string FormatDistance(double metres, bool decimals, std::string& unit);
+    // The swath number n (0-based, signed) with its side letter ("_" once flown), or the A/B
+    // capture step the lightbar shows; field: the data fields' form.
+    std::string FormatSwathNumber(int n, bool field) const;
+    // While the last capture point is taken: how many swaths the aircraft lies from the line
+    // being captured, "C%03d" ("----" without a pattern).
+    std::string FormatCaptureSwath(bool field) const;
+    // Signed degrees in the Coordinates Format, with or without the degree, minute and second
+    // marks.
+    static std::string FormatCoordinate(double degrees, bool symbols);
+    // The text of a data-field kind from the live state, in the pilot's units; empty for BLANK,
+    // NULL, any other value, and without a document.
+    std::string DataFieldText(int kind) const;
+    // Builds field n's text under the field semaphore (200 ms at most) and stores it while the
+    // draw thread runs.
+    void FormatDataField(int n);
+    // 0 and 1 the view's own texts, 2 to 4 the information panel's displays 1 to 3.
+    void SetDataFieldText(int n, const std::string& text);
+    // Field 0 or 1 as last stored; empty for any other.
+    std::string GetDataFieldText(int n) const;
+    // The draw thread, once a frame before the map texts: fields 0 and 1.
+    void FormatMapFields();
+    // The heading of the current field's A/B line, degrees; 0 without one.
+    double GetSwathHeading() const;
+    // The names the setup lists show for a kind, and back: the first kind whose name is the
+    // text, else NULL.
+    static std::string GetFieldKindText(int kind);
+    static std::string GetLightbarFieldText(int index);
+    static int FieldKindFromText(const std::string& text);
+    static int LightbarFieldKindFromText(const std::string& text);
+    // The status step's volume bookkeeping: the flow since the previous step (none after a
+    // pause above 1 s or a clock that went back) off the tank and onto the applied totals.
+    void AccumulateVolumes(uint32_t now);
 
     // ---- Run-time loop ----
     // The per-fix update: true when a new fix was handled.
@@ -550,6 +592,12 @@ private:
     void AttachLaser(CDeviceRegistry& registry);
     void AttachWeatherProbe(CDeviceRegistry& registry, bool& firstAdoption);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
+
+    // The texts of fields 0 and 1; the draw thread writes them, the map and tests read them.
+    mutable std::mutex m_fieldTextLock;
+    std::string m_fieldText[2];
+    // The tick of the previous status step; 0 before the first.
+    uint32_t m_lastStatusTick = 0;
 
     mutable std::mutex m_statusLock;
     std::string m_statusText;
@@ -696,6 +744,10 @@ private:
         LOCRECT box;
     } m_swathBox;
 };
+
+// Guards the formatting and storing of a data-field text: count 1 of 1, made on first use.
+class CSemaphore;
+CSemaphore& FieldSemaphore();
 
 // The map view; null while there is none. Every dialog refreshes it as it opens.
 extern CVelmoraView* g_pView;

@@ -272,6 +272,7 @@ bool CVelmoraView::UpdateOnNewFix()
         doc->m_hdop = gps->GetHdop();
         doc->m_satelliteCount = gps->GetSatelliteCount();
         doc->m_satellitesShown = gps->GetSatelliteCount();
+        doc->m_gpsTimeKnown = true;
 
         if (!doc->m_fastRateSent) {
             if (++m_fixChanges > kSteadyFixChanges)
@@ -404,6 +405,7 @@ void CVelmoraView::RunStatusStep()
         else
             g_pInfoView->SetAreaText(plat::Format("%6.1lf %s", area, g_MsgTable.Get(MSG_MAIN, 1114)));
     }
+    AccumulateVolumes(GetTickCount());
 }
 
 void CVelmoraView::RunWatchdogStep()

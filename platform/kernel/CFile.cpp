@@ -1,6 +1,7 @@
 #include "platform/kernel/CFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,10 +115,17 @@ bool CFile::Open(const std::string& fileName, uint32_t openFlags, CFileException
         mode = "rb";
         break;
     }
+    const bool exclusive = (openFlags & kShareMask) == shareExclusive;
+    // An exclusive open truncates only once it holds the lock: a file held elsewhere is kept.
+    bool truncate = false;
     if (openFlags & modeCreate) {
         flags |= O_CREAT;
-        if (!(openFlags & modeNoTruncate))
-            flags |= O_TRUNC;
+        if (!(openFlags & modeNoTruncate)) {
+            if (exclusive)
+                truncate = true;
+            else
+                flags |= O_TRUNC;
+        }
     }
     struct stat st{};
     if (stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -132,6 +140,19 @@ bool CFile::Open(const std::string& fileName, uint32_t openFlags, CFileException
                                      stat(native.substr(0, slash == 0 ? 1 : slash).c_str(), &parent) == 0;
             return fail(folderThere ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
         }
+        return fail(plat::Win32ErrorFromErrno(err));
+    }
+    // An exclusive open holds an advisory lock for as long as the file is open, so a second
+    // exclusive open of the file, here or by another process that locks, fails as a sharing
+    // violation. A program that takes no lock is not seen.
+    if (exclusive && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        close(fd);
+        return fail(err == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : plat::Win32ErrorFromErrno(err));
+    }
+    if (truncate && ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        close(fd);
         return fail(plat::Win32ErrorFromErrno(err));
     }
     m_pStream = fdopen(fd, mode);

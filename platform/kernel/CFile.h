@@ -1,8 +1,9 @@
 #pragma once
 // The framework's file classes over a C stream, by Windows path text. CFile reads and writes
 // bytes; failures of Read, Write, Seek and Flush throw CFileException (catch it by reference),
-// Open reports them in the exception object it is given. Share modes are accepted and not
-// enforced.
+// Open reports them in the exception object it is given. Of the share modes only shareExclusive
+// is enforced, by an advisory lock held while the file is open: another exclusive open fails
+// with a sharing violation, but a program that takes no lock is not kept out.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,7 @@ public:
         shareDenyWrite = 0x20,
         shareDenyRead = 0x30,
         shareDenyNone = 0x40,
+        kShareMask = 0x70,
         modeNoInherit = 0x80,
         modeCreate = 0x1000,
         modeNoTruncate = 0x2000,

@@ -30,6 +30,11 @@ bool QueueOnUiThread(std::function<void()> call)
     return ::PostMessage(main, PendingCallsMessage(), 0, 0);
 }
 
+bool IsUiThread()
+{
+    return !backend::Started() || backend::IsUiThread();
+}
+
 uint32_t PendingCallsMessage()
 {
     static const uint32_t id = RegisterWindowMessage("Velmora-PendingCalls");

@@ -11,6 +11,10 @@ namespace plat {
 // calls in the order they came, and true. Otherwise false, and the caller runs it itself.
 bool QueueOnUiThread(std::function<void()> call);
 
+// True on the user-interface thread of a started screen; without a screen, on any thread (the
+// program's windows then belong to whichever thread makes them).
+bool IsUiThread();
+
 // The message that asks the main window's thread to run the queued calls; DefWindowProc runs them.
 uint32_t PendingCallsMessage();
 void RunPendingCalls();

@@ -36,6 +36,7 @@
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/InstanceHolder.h"
+#include "tests/support/QuietController.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TempDrive.h"
 #include "ui/DMessageBox.h"
@@ -120,6 +121,10 @@ long long MonotonicMs()
         std::_Exit(98);
     }).detach();
     plat::SetDriveRoot('C', drive.C());
+    // The map view's first update opens the flow controller's link: a controller that never
+    // talks, not the machine's COM1, whose error box would stand in the pilot's way.
+    static QuietController* const controller = new QuietController;
+    (void)controller;
     theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";
     const std::string boxes = drive.Note(kBoxesFile);
     const std::string places_ = drive.Note(kPlacesFile);

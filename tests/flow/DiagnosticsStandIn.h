@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the controller diagnostics page with the fields the flow controller writes
-// into it: the spray-off packet (1610) and the received sentence (1580). It deletes itself with
-// its window.
+// into it: the spray-off packet (1610), the received sentence (1580) and the upload's progress
+// (1581). It deletes itself with its window.
 #include "flow/CFlowControl.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/WinUser.h"
@@ -22,6 +22,7 @@ public:
         t.cy = 100;
         t.items.push_back({CFlowControl::kSprayOffField, "STATIC", "", WS_VISIBLE, 10, 10, 180, 12});
         t.items.push_back({CFlowControl::kReceivedSentenceField, "STATIC", "", WS_VISIBLE, 10, 30, 180, 12});
+        t.items.push_back({CFlowControl::kUploadProgressField, "STATIC", "", WS_VISIBLE, 10, 50, 180, 12});
         return t;
     }
 };

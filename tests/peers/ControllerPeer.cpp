@@ -219,6 +219,83 @@ void ControllerPeer::Send(std::string bytes)
     Wake();
 }
 
+void ControllerPeer::PlayXmodemReceiver(XmodemScript script)
+{
+    std::lock_guard lock(m_mutex);
+    m_xmodemPlayed = true;
+    m_xmodem = script;
+}
+
+std::map<std::string, std::string> ControllerPeer::ReceivedFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_files;
+}
+
+std::vector<XmodemBlock> ControllerPeer::Blocks() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_blocks;
+}
+
+int ControllerPeer::EotCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_eots;
+}
+
+void ControllerPeer::OnXmodemByte(uint8_t b)
+{
+    constexpr uint8_t kSoh = 0x01;
+    constexpr uint8_t kEot = 0x04;
+    constexpr size_t kBlock = 132;
+    const std::string ack(1, '\x06');
+    const std::string nak(1, '\x15');
+    if (m_block.empty()) {
+        if (b == kEot) {
+            ++m_eots;
+            m_files[m_receivingName] = m_receivingData;
+            m_receiving = false;
+            m_outbox.push_back(ack);
+            return;
+        }
+        if (b != kSoh)
+            return;  // between blocks: not the receiver's
+    }
+    m_block.push_back(static_cast<char>(b));
+    if (m_block.size() < kBlock)
+        return;
+    XmodemBlock block;
+    block.number = static_cast<uint8_t>(m_block[1]);
+    block.complement = static_cast<uint8_t>(m_block[2]);
+    block.data = m_block.substr(3, 128);
+    const auto sent = static_cast<uint8_t>(m_block[kBlock - 1]);
+    m_block.clear();
+    uint8_t sum = 0;
+    for (char c : block.data)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    const int count = m_blocksAcknowledged + 1;
+    // A block garbled on the line fails its sum.
+    const bool garbled = count == m_xmodem.garbleBlock && !m_garbled;
+    if (garbled)
+        m_garbled = true;
+    block.acknowledged = !m_xmodem.refuseAll && !garbled && block.number == m_expectedBlock &&
+                         block.complement == static_cast<uint8_t>(255 - block.number) && sum == sent;
+    if (block.acknowledged) {
+        m_receivingData += block.data;
+        ++m_expectedBlock;
+        ++m_blocksAcknowledged;
+    }
+    m_blocks.push_back(block);
+    if (block.acknowledged && m_xmodem.vanishAfterBlocks > 0 && m_blocksAcknowledged >= m_xmodem.vanishAfterBlocks) {
+        // The controller goes away mid-file: its line closes and the peer stops.
+        m_stop = true;
+        m_pty.Close();
+        return;
+    }
+    m_outbox.push_back(block.acknowledged ? ack : nak);
+}
+
 void ControllerPeer::AddAnswer(ControllerAnswer answer)
 {
     std::lock_guard lock(m_mutex);
@@ -454,6 +531,23 @@ void ControllerPeer::Answer(const ControllerUnit& unit)
 {
     if (m_lineRate != 0 && unit.baud != m_lineRate)
         return;  // garbage to this controller
+    static constexpr const char* kTransfer = "c:\\dos\\transfer /r /com1 /b38400 c:\\";
+    if (m_xmodemPlayed && unit.text.rfind(kTransfer, 0) == 0) {
+        std::string name = unit.text.substr(std::strlen(kTransfer));
+        while (!name.empty() && (name.back() == '\r' || name.back() == '\n'))
+            name.pop_back();
+        if (!m_xmodem.startSignal)
+            return;
+        m_receiving = true;
+        m_receivingName = name;
+        m_receivingData.clear();
+        m_block.clear();
+        m_expectedBlock = 1;
+        m_blocksAcknowledged = 0;
+        m_garbled = false;
+        m_outbox.push_back(std::string(1, '\x15'));
+        return;
+    }
     for (ControllerAnswer& a : m_answers) {
         const bool match = a.prefix ? unit.text.rfind(a.match, 0) == 0 : unit.text == a.match;
         if (match && a.times != 0) {
@@ -528,6 +622,10 @@ void ControllerPeer::WriteOutbox()
 
 void ControllerPeer::OnByte(uint8_t b)
 {
+    if (m_receiving) {
+        OnXmodemByte(b);
+        return;
+    }
     // The filler arrives whole before anything written after it, between units.
     if (m_fillerLeft > 0 && m_unit.empty() && b == static_cast<uint8_t>(kFiller)) {
         --m_fillerLeft;

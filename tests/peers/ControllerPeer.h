@@ -13,6 +13,11 @@
 // what comes at that rate, and what it sends while the port is set to another rate arrives as
 // garbage with a framing error. Records it sends can be garbled on request.
 //
+// As the single/dual controller taking a new program (PlayXmodemReceiver), the transfer command
+// "c:\dos\transfer ... c:\<name>" starts its XMODEM receiver: NAK to start, then ACK or NAK
+// for each 132-byte block by its number, complement and sum, until EOT, which stores the file
+// under the command's name. The prompt (">") is an answer like any other.
+//
 // A controller that hangs is a stalled peer: it stops taking bytes, the line fills (FillLine
 // fills it at once) and the driver's writes wait. HangUp closes the line for good.
 //
@@ -26,6 +31,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -61,6 +67,22 @@ struct ControllerAnswer {
     bool prefix = false;
     std::string reply;
     int times = -1;
+};
+
+// How the controller's file receiver behaves.
+struct XmodemScript {
+    bool startSignal = true;     // answers the transfer command with NAK
+    bool refuseAll = false;      // NAKs every block
+    int garbleBlock = 0;         // the block (1 the first) whose first arrival comes garbled
+    int vanishAfterBlocks = 0;   // the line goes away once that many blocks were acknowledged
+};
+
+// A block as the receiver got it.
+struct XmodemBlock {
+    uint8_t number = 0;
+    uint8_t complement = 0;
+    std::string data;  // the 128 data bytes
+    bool acknowledged = false;
 };
 
 // The gate a peer plays: SLUICOR acknowledges records 10, 12 and 20 with record 03 and answers
@@ -114,6 +136,12 @@ public:
     void Send(std::string bytes);
     void AddAnswer(ControllerAnswer answer);
     void PlayGate(ControllerGate gate);
+    void PlayXmodemReceiver(XmodemScript script);
+    // The files the receiver stored (their blocks' data, blanks of a short last block
+    // included), by the name the transfer command gave.
+    std::map<std::string, std::string> ReceivedFiles() const;
+    std::vector<XmodemBlock> Blocks() const;
+    int EotCount() const;
     // Whether the gate acknowledges records 10, 12 and 20 (it does from the start).
     void SetGateAcknowledgements(bool on);
     // The 50 characters of the gate's version record.
@@ -194,6 +222,8 @@ private:
     void OnByte(uint8_t b);
     void Emit(ControllerUnitKind kind);
     void Answer(const ControllerUnit& unit);
+    // A byte while the file receiver runs.
+    void OnXmodemByte(uint8_t b);
     // Moves the due stream into the outbox; the milliseconds to the next, -1 for none.
     int TakeDueStream();
     void WriteOutbox();
@@ -226,6 +256,18 @@ private:
     std::string m_gateVersion;
     int m_garble = 0;
     int m_garbleSentences = 0;
+    bool m_xmodemPlayed = false;
+    XmodemScript m_xmodem;
+    bool m_receiving = false;
+    std::string m_receivingName;
+    std::string m_receivingData;
+    std::string m_block;
+    uint8_t m_expectedBlock = 1;
+    int m_blocksAcknowledged = 0;
+    bool m_garbled = false;
+    std::map<std::string, std::string> m_files;
+    std::vector<XmodemBlock> m_blocks;
+    int m_eots = 0;
     std::deque<std::string> m_outbox;
     std::string m_sent;
 

@@ -100,4 +100,40 @@ TEST(CStdioFile, TextModeHandlesCrLfAndTheCodePage)
     EXPECT_FALSE(binary.ReadString(line));
 }
 
+// An exclusive open keeps out a second exclusive open in this process too, for as long as the
+// first is open; other share modes are not enforced.
+TEST(CFile, ASecondExclusiveOpenFailsAsASharingViolationUntilTheFirstCloses)
+{
+    TempDrive drive;
+    TempDrive::Write(drive.OnC("table.dbf"), "bytes");
+    CFile first;
+    ASSERT_TRUE(first.Open("C:\\table.dbf", CFile::modeRead | CFile::shareExclusive));
+    const struct {
+        const char* name;
+        uint32_t share;
+        bool opens;
+    } cases[] = {
+        {"exclusive", CFile::shareExclusive, false},
+        {"deny none", CFile::shareDenyNone, true},
+        {"compatible", CFile::shareCompat, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFile second;
+        CFileException error;
+        EXPECT_EQ(second.Open("C:\\table.dbf", CFile::modeRead | c.share, &error), c.opens);
+        if (!c.opens)
+            EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    }
+    {
+        SCOPED_TRACE("exclusive create");
+        CFile second;
+        EXPECT_FALSE(second.Open("C:\\table.dbf", CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive));
+        EXPECT_EQ(TempDrive::Read(drive.OnC("table.dbf")), "bytes") << "a held file is not truncated";
+    }
+    first.Close();
+    CFile again;
+    EXPECT_TRUE(again.Open("C:\\table.dbf", CFile::modeRead | CFile::shareExclusive));
+}
+
 }  // namespace
