@@ -130,6 +130,7 @@ bool CVelmoraApp::InitInstance()
     plat::SetProfileFile(m_profileFile);
     m_pszProfileName = m_profileFile;
 
+    LoadSaveRv2Settings(true);
     LoadOrnwell2Settings();
     LoadSaveHqSettings(1);
     LoadSaveApplicationSection(1);
@@ -254,6 +255,7 @@ int CVelmoraApp::ExitInstance()
     if (m_settingsRead) {
         LoadSaveApplicationSection(0);
         LoadSaveHqSettings(0);
+        LoadSaveRv2Settings(false);
     }
     if (SGps* gps = g_pGps.exchange(nullptr))
         delete gps;

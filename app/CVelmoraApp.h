@@ -183,6 +183,10 @@ public:
     // OrnwellHQ.ini [HQ Data] into g_HqSettings (1) or back (0); a missing file is first
     // created with every key's default.
     void LoadSaveHqSettings(int mode);
+    // OrnwellRV2Liq.ini, the second-generation controller's settings, into g_Rv2Settings (true)
+    // or back (false); a missing file is first created with every key's default. Written only
+    // once this run has read it.
+    void LoadSaveRv2Settings(bool read);
     // The serial settings the satellite modem, the laser altimeter and the weather probe open with.
     void SetDefaultDevicePorts();
     // The language's message file in the program folder.

@@ -6,6 +6,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/HqSettings.h"
 #include "app/MasterConfig.h"
+#include "flow/Rv2Settings.h"
 #include "foundation/PathHelpers.h"
 #include "guidance/BlockText.h"
 #include "platform/kernel/Files.h"
@@ -251,6 +252,15 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
     WritePrivateProfileString(kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg), file);
     WritePrivateProfileString(kHqSection, "HQWindMsg", onOff(hq.HQWindMsg), file);
     WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load()).c_str(), file);
+}
+
+void CVelmoraApp::LoadSaveRv2Settings(bool read)
+{
+    const std::string file = DataFile("OrnwellRV2Liq.ini");
+    if (read)
+        g_Rv2Settings.Load(file);
+    else
+        g_Rv2Settings.Save(file);
 }
 
 void CVelmoraApp::PrepareTelemetryIdentity()

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -441,14 +442,16 @@ public:
     bool IsCrewMissing() const;
 
     // The second-generation controller's warnings: one entry per code, the latest one marked.
+    // The flow timer's thread adds and clears them while the warnings page reads: the list
+    // sits behind its own lock and readers get copies.
     struct RV2Warning {
         int code = 0;
         int band = 3;
     };
     void AddRV2Warning(int code);
     void ClearRV2Warnings();
-    const std::vector<RV2Warning>& GetRV2Warnings() const { return m_rv2Warnings; }
-    const RV2Warning* GetLatestRV2Warning() const;
+    std::vector<RV2Warning> GetRV2Warnings() const;
+    std::optional<RV2Warning> GetLatestRV2Warning() const;
 
     // The gate controller's blend profiles the blend-profile reader completed, and the current
     // one (always one of the list, or null). Kept until ClearBlendProfiles; user-interface
@@ -507,6 +510,7 @@ private:
     int m_coverageLimit = 0;  // 0: as many as memory allows
     uint8_t m_lastBoomOnFlow = 0;
     std::atomic<int> m_modemBytes{0};
+    mutable std::mutex m_rv2WarningLock;
     std::vector<RV2Warning> m_rv2Warnings;
     int m_latestRV2Warning = -1;
     std::vector<std::unique_ptr<HProfBlendsObject>> m_blendProfiles;

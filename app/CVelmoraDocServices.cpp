@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
@@ -350,6 +353,7 @@ bool CVelmoraDoc::IsCrewMissing() const
 
 void CVelmoraDoc::AddRV2Warning(int code)
 {
+    std::lock_guard<std::mutex> lock(m_rv2WarningLock);
     auto held = std::find_if(m_rv2Warnings.begin(), m_rv2Warnings.end(),
                              [code](const RV2Warning& w) { return w.code == code; });
     if (held == m_rv2Warnings.end())
@@ -359,6 +363,7 @@ void CVelmoraDoc::AddRV2Warning(int code)
 
 void CVelmoraDoc::ClearRV2Warnings()
 {
+    std::lock_guard<std::mutex> lock(m_rv2WarningLock);
     m_rv2Warnings.clear();
     m_latestRV2Warning = -1;
 }
@@ -375,9 +380,18 @@ void CVelmoraDoc::ClearBlendProfiles()
     m_currentBlendProfile = nullptr;
 }
 
-const CVelmoraDoc::RV2Warning* CVelmoraDoc::GetLatestRV2Warning() const
+std::vector<CVelmoraDoc::RV2Warning> CVelmoraDoc::GetRV2Warnings() const
 {
-    return m_latestRV2Warning >= 0 ? &m_rv2Warnings[m_latestRV2Warning] : nullptr;
+    std::lock_guard<std::mutex> lock(m_rv2WarningLock);
+    return m_rv2Warnings;
+}
+
+std::optional<CVelmoraDoc::RV2Warning> CVelmoraDoc::GetLatestRV2Warning() const
+{
+    std::lock_guard<std::mutex> lock(m_rv2WarningLock);
+    if (m_latestRV2Warning < 0)
+        return std::nullopt;
+    return m_rv2Warnings[static_cast<size_t>(m_latestRV2Warning)];
 }
 
 int CVelmoraDoc::GetInchDivisor(int unitType)

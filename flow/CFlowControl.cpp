@@ -61,6 +61,10 @@ const char* CFlowControl::KindName(int kind)
 
 CFlowControl::CFlowControl()
 {
+    for (const RV2MessageDef& def : RV2Message::MessageSet())
+        m_rv2Records.emplace_back(def);
+    m_rateHistory.Attach(m_rateValues, kHistoryLength);
+    m_flowHistory.Attach(m_flowValues, kHistoryLength);
     ArmTimer(FT_NO_DATA, kNoDataOpenMs);
     // Before main this meets the closed port: only the level is remembered.
     SetSprayOffSignal(false);
@@ -207,7 +211,14 @@ bool CFlowControl::WriteBlock(const uint8_t* block, size_t size)
 
 int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)
 {
+    bool switched = false;
+    return WritePortAtRate(bytes, 0, timeoutSeconds, switched);
+}
+
+int CFlowControl::WritePortAtRate(const std::string& bytes, int baud, double timeoutSeconds, bool& switched)
+{
     using Clock = std::chrono::steady_clock;
+    switched = false;
     const double ms = std::clamp(std::ceil(timeoutSeconds * 1000.0), 0.0, static_cast<double>(INT32_MAX));
     const auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int64_t>(ms));
     PortHold hold(m_portLock, static_cast<uint32_t>(ms));
@@ -215,6 +226,8 @@ int CFlowControl::WritePort(const std::string& bytes, double timeoutSeconds)
         return SCOMM_TIMEOUT;
     if (!m_comm.IsOpen())
         return FCR_NO_DATA;
+    if (baud != 0 && m_comm.GetBaud() != baud)
+        switched = m_comm.SetState(baud, u'N', 8, 2, false) == SCOMM_OK;
     // What the wait for the lock left; a write always gets a moment to go out.
     const double left = std::max(std::chrono::duration<double>(deadline - Clock::now()).count(), 0.001);
     return m_comm.Write(bytes.data(), static_cast<uint32_t>(bytes.size()), nullptr, left);

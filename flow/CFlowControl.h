@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "devices/SComm.h"
+#include "flow/RV2Message.h"
+#include "foundation/HistoryBuffer.h"
 #include "foundation/SFile.h"
 #include "foundation/SPosGps.h"
 #include "foundation/STimer.h"
@@ -434,10 +436,53 @@ public:
     int ParseVersionAnswer(const std::string& line);
     // TRANSLAND's "$TLA..." status.
     int ParseTranslandLine(const std::string& line);
-    // A whole second-generation frame ("$rv2," ... line feed, 15 bytes): 0 when taken.
-    int DecodeRv2Frame(const uint8_t* frame, size_t size);
+    // ---- The second-generation controller's frames ----
+
+    // A frame on the line: the prefix, the 8-byte message as it stands, CR LF; no checksum.
+    // The prefix as 8-bit text (frames are built and decoded with it) and as 16-bit text, and
+    // the lengths every size and offset of a frame derives from.
     static constexpr const char* kRv2FramePrefix = "$rv2,";
-    static constexpr size_t kRv2FrameSize = 15;
+    static constexpr const char16_t* kRv2FramePrefixWide = u"$rv2,";
+    static constexpr const char* kRv2LineEnd = "\r\n";
+    static constexpr size_t kRv2PrefixLength = std::char_traits<char>::length(kRv2FramePrefix);
+    static constexpr size_t kRv2LineEndLength = std::char_traits<char>::length(kRv2LineEnd);
+    static constexpr size_t kRv2FrameSize = kRv2PrefixLength + RV2Message::kSize + kRv2LineEndLength;
+    // Frames go at 38400 baud, 8 data bits, no parity, 2 stop bits, no handshake: a port at
+    // another rate is switched to it by the next frame, and stays there.
+    static constexpr int kRv2Baud = 38400;
+
+    // Puts an 8-byte message on the line as one frame, within kSendTimeoutSeconds and under the
+    // port lock, so frames of the timer's and the pages' threads never interleave. 0 when the
+    // whole frame went out; 1 for a closed port, a length other than 8 (nothing sent) or a
+    // write that did not finish. A failed switch to 38400 leaves the rate and still writes.
+    int SendRv2Frame(int length, const uint8_t* bytes);
+    // A whole received frame (prefix in any case, 15 bytes): a reply (class 4) or an
+    // acknowledgement (class 7) of the set is stored over its record, 0xFF-cleared bytes and
+    // all; reply 0x320 also pushes its rate and flow into the histories, reply 0x371 reports
+    // its warning. 0 when a record was stored, else -1 with nothing changed.
+    int DecodeRv2Frame(const uint8_t* frame, size_t size);
+    // The warning code held in reply 0x371 goes to the document's list unless it is of band 3.
+    void ProcessRv2Warning();
+
+    // One record per message of the set (RV2Message::MessageSet), for the controller's life.
+    // Read and written whole under their own lock: the flow timer's thread decodes into them
+    // and fills them while pages send and read them. A class and identifier without a record
+    // give a cleared record (Get) or false (Set, which stores by the message's own header).
+    RV2Message GetRv2Record(int cls, int id) const;
+    bool SetRv2Record(const RV2Message& message);
+    // The record of a class and identifier back to its initial contents; false when none.
+    bool ResetRv2Record(int cls, int id);
+
+    // The 50-entry histories of the reported rate (per hectare) and flow (per minute), newest
+    // last, under their own lock.
+    static constexpr int kHistoryLength = 50;
+    void PushRateAndFlow(double rate, double flow);
+    double RateHistoryLast() const;
+    double FlowHistoryLast() const;
+    // The means of the n newest values (n <= 0 or beyond the length: all of them).
+    double RateHistoryMean(int n) const;
+    double FlowHistoryMean(int n) const;
+    void FillHistories(double rate, double flow);
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";
@@ -791,6 +836,9 @@ private:
     // the lock counts): FCR_NO_DATA while the port is closed, SCOMM_TIMEOUT when the time ran
     // out, else the port's result.
     int WritePort(const std::string& bytes, double timeoutSeconds);
+    // The same, but an open port not at `baud` is first set to it (8N2, no handshake) in the
+    // same hold of the lock; switched tells whether that took. A failed switch still writes.
+    int WritePortAtRate(const std::string& bytes, int baud, double timeoutSeconds, bool& switched);
     void LoadSaveResponseCurve(int mode);
     void ReadResponseCurve();
     static bool IsPrescriptionMapLoaded();
@@ -864,6 +912,17 @@ private:
     mutable CMutex m_portLock;
     SComm m_comm;
 
+    mutable std::mutex m_rv2Lock;
+    std::vector<RV2Message> m_rv2Records;
+    // The index of a class and identifier's record; npos when it has none. Under m_rv2Lock.
+    size_t FindRv2Record(int cls, int id) const;
+
+    mutable std::mutex m_historyLock;
+    double m_rateValues[kHistoryLength] = {};
+    double m_flowValues[kHistoryLength] = {};
+    HistoryBuffer m_rateHistory;
+    HistoryBuffer m_flowHistory;
+
     mutable std::mutex m_textLock;
     std::string m_controllerText;
     std::string m_firmwareText;
@@ -908,3 +967,6 @@ private:
 };
 
 extern CFlowControl g_FlowControl;
+
+// Every sender's entry for a second-generation frame: g_FlowControl.SendRv2Frame.
+int SendRv2Frame(int length, const uint8_t* bytes);

@@ -16,11 +16,3 @@ int CFlowControl::InitRv2()
 {
     return 0;
 }
-
-// The second-generation frames are not decoded yet: none is taken.
-int CFlowControl::DecodeRv2Frame(const uint8_t* frame, size_t size)
-{
-    static_cast<void>(frame);
-    static_cast<void>(size);
-    return 1;
-}

@@ -54,7 +54,7 @@ bool UnitStartsWith(const ReceiveUnit& unit, const char* start)
 bool IsFramePrefix(const ReceiveUnit& unit)
 {
     const char* prefix = CFlowControl::kRv2FramePrefix;
-    const size_t n = std::strlen(prefix);
+    const size_t n = CFlowControl::kRv2PrefixLength;
     if (unit.length < n)
         return false;
     for (size_t i = 0; i < n; ++i)
@@ -224,7 +224,7 @@ void CFlowControl::TakeUnitBytes(const uint8_t* bytes, size_t count, int& result
                 continue;
             }
             u.bytes[u.length++] = b;
-            if (u.length == std::strlen(kRv2FramePrefix) && IsFramePrefix(u)) {
+            if (u.length == kRv2PrefixLength && IsFramePrefix(u)) {
                 u.state = ReceiveUnit::RV2_FRAME;
                 continue;
             }

@@ -102,7 +102,7 @@ TEST(DocLists, WarningBandsAndOneEntryPerCode)
         EXPECT_EQ(RV2WarningBand(code), band) << code;
 
     CVelmoraDoc doc;
-    EXPECT_EQ(doc.GetLatestRV2Warning(), nullptr);
+    EXPECT_FALSE(doc.GetLatestRV2Warning().has_value());
     doc.AddRV2Warning(305);
     doc.AddRV2Warning(12);
     doc.AddRV2Warning(305);
@@ -114,7 +114,7 @@ TEST(DocLists, WarningBandsAndOneEntryPerCode)
     EXPECT_EQ(doc.GetLatestRV2Warning()->band, 3);
     doc.ClearRV2Warnings();
     EXPECT_TRUE(doc.GetRV2Warnings().empty());
-    EXPECT_EQ(doc.GetLatestRV2Warning(), nullptr);
+    EXPECT_FALSE(doc.GetLatestRV2Warning().has_value());
 }
 
 TEST(DocCrew, OneBlankCountsAsMissing)

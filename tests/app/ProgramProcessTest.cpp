@@ -431,6 +431,7 @@ TEST_P(ProgramCrash, KilledAtAnyMomentLeavesEveryFileWholeAndTheNextStartRuns)
         ExpectWhole(data + "/Ornwell.ini", "INI_Version=");
         ExpectWhole(data + "/Ornwell2.ini", "RV2TargetMode=");
         ExpectWhole(data + "/OrnwellHQ.ini", "WTotModemBytes=");
+        ExpectWhole(data + "/OrnwellRV2Liq.ini", "DualPQuick=");
         ExpectWhole(program + "/OrnwellBackup.ini", "INI_Version=");
         if (c.kill == Kill::JobWritten || c.kill == Kill::JobBackedUp) {
             EXPECT_EQ(TempDrive::Read(data + "/12.job"), TempDrive::Read(drive.Note(kJobBefore)));

@@ -75,7 +75,8 @@ void FeedReceiveSide(const uint8_t* data, size_t size, size_t block, uint8_t sce
           &CFlowControl::ParseRivulonLine, &CFlowControl::ParseDualRivulonLine, &CFlowControl::ParseVersionAnswer,
           &CFlowControl::ParseTranslandLine})
         Require(IsReceiveResult((flow.*parse)(line)));
-    Require(flow.DecodeRv2Frame(data, size) == 1);
+    const int decoded = flow.DecodeRv2Frame(data, size);
+    Require(decoded == 0 || decoded == -1);
 }
 
 }  // namespace

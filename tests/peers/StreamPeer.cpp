@@ -115,12 +115,10 @@ bool StreamPeer::WaitForSettings(const LineSettings& settings, std::chrono::mill
     return m_changed.wait_for(lock, limit, [&] { return !m_settings.empty() && m_settings.back() == settings; });
 }
 
-// The master side of a pseudo-terminal reports the settings of its slave, which the port under
-// test sets.
-LineSettings StreamPeer::ReadSettings() const
+LineSettings ReadLineSettings(const PtyPair& pty)
 {
     termios2 t{};
-    if (ioctl(m_pty.Master(), TCGETS2, &t) != 0)
+    if (ioctl(pty.Master(), TCGETS2, &t) != 0)
         return {};
     LineSettings s;
     s.baud = t.c_ospeed;
@@ -133,6 +131,11 @@ LineSettings StreamPeer::ReadSettings() const
     s.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
     s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     return s;
+}
+
+LineSettings StreamPeer::ReadSettings() const
+{
+    return ReadLineSettings(m_pty);
 }
 
 void StreamPeer::WriteAll(const Bytes& bytes)

@@ -34,6 +34,10 @@ struct LineSettings {
     std::string Text() const;
 };
 
+// The master side of a pseudo-terminal reports the settings of its slave, which the port under
+// test sets; empty settings when it cannot be asked.
+LineSettings ReadLineSettings(const PtyPair& pty);
+
 class StreamPeer {
 public:
     using Bytes = std::vector<uint8_t>;

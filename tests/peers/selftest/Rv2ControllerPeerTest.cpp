@@ -1,0 +1,104 @@
+// The second-generation controller peer on its own: the acknowledgement it gives each command,
+// answers only at the controller's line settings, scripted replies, and its garbled frames.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "flow/RV2Message.h"
+#include "tests/peers/Rv2ControllerPeer.h"
+#include "tests/peers/selftest/RawPort.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using peers::Rv2ControllerPeer;
+
+TEST(Rv2ControllerPeer, AcknowledgesEachCommandWithItsChannel)
+{
+    const struct {
+        int id;
+        std::vector<uint8_t> data;
+        int ack;
+        std::vector<uint8_t> ackData;
+    } cases[] = {
+        {0x300, {0, 1, 0xE8, 0x48, 2, 0xFF}, 0x30E, {1, 2, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x301, {40, 1, 0xFF, 0xFF, 0xFF, 0xFF}, 0x30F, {1, 1, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x305, {0x03, 0xE8, 3, 0xFF, 0xFF, 0xFF}, 0x313, {1, 3, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x306, {1, 2, 0, 5, 0xFF, 3}, 0x314, {1, 3, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x307, {4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 0x315, {1, 4, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x308, {0x13, 0x88, 0, 2, 1, 0xFF}, 0x316, {1, 1, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x34C, {0x04, 0xE2, 0, 0xFF, 0xFF, 0xFF}, 0x35A, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {0x34E, {0xAA, 0x55, 0x44, 0x33, 0x22, 0x11}, 0x35C, {0xAA, 0x55, 0x44, 0x33, 0x22, 0x11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.id);
+        const RV2Message ack =
+            Rv2ControllerPeer::AcknowledgementOf(Rv2ControllerPeer::Message(RV2Message::kCommand, c.id, c.data));
+        EXPECT_EQ(ack, Rv2ControllerPeer::Message(RV2Message::kAcknowledgement, c.ack, c.ackData));
+    }
+}
+
+TEST(Rv2ControllerPeer, AnswersOnlyAtItsOwnLineSettings)
+{
+    Rv2ControllerPeer controller;
+    controller.SetReply(0x36D, {0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF});
+    peers::RawPort port(controller.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+    const std::string request = Rv2ControllerPeer::FrameOf(
+        Rv2ControllerPeer::Message(RV2Message::kRequest, 0x36D, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    port.SetSpeed(B9600, true);
+    port.Write(request);
+    ASSERT_TRUE(controller.WaitForFrames(1, 10s));
+    EXPECT_EQ(controller.Frames()[0].line.baud, 9600u);
+    port.SetSpeed(B38400, true);
+    port.Write(request);
+    const std::string reply = Rv2ControllerPeer::FrameOf(
+        Rv2ControllerPeer::Message(RV2Message::kReply, 0x36D, {0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(port.Contains(reply, 10s));
+    ASSERT_TRUE(controller.WaitForFrames(2, 10s));
+    EXPECT_EQ(controller.Frames()[1].line, Rv2ControllerPeer::kControllerLine);
+    EXPECT_EQ(controller.Sent(), reply) << "the frame at 9600 was not understood";
+}
+
+TEST(Rv2ControllerPeer, GarblesTheFramesItSends)
+{
+    const RV2Message m = Rv2ControllerPeer::Message(RV2Message::kReply, 0x371, {0x00, 0x96, 0xFF, 0xFF, 0xFF, 0xFF});
+    const std::string good = Rv2ControllerPeer::FrameOf(m);
+    const struct {
+        peers::Rv2Garble how;
+        size_t size;
+        bool lineFeedLast;
+        const char* prefix;
+        int cls;
+        int id;
+    } cases[] = {
+        {peers::Rv2Garble::WrongPrefix, 15, true, "$rv3,", 4, 0x371},
+        {peers::Rv2Garble::Short, 14, false, "$rv2,", 4, 0x371},
+        {peers::Rv2Garble::Long, 16, true, "$rv2,", 4, 0x371},
+        {peers::Rv2Garble::NoLineFeed, 15, false, "$rv2,", 4, 0x371},
+        {peers::Rv2Garble::UnknownClass, 15, true, "$rv2,", 3, 0x371},
+        {peers::Rv2Garble::UnknownId, 15, true, "$rv2,", 4, 0x350},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.how));
+        Rv2ControllerPeer controller;
+        controller.Garble(c.how);
+        controller.Send(m);
+        controller.Send(m);  // the second goes out whole
+        ASSERT_TRUE(controller.WaitForSent(c.size + good.size(), 10s));
+        const std::string sent = controller.Sent();
+        const std::string garbled = sent.substr(0, c.size);
+        EXPECT_EQ(sent.substr(c.size), good);
+        EXPECT_EQ(garbled.substr(0, 5), c.prefix);
+        EXPECT_EQ(garbled.back() == '\n', c.lineFeedLast);
+        RV2Message carried;
+        std::copy(garbled.begin() + 5, garbled.begin() + 13, carried.Bytes());
+        EXPECT_EQ(carried.Class(), c.cls);
+        EXPECT_EQ(carried.Id(), c.id);
+    }
+}
+
+}  // namespace
