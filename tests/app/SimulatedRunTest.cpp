@@ -9,6 +9,7 @@
 #include "foundation/Geodesy.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/InjectedTick.h"
 
@@ -98,7 +99,10 @@ TEST_F(SimulatedRun, FixesReachTheDocumentAndTheGuidanceFollowsTheAircraftAcross
     EXPECT_EQ(crossings, 1);
     EXPECT_EQ(northSign, -southSign);
     EXPECT_GT(std::fabs(previous), 600.0);
-    EXPECT_GT(view->GetPaintCopies(), paintsBefore) << "the map was redrawn as the fixes came";
+    // The fixes come on an injected clock, the draw thread renders in real time: on a loaded
+    // machine its frame may only be shown after the flight.
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return view->GetPaintCopies() > paintsBefore; }, 20000))
+        << "the map was redrawn as the fixes came";
     EXPECT_EQ(doc->m_satelliteCount, theApp.g_pGps.load()->GetSatelliteCount());
 
     // The run stops as the pilot closes the program: the view's threads end before the

@@ -60,6 +60,8 @@ TEST(Rv2ControllerPeer, AnswersOnlyAtItsOwnLineSettings)
     EXPECT_TRUE(port.Contains(reply, 10s));
     ASSERT_TRUE(controller.WaitForFrames(2, 10s));
     EXPECT_EQ(controller.Frames()[1].line, Rv2ControllerPeer::kControllerLine);
+    // The port can see the reply before the peer has noted what it wrote.
+    EXPECT_TRUE(controller.WaitForSent(reply.size(), 10s));
     EXPECT_EQ(controller.Sent(), reply) << "the frame at 9600 was not understood";
 }
 
