@@ -502,6 +502,40 @@ public:
     std::vector<int> m_selectedStrips;
     int m_selectedCount = 0;
 
+    // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
+    // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment
+    // misses the box).
+    int DrawClippedLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, const LOCRECT& box);
+    int DrawClippedScreenLine(CDC* dc, int x1, int y1, int x2, int y2, const RECT& rect);
+
+    // ---- Breadcrumb track: the aircraft's recent track, thinned on straight flight ----
+    // A ring of 80 blocks of 50 points, newest block first. The user-interface thread records
+    // (the per-fix update) and the draw thread draws: the table and the points sit behind the
+    // breadcrumb lock, which the draw thread holds while it copies them for the frame.
+    static constexpr int kBreadcrumbBlocks = 80;
+    static constexpr int kBreadcrumbPoints = 50;
+    struct BreadcrumbBlock {
+        int16_t count = 0;
+        tagLOC2 points[kBreadcrumbPoints];
+    };
+    // A new fix for the track; force appends it whatever the thinning says (spray points).
+    void RecordBreadcrumb(const SPosGps& fix, bool force);
+    // Appends to the block (a full one makes way for a new block first); false when the fix was
+    // held back by the one-second limit or no block could be had.
+    bool AppendBreadcrumb(BreadcrumbBlock* block, const SPosGps& fix, bool force);
+    // The oldest block (or a new one) becomes the newest, empty: 0, or -1 when none could be
+    // had (the table keeps its head).
+    int NewBreadcrumbBlock();
+    // Empties the track: FreeBreadcrumbBlocks, then ResetBreadcrumbs.
+    void ClearBreadcrumbs();
+    void FreeBreadcrumbBlocks();
+    void ResetBreadcrumbs();
+    void DrawBreadcrumbs(CDC* dc);
+    // The track's points, newest block first, as the draw thread would copy them.
+    std::vector<std::vector<tagLOC2>> GetBreadcrumbBlocks() const;
+    // Test seam: blocks beyond this many cannot be had (0: as many as memory gives).
+    void SetBreadcrumbBlockLimitForTest(int blocks) { m_breadcrumbBlockLimit = blocks; }
+
     // ---- Figures of the compass group: north, prescription-map and wind arrows ----
     SFigure m_northArrow;
     SFigure m_pmapArrow;
@@ -870,6 +904,24 @@ private:
     tagLOC2 m_outerQuad[4];
     tagLOC2 m_innerQuad[4];
     std::atomic<bool> m_objectsPresent{false};
+    // Breadcrumb track. The user-interface thread alone writes the table and the points, under
+    // the lock; the draw thread reads them under it.
+    mutable std::mutex m_breadcrumbLock;
+    std::unique_ptr<BreadcrumbBlock> m_breadcrumbs[kBreadcrumbBlocks];
+    int m_breadcrumbBlocksMade = 0;
+    int m_breadcrumbBlockLimit = 0;
+    tagLOC2 m_lastBreadcrumb;
+    tagLOC2 m_lastBreadcrumbFix;
+    double m_lastBreadcrumbHeading = 1000.0;
+    int m_straightRun = 0;
+    // Appends at most once a second (forced points aside).
+    STimer m_breadcrumbTimer;
+    // The draw thread's copy of the track for the frame; its block ends.
+    std::vector<tagLOC2> m_crumbCopy;
+    std::vector<int> m_crumbBlockEnds;
+    int NewBreadcrumbBlockLocked();
+    // The newest point moves to the fix (the line's end follows the aircraft).
+    void MoveBreadcrumbEnd(const tagLOC2& fix);
     struct SwathBoxCache {
         const ABLINE* line = nullptr;
         int swathNumber = 0;

@@ -189,7 +189,8 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     DrawGrid(&dc);
     if (!ContinueRendering())
         return false;
-    // The breadcrumb track (with "Display Turns") comes here as its layer lands.
+    if (doc.m_displayTurns)
+        DrawBreadcrumbs(&dc);
     if (!ContinueRendering())
         return false;
     // The applied coverage comes here as its layer lands.
