@@ -502,6 +502,43 @@ public:
     std::vector<int> m_selectedStrips;
     int m_selectedCount = 0;
 
+    // ---- Applied coverage ----
+    // The strips the frames draw: the one being recorded, and every closed one whose box
+    // overlaps the visible box (reaching about 70 m further ahead of the track) grown to the
+    // centre box. In Auto scale, 200 ms after the camera's last automatic change, the fit test
+    // follows. The draw thread, at most every 400 ms.
+    void SelectVisibleCoverage(const LOCRECT& centreBox);
+    // The visible box pushed about 70 m out on the sides the heading points to.
+    static LOCRECT ExtendBoxAhead(const LOCRECT& visible, double heading);
+    // The selected strips (document strip numbers), oldest first.
+    std::vector<int> GetSelectedStrips() const;
+    // The last selected strips (at most m_maxStripsToDraw) as quads or lines: -1 when the frame
+    // is to end.
+    int DrawCoverage(CDC* dc);
+    int DrawCoverageQuads(CDC* dc);
+    int DrawCoverageLines(CDC* dc, int penWidth);
+    // Nothing in the program draws it: each strip filled from its left edge (the right one for
+    // right-hand patterns) to the middle of the boom.
+    int DrawCoverageHalfStrips(CDC* dc);
+    // The odd pixel width of a swath on the screen; quads are drawn above 7.
+    static int CoveragePenWidth(int pixelsPerMetre, double swathWidth, double scaleRatio);
+    // Where, walking the selected strips from the newest back, the coverage along both edges
+    // first passes twice the swath width: the strip's place in the walk and the pair. The walk
+    // stops at the end of an older strip that does not carry on the line; without a stop, the
+    // oldest strip and pair 0. Nothing in the program asks for it.
+    struct CoverageTail {
+        int block = -1;
+        int record = -1;
+    };
+    // One strip as the walk sees it: its pairs (left edge, right edge) and their count.
+    struct CoverageBlock {
+        const tagLOC2 (*pairs)[2] = nullptr;
+        int count = 0;
+    };
+    static CoverageTail FindCoverageTail(const std::vector<CoverageBlock>& blocks, double swathWidth);
+    CoverageTail FindCoverageTail() const;
+    int m_maxStripsToDraw = 10000;
+
     // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
     // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment
     // misses the box).
@@ -922,6 +959,16 @@ private:
     int NewBreadcrumbBlockLocked();
     // The newest point moves to the fix (the line's end follows the aircraft).
     void MoveBreadcrumbEnd(const tagLOC2& fix);
+    // The document the frame draws from; null outside a frame.
+    CVelmoraDoc* m_frameDoc = nullptr;
+    CVelmoraDoc* CoverageDocument() const;
+    // One selected strip's points on the screen, read under the model lock: its edges, its
+    // middle, or an edge (left) with the middle (right).
+    enum class StripPart { Edges, Middle, HalfLeft, HalfRight };
+    bool CopyStripToScreen(int k, StripPart part);
+    std::vector<POINT> m_stripLeft;
+    std::vector<POINT> m_stripRight;
+    std::vector<POINT> m_stripOutline;
     struct SwathBoxCache {
         const ABLINE* line = nullptr;
         int swathNumber = 0;

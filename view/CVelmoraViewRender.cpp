@@ -143,8 +143,14 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
         }
 
         const uint32_t now = GetTickCount();
+        m_frameDoc = doc;
         if (m_forceReselect.exchange(false) || TickPassed(now, m_nextReselectTick)) {
-            // The coverage layer's selection of the visible strips comes here.
+            LOCRECT centreBox;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+                centreBox = m_centreBox;
+            }
+            SelectVisibleCoverage(centreBox);
             m_nextReselectTick = now + kReselectMs;
         }
 
@@ -171,6 +177,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
         }
     }
 
+    m_frameDoc = nullptr;
     m_memDC.SelectObject(oldPen);
     m_memDC.SelectObject(oldBrush);
     // A frame skipped for the array's growth drew nothing: the bitmap is as it was taken, and
@@ -193,7 +200,8 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
         DrawBreadcrumbs(&dc);
     if (!ContinueRendering())
         return false;
-    // The applied coverage comes here as its layer lands.
+    if (DrawCoverage(&dc) < 0)
+        return false;
     if (!ContinueRendering())
         return false;
     // The navigation lines to the target and the track projection come here as their layers
