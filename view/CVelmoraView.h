@@ -45,6 +45,7 @@
 #include "platform/ui/CFont.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
+#include "guidance/ABLINE.h"
 #include "view/SFigure.h"
 
 class CAltivexDev;
@@ -539,6 +540,53 @@ public:
     CoverageTail FindCoverageTail() const;
     int m_maxStripsToDraw = 10000;
 
+    // ---- The swath pattern: swath lines, outline, A/B lines and point labels ----
+    // For each A/B line in use whose A or B lies within 1500 swath widths of the look-ahead
+    // point (any while the rotation popup is up; type 11 only the current field's): its
+    // swath lines. A width below 0 or from 1000 m up is drawn as the width in use.
+    void DrawPatternLines(CDC* dc);
+    // The swaths of line i crossing the map, a fifth more either side within the pattern's
+    // range, and the current swath across the whole box; only the outline when more than 199
+    // swaths or a first swath beyond 1099 would be needed.
+    void DrawSwathLines(CDC* dc, int line);
+    // The two points become the line's ends on the box: on its west and east edges for a line
+    // within 45 degrees of east-west, else on its south and north edges.
+    void ExtendLineToBox(tagLOC2& a, tagLOC2& b) const;
+    static void ExtendLineToBox(tagLOC2& a, tagLOC2& b, const LOCRECT& box);
+    // Kind 0 a swath, 1 the A/B line's own swath (or a highlighted one), 2 the current swath.
+    void DrawSwathLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, int kind);
+    void DrawPatternOutline(CDC* dc, int line);
+    void DrawABLines(CDC* dc);
+    void DrawABPointLabels(CDC* dc);
+    // The point mark and the text beside it, when the point lies in the visible box.
+    void DrawPointLabel(CDC* dc, const tagLOC2& point, const std::string& text);
+    // The near look-ahead point, as the last fix left it.
+    tagLOC2 GetLookAhead() const;
+    // The pattern as the layer copied it under the model lock.
+    struct PatternSnapshot {
+        bool present = false;
+        int type = 0;
+        int linesUsed = 0;
+        int manualSwath = 0;
+        bool hasPointC = false;
+        int fieldIndex = 0;
+        int low = 0;
+        int high = 0;
+        double currentWidth = 0.0;
+        struct Line {
+            ABLINE line;
+            // Signed cross-track distances of the visible box's corners from the line.
+            double crossMin = 0.0;
+            double crossMax = 0.0;
+        };
+        std::vector<Line> lines;
+    };
+    void TakePatternSnapshot();
+    const PatternSnapshot& GetPatternSnapshot() const { return m_patternCopy; }
+    // Text drawn transparent in a font and colour, aligned at the point.
+    static void DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y,
+                           const std::string& text);
+
     // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
     // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment
     // misses the box).
@@ -969,6 +1017,16 @@ private:
     std::vector<POINT> m_stripLeft;
     std::vector<POINT> m_stripRight;
     std::vector<POINT> m_stripOutline;
+    PatternSnapshot m_patternCopy;
+    // One swath-line pen per kind, kept across the frame's lines.
+    struct SwathPen {
+        CPen pen;
+        int width = 0;
+        COLORREF colour = 0;
+    };
+    SwathPen m_swathPens[3];
+    static void SwathStepOf(const ABLINE& line, double& dLat, double& dLon);
+    tagLOC2 m_lookAheadShared;
     struct SwathBoxCache {
         const ABLINE* line = nullptr;
         int swathNumber = 0;

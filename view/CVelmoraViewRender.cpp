@@ -210,15 +210,25 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     const int guidance = m_guidanceMode;
     if (guidance != 3 && guidance != 4) {
         double heading = 0.0;
-        ModelLockGuard model(GetModelLock());
-        if (const SPattern* pattern = g_Swathing.GetCurrentPattern(); pattern && pattern->GetABLinesUsed() > 0) {
-            if (const ABLINE* line = g_Swathing.GetActiveABLine())
-                heading = line->heading;
+        bool lines = false;
+        {
+            ModelLockGuard model(GetModelLock());
+            if (const SPattern* pattern = g_Swathing.GetCurrentPattern(); pattern && pattern->GetABLinesUsed() > 0) {
+                lines = true;
+                if (const ABLINE* line = g_Swathing.GetActiveABLine())
+                    heading = line->heading;
+            }
         }
         m_guidanceLineHeading = heading;
+        // The layers copy the pattern under the lock and draw from the copy.
+        if (lines) {
+            DrawPatternLines(&dc);
+            DrawABLines(&dc);
+        }
     }
-    // The A, B and C labels, then, each after a check, the prescription-map polygons, the job
-    // polygons, and the boundaries, waypoints, route and tracks come here as their layers land.
+    DrawABPointLabels(&dc);
+    // Each after a check, the prescription-map polygons, the job polygons, and the boundaries,
+    // waypoints, route and tracks come here as their layers land.
     for (int check = 0; check < 4; ++check)
         if (!ContinueRendering())
             return false;
