@@ -131,6 +131,9 @@ public:
     // thread by RenderMapForTest.
     bool MakeOffscreenBufferForTest(int width, int height);
     bool RenderMapForTest();
+    // Test seam, for a view without a draw thread: runs a layer on the caller's thread as the
+    // frame would, the run flag set meanwhile.
+    bool RunLayerForTest(const std::function<void()>& layer);
 
     // ---- Map furniture: grid, compass group, scale bar, aircraft and status lines ----
     void DrawGrid(CDC* dc);
@@ -583,6 +586,9 @@ public:
     };
     void TakePatternSnapshot();
     const PatternSnapshot& GetPatternSnapshot() const { return m_patternCopy; }
+    // Test seam: told every swath line drawn (kind 0 to 2) and every outline side (kind -1),
+    // with its ground ends before clipping.
+    std::function<void(const tagLOC2&, const tagLOC2&, int)> m_swathLineSpy;
     // Text drawn transparent in a font and colour, aligned at the point.
     static void DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y,
                            const std::string& text);

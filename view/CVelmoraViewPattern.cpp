@@ -187,6 +187,8 @@ void CVelmoraView::DrawSwathLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, in
         pen.width = width;
         pen.colour = colour;
     }
+    if (m_swathLineSpy)
+        m_swathLineSpy(a, b, k);
     CPen* old = dc->SelectObject(&pen.pen);
     DrawClippedLine(dc, a, b, GetVisibleBox());
     dc->SelectObject(old);
@@ -206,8 +208,11 @@ void CVelmoraView::DrawPatternOutline(CDC* dc, int index)
     CPen pen(PS_DOT, 1, PickDayNightEntry(MapPalette, 43));
     CPen* old = dc->SelectObject(&pen);
     const LOCRECT box = GetVisibleBox();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        if (m_swathLineSpy)
+            m_swathLineSpy(corners[i], corners[(i + 1) % 4], -1);
         DrawClippedLine(dc, corners[i], corners[(i + 1) % 4], box);
+    }
     dc->SelectObject(old);
 }
 

@@ -326,6 +326,16 @@ bool CVelmoraView::RenderMapForTest()
     return complete;
 }
 
+bool CVelmoraView::RunLayerForTest(const std::function<void()>& layer)
+{
+    if (m_drawThread)
+        return false;
+    m_drawRun = true;
+    layer();
+    m_drawRun = false;
+    return true;
+}
+
 void CVelmoraView::SetTestLayerForTest(std::function<void(CDC&)> layer)
 {
     m_testLayer = std::move(layer);

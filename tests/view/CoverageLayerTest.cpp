@@ -198,8 +198,9 @@ TEST_F(CoverageLayer, TheStripBeingRecordedIsDrawnWithThePairsTheFrameFound)
         dc.FillSolidRect(0, 0, 640, 480, RGB(255, 255, 255));
         map->m_snapshotStrip = static_cast<int>(map->GetSelectedStrips().size()) - 1;
         map->m_snapshotPairs = c.snapshotPairs;
-        // Without a draw thread the layer ends the frame after its first strip, the only one.
-        map->DrawCoverageLines(&dc, 1);
+        int result = -1;
+        ASSERT_TRUE(map->RunLayerForTest([&] { result = map->DrawCoverageLines(&dc, 1); }));
+        EXPECT_EQ(result, 0);
         const POINT end = Screen(At(c.drawnNorth, 0.0));
         const POINT beyond = Screen(At(c.drawnNorth + 120.0, 0.0));
         ASSERT_GT(end.y - beyond.y, 1);
