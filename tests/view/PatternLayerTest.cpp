@@ -4,6 +4,7 @@
 // looked at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -226,6 +227,76 @@ TEST(PatternExtend, LinesAreExtendedToTheEdgesTheyCross)
         EXPECT_NEAR(b.latitude, c.wantB.latitude, 1e-9);
         EXPECT_NEAR(b.longitude, c.wantB.longitude, 1e-9);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A whole frame by the draw thread: the swath lines with the current swath, the A/B line with
+// its labels, and the breadcrumb track of a turn onto the line.
+class PatternFrames : public CameraFixture {
+protected:
+    bool RunsDrawThread() const override { return true; }
+    void TearDown() override
+    {
+        if (map && map->IsDrawThreadRunning())
+            map->StopDrawThread();
+        CameraFixture::TearDown();
+    }
+    bool NextFrame()
+    {
+        const int completed = map->GetFramesCompleted();
+        const int copies = map->GetPaintCopies();
+        return WaitFor([&] {
+            map->RequestRedraw();
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            return map->GetFramesCompleted() > completed && map->GetPaintCopies() > copies;
+        });
+    }
+};
+
+TEST_F(PatternFrames, SwathLinesTheCurrentSwathABLabelsAndTheBreadcrumbs)
+{
+    CaptureLine(PT_BACK_TO_BACK);
+    g_Swathing.SetManualSwathNumber(3);
+    ShowAircraftAt(At(120.0, 60.0));
+    map->SetScale(2500.0);
+    map->m_abFromPolygon = true;  // the swath lines whatever the look-ahead point
+    // The track west of the line: north at 80 m west, a turn, south again at 40 m west.
+    map->ClearBreadcrumbs();
+    auto crumb = [&](const tagLOC3& p, double heading) {
+        SPosGps fix;
+        fix.latitude = p.latitude;
+        fix.longitude = p.longitude;
+        fix.heading = static_cast<float>(heading);
+        map->RecordBreadcrumb(fix, true);
+    };
+    for (int i = 0; i <= 10; ++i)
+        crumb(At(100.0 + i * 10.0, -80.0), 0.0);
+    for (int i = 1; i < 20; ++i) {
+        const double a = i * M_PI / 20.0;
+        crumb(At(200.0 + 20.0 * std::sin(a), -60.0 - 20.0 * std::cos(a)), i * 9.0);
+    }
+    for (int i = 0; i <= 10; ++i)
+        crumb(At(200.0 - i * 10.0, -40.0), 180.0);
+    ASSERT_TRUE(NextFrame());
+    ASSERT_TRUE(NextFrame());
+    map->m_abFromPolygon = false;
+    SavedWindow shot(map->m_hWnd, "pattern_swath_lines");
+    ASSERT_TRUE(shot.ok());
+    const RECT mapRect = map->GetMapRect();
+    EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 40)), 200) << "swath lines";
+    EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 41)), 100) << "the current swath";
+    EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 42)), 100) << "the A/B line";
+    EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 38)), 10) << "the labels";
+    // The current swath has the track's colour: the track is counted where only it lies.
+    const POINT corners[2] = {Screen(At(230.0, -90.0)), Screen(At(90.0, -30.0))};
+    const RECT track{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                     std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+    EXPECT_GT(shot.Count(track, PickDayNightEntry(MapPalette, 21)), 100) << "the breadcrumbs";
 }
 
 }  // namespace
