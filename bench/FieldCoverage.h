@@ -20,3 +20,20 @@ inline void PaintSpreadStrips(CVelmoraDoc& doc, int strips, int pairs, double la
         }
     }
 }
+
+// The worst case for one frame: every strip on the map at once, strips of pairs 2 m apart side
+// by side 6 m apart, 100 to a row, rows 3 m apart.
+inline void PaintDenseStrips(CVelmoraDoc& doc, int strips, int pairs, double lat0, double lon0)
+{
+    for (int s = 0; s < strips; ++s) {
+        const double east = (s % 100) * 6.0;
+        const double north = (s / 100) * 3.0;
+        for (int p = 0; p < pairs; ++p) {
+            tagLOC3 at;
+            at.latitude = lat0 + (north + p * 2.0) * kPatternDegreesPerMetre;
+            at.longitude = lon0 + east * kPatternDegreesPerMetre / std::cos(lat0 * M_PI / 180.0);
+            doc.SetLastFixPosition(at);
+            doc.PaintCoverage(true);
+        }
+    }
+}

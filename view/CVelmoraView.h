@@ -55,6 +55,7 @@ class CKeypadSup;
 class CWinThread;
 class SMsgBox;
 class SPattern;
+class SPolygon;
 struct ABLINE;
 
 // The draw-state word: who has the off-screen bitmap. The draw thread writes RENDERING,
@@ -592,6 +593,13 @@ public:
     // Text drawn transparent in a font and colour, aligned at the point.
     static void DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y,
                            const std::string& text);
+
+    // Nothing in the program draws these: a job polygon's bounding rectangle, its edges and the
+    // prescription map's bounding rectangle, as clipped red lines.
+    void DrawPolygonBounds(CDC* dc, const SPolygon& polygon);
+    void DrawPolygonEdges(CDC* dc, const SPolygon& polygon);
+    void DrawPrescriptionMapBounds(CDC* dc);
+    void DrawBoxOutline(CDC* dc, const LOCRECT& box);
 
     // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
     // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment

@@ -6,11 +6,14 @@
 #include <cmath>
 #include <mutex>
 
+#include "app/CVelmoraDoc.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
 #include "guidance/ABLINE.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
+#include "guidance/SPMap.h"
+#include "guidance/SPolygon.h"
 #include "guidance/SPattern.h"
 #include "guidance/SPatternQuicktrackX.h"
 #include "view/CVelmoraView.h"
@@ -269,4 +272,60 @@ void CVelmoraView::DrawPointLabel(CDC* dc, const tagLOC2& point, const std::stri
     g_ViewTransform.LatLonToScreen(point, p.x, p.y);
     DrawPointMark(dc, p.x, p.y);
     DrawTextAt(dc, m_smallFont, PickDayNightEntry(MapPalette, 38), TA_LEFT | TA_TOP, p.x + 3, p.y + 3, text);
+}
+
+// ---- Outlines nothing in the program draws: clipped red lines ----
+
+void CVelmoraView::DrawBoxOutline(CDC* dc, const LOCRECT& box)
+{
+    const tagLOC2 corners[4] = {{box.north, box.west}, {box.north, box.east}, {box.south, box.east}, {box.south, box.west}};
+    CPen pen(PS_SOLID, 1, PickDayNightEntry(MapPalette, 42));
+    CPen* old = dc->SelectObject(&pen);
+    const LOCRECT visible = GetVisibleBox();
+    for (int i = 0; i < 4; ++i)
+        DrawClippedLine(dc, corners[i], corners[(i + 1) % 4], visible);
+    dc->SelectObject(old);
+}
+
+void CVelmoraView::DrawPolygonBounds(CDC* dc, const SPolygon& polygon)
+{
+    LOCRECT bounds;
+    {
+        ModelLockGuard model(GetModelLock());
+        bounds = polygon.GetBounds();
+    }
+    DrawBoxOutline(dc, bounds);
+}
+
+void CVelmoraView::DrawPolygonEdges(CDC* dc, const SPolygon& polygon)
+{
+    std::vector<tagLOC2> corners;
+    {
+        ModelLockGuard model(GetModelLock());
+        const PolygonCorner* c = polygon.GetCorners();
+        for (int i = 0; c && i < polygon.GetCornerCount(); ++i)
+            corners.push_back(tagLOC2{c[i].latitude, c[i].longitude});
+    }
+    if (corners.size() < 2)
+        return;
+    CPen pen(PS_SOLID, 1, PickDayNightEntry(MapPalette, 42));
+    CPen* old = dc->SelectObject(&pen);
+    const LOCRECT visible = GetVisibleBox();
+    for (size_t i = 0; i < corners.size(); ++i)
+        DrawClippedLine(dc, corners[i], corners[(i + 1) % corners.size()], visible);
+    dc->SelectObject(old);
+}
+
+void CVelmoraView::DrawPrescriptionMapBounds(CDC* dc)
+{
+    LOCRECT bounds;
+    {
+        ModelLockGuard model(GetModelLock());
+        const CVelmoraDoc* doc = CoverageDocument();
+        const SPMap* map = doc ? doc->GetPrescriptionMap() : nullptr;
+        if (!map || !map->IsLoaded())
+            return;
+        bounds = map->GetBounds();
+    }
+    DrawBoxOutline(dc, bounds);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Geodesy.h"
+#include "guidance/SPolygon.h"
 #include "platform/ui/WinUser.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/SavedWindow.h"
@@ -258,6 +259,60 @@ TEST(CoverageTail, WhereBothEdgesTogetherPassTwiceTheSwathWidth)
         EXPECT_EQ(tail.block, c.block);
         EXPECT_EQ(tail.record, c.record);
     }
+}
+
+// The facilities no layer calls, drawn on the map's bitmap, shown and looked at: the half-strip
+// fill (the right half for a right-hand pattern) and a polygon's bounding rectangle and edges.
+TEST_F(CoverageLayer, HalfStripsAndAPolygonsBoundingRectangleAndEdges)
+{
+    ASSERT_TRUE(map->MakeOffscreenBufferForTest(640, 480));
+    map->SetMapScale(2000.0);
+    map->UpdateCamera();
+    map->ComputeVisibleBounds();
+    for (int swath = 0; swath < 4; ++swath)
+        PaintStrip(At(-60.0, 30.0 + swath * 40.0), 30, 4.0);
+    Select();
+    SPolygon polygon;
+    polygon.SetId(1);
+    PolygonCorner* c = polygon.AllocCorners(5);
+    const tagLOC3 corners[5] = {At(-80, -140), At(-40, -40), At(60, -60), At(90, -120), At(10, -160)};
+    for (int i = 0; i < 5; ++i) {
+        c[i].latitude = corners[i].latitude;
+        c[i].longitude = corners[i].longitude;
+    }
+    polygon.SetCornerCount(5);
+    ASSERT_EQ(polygon.UpdateGeometry(), 0);
+
+    CDC& dc = map->GetMemoryDC();
+    const RECT all = map->GetBitmapRect();
+    dc.FillSolidRect(&all, PickDayNightEntry(MapPalette, 2));
+    ASSERT_TRUE(map->RunLayerForTest([&] { map->DrawCoverageHalfStrips(&dc); }));
+    map->DrawPolygonBounds(&dc, polygon);
+    map->DrawPolygonEdges(&dc, polygon);
+    map->DrawPrescriptionMapBounds(&dc);  // no map loaded: nothing
+    map->Invalidate(false);
+    map->UpdateWindow();
+    SavedWindow shot(map->m_hWnd, "coverage_half_strips_and_bounds");
+    ASSERT_TRUE(shot.ok());
+    const COLORREF fill = PickDayNightEntry(MapPalette, 23);
+    const COLORREF red = PickDayNightEntry(MapPalette, 42);
+    // Right-hand pattern: the right half of each strip (east of its track, heading north).
+    for (int swath = 0; swath < 4; ++swath) {
+        const POINT right = Screen(At(0.0, 30.0 + swath * 40.0 + 4.0));
+        const POINT left = Screen(At(0.0, 30.0 + swath * 40.0 - 4.0));
+        EXPECT_EQ(shot.At(right.x, right.y), fill) << swath;
+        EXPECT_NE(shot.At(left.x, left.y), fill) << swath;
+    }
+    // The bounding rectangle's corner and an edge's middle.
+    const POINT northWest = Screen(At(90, -160));
+    EXPECT_EQ(shot.At(northWest.x, northWest.y), red);
+    const POINT middle = Screen(tagLOC2{(corners[0].latitude + corners[1].latitude) / 2.0,
+                                       (corners[0].longitude + corners[1].longitude) / 2.0});
+    int redNear = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            redNear += shot.At(middle.x + dx, middle.y + dy) == red;
+    EXPECT_GT(redNear, 0);
 }
 
 // Whole frames with the coverage around the aircraft, drawn by the draw thread.
