@@ -1,7 +1,7 @@
 // A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips and
-// 100 job polygons of 200 corners; and the worst frame for the coverage and pattern layers:
-// 10,000 strips of 49 pairs all on the map, about 200 swath lines and 4000 breadcrumbs, at
-// 1:2000 (quads) and 1:100,000 (lines). A frame must stay within 20 ms (an optimised build) so
+// 100 job polygons of 200 corners; and the heaviest frame for the coverage and pattern layers: a
+// field of 10,000 strips of 49 pairs (all on the map at 1:100,000, as lines; as quads at 1:2000),
+// about 200 swath lines and 4000 breadcrumbs. A frame must stay within 20 ms (an optimised build) so
 // the draw thread keeps up with five redraws a second and leaves the processor to the rest.
 #include <benchmark/benchmark.h>
 
@@ -88,11 +88,16 @@ void BM_RenderMapDenseCoverage(benchmark::State& state)
     const uint8_t autoZoom = AutoZoom;
     AutoZoom = 0;
 
-    PaintDenseStrips(*doc, 10000, 49, kLat, kLon);
+    PaintFieldStrips(*doc, 10000, 49, kLat, kLon);
     tagLOC3 aircraft;
-    aircraft.latitude = kLat + 200.0 * kPatternDegreesPerMetre;
-    aircraft.longitude = kLon + 300.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180.0);
+    aircraft.latitude = kLat + 4900.0 * kPatternDegreesPerMetre;
+    aircraft.longitude = kLon + 1000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180.0);
     doc->SetLastFixPosition(aircraft);
+    // The camera follows the aircraft's fix.
+    drive.SetPosition(aircraft.latitude, aircraft.longitude, 120.0);
+    gps.TakeLatestPosition();
+    gps.SetFixValid(true);
+    view->ReadAircraftFix();
     // About 200 swaths across the map, whatever the look-ahead point.
     const double mapMetres = 1330.0 / 3779.0 * scale;
     {
