@@ -125,9 +125,14 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
             m_stripLeft.push_back(ToScreen(pair[0]));
             m_stripRight.push_back(ToScreen(pair[1]));
             break;
-        case StripPart::Middle:
-            m_stripLeft.push_back(ToScreen(Midpoint(pair)));
+        case StripPart::Middle: {
+            // Points on the pixel before add nothing to the line: a strip far out at a small
+            // scale is a few pixels long.
+            const POINT p = ToScreen(Midpoint(pair));
+            if (m_stripLeft.empty() || p.x != m_stripLeft.back().x || p.y != m_stripLeft.back().y || i == n - 1)
+                m_stripLeft.push_back(p);
             break;
+        }
         case StripPart::HalfLeft:
         case StripPart::HalfRight:
             m_stripLeft.push_back(ToScreen(pair[part == StripPart::HalfLeft ? 0 : 1]));
