@@ -12,6 +12,7 @@
 #include "foundation/Geodesy.h"
 #include "guidance/ABLINE.h"
 #include "guidance/SPattern.h"
+#include "guidance/SPatternMultiB2B.h"
 #include "guidance/SPatternQuicktrackX.h"
 #include "platform/ui/WinUser.h"
 #include "tests/support/SavedWindow.h"
@@ -200,6 +201,35 @@ TEST_F(PatternLayer, QuicktrackXHighlightsEveryMultipleOfItsInterval)
         for (const auto& [n, kind] : kinds)
             EXPECT_EQ(kind, n % c.step == 0 ? 1 : 0) << n;
     }
+}
+
+TEST_F(PatternLayer, TheMultiFieldPatternDrawsOnlyTheCurrentFieldsLine)
+{
+    // Three fields, their lines 400 m apart, all due north.
+    g_Swathing.SetTypeAndDirection(PT_MULTI_BACK_TO_BACK, PD_RIGHT);
+    g_Swathing.ResetPattern();
+    for (double east : {0.0, 400.0, 800.0}) {
+        PressAB(At(0.0, east));
+        PressAB(At(500.0, east));
+    }
+    ASSERT_EQ(g_Swathing.GetABLinesUsed(), 3);
+    const int kept = CurrentField;
+    LookAt(At(250.0, 400.0), 20000.0);
+    map->m_abFromPolygon = true;
+    for (int field : {0, 1, 2}) {
+        SCOPED_TRACE(field);
+        CurrentField = field;
+        drawn.clear();
+        ASSERT_TRUE(map->RunLayerForTest([&] { map->DrawPatternLines(&map->GetMemoryDC()); }));
+        ASSERT_FALSE(drawn.empty());
+        // The one A/B line's own swath drawn is the current field's line.
+        const SPattern* pattern = g_Swathing.GetCurrentPattern();
+        ASSERT_EQ(Count(1), 1);
+        for (const auto& d : drawn)
+            if (d.kind == 1)
+                EXPECT_NEAR(pattern->GetCrossTrack(field, 0, d.a), 0.0, 1e-3);
+    }
+    CurrentField = kept;
 }
 
 TEST(PatternExtend, LinesAreExtendedToTheEdgesTheyCross)
