@@ -13,16 +13,7 @@
 #include "logging/SCorvaneLogFile.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/fuzz/MemoryDrive.h"
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
