@@ -10,6 +10,8 @@ class CLogView {
 public:
     explicit CLogView(std::string fileName) : m_fileName(std::move(fileName)) {}
     virtual ~CLogView() = default;
+    CLogView(const CLogView&) = default;
+    CLogView& operator=(const CLogView&) = default;
 
     // The first point makes the box; a later one grows it, an unusable one is left out.
     void ExtendBounds(const tagLOC2& point);
