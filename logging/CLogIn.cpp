@@ -106,7 +106,8 @@ void CLogIn::OnPosition()
     const SCorvaneLogFile::Values& v = m_reader.GetValues();
     const double t = v.time.m_minute * 60.0 + v.time.m_seconds;
     bool moved = std::fabs(t - m_lastPaintTime) >= kPaintEverySeconds;
-    const Sprayed at{v.latitude, v.longitude, v.altitude, v.speed,
+    // The reader keeps angles in radians; the document and the map work in degrees.
+    const Sprayed at{v.latitude * kDegreesPerRadian, v.longitude * kDegreesPerRadian, v.altitude, v.speed,
                      static_cast<float>(v.heading * kDegreesPerRadian), v.crossTrack};
     m_doc->m_heading = at.heading;
 
