@@ -326,6 +326,31 @@ TEST_F(LogPlayback, TwoLogsInARowEachGrowTheirOwnEntrysBox)
     EXPECT_TRUE(secondAlone);
 }
 
+// The pairs painted in flight before a replay stay: the strip they are in is closed, not emptied,
+// and the replay's first pair is joined to nothing.
+TEST_F(LogPlayback, TheStripPaintedBeforeAReplayIsKept)
+{
+    doc.ResetCoverage();
+    doc.SetLastFixPosition(tagLOC3{Where(50), 80.0f});
+    doc.PaintCoverage(true);
+    doc.SetLastFixPosition(tagLOC3{Where(51), 80.0f});
+    doc.PaintCoverage(true);
+    ASSERT_EQ(Strips(), (std::vector<std::vector<int>>{{50, 51}}));
+    WriteLog("after", {{7, 0.0, true}, {7, 1.0, true}});
+    ASSERT_EQ(Replay({"after"}), std::vector<int>{0});
+    EXPECT_EQ(Strips(), (std::vector<std::vector<int>>{{50, 51}, {0, 1}, {1}}));
+}
+
+// The document's end takes the logged-track list with it.
+TEST_F(LogPlayback, TheDocumentsEndEmptiesTheLoggedTrackList)
+{
+    CLogViewTracker::Instance()->AddLog("06140907.log");
+    { CVelmoraDoc ending; }
+    CLogViewTracker* logs = CLogViewTracker::Instance();
+    logs->Rewind();
+    EXPECT_TRUE(logs->AtEnd());
+}
+
 // What a replay leaves behind when it succeeds and when it cannot run or finish.
 TEST_F(LogPlayback, ResultsAndWhatEachLeavesBehind)
 {
