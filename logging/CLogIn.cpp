@@ -6,6 +6,7 @@
 
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "guidance/SSprayBoomSegment.h"
@@ -133,6 +134,10 @@ void CLogIn::OnPosition()
 
 void CLogIn::PaintAt(const Sprayed& at, double t)
 {
+    // A damaged record can decode to any place on (or off) the globe; as in flight, a position
+    // that is no fix moves nothing and paints nothing.
+    if (!IsUsableLatLon(at.latitude, at.longitude))
+        return;
     m_view->m_course = at.heading;
     m_view->m_groundSpeed = at.speed;
     m_view->m_crossTrack = at.crossTrack;

@@ -100,9 +100,18 @@ TEST_F(LogViewTracker, EachLogsTrackGrowsItsOwnBox)
     EXPECT_TRUE(logs->AtEnd());
 }
 
-// Once a box has a point, a point near 0 N 0 E (no fix) is left out of it.
+// A point that is no fix (near 0 N 0 E, or off the globe) is left out of the box, also as its
+// first point.
 TEST_F(LogViewTracker, AnUnusablePointLeavesTheBoxAsItWas)
 {
+    logs->AddLog("06140909.log");
+    for (const tagLOC2& p : {tagLOC2{0.5, 0.5}, tagLOC2{2865.0, -119.1}, tagLOC2{46.2, 1000.0}})
+        logs->ExtendCurrentBounds(p.latitude, p.longitude);
+    LOCRECT empty{9.0, 9.0, 9.0, 9.0};
+    ASSERT_TRUE(logs->GetCurrentBounds(empty));
+    EXPECT_EQ(empty.north, 0.0);
+    EXPECT_EQ(empty.west, 0.0);
+
     logs->AddLog("06140910.log");
     logs->ExtendCurrentBounds(46.2, -119.1);
     logs->ExtendCurrentBounds(0.0, 0.0);
