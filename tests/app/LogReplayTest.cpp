@@ -1,0 +1,195 @@
+// A flight flown on the simulator through the program's document and map view and logged by its
+// own logging controller, then replayed as the log view page replays it into a fresh document:
+// the coverage, the logged-track list and the live settings the replay must leave as they were.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "devices/CGpsDrive.h"
+#include "flow/CFlowControl.h"
+#include "foundation/Geodesy.h"
+#include "guidance/CSwathing.h"
+#include "guidance/SSprayBoom.h"
+#include "guidance/SSprayBoomSegment.h"
+#include "logging/CLogIn.h"
+#include "logging/CLogViewTracker.h"
+#include "logging/SLogging.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/app/MainFrameFixture.h"
+#include "tests/support/InjectedTick.h"
+#include "tests/support/SavedWindow.h"
+#include "view/ViewSettings.h"
+
+namespace {
+
+using plat::testing::Pump;
+
+class LogReplay : public MainFrameFixture {
+protected:
+    InjectedTick tick;
+
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        std::filesystem::create_directories(drive.OnC("Corvane/Data"));
+        savedCtrlType = g_FlowControl.CtrlType;
+        savedBoom = g_FlowControl.GetBoomSnapshot();
+        savedLogging = g_Logging.IsLoggingOn();
+        savedStorage = theApp.m_storageReady;
+        savedAutoZoom = AutoZoom;
+        // No controller: the spray is the pilot's switch; one 20 m boom segment.
+        g_FlowControl.CtrlType = FCT_OFF;
+        SSprayBoom boom;
+        boom.SetSegmentCount(1);
+        *boom.GetSegment(0) = SSprayBoomSegment(-10.0, 10.0, true);
+        g_FlowControl.SetBoomSnapshot(boom);
+        theApp.m_storageReady = true;
+    }
+
+    void TearDown() override
+    {
+        MainFrameFixture::TearDown();
+        CLogViewTracker::Instance()->RemoveAll();
+        g_FlowControl.CtrlType = savedCtrlType;
+        g_FlowControl.SetBoomSnapshot(savedBoom);
+        g_Logging.SetLoggingOn(savedLogging);
+        theApp.m_storageReady = savedStorage;
+        AutoZoom = savedAutoZoom;
+    }
+
+    // The 50 ms timer's steps for that many milliseconds; messages every half second.
+    void Fly(uint32_t ms)
+    {
+        for (uint32_t t = 0; t < ms; t += 50) {
+            tick.Advance(50);
+            g_pView->OnTimer(CVelmoraView::kFixTimer);
+            if (tick.Get() % 500 == 0)
+                Pump();
+        }
+    }
+
+    int savedCtrlType = 0;
+    SSprayBoom savedBoom;
+    bool savedLogging = true;
+    bool savedStorage = false;
+    uint8_t savedAutoZoom = 0;
+};
+
+TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLeftOut)
+{
+    // ---- The flight: east spraying, north unsprayed, west spraying, north unsprayed ----
+    ASSERT_TRUE(OpenFrame());
+    doc->m_loggingSpeed = 0.0;
+    doc->m_loggingInterval = 0.2;
+    g_Logging.SetInterval(0.2);
+    g_Logging.SetLoggingOn(true);
+    CGpsDrive* aircraft = frame->GetSimDrive();
+    ASSERT_NE(aircraft, nullptr);
+    Fly(1500);  // the view's start-up steps
+    struct Leg {
+        double heading;
+        bool spray;
+        uint32_t ms;
+    };
+    const Leg legs[] = {{90.0, true, 12000}, {0.0, false, 12000}, {270.0, true, 12000}, {0.0, false, 12000}};
+    std::vector<tagLOC3> legEnds;
+    for (const Leg& leg : legs) {
+        aircraft->SetHeading(leg.heading);
+        doc->SetSprayState(leg.spray);
+        Pump();
+        Fly(leg.ms);
+        legEnds.push_back(doc->GetLastFixPosition());
+    }
+    ASSERT_NE(g_Logging.GetLogName(), SLogOut::kNoLog);
+    const std::string logName = g_Logging.GetLogName() + ".log";
+    const double run1 = legEnds[0].latitude;
+    const double run2 = legEnds[2].latitude;
+    ASSERT_GT(LocDistance(legEnds[0], tagLOC2{run2, legEnds[0].longitude}), 200.0);
+    frame->SendMessage(WM_CLOSE);  // the document closes the log
+    Pump();
+    frame = nullptr;
+    ASSERT_TRUE(TempDrive::Exists(drive.OnC("Corvane/Data/" + logName)));
+
+    // ---- The replay into a fresh document and map view ----
+    ASSERT_TRUE(OpenFrame());
+    ASSERT_EQ(doc->GetCoverageStripCount() > 0 ? doc->GetCoverageStrip(0)->pairCount : 0, 0);
+    g_Logging.SetLoggingOn(true);
+    AutoZoom = 1;
+    g_Swathing.SetStoredSwathWidth(18.288);
+    const SSprayBoom boomBefore = g_FlowControl.GetBoomSnapshot();
+    const bool flagBefore = doc->m_returnToMark;
+
+    CLogIn playback;
+    playback.m_playbackMode = 1;
+    bool loggingDuringReplay = true;
+    playback.m_progressSeen = [&](int) { loggingDuringReplay = g_Logging.IsLoggingOn(); };
+    playback.Suspend();
+    EXPECT_EQ(AutoZoom, 0);
+    EXPECT_TRUE(doc->m_returnToMark);
+    CLogViewTracker::Instance()->AddLog(logName);
+    EXPECT_EQ(playback.Play("C:\\Corvane\\Data\\" + logName), 0);
+    playback.Resume();
+
+    EXPECT_FALSE(loggingDuringReplay);
+    EXPECT_TRUE(g_Logging.IsLoggingOn());
+    EXPECT_EQ(AutoZoom, 1);
+    EXPECT_EQ(doc->m_returnToMark, flagBefore);
+    EXPECT_FALSE(g_FlowControl.GetBoomSnapshot().IsDifferent(boomBefore));
+    EXPECT_EQ(g_Swathing.GetStoredSwathWidth(), 18.288);
+
+    // Two strips along the runs, each some 250 m long; no pair on the ferry legs.
+    std::vector<double> stripLengths;
+    for (int s = 0; s < doc->GetCoverageStripCount(); ++s) {
+        const CVelmoraDoc::CoverageStrip* strip = doc->GetCoverageStrip(s);
+        if (strip->pairCount == 0)
+            continue;
+        tagLOC2 first{}, last{};
+        for (int p = 0; p < strip->pairCount; ++p) {
+            const tagLOC2 centre{(strip->pairs[p][0].latitude + strip->pairs[p][1].latitude) / 2,
+                                 (strip->pairs[p][0].longitude + strip->pairs[p][1].longitude) / 2};
+            const double fromRuns = std::min(LocDistance(centre, tagLOC2{run1, centre.longitude}),
+                                             LocDistance(centre, tagLOC2{run2, centre.longitude}));
+            EXPECT_LT(fromRuns, 5.0) << "strip " << s << " pair " << p << " lies off the sprayed runs";
+            EXPECT_NEAR(LocDistance(strip->pairs[p][0], strip->pairs[p][1]), 20.0, 0.5);
+            if (p == 0)
+                first = centre;
+            last = centre;
+        }
+        stripLengths.push_back(LocDistance(first, last));
+    }
+    std::vector<double> runs;
+    for (double length : stripLengths)
+        if (length > 50.0)
+            runs.push_back(length);
+    ASSERT_EQ(runs.size(), 2u) << "one strip per sprayed run";
+    for (double length : runs)
+        EXPECT_NEAR(length, 12.0 * 22.35, 40.0);
+
+    // One entry, named after the file, its box round the sprayed runs only.
+    CLogViewTracker* logs = CLogViewTracker::Instance();
+    logs->Rewind();
+    EXPECT_EQ(logs->GetCurrentName(), logName);
+    LOCRECT box;
+    ASSERT_TRUE(logs->GetCurrentBounds(box));
+    EXPECT_NEAR(box.south, run1, 2e-5);
+    EXPECT_NEAR(box.north, run2, 2e-5);
+    EXPECT_LT(box.north, legEnds[3].latitude - 0.001) << "the last ferry leg is outside the box";
+    logs->Next();
+    EXPECT_TRUE(logs->AtEnd());
+
+    // The map after the replay, as the pilot sees it.
+    const int framesBefore = g_pView->GetFramesCompleted();
+    EXPECT_TRUE(plat::testing::RunUntil(
+        [&] {
+            g_pView->RequestRedraw();
+            return g_pView->GetFramesCompleted() > framesBefore;
+        },
+        20000));
+    Pump();
+    SavedWindow map(g_pView->m_hWnd, "log_replay_map");
+    EXPECT_TRUE(map.ok());
+}
+
+}  // namespace
