@@ -79,8 +79,10 @@ namespace {
 
 constexpr int kFixes = 8 * 3600 * 10;
 
-// Writes the flight into name.log in the data folder; the number of records written.
-int WriteFlight(SLogOut& out, const std::string& name)
+// Writes the flight into name.log in the data folder; the number of records written. As flown
+// for the writer: a flow record every second and the spray off every seventh fix. In legs, for the replay: back and forth along 13 km lines 20 m apart,
+// two minutes sprayed and one ferried, a boom record as each sprayed leg starts.
+int WriteFlight(SLogOut& out, const std::string& name, bool inLegs = false)
 {
     if (out.OpenFile(name, false) != 0)
         return 0;
@@ -91,15 +93,36 @@ int WriteFlight(SLogOut& out, const std::string& name)
     fix.altitude = 120.0f;
     fix.speed = 55.0f;
     fix.heading = 270.0f;
+    SSprayBoom boom;
+    boom.SetSegmentCount(1);
+    *boom.GetSegment(0) = SSprayBoomSegment(-10.0, 10.0, true);
     for (int i = 0; i < kFixes; ++i) {
-        fix.latitude = 46.2 + (i % 3000) * 1e-5;
-        fix.longitude = -119.1 - (i % 3000) * 2e-5;
-        records += out.WritePosition(start + i * 0.1, fix, -0.5, 2.0, i % 7 != 0) == 0;
-        if (i % 10 == 0)
+        bool spraying = i % 7 != 0;
+        if (inLegs) {
+            const int leg = i % 1800;
+            const int line = i / 1800;
+            spraying = leg < 1200;
+            fix.heading = line % 2 ? 270.0f : 90.0f;
+            fix.latitude = 46.2 + line * 0.00018;
+            fix.longitude = -119.1 + (line % 2 ? 1800 - leg : leg) * 0.0001;
+            if (leg == 0)
+                records += out.WriteBoomExtent(boom) == 0;
+        } else {
+            fix.latitude = 46.2 + (i % 3000) * 1e-5;
+            fix.longitude = -119.1 - (i % 3000) * 2e-5;
+        }
+        records += out.WritePosition(start + i * 0.1, fix, -0.5, 2.0, spraying) == 0;
+        if (!inLegs && i % 10 == 0)
             records += out.WriteActualFlow(18.5 + (i % 100) * 0.01) == 0;
     }
     out.CloseFile();
     return records;
+}
+
+// The header a started log carries, which the reader wants, before a flight written alone.
+void AddHeader(const std::string& native)
+{
+    TempDrive::Write(native, std::string("KW4.01/VLK 1.0.0.0", 19) + TempDrive::Read(native));
 }
 
 struct Drive {
@@ -128,9 +151,7 @@ void BM_ReadLongFlight(benchmark::State& state)
         SLogOut out;
         WriteFlight(out, "read");
     }
-    // The reader wants the header a started log carries.
-    const std::string native = drive.drive.OnC("Corvane/Data/read.log");
-    TempDrive::Write(native, std::string("KW4.01/VLK 1.0.0.0", 19) + TempDrive::Read(native));
+    AddHeader(drive.drive.OnC("Corvane/Data/read.log"));
     int positions = 0;
     for (auto _ : state) {
         SCorvaneLogFile reader;
@@ -148,46 +169,14 @@ void BM_ReadLongFlight(benchmark::State& state)
 }
 BENCHMARK(BM_ReadLongFlight)->Unit(benchmark::kMillisecond);
 
-// Eight hours at 10 Hz in legs: two minutes sprayed, one minute ferried, a boom record as each
-// sprayed leg starts. The number of records written.
-int WriteSprayedFlight(SLogOut& out, const std::string& name)
-{
-    if (out.OpenFile(name, false) != 0)
-        return 0;
-    int records = 0;
-    STime start;
-    start.Set(2023, 6, 14, 6, 0, 0.0);
-    SPosGps fix;
-    fix.altitude = 120.0f;
-    fix.speed = 55.0f;
-    SSprayBoom boom;
-    boom.SetSegmentCount(1);
-    *boom.GetSegment(0) = SSprayBoomSegment(-10.0, 10.0, true);
-    for (int i = 0; i < kFixes; ++i) {
-        const int leg = i % 1800;
-        const bool spraying = leg < 1200;
-        // Back and forth along 13 km lines, 20 m apart.
-        const int line = i / 1800;
-        fix.heading = line % 2 ? 270.0f : 90.0f;
-        fix.latitude = 46.2 + line * 0.00018;
-        fix.longitude = -119.1 + (line % 2 ? 1800 - leg : leg) * 0.0001;
-        if (leg == 0)
-            records += out.WriteBoomExtent(boom) == 0;
-        records += out.WritePosition(start + i * 0.1, fix, -0.5, 2.0, spraying) == 0;
-    }
-    out.CloseFile();
-    return records;
-}
-
 void BM_ReplayLongFlight(benchmark::State& state)
 {
     Drive drive;
     {
         SLogOut out;
-        WriteSprayedFlight(out, "replay");
+        WriteFlight(out, "replay", true);
     }
-    const std::string native = drive.drive.OnC("Corvane/Data/replay.log");
-    TempDrive::Write(native, std::string("KW4.01/VLK 1.0.0.0", 19) + TempDrive::Read(native));
+    AddHeader(drive.drive.OnC("Corvane/Data/replay.log"));
     if (!plat::testing::StartUi()) {
         state.SkipWithError("no screen for the progress box");
         return;
@@ -219,10 +208,11 @@ void BM_ReplayLongFlight(benchmark::State& state)
     CLogViewTracker::Instance()->RemoveAll();
     state.SetItemsProcessed(state.iterations() * kFixes);
     // The coverage store's own strips (one per 49 pairs, the store growing by 50) are the
-    // document's; what the replay costs per record is the rest.
+    // document's. The rest is the replay's own: the progress box and its hundred steps, the
+    // same for a log of one hour as of eight, so nothing per record.
     state.counters["allocations_per_record"] = static_cast<double>(allocations) / kFixes;
     state.counters["strips"] = strips;
-    state.counters["other_allocations"] = static_cast<double>(allocations - strips - strips / 50);
+    state.counters["replay_allocations"] = static_cast<double>(allocations - strips - strips / 50);
 }
 BENCHMARK(BM_ReplayLongFlight)->Unit(benchmark::kMillisecond);
 
