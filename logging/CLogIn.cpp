@@ -55,8 +55,11 @@ int CLogIn::Play(const std::string& path)
     m_doc->BeginReplayStrip();
 
     const int opened = m_reader.Open(path);
-    if (opened != LFR_OK)
+    if (opened != LFR_OK) {
+        m_doc = nullptr;
+        m_view = nullptr;
         return opened;
+    }
 
     const bool night = m_doc->DisplayMode == 1;
     std::optional<SMsgBox> box;
@@ -86,6 +89,9 @@ int CLogIn::Play(const std::string& path)
     // The flow controller's boom was never touched; only the width goes back, applied nowhere.
     g_Swathing.SetStoredSwathWidth(keptWidth);
     m_doc->UpdateAllViews(nullptr);
+    // The handlers act only inside a replay.
+    m_doc = nullptr;
+    m_view = nullptr;
     return result;
 }
 
@@ -151,6 +157,8 @@ void CLogIn::PaintAt(const Sprayed& at, double t)
 
 void CLogIn::OnBoom()
 {
+    if (!m_doc)
+        return;
     const SCorvaneLogFile::Values& v = m_reader.GetValues();
     const int count = std::min(v.boomExtentCount, SSprayBoom::kMaxSegments);
     m_boom.SetSegmentCount(count);

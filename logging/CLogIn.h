@@ -47,7 +47,7 @@ public:
     // views refreshed in every case past the open.
     int Play(const std::string& path);
 
-    // The record just read: a position, a boom extent.
+    // The record Play has just read: a position, a boom extent. Nothing outside a replay.
     void OnPosition();
     void OnBoom();
 
