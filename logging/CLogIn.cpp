@@ -66,6 +66,9 @@ int CLogIn::Play(const std::string& path)
     box.emplace(plat::Format(g_MsgTable.Get(MSG_LOG, 5001).c_str(), path.c_str()),
                 night ? RGB(128, 128, 0) : RGB(255, 255, 0), RGB(0, 0, 128), nullptr, nullptr);
     box->ShowProgress(true);
+    // A whole path is wider than the panel's first size; fitted, it is centred again.
+    box->FitToText();
+    box->CenterWindow();
     m_lastPercent = -1;
     SetProgress(*box, 0);
 
@@ -102,6 +105,8 @@ void CLogIn::SetProgress(SMsgBox& box, int percent)
         return;
     m_lastPercent = percent;
     box.SetProgress(percent);
+    // The replay holds the user-interface thread: the box is painted now or not at all.
+    box.UpdateWindow();
     if (m_progressSeen)
         m_progressSeen(percent);
 }

@@ -124,7 +124,16 @@ TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLe
     CLogIn playback;
     playback.m_playbackMode = 1;
     bool loggingDuringReplay = true;
-    playback.m_progressSeen = [&](int) { loggingDuringReplay = g_Logging.IsLoggingOn(); };
+    bool boxSeen = false;
+    playback.m_progressSeen = [&](int percent) {
+        loggingDuringReplay = g_Logging.IsLoggingOn();
+        if (percent == 0) {
+            // The progress box over the map: the log's path, yellow on dark blue by day.
+            SavedWindow screen(SavedWindow::ScreenAsIs{}, "log_replay_progress");
+            const RECT all{0, 0, 480, 460};
+            boxSeen = screen.Count(all, RGB(0, 0, 128)) > 1000 && screen.Count(all, RGB(255, 255, 0)) > 50;
+        }
+    };
     playback.Suspend();
     EXPECT_EQ(AutoZoom, 0);
     EXPECT_TRUE(doc->m_returnToMark);
@@ -133,6 +142,7 @@ TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLe
     playback.Resume();
 
     EXPECT_FALSE(loggingDuringReplay);
+    EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(g_Logging.IsLoggingOn());
     EXPECT_EQ(AutoZoom, 1);
     EXPECT_EQ(doc->m_returnToMark, flagBefore);
