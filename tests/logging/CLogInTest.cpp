@@ -399,15 +399,17 @@ TEST_F(LogPlayback, ResultsAndWhatEachLeavesBehind)
         g_pDoc = &doc;
         g_pView = &view;
         EXPECT_EQ(!progress.empty(), c.progressShown);
-        if (c.progressShown)
+        if (c.progressShown) {
             EXPECT_EQ(progress.back(), 100);
+        }
         EXPECT_FALSE(g_FlowControl.GetBoomSnapshot().IsDifferent(live));
         EXPECT_EQ(g_Swathing.GetStoredSwathWidth(), 18.288);
         EXPECT_TRUE(g_Logging.IsLoggingOn());
         EXPECT_EQ(AutoZoom, 1);
         EXPECT_FALSE(doc.m_returnToMark);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(Strips().size(), 11u) << "ten sprayed runs and the final paint";
+        }
     }
     doc.SetCoverageLimit(0);
 }
@@ -473,10 +475,11 @@ TEST_F(LogPlayback, TheProgressBarMovesOnlyPastTheThousandthRecord)
         EXPECT_EQ(progress.back(), 100);
         EXPECT_GE(progress[1], c.firstAfterZeroAtLeast);
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
-        if (c.onlyZeroAndHundred)
+        if (c.onlyZeroAndHundred) {
             EXPECT_EQ(progress, (std::vector<int>{0, 100}));
-        else
+        } else {
             EXPECT_GT(progress.size(), 10u) << "the bar moves with the reading";
+        }
     }
 }
 

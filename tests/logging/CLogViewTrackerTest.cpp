@@ -136,8 +136,9 @@ TEST_F(LogViewTracker, TheDrawThreadWalksTheListWhileItIsFilledAndEmptied)
             CLogViewTracker* tracker = CLogViewTracker::Instance();
             for (tracker->Rewind(); !tracker->AtEnd(); tracker->Next()) {
                 LOCRECT box;
-                if (tracker->GetCurrentBounds(box) && box.north != 0.0)
+                if (tracker->GetCurrentBounds(box) && box.north != 0.0) {
                     EXPECT_GE(box.north, box.south);
+                }
                 const std::string name = tracker->GetCurrentName();
                 EXPECT_TRUE(name.empty() || name.size() == 12) << name;
             }
