@@ -29,7 +29,11 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
-// Every allocation of the program is counted.
+// Every allocation of the program is counted. The replacements hand out and take back malloc's
+// memory; g++ takes the free inside a replaced delete for a mismatch once it inlines them.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size)
 {
     ++g_allocations;
