@@ -72,10 +72,15 @@ uint16_t AimmsFrame::Checksum(std::span<const uint8_t> bytes)
 std::vector<uint8_t> AimmsFrame::Encode(uint8_t id, std::span<const uint8_t> payload)
 {
     const size_t n = std::min(payload.size(), kMaxPayload);
-    std::vector<uint8_t> frame = {kStart, id, static_cast<uint8_t>(0xFF - id), static_cast<uint8_t>(n)};
-    frame.insert(frame.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(n));
-    const uint16_t sum = Checksum(frame);
-    frame.push_back(static_cast<uint8_t>(sum & 0xFF));
-    frame.push_back(static_cast<uint8_t>(sum >> 8));
+    // Sized once: growing a four-byte vector by insert makes g++ 12 report a false overrun.
+    std::vector<uint8_t> frame(4 + n + 2);
+    frame[0] = kStart;
+    frame[1] = id;
+    frame[2] = static_cast<uint8_t>(0xFF - id);
+    frame[3] = static_cast<uint8_t>(n);
+    std::copy_n(payload.begin(), n, frame.begin() + 4);
+    const uint16_t sum = Checksum(std::span<const uint8_t>(frame).first(4 + n));
+    frame[4 + n] = static_cast<uint8_t>(sum & 0xFF);
+    frame[5 + n] = static_cast<uint8_t>(sum >> 8);
     return frame;
 }

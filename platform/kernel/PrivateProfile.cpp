@@ -301,8 +301,11 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
             const size_t header = FindSection(*profile, section);
             if (header != std::string::npos) {
                 const size_t line = FindKey(*profile, header, key);
-                if (line != std::string::npos)
-                    result = Unquote(profile->lines[line].value);
+                if (line != std::string::npos) {
+                    // The caller gets a C text: a NUL in the file ends the value.
+                    const std::string& value = profile->lines[line].value;
+                    result = Unquote(value.substr(0, value.find('\0')));
+                }
             }
         }
     }

@@ -9,14 +9,9 @@
 
 #include "devices/AimmsFrame.h"
 #include "devices/SWeatherAventec.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The field's range, widened by the float's rounding of its ends.
 bool Within(float value, double low, double high)

@@ -13,14 +13,9 @@
 #include "flow/HProfBlendsObject.h"
 #include "flow/HReadDbfFiles.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 std::string g_native;
 

@@ -21,14 +21,9 @@
 #include "view/CVelmoraView.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/fuzz/MemoryDrive.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // The replay into one document and view, kept for the run; each input starts with empty coverage.
 void Replay(const std::string& path)

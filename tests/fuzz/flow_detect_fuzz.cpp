@@ -14,14 +14,9 @@
 #include "flow/GateRecord.h"
 #include "platform/kernel/WinPath.h"
 #include "view/CVelmoraView.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 // What the receive side may answer: a parser's result, a garbled start, a send that found no port.
 bool IsReceiveResult(int result)

@@ -12,16 +12,7 @@
 #include "devices/GpsBin1Decoder.h"
 #include "devices/GpsBinBlock.h"
 #include "foundation/SPos.h"
-
-namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+#include "tests/fuzz/FuzzRequire.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -8,14 +8,9 @@
 #include <string>
 
 #include "devices/CGPSDataReader.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 uint16_t Le16(const uint8_t* p)
 {

@@ -61,6 +61,16 @@ std::string Trimmed(const char* text)
     return t;
 }
 
+// What was read, written back and read again: the same text. A text with quotes or blanks at
+// its ends is left out: the reader takes those off, and a value cut at its buffer can gain them.
+bool ReadsBack(const std::string& again, const std::string& read)
+{
+    const auto loose = [](char c) { return c == '"' || c == '\'' || c == ' ' || c == '\t'; };
+    if (!read.empty() && (loose(read.front()) || loose(read.back())))
+        return true;
+    return again == read;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -98,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     INIITEM rows2[16];
     again.Table(rows2);
     ini.ReadTable(rows2);
-    if (std::strcmp(again.text.c_str(), read.text.c_str()) != 0 || Trimmed(again.buffer) != Trimmed(read.buffer) ||
+    if (!ReadsBack(again.text.c_str(), read.text.c_str()) || !ReadsBack(Trimmed(again.buffer), Trimmed(read.buffer)) ||
         again.pair[0] != read.pair[0] || again.pair[1] != read.pair[1] ||
         again.choice != read.choice || again.yesNo != read.yesNo || again.flag != read.flag ||
         again.unsignedNumber != read.unsignedNumber)

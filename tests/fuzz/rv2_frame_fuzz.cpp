@@ -8,14 +8,9 @@
 
 #include "flow/CFlowControl.h"
 #include "flow/RV2Message.h"
+#include "tests/fuzz/FuzzRequire.h"
 
 namespace {
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
 
 bool IsStoredClass(int cls)
 {

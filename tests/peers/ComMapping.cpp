@@ -14,4 +14,9 @@ ComMapping::~ComMapping()
     plat::SetComDevice(m_port, "");
 }
 
+void ComMapping::Vanish()
+{
+    plat::SetComDevice(m_port, "/nonexistent/velmora-hung-up-COM" + std::to_string(m_port));
+}
+
 }  // namespace peers

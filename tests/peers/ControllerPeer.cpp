@@ -92,6 +92,7 @@ void ControllerPeer::HangUp()
     Wake();
     if (m_thread.joinable())
         m_thread.join();
+    m_com.Vanish();
     m_pty.Close();
 }
 

@@ -8,11 +8,11 @@ set -e
 import datetime
 import dbf
 
-spec = ('NAME C(15); APCODE C(1); MCODE N(3,0); UCODE C(1); GUNIT N(2,0); BASESPD N(3,0); '
+fields = ('NAME C(15); APCODE C(1); MCODE N(3,0); UCODE C(1); GUNIT N(2,0); BASESPD N(3,0); '
         'EVERYSPD N(3,0); AJCODE N(3,0); MAXLEVEL N(5,0); LEADON N(5,0); LEADOFF N(5,0); '
         'DEFRATE N(7,1); DEFLEVEL N(5,0); LEVELCNT N(2,0); '
         + '; '.join('RATE%d N(7,1); GATE%d N(5,0)' % (i, i) for i in range(1, 8)))
-table = dbf.Table('python_dbf.dbf', spec, dbf_type='db3')
+table = dbf.Table('python_dbf.dbf', fields, dbf_type='db3')
 table.open(dbf.READ_WRITE)
 table.append(('Urea 46', 'A', 3, 'E', 1, 100, 5, 2, 950, 120, 80, 102.5, 300, 7,
               50.0, 100, 75.5, 150, 100.0, 200, 125.0, 250, 150.0, 300, 175.0, 350, 200.0, 400))
