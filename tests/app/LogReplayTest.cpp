@@ -20,6 +20,8 @@
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/SavedWindow.h"
+#include "view/DayNight.h"
+#include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
 namespace {
@@ -94,8 +96,9 @@ TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLe
         uint32_t ms;
     };
     const Leg legs[] = {{90.0, true, 12000}, {0.0, false, 12000}, {270.0, true, 12000}, {0.0, false, 12000}};
-    std::vector<tagLOC3> legEnds;
+    std::vector<tagLOC3> legStarts, legEnds;
     for (const Leg& leg : legs) {
+        legStarts.push_back(doc->GetLastFixPosition());
         aircraft->SetHeading(leg.heading);
         doc->SetSprayState(leg.spray);
         Pump();
@@ -189,17 +192,61 @@ TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLe
     logs->Next();
     EXPECT_TRUE(logs->AtEnd());
 
-    // The map after the replay, as the pilot sees it.
+    // As the log view page ends: the list rewound, and its log with a box fitted on the map
+    // (logged tracks mode, AutoZoom off). Half a second on, the map chooses its strips again.
+    logs->Rewind();
+    ASSERT_TRUE(logs->GetCurrentBounds(box));
+    g_pView->SetMapDisplayMode(CVelmoraView::kModeFitLog);
+    EXPECT_EQ(AutoZoom, 0);
+    tick.Advance(500);
     const int framesBefore = g_pView->GetFramesCompleted();
     EXPECT_TRUE(plat::testing::RunUntil(
         [&] {
             g_pView->RequestRedraw();
-            return g_pView->GetFramesCompleted() > framesBefore;
+            return g_pView->GetFramesCompleted() > framesBefore + 1;
         },
         20000));
     Pump();
     SavedWindow map(g_pView->m_hWnd, "log_replay_map");
-    EXPECT_TRUE(map.ok());
+    ASSERT_TRUE(map.ok());
+
+    // What the pilot sees: the coverage colour along both runs, none along the ferry legs.
+    const COLORREF coverage = PickDayNightEntry(MapPalette, 23);
+    RECT mapArea{};
+    g_pView->GetClientRect(&mapArea);
+    const auto onScreen = [](const tagLOC3& from, const tagLOC3& to, double f) {
+        POINT s;
+        g_ViewTransform.LatLonToScreen(tagLOC2{from.latitude + f * (to.latitude - from.latitude),
+                                               from.longitude + f * (to.longitude - from.longitude)},
+                                       s.x, s.y);
+        return s;
+    };
+    struct LegOnMap {
+        const char* name;
+        int leg;
+        bool sprayed;
+    };
+    const LegOnMap seen[] = {{"first run", 0, true}, {"ferry leg", 1, false}, {"second run", 2, true}};
+    for (const LegOnMap& l : seen) {
+        for (double f : {0.2, 0.35, 0.5, 0.65, 0.8}) {
+            const POINT p = onScreen(legStarts[l.leg], legEnds[l.leg], f);
+            SCOPED_TRACE(std::string(l.name) + " at " + std::to_string(f) + ": " + std::to_string(p.x) + "," +
+                         std::to_string(p.y));
+            ASSERT_TRUE(p.x >= 3 && p.y >= 3 && p.x < mapArea.right - 3 && p.y < mapArea.bottom - 3)
+                << "the fitted map shows the leg";
+            const RECT around{p.x - 3, p.y - 3, p.x + 4, p.y + 4};
+            if (l.sprayed)
+                EXPECT_EQ(map.Count(around, coverage), 49);
+            else
+                EXPECT_EQ(map.Count(around, coverage), 0);
+        }
+    }
+    // Between the runs, away from their 20 m strips, nothing is painted.
+    const POINT southWest = onScreen(legStarts[0], legEnds[0], 0.0);
+    const POINT northEast = onScreen(legStarts[2], legStarts[2], 0.0);
+    const int margin = std::abs(onScreen(legEnds[0], legStarts[2], 0.1).y - southWest.y);
+    const RECT between{southWest.x, northEast.y + margin, northEast.x, southWest.y - margin};
+    EXPECT_EQ(map.Count(between, coverage), 0);
 }
 
 }  // namespace
