@@ -3,9 +3,12 @@
 #include "guidance/SPMap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <new>
+#include <vector>
 #include <strings.h>
 
 #include "app/CVelmoraApp.h"
@@ -229,6 +232,9 @@ int SPMap::LoadPMap(const std::string& headerPath)
     }
     SetPaths(headerPath);
     m_loaded = false;
+    m_shutOff = 0;
+    m_secondaryShutOff = 0;
+    m_currentPolygon = -1;
     std::string failure;
     const int result = OpenMapFiles(failure);
     const bool usable = result == 0 || result == POLY_TOO_MANY_CORNERS;
@@ -826,6 +832,10 @@ int SPMap::ClearPMap()
     }
     m_rateEntries.clear();
     CloseDataFile();
+    // A shut-off asked for by a map that is gone would hold the spray off.
+    m_shutOff = 0;
+    m_secondaryShutOff = 0;
+    m_currentPolygon = -1;
     Unlock("SPMap::ClearPMap");
     if (g_FlowControl.GetGateProfile().mapProfile) {
         g_FlowControl.UpdateGateProfile([](GateProfile& p) {
@@ -904,24 +914,29 @@ int SPMap::ScanCodeRange(int& smallest, int& largest)
         return -1;
     int result = 0;
     const int64_t record = m_header.chemicalCount;
-    const int64_t rowBytes = record * m_header.columns;
-    std::vector<uint8_t> row;
-    if (record > 0 && m_header.columns > 0 && m_dataFile.IsOpen() && rowBytes < (int64_t{1} << 30)) {
-        row.resize(static_cast<size_t>(rowBytes));
+    // A grid the header makes larger than any file ends where the file does.
+    int64_t total = 0;
+    if (__builtin_mul_overflow(static_cast<int64_t>(m_header.rows), static_cast<int64_t>(m_header.columns), &total) ||
+        __builtin_mul_overflow(total, record, &total))
+        total = INT64_MAX;
+    if (record > 0 && total > 0 && m_dataFile.IsOpen()) {
+        std::vector<uint8_t> chunk(64 * 1024);
         try {
             m_dataFile.Seek(0, CFile::begin);
-            for (int r = 0; r < m_header.rows; ++r) {
-                const uint32_t got = m_dataFile.Read(row.data(), static_cast<uint32_t>(row.size()));
-                for (uint32_t at = 0; at < got; at += static_cast<uint32_t>(record)) {
-                    const int code = row[at];
-                    if (code == 0)
+            for (int64_t at = 0; at < total;) {
+                const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(total - at, chunk.size()));
+                const uint32_t got = m_dataFile.Read(chunk.data(), want);
+                for (uint32_t k = 0; k < got; ++k) {
+                    const int code = chunk[k];
+                    if ((at + k) % record != 0 || code == 0)
                         continue;
                     smallest = smallest == 0 ? code : std::min(smallest, code);
                     largest = std::max(largest, code);
                 }
+                at += got;
                 if (m_progress)
-                    m_progress(static_cast<int>((r + 1) * int64_t{100} / m_header.rows));
-                if (got < row.size())
+                    m_progress(static_cast<int>(at * 100.0 / static_cast<double>(total)));
+                if (got < want)
                     break;
             }
         } catch (CFileException&) {

@@ -397,6 +397,14 @@ TEST_F(SPMapTest, TheDualControllerShutsOffOutsideAndInZonesOfNegativeRate)
     ASSERT_EQ(sent.size(), 1u) << "the packet goes out once, at the change";
     EXPECT_EQ(sent[0].text, std::string("\xAA\x01\xAB", 3));
 
+    // Put away, the map asks for no shut-off any more.
+    RateAt(46.25, -119.0);
+    ASSERT_EQ(map->IsShutOff(), 1);
+    EXPECT_EQ(map->ClearPMap(), 0);
+    EXPECT_EQ(map->IsShutOff(), 0);
+    EXPECT_EQ(map->IsSecondaryShutOff(), 0);
+    EXPECT_EQ(map->GetCurrentPolygonId(), -1);
+
     g_FlowControl.SetSecondarySprayOff(0);
     g_FlowControl.ClosePort();
 
