@@ -86,21 +86,14 @@ bool ParseDouble(const std::string& line, double& value)
 
 bool ParseInt(const std::string& line, int& value)
 {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    while (p < end && IsBlockBlank(*p))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    long long v = 0;
-    const auto r = std::from_chars(p, end, v);
-    if (r.ec == std::errc::result_out_of_range) {
-        value = (p < end && *p == '-') ? INT_MIN : INT_MAX;
-        return true;
-    }
-    if (r.ec != std::errc())
+    size_t at = 0;
+    while (at < line.size() && IsBlockBlank(line[at]))
+        ++at;
+    if (at < line.size() && (line[at] == '+' || line[at] == '-'))
+        ++at;
+    if (at == line.size() || line[at] < '0' || line[at] > '9')
         return false;
-    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    value = ParseBlockInt(line);
     return true;
 }
 
