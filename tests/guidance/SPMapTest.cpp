@@ -20,6 +20,7 @@
 #include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
 #include "guidance/SPMap.h"
+#include "platform/kernel/CodePage.h"
 #include "platform/kernel/Format.h"
 #include "tests/flow/ControllerTraffic.h"
 #include "tests/peers/ControllerPeer.h"
@@ -449,8 +450,13 @@ TEST_F(SPMapTest, TheGateRecordLoadsTheProfileAndClearingCancelsIt)
     gate.PlayGate(peers::ControllerGate::Sluicor);
     ASSERT_EQ(g_FlowControl.OpenPort(38400), SCOMM_OK);
     g_FlowControl.m_ctrlKind = FCK_SLUICOR;
+    theApp.m_cmdFLCM = 1;
     const size_t before = gate.Units().size();
     EXPECT_EQ(map->ClearPMap(), 0);
+    theApp.m_cmdFLCM = 0;
+    g_FlowControl.CloseCommandLog();
+    EXPECT_NE(plat::Utf16LeBytesToUtf8(TempDrive::Read(Data("FLOWCMDS.LST"))).find("Cancel CFG Profile, sent from PMap"),
+              std::string::npos);
     EXPECT_FALSE(map->IsLoaded());
     EXPECT_EQ(map->GetName(), "NONE");
     EXPECT_EQ(map->GetHeaderPath(), "NONE");
