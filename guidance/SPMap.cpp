@@ -263,14 +263,25 @@ int SPMap::OpenMapFiles(std::string& failure)
         SetPathsNone();
         return result;
     }
-    CloseDataFile();
     CFileException error;
-    if (!m_dataFile.Open(m_dataPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone, &error)) {
+    if (!SetGrid(m_header, m_dataPath, &error)) {
         failure = plat::Format("ERROR opening Data file \"%s\"\n%s", m_dataPath, FileErrorText(error.m_cause));
         SetPathsNone();
         return kDataNotOpened;
     }
     return result;
+}
+
+bool SPMap::SetGrid(const GridHeader& header, const std::string& dataPath, CFileException* error)
+{
+    CloseDataFile();
+    if (&header != &m_header)
+        m_header = header;
+    {
+        ModelLockGuard model(GetModelLock());
+        m_dataPath = dataPath;
+    }
+    return m_dataFile.Open(dataPath, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone, error);
 }
 
 int SPMap::ParseMap(HFile& file)
@@ -284,7 +295,7 @@ int SPMap::ParseMap(HFile& file)
             return kValueMissing;
         return StartsWith(line, ".END") ? kEndInHeader : 0;
     };
-    SPMapHeader h;
+    GridHeader h;
     int r = next();
     if (r != 0)
         return r;
@@ -292,14 +303,14 @@ int SPMap::ParseMap(HFile& file)
         ModelLockGuard model(GetModelLock());
         m_title = line;
     }
-    double* const doubles[] = {&h.originLatitude, &h.originLongitude, &h.cellHeight, &h.cellWidth};
+    double* const doubles[] = {&h.originLat, &h.originLon, &h.cellHeight, &h.cellWidth};
     for (double* value : doubles) {
         if ((r = next()) != 0)
             return r;
         if (!ParseDouble(line, *value))
             return kValueMissing;
     }
-    int* const ints[] = {&h.rows, &h.columns, &h.tableKind, &h.chemicalCount};
+    int* const ints[] = {&h.rows, &h.columns, &h.tableKind, &h.chemicals};
     for (int* value : ints) {
         if ((r = next()) != 0)
             return r;
@@ -307,15 +318,15 @@ int SPMap::ParseMap(HFile& file)
             return kValueMissing;
     }
     // A grid the look-up could not place a position in is no grid.
-    if (!(h.cellHeight > 0.0) || !(h.cellWidth > 0.0) || h.rows < 0 || h.columns < 0 || h.chemicalCount < 0)
+    if (!(h.cellHeight > 0.0) || !(h.cellWidth > 0.0) || h.rows < 0 || h.columns < 0 || h.chemicals < 0)
         return kValueMissing;
-    for (int i = 0; i < h.chemicalCount; ++i) {
+    for (int i = 0; i < h.chemicals; ++i) {
         if ((r = next()) != 0)
             return r;
         if (i == 0)
             h.name = TrimBlockText(line).substr(0, kMaxHeaderName);
     }
-    for (int i = 0; i < h.chemicalCount; ++i) {
+    for (int i = 0; i < h.chemicals; ++i) {
         if ((r = next()) != 0)
             return r;
         if (i != 0)
@@ -330,7 +341,7 @@ int SPMap::ParseMap(HFile& file)
         }
     }
     h.namedChemicals = h.name.empty() ? 0 : 1;
-    if (h.chemicalCount > 0 && h.rate > 0.0 && h.name.empty()) {
+    if (h.chemicals > 0 && h.rate > 0.0 && h.name.empty()) {
         h.name = "Chemical1";
         h.namedChemicals = 1;
     }
@@ -599,8 +610,8 @@ void SPMap::BuildRateTable()
 
 bool SPMap::CellAt(double latitude, double longitude, int& row, int& column) const
 {
-    const double c = std::floor((longitude - m_header.originLongitude) / m_header.cellWidth);
-    const double r = std::floor((m_header.originLatitude - latitude) / m_header.cellHeight);
+    const double c = std::floor((longitude - m_header.originLon) / m_header.cellWidth);
+    const double r = std::floor((m_header.originLat - latitude) / m_header.cellHeight);
     if (!(c >= 0.0 && c < m_header.columns && r >= 0.0 && r < m_header.rows))
         return false;
     row = static_cast<int>(r);
@@ -626,7 +637,7 @@ int SPMap::ReadGridCell(double latitude, double longitude)
     int64_t offset = 0;
     if (__builtin_mul_overflow(static_cast<int64_t>(row), static_cast<int64_t>(m_header.columns), &offset) ||
         __builtin_add_overflow(offset, static_cast<int64_t>(column), &offset) ||
-        __builtin_mul_overflow(offset, static_cast<int64_t>(m_header.chemicalCount), &offset)) {
+        __builtin_mul_overflow(offset, static_cast<int64_t>(m_header.chemicals), &offset)) {
         m_cellCode = 0;
         m_lastRow = m_lastColumn = -1;
         return 1;
@@ -906,7 +917,7 @@ int SPMap::ScanCodeRange(int& smallest, int& largest)
     if (!m_loaded || Lock(m_loadWaitMs, "SPMap::ScanCodeRange") != 0)
         return -1;
     int result = 0;
-    const int64_t record = m_header.chemicalCount;
+    const int64_t record = m_header.chemicals;
     // A grid the header makes larger than any file ends where the file does.
     int64_t total = 0;
     if (__builtin_mul_overflow(static_cast<int64_t>(m_header.rows), static_cast<int64_t>(m_header.columns), &total) ||

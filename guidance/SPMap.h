@@ -34,25 +34,6 @@ constexpr int PMAP_TOO_FEW_CORNERS = 3202;
 constexpr int PMAP_NO_POLYGON_GIVEN = 3212;
 constexpr int PMAP_ARRAY_FULL = 6621;
 
-// The header values of the map in use.
-struct SPMapHeader {
-    std::string name;              // the first chemical's name, up to 40 characters
-    double originLatitude = 0.0;   // the grid's north-west corner, degrees
-    double originLongitude = 0.0;
-    double cellHeight = 0.0;  // degrees of latitude
-    double cellWidth = 0.0;   // degrees of longitude
-    int rows = 0;
-    int columns = 0;
-    int tableKind = 0;      // 1 scaled, 2 linear, other flat
-    int chemicalCount = 0;  // as read: also the bytes of one grid record
-    int namedChemicals = 0;  // 0 or 1
-    double rate = 0.0;       // the chemical's rate, minimum and maximum
-    double minimum = 0.0;
-    double maximum = 0.0;
-    std::string sourcePath;  // up to 512 characters
-    int unitsCode = 0;       // 0..11, an index into the unit names
-};
-
 // The map's rate levels for the gate controllers: rates in the map's unit and the gate level
 // of each. The gate pages write entries while the flow cycle reads them, each value whole.
 struct SPMapLevelTable {
@@ -83,6 +64,28 @@ public:
     // The rate of a code the table gives no rate for.
     static constexpr double kNoRateCode = 99999.9;
 
+    // The header record of the map in use: the grid's north-west corner and its cells, the
+    // chemicals (only the first is kept) and the rate units.
+    struct GridHeader {
+        double originLat = 0.0;  // degrees
+        double originLon = 0.0;
+        double cellHeight = 0.0;  // degrees of latitude
+        double cellWidth = 0.0;   // degrees of longitude
+        int32_t rows = 0;
+        int32_t columns = 0;
+        int32_t chemicals = 0;  // as read: also the bytes of one grid record
+        // The first chemical's rate, minimum and maximum.
+        double rate = 0.0;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        int tableKind = 0;  // 1 scaled, 2 linear, other flat
+        // 0 when the only chemical has no name: no code is read then.
+        int namedChemicals = 1;
+        std::string name;        // the first chemical's, up to 40 characters
+        std::string sourcePath;  // up to 512 characters
+        int unitsCode = 0;       // 0..11, an index into the unit names
+    };
+
     // ---- Loading ----
 
     // Not loaded, the map folder empty, the map object's spray trace cleared, the centre
@@ -105,6 +108,9 @@ public:
     // Reads the header file whole and opens the data file. 0 or POLY_TOO_MANY_CORNERS when the
     // map can be used; else the reason, and the pilot's message in failure.
     int OpenMapFiles(std::string& failure);
+    // The grid of the header and its data file, which stays open until the next grid; false
+    // (no grid, the cause in error) when the file cannot be opened.
+    bool SetGrid(const GridHeader& header, const std::string& dataPath, CFileException* error = nullptr);
     // The header values, the gate record and the zones: 0, POLY_TOO_MANY_CORNERS, or -1 (a
     // value or the end mark missing), 4 (".END" inside the header), 1 (no zone).
     int ParseMap(HFile& file);
@@ -171,7 +177,7 @@ public:
     const std::string& GetDescription() const { return m_description; }
     const std::string& GetHeaderPath() const { return m_headerPath; }
     const std::string& GetDataPath() const { return m_dataPath; }
-    const SPMapHeader& GetHeader() const { return m_header; }
+    const GridHeader& GetGridHeader() const { return m_header; }
     // The unit the header names, "NONE" to "seeds/Acre".
     std::string GetUnitsName() const;
     double GetArea() const { return m_area; }  // hectares
@@ -191,8 +197,8 @@ public:
     const PolygonList& GetPolygons() const { return m_polygons; }
     // The rate of a code, 0..255.
     double GetCodeRate(int code) const { return code >= 0 && code < 256 ? m_rateTable[code] : 0.0; }
-    // The code of the chemical in the cell last read; 0 outside the grid.
-    int GetCellCode(int chemical) const { return chemical == 0 ? m_cellCode : 0; }
+    // The first chemical's code of the cell last read, 0 to 255; 0 outside the grid.
+    int GetCellCode() const { return m_cellCode; }
     int GetPresetCount() const { return m_presetCount; }
     // Records read from the data file since the map was made: the look-up reads one only when
     // the aircraft moves into another cell.
@@ -248,7 +254,7 @@ private:
     std::string m_name = "NONE";
     std::string m_dataPath = "NONE";
     std::string m_description;
-    SPMapHeader m_header;
+    GridHeader m_header;
     int m_productCode = 1;
     std::array<double, 256> m_rateTable{};
 

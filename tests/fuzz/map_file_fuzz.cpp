@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     map.SetLoaded(map.GetName(), "", map.ComputeArea());
     map.SetDefaultRate(40.0);
-    const SPMapHeader& h = map.GetHeader();
+    const SPMap::GridHeader& h = map.GetGridHeader();
     for (int i = -1; i <= 2; ++i)
         for (int j = -1; j <= 2; ++j)
-            map.GetPolygonRateAtLoc(0, h.originLatitude - (i + 0.5) * h.cellHeight,
-                                    h.originLongitude + (j + 0.5) * h.cellWidth, -1);
+            map.GetPolygonRateAtLoc(0, h.originLat - (i + 0.5) * h.cellHeight,
+                                    h.originLon + (j + 0.5) * h.cellWidth, -1);
     int cursor = 0;
     while (const SFlowPoly* zone = map.NextPolygon(cursor)) {
         const tagLOC2 at = zone->GetCentroid();

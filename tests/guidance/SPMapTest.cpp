@@ -185,7 +185,7 @@ TEST_F(SPMapTest, TheGridRecordOfAPositionAndTheOneCellCache)
     const double lat = 46.21 - 1.5 * 0.001;
     const double lon = -119.10 + 1.5 * 0.001;
     ASSERT_EQ(map->ReadGridCell(lat, lon), 0);
-    EXPECT_EQ(map->GetCellCode(0), 201 % 251 + 1) << "record 201 at offset 201 x 2";
+    EXPECT_EQ(map->GetCellCode(), 201 % 251 + 1) << "record 201 at offset 201 x 2";
     EXPECT_DOUBLE_EQ(map->ReadCellRate(tagLOC2{lat, lon}), map->GetCodeRate(201 % 251 + 1));
 
     // The same cell again is not read; the next one is.
@@ -194,7 +194,7 @@ TEST_F(SPMapTest, TheGridRecordOfAPositionAndTheOneCellCache)
     EXPECT_DOUBLE_EQ(RateAt(lat, lon), map->GetCodeRate(201 % 251 + 1));
     EXPECT_EQ(map->GetGridReads(), reads) << "the same cell again: nothing read";
     EXPECT_EQ(map->ReadGridCell(lat, lon + 0.001), 0);
-    EXPECT_EQ(map->GetCellCode(0), 202 % 251 + 1);
+    EXPECT_EQ(map->GetCellCode(), 202 % 251 + 1);
     EXPECT_EQ(map->GetGridReads(), reads + 1);
 
     // Outside the grid: codes 0, the cell forgotten, and the default rate at the look-up.
@@ -203,13 +203,13 @@ TEST_F(SPMapTest, TheGridRecordOfAPositionAndTheOneCellCache)
     } outside[] = {{46.2105, lon}, {lat, -119.1005}, {46.21 - 100.5 * 0.001, lon}, {lat, -119.10 + 200.5 * 0.001}};
     for (const auto& o : outside) {
         EXPECT_EQ(map->ReadGridCell(o.lat, o.lon), 1) << o.lat << " " << o.lon;
-        EXPECT_EQ(map->GetCellCode(0), 0);
+        EXPECT_EQ(map->GetCellCode(), 0);
         EXPECT_DOUBLE_EQ(map->ReadCellRate(tagLOC2{o.lat, o.lon}), -0.0001);
         EXPECT_DOUBLE_EQ(RateAt(o.lat, o.lon), 100.0 * 0.1069066357161074) << "inside the zone, outside the grid";
         EXPECT_EQ(map->IsDefaultUsed(), 1);
     }
     EXPECT_EQ(map->ReadGridCell(lat, lon), 0);
-    EXPECT_EQ(map->GetCellCode(0), 201 % 251 + 1) << "read again once the cell was left";
+    EXPECT_EQ(map->GetCellCode(), 201 % 251 + 1) << "read again once the cell was left";
     EXPECT_EQ(map->GetGridReads(), reads + 2);
 }
 
@@ -667,8 +667,8 @@ TEST_F(SPMapTest, PathsNamesAndTheReceiverRate)
     EXPECT_EQ(map->GetName(), "bare");
     EXPECT_EQ(map->GetTitle(), "North block");
     EXPECT_EQ(map->GetUnitsName(), "US Gals/Acre");
-    EXPECT_EQ(map->GetHeader().name, "Water");
-    EXPECT_EQ(map->GetHeader().sourcePath, "C:\\maps\\field");
+    EXPECT_EQ(map->GetGridHeader().name, "Water");
+    EXPECT_EQ(map->GetGridHeader().sourcePath, "C:\\maps\\field");
     EXPECT_EQ(map->GetDataPath(), "C:\\Corvane\\Data\\bare.PMD");
     EXPECT_EQ(map->LoadPMap("NONE"), -1);
     EXPECT_EQ(map->GetHeaderPath(), "NONE");
@@ -727,7 +727,7 @@ TEST_F(SPMapTest, ZonesNamedByTheirMedianCellRate)
     EXPECT_EQ(smallest, 7);
     EXPECT_EQ(largest, 20);
     EXPECT_EQ(map->ReadGridCell(46.2095, -119.0995), 0);
-    EXPECT_EQ(map->GetCellCode(0), 7) << "the scan leaves the look-up reading for itself";
+    EXPECT_EQ(map->GetCellCode(), 7) << "the scan leaves the look-up reading for itself";
 
     // The map's box on the screen of the map object, which puts every point at its centre
     // until it is given a scale.
