@@ -9,10 +9,8 @@
 #include <string>
 
 #include "BenchDrive.h"
-#include "app/CVelmoraDoc.h"
 #include "bench/FieldPolygons.h"
 #include "guidance/SPMap.h"
-#include "platform/kernel/Format.h"
 #include "platform/kernel/WinPath.h"
 
 namespace {
@@ -28,39 +26,39 @@ constexpr double kCell = 0.001;
 constexpr int kRows = 380;
 constexpr int kColumns = 640;
 
-void WriteMap(const std::string& folder)
-{
-    std::string header = plat::Format("Bench\r\n%.3f\r\n%.3f\r\n%.3f\r\n%.3f\r\n%d\r\n%d\r\n1\r\n1\r\nWater\r\n"
-                                      "10 5 20\r\nC:\\maps\r\n1\r\n",
-                                      kNorth, kWest, kCell, kCell, kRows, kColumns);
-    for (int f = 0; f < kZones; ++f) {
-        const auto field = MakeFieldPolygon(f, kCorners, kLat0, kLon0);
-        header += plat::Format(".POL %04d %d\r\n INC\r\n", f + 1, 10 + f % 7);
-        for (int i = 0; i < field->GetCornerCount(); ++i)
-            header += plat::Format(" %.8f %.8f\r\n", field->GetCorners()[i].latitude, field->GetCorners()[i].longitude);
-    }
-    header += ".END\r\n";
-    std::ofstream(folder + "/bench.PMH", std::ios::binary) << header;
-    std::string grid(static_cast<size_t>(kRows) * kColumns, '\0');
-    for (size_t i = 0; i < grid.size(); ++i)
-        grid[i] = static_cast<char>(1 + i % 254);
-    std::ofstream(folder + "/bench.PMD", std::ios::binary) << grid;
-}
-
-// The map loaded once for every benchmark of the program.
+// The map as a load leaves it: its zones, the grid header and the data file. (A load of the
+// header text itself would cost the smoke run under the sanitizers half a minute.)
 struct LoadedMap {
     BenchDrive drive;
-    CVelmoraDoc doc;
     SPMap map;
     LoadedMap()
     {
-        g_pDoc = &doc;
-        WriteMap(plat::NativePath("C:\\Corvane\\Data"));
-        if (map.LoadPMap("C:\\Corvane\\Data\\bench.PMH") != 0 || !map.IsLoaded() ||
-            map.GetPolygonCount() != kZones)
+        std::string grid(static_cast<size_t>(kRows) * kColumns, '\0');
+        for (size_t i = 0; i < grid.size(); ++i)
+            grid[i] = static_cast<char>(1 + i % 254);
+        std::ofstream(plat::NativePath("C:\\Corvane\\Data\\bench.PMD"), std::ios::binary) << grid;
+        SPMap::GridHeader header;
+        header.originLat = kNorth;
+        header.originLon = kWest;
+        header.cellHeight = header.cellWidth = kCell;
+        header.rows = kRows;
+        header.columns = kColumns;
+        header.chemicals = 1;
+        header.rate = 10.0;
+        header.minimum = 5.0;
+        header.maximum = 20.0;
+        header.tableKind = 1;
+        if (!map.SetGrid(header, "C:\\Corvane\\Data\\bench.PMD"))
             std::abort();
+        map.BuildRateTable();
+        for (int f = 0; f < kZones; ++f) {
+            auto zone = MakeFieldPolygon<SFlowPoly>(f, kCorners, kLat0, kLon0);
+            zone->SetType(POLY_INCLUSION);
+            if (map.AddPolygon(std::move(zone)) != 0)
+                std::abort();
+        }
+        map.SetLoaded("bench", "", map.ComputeArea());
         map.SetDefaultRate(50.0);
-        g_pDoc = nullptr;
     }
 };
 
