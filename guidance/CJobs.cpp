@@ -133,9 +133,11 @@ void CJobs::ScanJobs(const std::string& folder)
         if (numbers[i] <= 0)
             continue;
         JOBSCAN scan;
+        if (ScanJobHeader(JoinPath(folder, plat::Format("%ld.job", static_cast<long>(numbers[i]))), scan) != 0)
+            continue;
+        // A pick opens the job by its file, whatever number its first line carries.
         scan.number = numbers[i];
-        if (ScanJobHeader(JoinPath(folder, plat::Format("%ld.job", static_cast<long>(numbers[i]))), scan) == 0)
-            g_JobScan.push_back(scan);
+        g_JobScan.push_back(scan);
     }
 }
 
