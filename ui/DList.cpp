@@ -101,6 +101,13 @@ void DList::GetSelectedText(std::string& out) const
 void DList::Refresh()
 {
     if (m_selectable) {
+        m_select.ShowWindow(SW_SHOWNORMAL);
+        if (CWnd* label = GetDlgItem(kSelectLabel)) {
+            label->ShowWindow(SW_SHOWNORMAL);
+            label->SetWindowText(g_MsgTable.Get(MSG_SVLDIALOG, 20001));
+        }
+        if (CWnd* label = GetDlgItem(kCancelLabel))
+            label->SetWindowText(g_MsgTable.Get(MSG_SVLDIALOG, 20002));
         const int lines = m_list.GetCount();
         if (lines > 0 && (m_selection < 0 || m_selection >= lines))
             m_selection = 0;

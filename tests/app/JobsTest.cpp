@@ -26,6 +26,7 @@
 #include "platform/ui/CListBox.h"
 #include "tests/flow/ControllerTraffic.h"
 #include "tests/peers/ControllerPeer.h"
+#include "tests/support/SavedWindow.h"
 #include "tests/support/TempDrive.h"
 #include "tests/ui/PromptFixture.h"
 #include "ui/DList.h"
@@ -514,6 +515,11 @@ TEST_F(JobListTest, TheListShowsTheNumberedJobsInOrder)
     WriteJob("7.job", ".JOB 7 North Forty Acres\r\n" + triangle + "\r\n.pol 2 lower\r\n");
     WriteJob("north.job", ".JOB 9 Letters\r\n");
     g_Jobs.ShowJobList();
+    ASSERT_NE(CJobs::GetJobList(), nullptr);
+    {
+        SavedWindow saved(CJobs::GetJobList()->m_hWnd, "job_list");
+        EXPECT_TRUE(saved.ok());
+    }
     EXPECT_EQ(ShownRows(), (std::vector<std::string>{"   7  North Fort    0     2", "  12  East          2     1"}));
 
     // Of more files than the list takes, the first found are listed.
