@@ -30,6 +30,7 @@
 #include "tests/support/TempDrive.h"
 #include "tests/ui/PromptFixture.h"
 #include "ui/DList.h"
+#include "ui/DStartSky.h"
 #include "ui/TimedMessage.h"
 
 namespace {
@@ -141,6 +142,23 @@ TEST_F(JobsTest, LineEndsAndAnUnknownPatternType)
             EXPECT_DOUBLE_EQ(Job().GetArea(), area);
         }
     }
+}
+
+// A job read while the program starts up says so on the start-up window; one that cannot be
+// read leaves the window's line as it was.
+TEST_F(JobsTest, AJobReadDuringTheStartUpSaysSoOnTheStartUpWindow)
+{
+    TempDrive::Write(Data("3.job"), ".JOB 3 West\r\n" + Triangle(1, "INC", 46.2, -119.1, 0.01));
+    DStartSky sky(nullptr);
+    ASSERT_TRUE(sky.m_hWnd);
+    theApp.m_pStartSky = &sky;
+    sky.SetStatusText("Reading");
+    const std::string before = sky.GetDlgItemText(DStartSky::kStatus);
+    EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 4), JOB_FILE_ERROR);
+    EXPECT_EQ(sky.GetDlgItemText(DStartSky::kStatus), before);
+    EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 3), 0);
+    EXPECT_EQ(sky.GetDlgItemText(DStartSky::kStatus).rfind("Just Loaded JOB file", 0), 0u);
+    theApp.m_pStartSky = nullptr;
 }
 
 // The last rename of a save fails: the save says so, the previous job is under the job's name
