@@ -392,8 +392,8 @@ TEST_F(JobsTest, ResetCancelsTheJobsGateProfileOnTheGate)
 // ---- Zones and the recorded boundary ----
 
 // Which zone of the job holds a position: an exclusion inside an inclusion holds nothing, an
-// open line never matches, of two overlapping inclusions the higher id wins, a polygon without
-// an id is passed over; inside no zone but inside a boundary of 3 points being recorded the
+// open line never matches, of two overlapping inclusions the higher id wins, an exclusion
+// without an id is passed over; inside no zone but inside a boundary of 3 points being recorded the
 // recorder's own zone. The area is the inclusions' less the exclusion inside one.
 TEST_F(JobsTest, ZonesUnderAPosition)
 {
@@ -408,10 +408,10 @@ TEST_F(JobsTest, ZonesUnderAPosition)
 
     const tagLOC2 overlap[] = {{46.208, -119.092}, {46.215, -119.092}, {46.215, -119.085}, {46.208, -119.085}};
     const tagLOC2 line[] = {{46.22, -119.10}, {46.23, -119.10}, {46.23, -119.09}};
-    const tagLOC2 unnamed[] = {{46.24, -119.10}, {46.25, -119.10}, {46.25, -119.09}, {46.24, -119.09}};
+    const tagLOC2 unnamed[] = {{46.201, -119.099}, {46.203, -119.099}, {46.203, -119.097}, {46.201, -119.097}};
     job.CreatePolygon(3, POLY_INCLUSION, overlap, 4, "", 0.0, PBK_NONE, false);
     job.CreatePolygon(4, POLY_OPEN, line, 3, "", 0.0, PBK_NONE, false);
-    job.CreatePolygon(6, POLY_INCLUSION, unnamed, 4, "", 0.0, PBK_NONE, false);
+    job.CreatePolygon(6, POLY_EXCLUSION, unnamed, 4, "", 0.0, PBK_NONE, false);
     job.FindPolygonById(6)->SetId(-6);
     // A boundary being recorded west of the fields.
     for (const tagLOC2& p : {tagLOC2{46.20, -119.12}, tagLOC2{46.21, -119.12}, tagLOC2{46.21, -119.11}})
@@ -422,11 +422,11 @@ TEST_F(JobsTest, ZonesUnderAPosition)
         int id;
     };
     const Case cases[] = {
-        {"the field", {46.201, -119.099}, 1},
+        {"the field", {46.2085, -119.0995}, 1},
         {"the hole in the field", {46.205, -119.095}, -1},
         {"the two fields overlap", {46.209, -119.091}, 3},
         {"inside the open line's corners", {46.228, -119.098}, -1},
-        {"the polygon without an id", {46.245, -119.095}, -1},
+        {"an exclusion without an id in the field", {46.202, -119.098}, 1},
         {"the boundary being recorded", {46.208, -119.118}, kRecordedBoundaryZone},
         {"nowhere", {46.30, -119.0}, -1},
     };
