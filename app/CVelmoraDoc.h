@@ -125,9 +125,6 @@ public:
     // "Log Per Job" (a new log for every job), and whether flights are logged at all.
     std::atomic<bool> m_logPerJob{true};
     std::atomic<bool> m_loggingOn{true};
-    // Set when a job picked from the job list closed the log of the job before: its flight
-    // starts a log of its own.
-    std::atomic<bool> m_startNewLog{false};
     // The area sprayed so far, hectares.
     std::atomic<double> m_totalAreaSprayed{0.0};
     // The tank: "Spray Volume", "Previous Spray Volume", "Dual Spray Vol" and "Dual Previous

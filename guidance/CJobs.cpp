@@ -31,8 +31,6 @@ namespace {
 
 // How long the outcome of a pick stays on the map (ms).
 constexpr int kPickNoticeMs = 5000;
-// Reading a pattern block met an unknown pattern type.
-constexpr int kUnknownPatternType = 3603;
 
 // The list picker the last ShowJobList made; the page deletes itself when it closes, so it is
 // used only while it is the navigator's open page.
@@ -49,21 +47,6 @@ bool KeywordIs(const std::string& line, const char* keyword)
         if (std::toupper(static_cast<unsigned char>(line[1 + i])) != keyword[i])
             return false;
     return true;
-}
-
-// The pick failed: why, in the pilot's words.
-std::string PickFailureReason(int result)
-{
-    switch (result) {
-    case kUnknownPatternType:
-        return g_MsgTable.Get(MSG_PROMPT, 30426);
-    case JOB_FILE_ERROR:
-        return g_MsgTable.Get(MSG_PROMPT, 30422);
-    case JOB_NO_MEMORY:
-        return g_MsgTable.Get(MSG_PROMPT, 30428);
-    default:
-        return g_MsgTable.Get(MSG_PROMPT, 30420);
-    }
 }
 
 }  // namespace
@@ -176,19 +159,12 @@ void CJobs::OnJobSelected(int /*selection*/)
         return;
     const long number = std::strtol(text.substr(0, 4).c_str(), nullptr, 10);
 
-    if (g_Logging.GetLogPerJob()) {
-        // The job's flight goes into a log of its own.
-        g_Logging.SetLoggingOn(false);
-        g_Logging.CloseLog();
-        g_Logging.SetError(0);
-        g_pDoc->m_startNewLog = true;
-        g_Logging.SetLoggingOn(true);
-    }
+    StartJobLog();
     theApp.g_CheckFileSizeForGpsRate = 1;
     const int result = g_pDoc->OpenJob(number);
     CJob* job = g_pDoc->GetJob();
+    const std::string message = OpenResultText(result, static_cast<int>(number));
     if (result == 0) {
-        const std::string message = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30448).c_str(), static_cast<int>(number));
         // The list's number is the job's, whatever its file's first line says.
         job->SetNumber(static_cast<int>(number));
         g_pDoc->RefreshCaption();
@@ -201,11 +177,36 @@ void CJobs::OnJobSelected(int /*selection*/)
                     popup->PostMessage(ID_RP_SWATH_DLG, 0, 0);
         }
     } else if (g_pView) {
-        g_pView->ShowStatusMessage(
-            plat::Format(g_MsgTable.Get(MSG_PROMPT, 30434).c_str(), PickFailureReason(result).c_str(),
-                         static_cast<int>(number)),
-            kPickNoticeMs);
+        g_pView->ShowStatusMessage(message, kPickNoticeMs);
     }
+}
+
+void CJobs::StartJobLog()
+{
+    if (!g_Logging.GetLogPerJob())
+        return;
+    g_Logging.SetLoggingOn(false);
+    g_Logging.CloseLog();
+    g_Logging.SetError(0);
+    if (g_pDoc)
+        g_pDoc->m_loggingOn = true;
+    g_Logging.SetLoggingOn(true);
+}
+
+std::string CJobs::OpenResultText(int result, int n)
+{
+    // Reading a pattern block met an unknown pattern type.
+    constexpr int kUnknownPatternType = 3603;
+    if (result == 0)
+        return plat::Format(g_MsgTable.Get(MSG_PROMPT, 30448).c_str(), n);
+    int reason = 30420;
+    if (result == kUnknownPatternType)
+        reason = 30426;
+    else if (result == JOB_FILE_ERROR)
+        reason = 30422;
+    else if (result == JOB_NO_MEMORY)
+        reason = 30428;
+    return plat::Format(g_MsgTable.Get(MSG_PROMPT, 30434).c_str(), g_MsgTable.Get(MSG_PROMPT, reason).c_str(), n);
 }
 
 int CJobs::DeleteJob(int n)

@@ -45,6 +45,12 @@ public:
     // Every "*.job" file of the jobs folder; one that cannot be removed stays. 0.
     int DeleteAllJobs();
 
+    // With a log per job, the log of the job before is closed and the document's logging
+    // switch set, so the next fix starts the new job's log.
+    static void StartJobLog();
+    // What the map says after opening job n gave that result: loaded, or not and why.
+    static std::string OpenResultText(int result, int n);
+
     // The list picker of the last ShowJobList while it is the open list screen; else null.
     static DList* GetJobList();
 };

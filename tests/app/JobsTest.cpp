@@ -572,7 +572,7 @@ TEST_F(JobListTest, PickingAJobOpensIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.m_logPerJob = c.logPerJob;
-        doc.m_startNewLog = false;
+        doc.m_loggingOn = false;
         ASSERT_EQ(g_Logging.m_LogOut.OpenFile("06140907", true), 0);
         g_Jobs.ShowJobList();
         ASSERT_EQ(ShownRows().size(), 2u);
@@ -585,7 +585,7 @@ TEST_F(JobListTest, PickingAJobOpensIt)
         EXPECT_EQ(Job().GetNumber(), c.number);
         EXPECT_EQ(view.GetStatusMessage(), c.status);
         EXPECT_EQ(view.GetStatusMessageMs(), 5000);
-        EXPECT_EQ(doc.m_startNewLog.load(), c.logPerJob);
+        EXPECT_EQ(doc.m_loggingOn.load(), c.logPerJob) << "the document's switch starts the next log";
         EXPECT_EQ(g_Logging.m_LogOut.IsOpen(), !c.logPerJob);
         EXPECT_TRUE(g_Logging.IsLoggingOn());
         if (c.fileGone)
@@ -598,7 +598,7 @@ TEST_F(JobListTest, PickingAJobOpensIt)
         g_Logging.m_LogOut.CloseFile();
     }
     doc.m_logPerJob = true;
-    doc.m_startNewLog = false;
+    doc.m_loggingOn = true;
 }
 
 // Deleting a job removes its file; the current job is emptied first; a number outside 0..999
