@@ -527,22 +527,21 @@ double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position,
         if (d >= 0.0 && (nearest < 0.0 || d < nearest))
             nearest = d;
     }
-    return nearest > 1e8 ? -1.0 : nearest;
+    return nearest;
 }
 
 int FindPolygonIdAt(const PolygonList& polygons, const tagLOC2& position)
 {
-    // From the highest id down: of overlapping zones the later one wins, and an exclusion
-    // zone holds whatever lies under it.
+    // From the last to the first: of overlapping inclusion polygons the later one wins.
     int found = -1;
     for (auto it = polygons.rbegin(); it != polygons.rend(); ++it) {
-        const SPolygon& polygon = **it;
-        if (polygon.GetId() < 0 || !polygon.IsInUse() || !polygon.Contains(position.latitude, position.longitude))
+        const auto& polygon = *it;
+        if (polygon->GetId() < 0 || !polygon->IsInUse() || !polygon->Contains(position.latitude, position.longitude))
             continue;
-        if (polygon.GetType() == POLY_EXCLUSION)
+        if (polygon->GetType() == POLY_EXCLUSION)
             return -1;
-        if (polygon.GetType() == POLY_INCLUSION && found < 0)
-            found = polygon.GetId();
+        if (polygon->GetType() == POLY_INCLUSION && found < 0)
+            found = polygon->GetId();
     }
     return found;
 }
