@@ -85,9 +85,34 @@ int DList::InsertItem(int index, const std::string& text)
     return result;
 }
 
+void DList::SetSelectable(bool selectable)
+{
+    m_selectable = selectable ? 1 : 0;
+    Refresh();
+}
+
+void DList::GetSelectedText(std::string& out) const
+{
+    out.clear();
+    if (m_selection >= 0 && m_selection < m_list.GetCount())
+        m_list.GetText(m_selection, out);
+}
+
 void DList::Refresh()
 {
-    if (!m_selectable) {
+    if (m_selectable) {
+        m_select.ShowWindow(SW_SHOWNORMAL);
+        if (CWnd* label = GetDlgItem(kSelectLabel)) {
+            label->ShowWindow(SW_SHOWNORMAL);
+            label->SetWindowText(g_MsgTable.Get(MSG_SVLDIALOG, 20001));
+        }
+        if (CWnd* label = GetDlgItem(kCancelLabel))
+            label->SetWindowText(g_MsgTable.Get(MSG_SVLDIALOG, 20002));
+        const int lines = m_list.GetCount();
+        if (lines > 0 && (m_selection < 0 || m_selection >= lines))
+            m_selection = 0;
+        m_list.SetCurSel(m_selection);
+    } else {
         // A view-only list: nothing to choose, the cancel button only goes back.
         m_select.ShowWindow(SW_HIDE);
         if (CWnd* label = GetDlgItem(kSelectLabel))

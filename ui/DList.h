@@ -31,6 +31,12 @@ public:
     void SetMessage(const std::string& text);
     // A line at index (-1 appends); the list's index of it, or its negative error.
     int InsertItem(int index, const std::string& text);
+    // Called with the selection when the pilot picks a line.
+    void SetSelectCallback(void (*callback)(int selection)) { m_selectCallback = callback; }
+    // Whether a line can be chosen.
+    void SetSelectable(bool selectable);
+    // The text of the selected line; empty when none is selected.
+    void GetSelectedText(std::string& out) const;
 
     bool OnInitDialog() override;
 
@@ -47,6 +53,7 @@ private:
     CWnd* m_owner = nullptr;
     int m_selectable = 0;
     int m_selection = -1;
+    void (*m_selectCallback)(int selection) = nullptr;
     CListBox m_list;
     CEdit m_message;
 };
