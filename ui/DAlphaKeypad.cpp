@@ -1,12 +1,11 @@
 #include "ui/DAlphaKeypad.h"
 
-#include <algorithm>
-
 #include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/WinUser.h"
 #include "ui/KeyGlyph.h"
-#include "view/CVelmoraView.h"
+#include "ui/OverMapView.h"
 #include "view/DayNight.h"
 
 namespace {
@@ -235,16 +234,7 @@ bool DAlphaKeypad::OnInitDialog()
 
 void DAlphaKeypad::Place()
 {
-    CWnd* over = (g_pView && g_pView->m_hWnd) ? static_cast<CWnd*>(g_pView) : m_pParentWnd;
-    if (!over || !over->m_hWnd)
-        return;
-    CRect view, keyboard;
-    over->GetWindowRect(&view);
-    GetWindowRect(&keyboard);
-    const int x = std::max(0, view.right - keyboard.Width() - kRightGap);
-    // Never above the screen's top edge, where the caption would be out of reach.
-    const int y = std::max(0, view.top - kAbove);
-    SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE);
+    PlaceOverMapView(*this, m_pParentWnd, kRightGap, 0, kAbove);
 }
 
 void DAlphaKeypad::OnPaint()

@@ -1,10 +1,9 @@
 #include "ui/DCalculator.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/WinUser.h"
-#include "view/CVelmoraView.h"
+#include "ui/OverMapView.h"
 
 namespace {
 
@@ -69,8 +68,9 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-// Pixels left of the map view's right edge, and above its top.
+// Pixels left of the map view's right edge (x at least kMinX), and above its top.
 constexpr int kRightGap = 10;
+constexpr int kMinX = 2;
 constexpr int kAbove = 40;
 
 }  // namespace
@@ -113,16 +113,7 @@ bool DCalculator::OnInitDialog()
 
 void DCalculator::Place()
 {
-    CWnd* over = (g_pView && g_pView->m_hWnd) ? static_cast<CWnd*>(g_pView) : m_pParentWnd;
-    if (!over || !over->m_hWnd)
-        return;
-    CRect view, calculator;
-    over->GetWindowRect(&view);
-    GetWindowRect(&calculator);
-    const int x = std::max(2, view.right - calculator.Width() - kRightGap);
-    // Never above the screen's top edge, where the caption would be out of reach.
-    const int y = std::max(0, view.top - kAbove);
-    SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE);
+    PlaceOverMapView(*this, m_pParentWnd, kRightGap, kMinX, kAbove);
 }
 
 void DCalculator::Read()
@@ -148,30 +139,33 @@ void DCalculator::Type(char ch)
     m_operandEntered = 1;
 }
 
+bool DCalculator::Combine(double& out) const
+{
+    switch (m_operation) {
+    case OP_ADD:
+        out = m_accumulator + m_operand;
+        return true;
+    case OP_SUBTRACT:
+        out = m_accumulator - m_operand;
+        return true;
+    case OP_MULTIPLY:
+        out = m_accumulator * m_operand;
+        return true;
+    case OP_DIVIDE:
+        out = m_accumulator / m_operand;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DCalculator::Equals()
 {
     Read();
     m_operand = m_display;
-    if (m_operandEntered) {
-        switch (m_operation) {
-        case OP_ADD:
-            m_result = m_accumulator + m_operand;
-            break;
-        case OP_SUBTRACT:
-            m_result = m_accumulator - m_operand;
-            break;
-        case OP_MULTIPLY:
-            m_result = m_accumulator * m_operand;
-            break;
-        case OP_DIVIDE:
-            m_result = m_accumulator / m_operand;
-            break;
-        default:
-            // A number alone is its own result, not the result of an earlier sum.
-            m_result = m_operand;
-            break;
-        }
-    }
+    // A number alone is its own result, not the result of an earlier sum.
+    if (m_operandEntered && !Combine(m_result))
+        m_result = m_operand;
     m_display = m_result;
     m_accumulator = m_result;
     m_typing = 0;
@@ -201,23 +195,11 @@ void DCalculator::Percent()
 {
     Read();
     m_operand = m_display;
-    switch (m_operation) {
-    case OP_ADD:
-        m_result = (m_accumulator + m_operand) / 100;
-        break;
-    case OP_SUBTRACT:
-        m_result = (m_accumulator - m_operand) / 100;
-        break;
-    case OP_MULTIPLY:
-        m_result = m_accumulator * m_operand / 100;
-        break;
-    case OP_DIVIDE:
-        m_result = m_accumulator / m_operand / 100;
-        break;
-    default:
+    if (!Combine(m_result)) {
         SetDlgItemText(kDisplay, kNoOperation);
         return;
     }
+    m_result /= 100;
     m_display = m_result;
     m_accumulator = m_result;
     m_typing = 0;

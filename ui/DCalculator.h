@@ -48,6 +48,8 @@ private:
     void Show();
     void Type(char ch);
     void Operate(int operation);
+    // The accumulator and the second operand by the operation; false without one.
+    bool Combine(double& out) const;
     void Equals();
     void Percent();
     void Place();

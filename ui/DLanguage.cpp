@@ -10,14 +10,12 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/WinUser.h"
+#include "ui/MenuPage.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 
 namespace {
-
-const DayNight<const char*> kSelectPictures[] = {{"ENTERU", "ENTERNU"}};
-const DayNight<const char*> kCancelPictures[] = {{"EXITU", "EXITNU"}};
 
 // The settings file the language is kept in.
 constexpr const char* kSettingsFile = "C:\\Corvane\\Data\\Ornwell.ini";
@@ -102,12 +100,7 @@ bool DLanguage::OnInitDialog()
     m_instructions = theApp.InputMode == INPUT_KEYPAD ? g_MsgTable.Get(MSG_LANGUAGE, 22012)
                                                       : g_MsgTable.Get(MSG_LANGUAGE, 22010);
 
-    m_selectPicture.DeleteObject();
-    m_cancelPicture.DeleteObject();
-    m_selectPicture.LoadBitmap(PickDayNightEntry(kSelectPictures, 0));
-    m_cancelPicture.LoadBitmap(PickDayNightEntry(kCancelPictures, 0));
-    m_select.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_selectPicture.m_hObject));
-    m_cancel.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_cancelPicture.m_hObject));
+    SetSelectCancelPictures(m_select, m_selectPicture, m_cancel, m_cancelPicture);
     SetDlgItemText(kSelectLabel, g_MsgTable.Get(MSG_SVLDIALOG, 20151));
     SetDlgItemText(kCancelLabel, g_MsgTable.Get(MSG_SVLDIALOG, 20152));
 

@@ -4,16 +4,13 @@
 #include "app/CVelmoraApp.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/WinUser.h"
+#include "ui/MenuPage.h"
 #include "view/CVelmoraView.h"
-#include "view/DayNight.h"
 
 namespace {
 
 // Margin of the message text, pixels.
 constexpr unsigned kMessageMargin = 5;
-
-const DayNight<const char*> kSelectPictures[] = {{"ENTERU", "ENTERNU"}};
-const DayNight<const char*> kCancelPictures[] = {{"EXITU", "EXITNU"}};
 
 plat::DialogTemplate ListTemplate()
 {
@@ -77,12 +74,7 @@ bool DList::OnInitDialog()
     m_listFont.CreateFont(22, 0, 0, 0, 800, 0, 0, 0, 0, 0, 0, 0, 0, "Courier New");
     m_list.SetFont(&m_listFont);
     m_message.SetFont(&m_listFont);
-    m_selectPicture.DeleteObject();
-    m_cancelPicture.DeleteObject();
-    m_selectPicture.LoadBitmap(PickDayNightEntry(kSelectPictures, 0));
-    m_cancelPicture.LoadBitmap(PickDayNightEntry(kCancelPictures, 0));
-    m_select.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_selectPicture.m_hObject));
-    m_cancel.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_cancelPicture.m_hObject));
+    SetSelectCancelPictures(m_select, m_selectPicture, m_cancel, m_cancelPicture);
     m_list.ResetContent();
     m_list.SetCurSel(m_selection);
     Refresh();
