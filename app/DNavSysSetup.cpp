@@ -9,7 +9,6 @@
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/Resources.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/MenuPage.h"
 #include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
@@ -19,8 +18,7 @@ namespace {
 
 plat::DialogTemplate Template()
 {
-    plat::DialogTemplate t = MenuPageTemplate("Nav System Setup");
-    t.id = DNavSysSetup::kTemplate;
+    plat::DialogTemplate t = SSetupPage::Layout(DNavSysSetup::kTemplate, "Nav System Setup", false);
     t.items.push_back({DNavSysSetup::kPredictionButton, "BUTTON", "Forward\nPrediction", WS_VISIBLE | WS_TABSTOP, 10,
                        40, 110, 34});
     t.items.push_back({DNavSysSetup::kPredictionValue, "STATIC", "Fwd Pred", WS_VISIBLE | SS_RIGHT, 130, 49, 60, 16});

@@ -14,7 +14,6 @@
 #include "platform/kernel/Format.h"
 #include "platform/ui/Resources.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/MenuPage.h"
 #include "view/ViewSettings.h"
 
 namespace {
@@ -45,8 +44,7 @@ constexpr uint32_t kList = WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL;
 
 plat::DialogTemplate Template()
 {
-    plat::DialogTemplate t = MenuPageTemplate("Units");
-    t.id = DUnits::kTemplate;
+    plat::DialogTemplate t = SSetupPage::Layout(DUnits::kTemplate, "Units", true);
     t.items.push_back({DUnits::kOffsetButton, "BUTTON", "Local Time\nOffset", kShown, 10, 30, 110, 34});
     t.items.push_back({DUnits::kOffsetList, "COMBOBOX", "", kList, 130, 36, 250, 190});
     t.items.push_back({DUnits::kGlobalButton, "BUTTON", "Global Units", kShown, 10, 76, 110, 34});
@@ -56,8 +54,6 @@ plat::DialogTemplate Template()
     t.items.push_back({DUnits::kLaserButton, "BUTTON", "Altivex\nOffset", kShown, 10, 168, 110, 34});
     t.items.push_back({DUnits::kLaserValue, "EDIT", "", WS_VISIBLE | ES_READONLY | ES_RIGHT, 130, 176, 70, 18});
     t.items.push_back({DUnits::kLaserUnit, "STATIC", "Inches", WS_VISIBLE | SS_LEFT, 206, 178, 110, 16});
-    t.items.push_back({SVLDialog::kSetupHint, "STATIC", "", WS_VISIBLE | SS_CENTER, 150, 218, 120, 14});
-    t.items.push_back({SVLDialog::kSetupButton, "BUTTON", "SETUP", WS_VISIBLE | BS_BITMAP, 185, 236, 50, 36});
     return t;
 }
 

@@ -4,7 +4,6 @@
 #include "app/UnitSettings.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/Resources.h"
-#include "ui/MenuPage.h"
 
 // The speed list offers knots last, after the two the other lists have.
 const DUnitsAdv::Row DUnitsAdv::kRows[kRowCount] = {
@@ -24,17 +23,15 @@ namespace {
 
 plat::DialogTemplate Template()
 {
-    plat::DialogTemplate t = MenuPageTemplate("Units Advanced Setup");
-    t.id = DUnitsAdv::kTemplate;
+    plat::DialogTemplate t = SSetupPage::Layout(DUnitsAdv::kTemplate, "Units Advanced Setup", false);
     const uint32_t shown = WS_VISIBLE | WS_TABSTOP;
     const uint32_t list = WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL;
-    // Two columns of buttons with their lists beside them.
+    // One button a row with its list beside it.
     for (int i = 0; i < DUnitsAdv::kRowCount; ++i) {
         const DUnitsAdv::Row& row = DUnitsAdv::kRows[i];
-        const int x = i < 4 ? 8 : 214;
-        const int y = 28 + (i % 4) * 50;
-        t.items.push_back({row.button, "BUTTON", row.caption, shown, x, y, 84, 34});
-        t.items.push_back({row.list, "COMBOBOX", "", list, x + 90, y + 6, 106, 90});
+        const int y = 24 + i * 29;
+        t.items.push_back({row.button, "BUTTON", row.caption, shown, 10, y, 110, 26});
+        t.items.push_back({row.list, "COMBOBOX", "", list, 130, y, 170, 90});
     }
     return t;
 }

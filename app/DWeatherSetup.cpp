@@ -13,14 +13,12 @@
 #include "platform/kernel/Format.h"
 #include "platform/ui/Resources.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/MenuPage.h"
 
 namespace {
 
 plat::DialogTemplate Template()
 {
-    plat::DialogTemplate t = MenuPageTemplate("Weather Setup");
-    t.id = DWeatherSetup::kTemplate;
+    plat::DialogTemplate t = SSetupPage::Layout(DWeatherSetup::kTemplate, "Weather Setup", false);
     struct Row {
         int button;
         const char* caption;

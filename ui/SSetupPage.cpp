@@ -7,6 +7,7 @@
 #include "platform/ui/WinUser.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DFieldEditSup.h"
+#include "ui/MenuPage.h"
 #include "view/CVelmoraView.h"
 
 SSetupPage::SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int messageSection)
@@ -14,6 +15,23 @@ SSetupPage::SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int m
       m_setupScreen(setupScreen),
       m_messageSection(messageSection)
 {
+}
+
+plat::DialogTemplate SSetupPage::Layout(unsigned templateId, const std::string& title, bool withSetup)
+{
+    plat::DialogTemplate t = MenuPageTemplate(title);
+    t.id = templateId;
+    // "To Return To Map" whole in the caption font.
+    for (plat::DialogItemTemplate& item : t.items)
+        if (item.id == kExitHint) {
+            item.x = 236;
+            item.cx = 122;
+        }
+    if (withSetup) {
+        t.items.push_back({kSetupHint, "STATIC", "", WS_VISIBLE | SS_CENTER, 130, 218, 160, 14});
+        t.items.push_back({kSetupButton, "BUTTON", "SETUP", WS_VISIBLE | BS_BITMAP, 185, 236, 50, 36});
+    }
+    return t;
 }
 
 bool SSetupPage::OpenPage(unsigned templateId, CWnd* parent)

@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "platform/ui/Resources.h"
 #include "ui/DNumKeypad.h"
 #include "ui/SVLDialog.h"
 
@@ -58,6 +59,10 @@ public:
 
     // Unloads the page's message section, then closes as the base does.
     void OnCancel() override;
+
+    // A page's layout: the menu page's title, BACK and EXIT with their hints, and, for a page
+    // with a next screen, SETUP in the middle with its hint above it.
+    static plat::DialogTemplate Layout(unsigned templateId, const std::string& title, bool withSetup);
 
     // The index after ABC (back) or DEC (forward) from index in a list of count entries; a
     // negative index counts as one past the last entry.
