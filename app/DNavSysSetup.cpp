@@ -32,11 +32,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
-
 // The receiver's application names: the fields after the first and the second comma of its
 // "JAPP" line ("$>JAPP,WAAS,OMNI").
 void ReadApplications(const std::string& line, std::string& first, std::string& second)
@@ -140,7 +135,7 @@ int DNavSysSetup::ShownMilliseconds() const
 {
     CVelmoraView* view = g_pView;
     const double seconds = view ? view->FwdPrediction.load() : 0.0;
-    // A whole number of milliseconds typed comes back as itself: 0.29 s is 290, not 289.99...
+    // A whole number of milliseconds typed comes back as itself: 1.001 s is 1001, not 1000.99...
     return static_cast<int>(std::floor(seconds * 1000.0 + 1e-6));
 }
 

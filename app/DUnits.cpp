@@ -59,11 +59,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
-
 }  // namespace
 
 std::string DUnits::OffsetText(int index)

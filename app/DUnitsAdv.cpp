@@ -38,11 +38,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
-
 }  // namespace
 
 DUnitsAdv::DUnitsAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)

@@ -49,11 +49,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
-
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 }  // namespace

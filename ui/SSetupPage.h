@@ -21,6 +21,7 @@
 //
 // Pages change the live objects (document, view, unit settings, weather) in place; the
 // navigator saves the document's settings when the menus close. User-interface thread only.
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -81,6 +82,8 @@ protected:
     virtual void OnBack();
     virtual void OnExit();
     void OnSetup();
+    // Whether a keypad key is that virtual key.
+    static bool IsKey(int key, uint32_t vk) { return key == static_cast<int>(vk); }
     // CLEAR, EXIT and (with a next screen) SETUP as their buttons: 0; any other key back.
     int StandardKey(int key);
     // The BACK, EXIT and SETUP buttons, then the base's commands.

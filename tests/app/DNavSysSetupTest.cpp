@@ -44,7 +44,7 @@ TEST_F(NavSysPage, TheForwardPredictionIsShownInWholeMilliseconds)
     const struct {
         double seconds;
         const char* shown;
-    } cases[] = {{0.5, "500"}, {0.0004, "0"}, {1.25, "1250"}, {0.29, "290"}, {0.0, "0"}, {9.999, "9999"}};
+    } cases[] = {{0.5, "500"}, {0.0004, "0"}, {1.25, "1250"}, {1.001, "1001"}, {0.0, "0"}, {9.999, "9999"}};
     for (const auto& c : cases) {
         SetPrediction(c.seconds);
         DNavSysSetup* page = Open<DNavSysSetup>(kNavScreen, INPUT_TOUCH);
@@ -62,7 +62,7 @@ TEST_F(NavSysPage, TheKeypadTakesMillisecondsUpTo9999)
         const char* shown;
     } cases[] = {
         {"1250", true, 1.25, "1250"}, {"0", true, 0.0, "0"},       {"10000", false, 0.5, "500"},
-        {"9999", true, 9.999, "9999"}, {"290", true, 0.29, "290"}, {"", true, 0.0, "0"},  // nothing typed reads 0
+        {"9999", true, 9.999, "9999"}, {"1001", true, 1.001, "1001"}, {"", true, 0.0, "0"},  // nothing typed reads 0
     };
     for (const auto& c : cases) {
         SetPrediction(0.5);
@@ -153,19 +153,21 @@ TEST_F(NavSysPage, OnlyAnMqrReceiverShowsTheApplicationSwitch)
     }
 }
 
-TEST_F(NavSysPage, SetupIsLeftToTheMapsKeysAndClearGoesBack)
+TEST_F(NavSysPage, SetupIsLeftToTheMapsKeysAndClearGoesBackUnloadingTheSection)
 {
     DNavSysSetup* page = Open<DNavSysSetup>(kNavScreen);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->DispatchKey(SETUP), SETUP) << "the page has no SETUP";
+    ASSERT_TRUE(g_MsgTable.GetSection(MSG_NAVSYS));
     Press({CLEAR});
     EXPECT_EQ(g_Menus.m_nScreen, MENU_SETUP1) << "CLEAR is BACK";
+    EXPECT_EQ(g_MsgTable.UnloadSection(MSG_NAVSYS), ERR_MSG_NO_SECTION) << "the page unloaded its texts";
 }
 
 TEST_F(NavSysPage, PicturesByDayAndNight)
 {
     SetPrediction(0.5);
-    SavePictures<DNavSysSetup>(kNavScreen, "navsys_page");
+    SavePictures<DNavSysSetup>(kNavScreen, "navsys_page", DNavSysSetup::kPredictionButton);
 }
 
 }  // namespace

@@ -347,8 +347,10 @@ TEST_F(UnitsPage, SetupLeadsToThePerQuantityUnitsAndBackReturns)
 {
     DUnits* page = Open<DUnits>(53);
     ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(g_MsgTable.GetSection(MSG_SETUP));
     Press({SETUP});
     EXPECT_EQ(g_Menus.m_nScreen, 54);
+    EXPECT_EQ(g_MsgTable.UnloadSection(MSG_SETUP), ERR_MSG_NO_SECTION) << "the Units page unloaded its texts";
     ASSERT_NE(Current<DUnitsAdv>(), nullptr);
     Press({SETUP});
     EXPECT_EQ(g_Menus.m_nScreen, 54) << "SETUP does nothing on the advanced page";
@@ -442,8 +444,8 @@ TEST_F(UnitsAdvPage, TheKeypadStepsAListAndAppliesItWhenTheEditEnds)
 TEST_F(UnitsPage, PicturesByDayAndNight)
 {
     SetLaserOffset(0.5);
-    SavePictures<DUnits>(53, "units_page");
-    SavePictures<DUnitsAdv>(54, "units_adv_page");
+    SavePictures<DUnits>(53, "units_page", DUnits::kOffsetButton);
+    SavePictures<DUnitsAdv>(54, "units_adv_page", DUnitsAdv::kRows[0].button);
 }
 
 }  // namespace

@@ -317,7 +317,19 @@ TEST_F(WeatherPage, PicturesByDayAndNight)
 {
     WriteWeather("TEMP=24;PRESS=101.3;HUM=40;SPEED=6.5;DIR=225");
     g_Units.Volume = UNITS_METRIC;
-    SavePictures<DWeatherSetup>(kWeatherScreen, "weather_page");
+    SavePictures<DWeatherSetup>(kWeatherScreen, "weather_page", DWeatherSetup::kTemperatureButton);
+
+    // With the keypad: the focus mark on Humidity and its popup over the map, the page
+    // keeping its place.
+    DWeatherSetup* page = OpenWeather();
+    ASSERT_NE(page, nullptr);
+    Press({DEC, SAVE});
+    Type("45");
+    ASSERT_NE(Popup(), nullptr);
+    SavedWindow screen(SavedWindow::ScreenAsIs{}, "weather_page_keypad_popup");
+    ASSERT_TRUE(screen.ok());
+    EXPECT_EQ(PopupText(), "45");
+    Press({CLEAR});
 }
 
 }  // namespace

@@ -172,9 +172,10 @@ protected:
         });
     }
 
-    // The page as the pilot sees it, by day and by night (the page opened again at night).
+    // The page as the pilot sees it, by day and by night (the page opened again at night): the
+    // button given has the night scheme's red face only by night.
     template <class Page>
-    void SavePictures(int screen, const std::string& name)
+    void SavePictures(int screen, const std::string& name, int buttonId)
     {
         for (int night : {0, 1}) {
             doc->DisplayMode = night;
@@ -183,7 +184,11 @@ protected:
             ASSERT_NE(page, nullptr);
             plat::testing::Pump();
             SavedWindow shot(page->m_hWnd, name + (night ? "_night" : "_day"));
-            EXPECT_TRUE(shot.ok());
+            ASSERT_TRUE(shot.ok());
+            CRect button;
+            page->GetDlgItem(buttonId)->GetWindowRect(&button);
+            page->ScreenToClient(&button);
+            EXPECT_EQ(shot.Count(button, RGB(255, 0, 0)) > button.Width() * button.Height() / 2, night == 1) << name;
             g_Menus.CloseCurrentPage();
             g_Menus.Reset();
         }
