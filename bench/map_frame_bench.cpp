@@ -1,21 +1,29 @@
 // A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips and
-// 100 job polygons of 200 corners. The frame must stay within 20 ms (an optimised build) so the
-// draw thread keeps up with five redraws a second and leaves the processor to the rest.
+// 100 job polygons of 200 corners; and the heaviest frame for the coverage and pattern layers: a
+// field of 10,000 strips of 49 pairs (all on the map at 1:100,000, as lines; as quads at 1:2000),
+// about 200 swath lines and 4000 breadcrumbs. A frame must stay within 20 ms (an optimised build) so
+// the draw thread keeps up with five redraws a second and leaves the processor to the rest.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
 #include "BenchDrive.h"
+#include "BenchPattern.h"
 #include "FieldCoverage.h"
 #include "FieldPolygons.h"
+#include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "foundation/ModelLock.h"
+#include "foundation/SPosGps.h"
+#include "guidance/ABLINE.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPattern.h"
 #include "platform/ui/backend/Backend.h"
 #include "view/CVelmoraView.h"
 #include "view/SViewTransform.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
@@ -61,5 +69,104 @@ void BM_RenderMapFullField(benchmark::State& state)
     doc.reset();
 }
 BENCHMARK(BM_RenderMapFullField)->Unit(benchmark::kMillisecond);
+
+// The coverage, pattern and breadcrumb layers at their heaviest, at the scale of the argument.
+void BM_RenderMapDenseCoverage(benchmark::State& state)
+{
+    const double scale = static_cast<double>(state.range(0));
+    plat::backend::Start();
+    BenchDrive benchDrive;
+    auto doc = std::make_unique<CVelmoraDoc>();
+    auto view = std::make_unique<CVelmoraView>();
+    g_pDoc = doc.get();
+    g_pView = view.get();
+    CGpsDrive drive(kLat, kLon, 120.0);
+    drive.SetSpeed(0.001);
+    SGpsSimulate gps(&drive);
+    theApp.g_pGps = &gps;
+    CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
+    const uint8_t autoZoom = AutoZoom;
+    AutoZoom = 0;
+
+    PaintFieldStrips(*doc, 10000, 49, kLat, kLon);
+    tagLOC3 aircraft;
+    aircraft.latitude = kLat + 4900.0 * kPatternDegreesPerMetre;
+    aircraft.longitude = kLon + 1000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180.0);
+    doc->SetLastFixPosition(aircraft);
+    // The camera follows the aircraft's fix.
+    drive.SetPosition(aircraft.latitude, aircraft.longitude, 120.0);
+    gps.TakeLatestPosition();
+    gps.SetFixValid(true);
+    view->ReadAircraftFix();
+    // About 200 swaths across the map, whatever the look-ahead point.
+    const double mapMetres = 1330.0 / 3779.0 * scale;
+    {
+        ModelLockGuard model(GetModelLock());
+        if (ABLINE* line = g_Swathing.GetABLine(0))
+            line->swathWidth = mapMetres / 195.0;
+    }
+    view->m_abFromPolygon = true;
+    // 4000 breadcrumbs circling the aircraft.
+    for (int i = 0; i < 4000; ++i) {
+        SPosGps fix;
+        const double r = (50.0 + i * 0.05) * scale / 2000.0;
+        fix.latitude = aircraft.latitude + r * std::sin(i * 0.05) * kPatternDegreesPerMetre;
+        fix.longitude = aircraft.longitude + r * std::cos(i * 0.05) * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180.0);
+        fix.heading = static_cast<float>(i % 360);
+        view->RecordBreadcrumb(fix, true);
+    }
+
+    if (!view->MakeOffscreenBufferForTest(1280, 800)) {
+        state.SkipWithError("no off-screen bitmap");
+        return;
+    }
+    view->m_working.upMode = 2;  // North Up
+    view->SetScale(scale);
+    // The first frame grows the selection array for the document's strips.
+    view->RenderMapForTest();
+    for (auto _ : state) {
+        view->m_forceReselect = true;
+        if (!view->RenderMapForTest()) {
+            state.SkipWithError("the frame did not complete");
+            break;
+        }
+    }
+    state.counters["selected"] = static_cast<double>(view->GetSelectedStrips().size());
+
+    AutoZoom = autoZoom;
+    g_Swathing.ResetPattern();
+    theApp.g_pGps = nullptr;
+    g_pView = nullptr;
+    view.reset();
+    g_pDoc = nullptr;
+    doc.reset();
+}
+BENCHMARK(BM_RenderMapDenseCoverage)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The selection of the strips to draw, over 10,000 strips spread over 60 km.
+void BM_SelectVisibleCoverage(benchmark::State& state)
+{
+    BenchDrive benchDrive;
+    auto doc = std::make_unique<CVelmoraDoc>();
+    auto view = std::make_unique<CVelmoraView>();
+    g_pDoc = doc.get();
+    const uint8_t autoZoom = AutoZoom;
+    AutoZoom = 0;
+    PaintSpreadStrips(*doc, 10000, 49, kLat, kLon);
+    view->m_selectedStrips.assign(static_cast<size_t>(doc->GetCoverageCapacity()) + 50, 0);
+    LOCRECT box;
+    box.south = kLat;
+    box.north = kLat + 0.3;
+    box.west = kLon;
+    box.east = kLon + 0.4;
+    for (auto _ : state)
+        view->SelectVisibleCoverage(box);
+    state.counters["selected"] = static_cast<double>(view->GetSelectedStrips().size());
+    AutoZoom = autoZoom;
+    view.reset();
+    g_pDoc = nullptr;
+    doc.reset();
+}
+BENCHMARK(BM_SelectVisibleCoverage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -624,3 +624,17 @@ int ClipSegmentToLocRect(double& lat1, double& lon1, double& lat2, double& lon2,
     const ClipBox<double> box{rect.west, rect.south, rect.east, rect.north};
     return ClipSegment<double, false>(lon1, lat1, lon2, lat2, box);
 }
+
+int ClipSegmentPointsToRect(POINT& a, POINT& b, const RECT& rect)
+{
+    int x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+    const int result = ClipSegmentToRect(x1, y1, x2, y2, rect);
+    a = POINT{x1, y1};
+    b = POINT{x2, y2};
+    return result;
+}
+
+int ClipSegmentPointsToLocRect(tagLOC2& a, tagLOC2& b, const LOCRECT& rect)
+{
+    return ClipSegmentToLocRect(a.latitude, a.longitude, b.latitude, b.longitude, rect);
+}

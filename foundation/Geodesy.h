@@ -87,3 +87,6 @@ int WarnProjectedCoordinates(const std::string& name, double x, double y);
 int ClipSegmentToRect(int& x1, int& y1, int& x2, int& y2, const RECT& rect);
 // The same on latitude/longitude; end 1 comes back as the southern end.
 int ClipSegmentToLocRect(double& lat1, double& lon1, double& lat2, double& lon2, const LOCRECT& rect);
+// The two clippings above on end points.
+int ClipSegmentPointsToRect(POINT& a, POINT& b, const RECT& rect);
+int ClipSegmentPointsToLocRect(tagLOC2& a, tagLOC2& b, const LOCRECT& rect);

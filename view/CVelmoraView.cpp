@@ -429,6 +429,7 @@ CVelmoraView::~CVelmoraView()
     StopDeviceAttachThread();
     if (g_pView == this)
         g_pView = nullptr;
+    FreeBreadcrumbBlocks();
 }
 
 // The first map view among the current document's views. A document no frame has given
@@ -476,6 +477,7 @@ CVelmoraView::CVelmoraView()
     m_pmapArrow.SetScale(kFigureScale * 0.8);
     m_windArrow.SetPoints(kWindArrow, static_cast<int>(std::size(kWindArrow)));
     m_windArrow.SetScale(kFigureScale * 0.9);
+    ResetBreadcrumbs();
 }
 
 void CVelmoraView::ShowStatusMessage(const char* text, int ms)

@@ -45,6 +45,7 @@
 #include "platform/ui/CFont.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
+#include "guidance/ABLINE.h"
 #include "view/SFigure.h"
 
 class CAltivexDev;
@@ -54,6 +55,7 @@ class CKeypadSup;
 class CWinThread;
 class SMsgBox;
 class SPattern;
+class SPolygon;
 struct ABLINE;
 
 // The draw-state word: who has the off-screen bitmap. The draw thread writes RENDERING,
@@ -130,6 +132,9 @@ public:
     // thread by RenderMapForTest.
     bool MakeOffscreenBufferForTest(int width, int height);
     bool RenderMapForTest();
+    // Test seam, for a view without a draw thread: runs a layer on the caller's thread as the
+    // frame would, the run flag set meanwhile.
+    bool RunLayerForTest(const std::function<void()>& layer);
 
     // ---- Map furniture: grid, compass group, scale bar, aircraft and status lines ----
     void DrawGrid(CDC* dc);
@@ -502,6 +507,134 @@ public:
     std::vector<int> m_selectedStrips;
     int m_selectedCount = 0;
 
+    // ---- Applied coverage ----
+    // The strips the frames draw: the one being recorded, and every closed one whose box
+    // overlaps the visible box (reaching about 70 m further ahead of the track) grown to the
+    // centre box. In Auto scale, 200 ms after the camera's last automatic change, the fit test
+    // follows. The draw thread, at most every 400 ms.
+    void SelectVisibleCoverage(const LOCRECT& centreBox);
+    // The visible box pushed about 70 m out on the sides the heading points to.
+    static LOCRECT ExtendBoxAhead(const LOCRECT& visible, double heading);
+    // The selected strips (document strip numbers), oldest first.
+    std::vector<int> GetSelectedStrips() const;
+    // The last selected strips (at most m_maxStripsToDraw) as quads or lines: -1 when the frame
+    // is to end.
+    int DrawCoverage(CDC* dc);
+    int DrawCoverageQuads(CDC* dc);
+    int DrawCoverageLines(CDC* dc, int penWidth);
+    // Nothing in the program draws it: each strip filled from its left edge (the right one for
+    // right-hand patterns) to the middle of the boom.
+    int DrawCoverageHalfStrips(CDC* dc);
+    // The odd pixel width of a swath on the screen; quads are drawn above 7.
+    static int CoveragePenWidth(int pixelsPerMetre, double swathWidth, double scaleRatio);
+    // Where, walking the selected strips from the newest back, the coverage along both edges
+    // first passes twice the swath width: the strip's place in the walk and the pair. The walk
+    // stops at the end of an older strip that does not carry on the line; without a stop, the
+    // oldest strip and pair 0. Nothing in the program asks for it.
+    struct CoverageTail {
+        int block = -1;
+        int record = -1;
+    };
+    // One strip as the walk sees it: its pairs (left edge, right edge) and their count.
+    struct CoverageBlock {
+        const tagLOC2 (*pairs)[2] = nullptr;
+        int count = 0;
+    };
+    static CoverageTail FindCoverageTail(const std::vector<CoverageBlock>& blocks, double swathWidth);
+    CoverageTail FindCoverageTail() const;
+    int m_maxStripsToDraw = 10000;
+
+    // ---- The swath pattern: swath lines, outline, A/B lines and point labels ----
+    // For each A/B line in use whose A or B lies within 1500 swath widths of the look-ahead
+    // point (any while the rotation popup is up; type 11 only the current field's): its
+    // swath lines. A width below 0 or from 1000 m up is drawn as the width in use.
+    void DrawPatternLines(CDC* dc);
+    // The swaths of line i crossing the map, a fifth more either side within the pattern's
+    // range, and the current swath across the whole box; only the outline when more than 199
+    // swaths or a first swath beyond 1099 would be needed.
+    void DrawSwathLines(CDC* dc, int line);
+    // The two points become the line's ends on the box: on its west and east edges for a line
+    // within 45 degrees of east-west, else on its south and north edges.
+    void ExtendLineToBox(tagLOC2& a, tagLOC2& b) const;
+    static void ExtendLineToBox(tagLOC2& a, tagLOC2& b, const LOCRECT& box);
+    // Kind 0 a swath, 1 the A/B line's own swath (or a highlighted one), 2 the current swath.
+    void DrawSwathLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, int kind);
+    void DrawPatternOutline(CDC* dc, int line);
+    void DrawABLines(CDC* dc);
+    void DrawABPointLabels(CDC* dc);
+    // The point mark and the text beside it, when the point lies in the visible box.
+    void DrawPointLabel(CDC* dc, const tagLOC2& point, const std::string& text);
+    // The near look-ahead point, as the last fix left it.
+    tagLOC2 GetLookAhead() const;
+    // The pattern as the layer copied it under the model lock.
+    struct PatternSnapshot {
+        bool present = false;
+        int type = 0;
+        int linesUsed = 0;
+        int manualSwath = 0;
+        bool hasPointC = false;
+        int fieldIndex = 0;
+        int low = 0;
+        int high = 0;
+        double currentWidth = 0.0;
+        struct Line {
+            ABLINE line;
+            // Signed cross-track distances of the visible box's corners from the line.
+            double crossMin = 0.0;
+            double crossMax = 0.0;
+        };
+        std::vector<Line> lines;
+    };
+    void TakePatternSnapshot();
+    const PatternSnapshot& GetPatternSnapshot() const { return m_patternCopy; }
+    // Test seam: told every swath line drawn (kind 0 to 2) and every outline side (kind -1),
+    // with its ground ends before clipping.
+    std::function<void(const tagLOC2&, const tagLOC2&, int)> m_swathLineSpy;
+    // Text drawn transparent in a font and colour, aligned at the point.
+    static void DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y,
+                           const std::string& text);
+
+    // Nothing in the program draws these: a job polygon's bounding rectangle, its edges and the
+    // prescription map's bounding rectangle, as clipped red lines.
+    void DrawPolygonBounds(CDC* dc, const SPolygon& polygon);
+    void DrawPolygonEdges(CDC* dc, const SPolygon& polygon);
+    void DrawPrescriptionMapBounds(CDC* dc);
+    void DrawBoxOutline(CDC* dc, const LOCRECT& box);
+
+    // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
+    // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment
+    // misses the box).
+    int DrawClippedLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, const LOCRECT& box);
+    int DrawClippedScreenLine(CDC* dc, int x1, int y1, int x2, int y2, const RECT& rect);
+
+    // ---- Breadcrumb track: the aircraft's recent track, thinned on straight flight ----
+    // A ring of 80 blocks of 50 points, newest block first. The user-interface thread records
+    // (the per-fix update) and the draw thread draws: the table and the points sit behind the
+    // breadcrumb lock, which the draw thread holds while it copies them for the frame.
+    static constexpr int kBreadcrumbBlocks = 80;
+    static constexpr int kBreadcrumbPoints = 50;
+    struct BreadcrumbBlock {
+        int16_t count = 0;
+        tagLOC2 points[kBreadcrumbPoints];
+    };
+    // A new fix for the track; force appends it whatever the thinning says (spray points).
+    void RecordBreadcrumb(const SPosGps& fix, bool force);
+    // Appends to the block (a full one makes way for a new block first); false when the fix was
+    // held back by the one-second limit or no block could be had.
+    bool AppendBreadcrumb(BreadcrumbBlock* block, const SPosGps& fix, bool force);
+    // The oldest block (or a new one) becomes the newest, empty: 0, or -1 when none could be
+    // had (the table keeps its head).
+    int NewBreadcrumbBlock();
+    // Empties the track: FreeBreadcrumbBlocks, then ResetBreadcrumbs.
+    void ClearBreadcrumbs();
+    void FreeBreadcrumbBlocks();
+    void ResetBreadcrumbs();
+    void DrawBreadcrumbs(CDC* dc);
+    // The track's points, newest block first, as the draw thread would copy them.
+    std::vector<std::vector<tagLOC2>> GetBreadcrumbBlocks() const;
+    // Test seam: blocks beyond this many cannot be had (0: as many as memory gives).
+    void SetBreadcrumbBlockLimitForTest(int blocks) { m_breadcrumbBlockLimit = blocks; }
+
     // ---- Figures of the compass group: north, prescription-map and wind arrows ----
     SFigure m_northArrow;
     SFigure m_pmapArrow;
@@ -870,6 +1003,44 @@ private:
     tagLOC2 m_outerQuad[4];
     tagLOC2 m_innerQuad[4];
     std::atomic<bool> m_objectsPresent{false};
+    // Breadcrumb track. The user-interface thread alone writes the table and the points, under
+    // the lock; the draw thread reads them under it.
+    mutable std::mutex m_breadcrumbLock;
+    std::unique_ptr<BreadcrumbBlock> m_breadcrumbs[kBreadcrumbBlocks];
+    int m_breadcrumbBlocksMade = 0;
+    int m_breadcrumbBlockLimit = 0;
+    tagLOC2 m_lastBreadcrumb;
+    tagLOC2 m_lastBreadcrumbFix;
+    double m_lastBreadcrumbHeading = 1000.0;
+    int m_straightRun = 0;
+    // Appends at most once a second (forced points aside).
+    STimer m_breadcrumbTimer;
+    // The draw thread's copy of the track for the frame; its block ends.
+    std::vector<tagLOC2> m_crumbCopy;
+    std::vector<int> m_crumbBlockEnds;
+    int NewBreadcrumbBlockLocked();
+    // The newest point moves to the fix (the line's end follows the aircraft).
+    void MoveBreadcrumbEnd(const tagLOC2& fix);
+    // The document the frame draws from; null outside a frame.
+    CVelmoraDoc* m_frameDoc = nullptr;
+    CVelmoraDoc* CoverageDocument() const;
+    // One selected strip's points on the screen, read under the model lock: its edges, its
+    // middle, or an edge (left) with the middle (right).
+    enum class StripPart { Edges, Middle, HalfLeft, HalfRight };
+    bool CopyStripToScreen(int k, StripPart part);
+    std::vector<POINT> m_stripLeft;
+    std::vector<POINT> m_stripRight;
+    std::vector<POINT> m_stripOutline;
+    PatternSnapshot m_patternCopy;
+    // One swath-line pen per kind, kept across the frame's lines.
+    struct SwathPen {
+        CPen pen;
+        int width = 0;
+        COLORREF colour = 0;
+    };
+    SwathPen m_swathPens[3];
+    static void SwathStepOf(const ABLINE& line, double& dLat, double& dLon);
+    tagLOC2 m_lookAheadShared;
     struct SwathBoxCache {
         const ABLINE* line = nullptr;
         int swathNumber = 0;

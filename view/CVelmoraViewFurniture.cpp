@@ -102,19 +102,6 @@ tagLOC2 At(double latitude, double longitude)
 }
 
 // A text drawn transparent in a font and colour, with the alignment; the DC as it was after.
-void DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y, const std::string& text)
-{
-    CFont* oldFont = dc->SelectObject(&font);
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc->SetTextColor(colour);
-    const uint32_t oldAlign = dc->SetTextAlign(align);
-    dc->TextOut(x, y, text);
-    dc->SetTextAlign(oldAlign);
-    dc->SetTextColor(oldColour);
-    dc->SetBkMode(oldMode);
-    dc->SelectObject(oldFont);
-}
-
 // A figure stroked with a geometric pen of that width and colour.
 void StrokeFigure(CDC* dc, const SFigure& figure, int width, COLORREF colour)
 {
@@ -126,6 +113,20 @@ void StrokeFigure(CDC* dc, const SFigure& figure, int width, COLORREF colour)
 }
 
 }  // namespace
+
+void CVelmoraView::DrawTextAt(CDC* dc, CFont& font, COLORREF colour, uint32_t align, int x, int y,
+                              const std::string& text)
+{
+    CFont* oldFont = dc->SelectObject(&font);
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
+    const COLORREF oldColour = dc->SetTextColor(colour);
+    const uint32_t oldAlign = dc->SetTextAlign(align);
+    dc->TextOut(x, y, text);
+    dc->SetTextAlign(oldAlign);
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldMode);
+    dc->SelectObject(oldFont);
+}
 
 // ---- Grid marks ----
 

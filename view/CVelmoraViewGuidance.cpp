@@ -100,6 +100,13 @@ void CVelmoraView::ComputeLookAhead()
     const tagLOC2 far = Offset(position, quarter + std::max(2.0 * ahead, quarter), heading, m_boomLeft.latitude);
     std::lock_guard<std::mutex> lock(m_fixLock);
     m_farLookAhead = far;
+    m_lookAheadShared = near;
+}
+
+tagLOC2 CVelmoraView::GetLookAhead() const
+{
+    std::lock_guard<std::mutex> lock(m_fixLock);
+    return m_lookAheadShared;
 }
 
 tagLOC2 CVelmoraView::GetFarLookAhead() const

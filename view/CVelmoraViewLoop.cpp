@@ -303,8 +303,23 @@ bool CVelmoraView::UpdateOnNewFix()
 
         const bool spray = doc->IsSprayOn();
         if (!doc->m_guidanceHold && ReadAircraftFix()) {
-            if (spray && !m_lastSpray)
+            const SPosGps fix = GetCurrentFix();
+            if (spray && !m_lastSpray) {
                 m_sprayStart = m_aircraft;
+                RecordBreadcrumb(fix, true);
+            } else if (!spray) {
+                if (m_lastSpray) {
+                    const bool held = AcquireDrawState(true, 800);
+                    NewBreadcrumbBlock();
+                    if (held)
+                        AcquireDrawState(false, 800);
+                    SPosGps sprayEnd = fix;
+                    sprayEnd = doc->GetPaintedPosition();
+                    sprayEnd.heading = fix.heading;
+                    RecordBreadcrumb(sprayEnd, true);
+                }
+                RecordBreadcrumb(fix, false);
+            }
             doc->UpdateOnFix();
             ComputeBoomEnds();
             ComputeLookAhead();

@@ -143,8 +143,14 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
         }
 
         const uint32_t now = GetTickCount();
+        m_frameDoc = doc;
         if (m_forceReselect.exchange(false) || TickPassed(now, m_nextReselectTick)) {
-            // The coverage layer's selection of the visible strips comes here.
+            LOCRECT centreBox;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+                centreBox = m_centreBox;
+            }
+            SelectVisibleCoverage(centreBox);
             m_nextReselectTick = now + kReselectMs;
         }
 
@@ -171,6 +177,7 @@ CVelmoraView::Frame CVelmoraView::RenderFrame(bool holdPassed)
         }
     }
 
+    m_frameDoc = nullptr;
     m_memDC.SelectObject(oldPen);
     m_memDC.SelectObject(oldBrush);
     // A frame skipped for the array's growth drew nothing: the bitmap is as it was taken, and
@@ -189,10 +196,12 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     DrawGrid(&dc);
     if (!ContinueRendering())
         return false;
-    // The breadcrumb track (with "Display Turns") comes here as its layer lands.
+    if (doc.m_displayTurns)
+        DrawBreadcrumbs(&dc);
     if (!ContinueRendering())
         return false;
-    // The applied coverage comes here as its layer lands.
+    if (DrawCoverage(&dc) < 0)
+        return false;
     if (!ContinueRendering())
         return false;
     // The navigation lines to the target and the track projection come here as their layers
@@ -201,15 +210,25 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     const int guidance = m_guidanceMode;
     if (guidance != 3 && guidance != 4) {
         double heading = 0.0;
-        ModelLockGuard model(GetModelLock());
-        if (const SPattern* pattern = g_Swathing.GetCurrentPattern(); pattern && pattern->GetABLinesUsed() > 0) {
-            if (const ABLINE* line = g_Swathing.GetActiveABLine())
-                heading = line->heading;
+        bool lines = false;
+        {
+            ModelLockGuard model(GetModelLock());
+            if (const SPattern* pattern = g_Swathing.GetCurrentPattern(); pattern && pattern->GetABLinesUsed() > 0) {
+                lines = true;
+                if (const ABLINE* line = g_Swathing.GetActiveABLine())
+                    heading = line->heading;
+            }
         }
         m_guidanceLineHeading = heading;
+        // The layers copy the pattern under the lock and draw from the copy.
+        if (lines) {
+            DrawPatternLines(&dc);
+            DrawABLines(&dc);
+        }
     }
-    // The A, B and C labels, then, each after a check, the prescription-map polygons, the job
-    // polygons, and the boundaries, waypoints, route and tracks come here as their layers land.
+    DrawABPointLabels(&dc);
+    // Each after a check, the prescription-map polygons, the job polygons, and the boundaries,
+    // waypoints, route and tracks come here as their layers land.
     for (int check = 0; check < 4; ++check)
         if (!ContinueRendering())
             return false;
@@ -305,6 +324,16 @@ bool CVelmoraView::RenderMapForTest()
     const bool complete = RenderMap();
     m_drawRun = false;
     return complete;
+}
+
+bool CVelmoraView::RunLayerForTest(const std::function<void()>& layer)
+{
+    if (m_drawThread)
+        return false;
+    m_drawRun = true;
+    layer();
+    m_drawRun = false;
+    return true;
 }
 
 void CVelmoraView::SetTestLayerForTest(std::function<void(CDC&)> layer)

@@ -11,6 +11,7 @@
 #include "guidance/SPMap.h"
 #include "logging/CLogViewTracker.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "platform/ui/WinUser.h"
 #include "tests/guidance/SwathingFixture.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/WaitFor.h"
@@ -101,6 +102,21 @@ protected:
     {
         FlyTo(p);
         ASSERT_TRUE(map->ReadAircraftFix());
+    }
+
+    // A complete frame drawn by the draw thread and copied to the window, asking for frames and
+    // running the window's messages meanwhile.
+    bool NextShownFrame()
+    {
+        const int completed = map->GetFramesCompleted();
+        const int copies = map->GetPaintCopies();
+        return WaitFor([&] {
+            map->RequestRedraw();
+            MSG msg;
+            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&msg);
+            return map->GetFramesCompleted() > completed && map->GetPaintCopies() > copies;
+        });
     }
 
     // Where the map draws a ground point.

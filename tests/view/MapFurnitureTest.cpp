@@ -223,18 +223,7 @@ protected:
     }
 
     // A complete frame drawn and copied to the window.
-    bool NextFrame()
-    {
-        const int completed = map->GetFramesCompleted();
-        const int copies = map->GetPaintCopies();
-        return WaitFor([&] {
-            map->RequestRedraw();
-            MSG msg;
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-                DispatchMessage(&msg);
-            return map->GetFramesCompleted() > completed && map->GetPaintCopies() > copies;
-        });
-    }
+    bool NextFrame() { return NextShownFrame(); }
 
     GivenWeather weather;
 
