@@ -11,6 +11,7 @@
 #include "ui/DFieldEditSup.h"
 #include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
+#include "ui/KeypadKey.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 

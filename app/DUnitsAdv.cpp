@@ -4,6 +4,7 @@
 #include "app/UnitSettings.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/Resources.h"
+#include "ui/KeypadKey.h"
 
 // The speed list offers knots last, after the two the other lists have.
 const DUnitsAdv::Row DUnitsAdv::kRows[kRowCount] = {

@@ -13,6 +13,7 @@
 #include "platform/kernel/Format.h"
 #include "platform/ui/Resources.h"
 #include "ui/DFieldEditSup.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 

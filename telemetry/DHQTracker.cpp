@@ -18,6 +18,7 @@
 #include "ui/MenuPage.h"
 #include "view/CVelmoraView.h"
 #include "view/NumberFormat.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -67,10 +68,6 @@ void SetAuxDeviceForLink(int link)
         theApp.m_auxPortDevice = AUXPORT_IRIDIUM_SATMODEM;
 }
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
 
 }  // namespace
 

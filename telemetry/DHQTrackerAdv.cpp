@@ -7,6 +7,7 @@
 #include "platform/ui/WinUser.h"
 #include "telemetry/CTelemetryManager.h"
 #include "ui/MenuPage.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -34,10 +35,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
 
 }  // namespace
 

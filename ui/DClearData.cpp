@@ -4,6 +4,7 @@
 #include "foundation/SMsg.h"
 #include "platform/ui/WinUser.h"
 #include "ui/MenuPage.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -38,10 +39,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "ui/TimedMessage.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -44,10 +45,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
 
 // Back a screen; a page opened straight from the map has none to go back to, and then leaves
 // the menus rather than staying up with no way out.

@@ -6,6 +6,7 @@
 #include "platform/ui/WinUser.h"
 #include "ui/MenuPage.h"
 #include "view/CVelmoraView.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -33,10 +34,6 @@ plat::DialogTemplate ListTemplate()
 
 const plat::DialogTemplateRegistrar s_listTemplate{ListTemplate()};
 
-bool IsKey(int key, uint32_t vk)
-{
-    return key == static_cast<int>(vk);
-}
 
 }  // namespace
 

@@ -28,3 +28,10 @@ enum KeypadKey : int {
     KEY_FIELD_ACCEPTED = 131,   // a field edit was accepted (the popup's EXIT)
     KEY_FIELD_CANCELLED = 132,  // a field edit was cancelled (the popup's CLEAR)
 };
+
+// Whether a key code that arrived as an int is the virtual key: the pages' key handlers compare
+// both kinds.
+inline bool IsKey(int key, uint32_t vk)
+{
+    return key == static_cast<int>(vk);
+}

@@ -82,8 +82,6 @@ protected:
     virtual void OnBack();
     virtual void OnExit();
     void OnSetup();
-    // Whether a keypad key is that virtual key.
-    static bool IsKey(int key, uint32_t vk) { return key == static_cast<int>(vk); }
     // CLEAR, EXIT and (with a next screen) SETUP as their buttons: 0; any other key back.
     int StandardKey(int key);
     // The BACK, EXIT and SETUP buttons, then the base's commands.
