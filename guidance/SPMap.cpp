@@ -42,6 +42,85 @@ int ProductCodeOfUnits(int units)
 
 }  // namespace
 
+SPMap::SPMap() = default;
+SPMap::~SPMap() = default;
+
+int SPMap::Lock(uint32_t ms, const char*)
+{
+    return m_lock.Lock(ms) ? 0 : -1;
+}
+
+void SPMap::Unlock(const char*)
+{
+    m_lock.Unlock();
+}
+
+bool SPMap::SetGrid(const GridHeader& header, const std::string& dataPath)
+{
+    m_dataFile.reset();
+    m_grid = GridHeader();
+    m_cellCode = 0;
+    m_lastRow = m_lastColumn = -1;
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(dataPath, CFile::modeRead | CFile::typeBinary))
+        return false;
+    m_grid = header;
+    m_dataFile = std::move(file);
+    return true;
+}
+
+int SPMap::ReadGridCell(double lat, double lon)
+{
+    const GridHeader& g = m_grid;
+    // The header is outside input: a grid without cells, or cells of no size, has no cell to read.
+    if (!m_dataFile || g.rows <= 0 || g.columns <= 0 || g.chemicals <= 0 || !(g.cellHeight > 0.0) ||
+        !(g.cellWidth > 0.0))
+        return -1;
+    const double column = std::floor((lon - g.originLon) / g.cellWidth);
+    const double row = std::floor((g.originLat - lat) / g.cellHeight);
+    if (!(column >= 0.0 && column < g.columns && row >= 0.0 && row < g.rows)) {
+        m_cellCode = 0;
+        m_lastRow = m_lastColumn = -1;
+        return 1;
+    }
+    const int r = static_cast<int>(row);
+    const int c = static_cast<int>(column);
+    if (r == m_lastRow && c == m_lastColumn)
+        return 0;
+    const int64_t offset = (static_cast<int64_t>(r) * g.columns + c) * g.chemicals;
+    uint8_t code = 0;
+    try {
+        m_dataFile->Seek(offset, CFile::begin);
+        if (m_dataFile->Read(&code, 1) != 1)
+            return -1;
+    } catch (const CFileException&) {
+        return -1;
+    }
+    m_cellCode = code;
+    m_lastRow = r;
+    m_lastColumn = c;
+    return 0;
+}
+
+double SPMap::RateToShade(double rate) const
+{
+    const double lo = m_grid.minimum;
+    const double hi = m_grid.maximum;
+    const double span = hi - lo;
+    double shade;
+    if (rate < lo)
+        shade = lo > 0.0 ? rate / lo * 0.1 : 0.0;
+    else if (!(span > 0.0))
+        shade = 0.1;
+    else if (rate <= hi)
+        shade = 0.1 + 0.8 * (rate - lo) / span;
+    else
+        shade = 0.8 + 0.1 * (rate - hi) / span;
+    if (!(shade >= 0.0))
+        return 0.0;
+    return shade >= 1.0 ? 0.99 : shade;
+}
+
 void SPMap::SetLoaded(const std::string& name, const std::string& description, double areaHectares)
 {
     m_loaded = true;

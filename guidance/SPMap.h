@@ -4,16 +4,21 @@
 // its grid file (".PMD", in the data folder). So far it holds what the flight log records of the
 // map in force (name, description, area), its zones and the header's rate units.
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/LocTypes.h"
 #include "guidance/SPolygon.h"
+#include "platform/kernel/CSemaphore.h"
+
+class CFile;
 
 class SPMap {
 public:
-    SPMap() = default;
-    virtual ~SPMap() = default;
+    SPMap();
+    virtual ~SPMap();
 
     bool IsLoaded() const { return m_loaded; }
     // "NONE" while no map is loaded.
@@ -65,6 +70,39 @@ public:
     int IsShutOff() const { return m_shutOff; }
     int m_shutOff = 0;
 
+    // The map lock: whoever reads the grid or changes the map holds it. Lock waits up to ms:
+    // 0 when taken, -1 on time-out; the label names the holder for the trace.
+    int Lock(uint32_t ms, const char* label);
+    void Unlock(const char* label);
+
+    // The grid of rate codes: its north-west corner, the size of a cell (degrees), rows and
+    // columns, the bytes of one cell record (one per chemical, only the first read) and the
+    // first chemical's rate, minimum and maximum.
+    struct GridHeader {
+        double originLat = 0.0;
+        double originLon = 0.0;
+        double cellHeight = 0.0;
+        double cellWidth = 0.0;
+        int32_t rows = 0;
+        int32_t columns = 0;
+        int32_t chemicals = 0;
+        double rate = 0.0;
+        double minimum = 0.0;
+        double maximum = 0.0;
+    };
+    // The grid the load read, and its data file; the data file stays open until the next grid.
+    // False (no grid) when the file cannot be opened.
+    bool SetGrid(const GridHeader& header, const std::string& dataPath);
+    const GridHeader& GetGridHeader() const { return m_grid; }
+    // The codes of the cell under a point become the current ones: 0 read (or the same cell as
+    // last time), 1 outside the grid (codes 0), -1 no grid or the file could not be read. Under
+    // the map lock.
+    int ReadGridCell(double lat, double lon);
+    // The first chemical's code of the current cell, 0 to 255.
+    int GetCellCode() const { return m_cellCode; }
+    // A rate as a shade fraction between the first chemical's minimum and maximum: 0 to 0.99.
+    double RateToShade(double rate) const;
+
 private:
     // Reads the header file: 0, POLY_TOO_MANY_CORNERS, 1 without a zone, 4 for a header cut
     // short, -1 without ".END"; the zones go to polygons.
@@ -80,5 +118,11 @@ private:
     double m_area = 0.0;
     LOCRECT m_bounds = kNoBounds;
     std::atomic<double> m_defaultRate{0.0};
+    CSemaphore m_lock{1, 1};
+    GridHeader m_grid;
+    std::unique_ptr<CFile> m_dataFile;
+    int m_cellCode = 0;
+    int m_lastRow = -1;
+    int m_lastColumn = -1;
     static constexpr LOCRECT kNoBounds{1e8, -1e8, -1e8, 1e8};
 };

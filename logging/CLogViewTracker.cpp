@@ -70,3 +70,9 @@ bool CLogViewTracker::GetCurrentBounds(LOCRECT& box) const
     box = s_logs[s_current]->GetBounds();
     return true;
 }
+
+std::string CLogViewTracker::GetCurrentName() const
+{
+    std::lock_guard<std::mutex> lock(s_lock);
+    return s_current < s_logs.size() ? s_logs[s_current]->GetFileName() : std::string();
+}

@@ -28,6 +28,8 @@ public:
     void ExtendCurrentBounds(double latitude, double longitude);
     // The current entry's box; false, with box untouched, without a current entry.
     bool GetCurrentBounds(LOCRECT& box) const;
+    // The current entry's file name; empty at the end.
+    std::string GetCurrentName() const;
 
 private:
     CLogViewTracker() = default;
