@@ -257,6 +257,7 @@ public:
     void RecordBoundaryPoint();
     // The draw thread reads them under the model lock, which the recording takes to append.
     const std::vector<RecordedBoundary>& GetRecordedBoundaries() const { return m_boundaries; }
+    std::vector<RecordedBoundary>& GetRecordedBoundaries() { return m_boundaries; }
 
     // A track the pilot recorded: its start point, its points and its end point (0, 0 while it
     // is being recorded); the label flag leaves its start and end unlabelled on the map.

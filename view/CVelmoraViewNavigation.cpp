@@ -70,7 +70,7 @@ void CVelmoraView::DrawTargetLine(CDC* dc)
         return;
     CPen pen(PS_DOT, 1, PickDayNightEntry(GuideLineColours, 0));
     CPen* old = dc->SelectObject(&pen);
-    DrawClippedLine(dc, m_framePosition, doc->GetTarget(), GetVisibleBox());
+    DrawClippedLine(dc, GetAircraftPosition(), doc->GetTarget(), GetVisibleBox());
     dc->SelectObject(old);
 }
 
@@ -218,7 +218,7 @@ void CVelmoraView::DrawLegGuidance(CDC* dc)
     const CVelmoraDoc* doc = CoverageDocument();
     if (!doc)
         return;
-    const tagLOC2 aircraft = m_framePosition;
+    const tagLOC2 aircraft = GetAircraftPosition();
     const int state = m_legState;
     const bool reverse = m_legReverse;
     tagLOC2 start, end;
