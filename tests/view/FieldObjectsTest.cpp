@@ -16,9 +16,13 @@
 #include "guidance/SPMap.h"
 #include "guidance/SPolygon.h"
 #include "platform/kernel/Format.h"
+#include "foundation/Geodesy.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/SavedWindow.h"
 #include "tests/view/CameraFixture.h"
+#include "view/DataFieldKind.h"
 #include "view/DayNight.h"
+#include "view/SMap.h"
 #include "view/ViewSettings.h"
 
 namespace {
@@ -449,6 +453,199 @@ TEST_F(FieldObjects, RecordedBoundariesShowTheirAreaInHectaresOrAcres)
     Clear();
     Layer([&] { map->DrawBoundaries(&Bitmap()); });
     EXPECT_EQ(Count(map->GetMapRect(), PickDayNightEntry(GuideLineColours, 2)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole frames by the draw thread with every field object and text of the layers, by day in
+// metric units and by night in US units, saved and looked at.
+class ObjectFrames : public CameraFixture {
+protected:
+    bool RunsDrawThread() const override { return true; }
+    void SetUp() override
+    {
+        CameraFixture::SetUp();
+        m_units = g_Units.UnitSystem.load();
+        m_areaUnit = g_Units.Area.load();
+        m_distanceUnit = g_Units.Distance.load();
+        m_altitudeUnit = g_Units.Altitude.load();
+    }
+    void TearDown() override
+    {
+        if (map && map->IsDrawThreadRunning())
+            map->StopDrawThread();
+        map->SetTestLayerForTest(nullptr);
+        ShowLL = 0;
+        g_Units.UnitSystem = m_units;
+        g_Units.Area = m_areaUnit;
+        g_Units.Distance = m_distanceUnit;
+        g_Units.Altitude = m_altitudeUnit;
+        g_Waypoints.FreeAllRoutes();
+        doc.GetPrescriptionMap()->Reset();
+        doc.GetJob()->Reset();
+        doc.DisplayMode = 0;
+        // The map object as it was made.
+        g_Map.Init();
+        g_Map.SetCentreLatLon(33.535, -111.926);
+        g_Map.SetScreenCentre(RECT{0, 0, 200, 200});
+        g_Map.SetScale(1000000.0);
+        g_Map.Update();
+        CameraFixture::TearDown();
+    }
+
+    static std::string Corner(const tagLOC3& p) { return plat::Format(" %.7f %.7f\r\n", p.latitude, p.longitude); }
+
+    // A prescription map of two zones and a grid of 6 x 5 cells of 40 m north-west of the
+    // aircraft, loaded from its files.
+    void LoadPrescriptionMap()
+    {
+        std::string body;
+        const tagLOC3 zones[2][4] = {{At(120.0, -390.0), At(240.0, -390.0), At(240.0, -270.0), At(120.0, -270.0)},
+                                     {At(120.0, -250.0), At(240.0, -250.0), At(240.0, -150.0), At(120.0, -150.0)}};
+        const char* rates[2] = {"12.5", "20.0"};
+        for (int z = 0; z < 2; ++z) {
+            body += plat::Format(".POL %04d %s\r\n INC\r\n", z + 1, rates[z]);
+            for (const tagLOC3& c : zones[z])
+                body += Corner(c);
+        }
+        body += ".END\r\n";
+        const tagLOC3 origin = At(260.0, -400.0);
+        const double cellLat = 40.0 * kPatternDegreesPerMetre;
+        const double cellLon = cellLat / std::cos(origin.latitude * M_PI / 180.0);
+        TempDrive::Write(drive.OnC("Corvane/Data/Wheat North.PMH"),
+                         plat::Format("Wheat North\r\n%.7f\r\n%.7f\r\n%.9f\r\n%.9f\r\n5\r\n6\r\n1\r\n1\r\nWater\r\n"
+                                      "10 1 255\r\nC:\\maps\r\n1\r\n",
+                                      origin.latitude, origin.longitude, cellLat, cellLon) +
+                             body);
+        std::string grid;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 6; ++c)
+                grid.push_back(static_cast<char>(r * 50 + c * 8 + 1));
+        TempDrive::Write(drive.OnC("Corvane/Data/Wheat North.PMD"), grid);
+        SPMap& pmap = *doc.GetPrescriptionMap();
+        pmap.LoadPMap("C:\\Corvane\\Data\\Wheat North.PMH");
+        ASSERT_TRUE(pmap.IsLoaded());
+        SPMap::GridHeader header;
+        header.originLat = origin.latitude;
+        header.originLon = origin.longitude;
+        header.cellHeight = cellLat;
+        header.cellWidth = cellLon;
+        header.rows = 5;
+        header.columns = 6;
+        header.chemicals = 1;
+        header.rate = 10.0;
+        header.minimum = 1.0;
+        header.maximum = 255.0;
+        ASSERT_TRUE(pmap.SetGrid(header, "C:\\Corvane\\Data\\Wheat North.PMD"));
+    }
+
+    void PlaceObjects()
+    {
+        LoadPrescriptionMap();
+        CJob& job = *doc.GetJob();
+        job.AddPolygon(Ring(1, POLY_INCLUSION, At(-150.0, -250.0), 60.0, 7, "North 40"));
+        job.AddPolygon(Ring(2, POLY_EXCLUSION, At(-150.0, -100.0), 40.0, 5, "Creek"));
+        job.AddPolygon(Ring(3, POLY_OPEN, At(-150.0, 40.0), 40.0, 4, "Ditch"));
+        job.AddPolygon(Ring(4, 7, At(-150.0, 170.0), 40.0, 6, "Other"));
+        map->m_showBoundaries = true;
+        CVelmoraDoc::RecordedBoundary b;
+        b.points = {At(120.0, 130.0), At(230.0, 130.0), At(230.0, 300.0), At(120.0, 300.0)};
+        b.areaHa = PolygonAreaHa(b.points.data(), 4);
+        doc.GetRecordedBoundaries().push_back(b);
+        doc.m_currentRoute = 1;
+        g_Waypoints.SetWaypoint(1, 1, At(-200.0, -330.0), "Gate");
+        g_Waypoints.SetWaypoint(1, 2, At(-230.0, 0.0), "");
+        g_Waypoints.SetWaypoint(1, 3, At(-200.0, 300.0), "Strip");
+        g_Waypoints.SetWaypoint(2, 1, At(190.0, 360.0), "Barn");
+        CVelmoraDoc::RecordedTrack track;
+        track.start = At(20.0, 80.0);
+        for (int i = 1; i < 8; ++i)
+            track.points.push_back(At(20.0 + 30.0 * std::sin(i * 0.8), 80.0 + 35.0 * i));
+        track.end = At(30.0, 380.0);
+        doc.GetRecordedTracks().push_back(track);
+        doc.m_wptRadius = 60.0;
+        doc.SetTarget(NAV_ROUTE, At(-60.0, 330.0));
+        map->ShowStatusMessage("Spray log saved to the transfer drive", 600000);
+        ShowLL = 1;
+        // The prescription map's shading, drawn by the map object over the same ground.
+        g_Map.Init();
+        g_Map.SetScale(map->GetScaleRatio());
+        const tagLOC2 centre = g_ViewTransform.GetCentre();
+        g_Map.SetCentreLatLon(centre.latitude, centre.longitude);
+        const POINT screen = g_ViewTransform.GetScreenCentre();
+        g_Map.SetScreenCentre(RECT{screen.x, screen.y, screen.x, screen.y});
+        map->SetTestLayerForTest([](CDC& dc) { g_Map.DisplayFlowShading(&dc); });
+    }
+
+    bool NextFrame() { return NextShownFrame(); }
+
+private:
+    int m_units = 0, m_areaUnit = 0, m_distanceUnit = 0, m_altitudeUnit = 0;
+};
+
+TEST_F(ObjectFrames, DayAndNightFramesShowTheFieldObjectsAndTheTexts)
+{
+    map->m_working.upMode = 2;
+    map->SetScale(5000.0);
+    map->Disp_Field[0] = DFK_SWWIDTH;
+    map->Disp_Field[1] = DFK_ALT;
+    doc.SetLastFixPosition(map->GetAircraftPosition());
+    ASSERT_TRUE(NextFrame());
+    PlaceObjects();
+    std::vector<std::string> fields;
+    const struct {
+        int mode;
+        int units;
+        const char* name;
+    } cases[] = {{0, UNITS_METRIC, "field_objects_day_metric"}, {1, UNITS_US, "field_objects_night_us"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.DisplayMode = c.mode;
+        g_Units.UnitSystem = c.units;
+        g_Units.Area = c.units;
+        g_Units.Distance = c.units;
+        g_Units.Altitude = c.units;
+        ASSERT_TRUE(NextFrame());
+        ASSERT_TRUE(NextFrame()) << "a frame drawn wholly in this scheme and these units";
+        SavedWindow shot(map->m_hWnd, c.name);
+        ASSERT_TRUE(shot.ok());
+        const RECT mapRect = map->GetMapRect();
+        auto around = [&](const tagLOC3& p, int r) {
+            const POINT s = Screen(p);
+            return RECT{s.x - r, s.y - r, s.x + r, s.y + r};
+        };
+        EXPECT_GT(shot.Count(around(At(-150.0, -250.0), 70), PickDayNightEntry(MapPalette, 15)), 40) << "inclusion";
+        EXPECT_GT(shot.Count(around(At(-150.0, -100.0), 45), PickDayNightEntry(MapPalette, 16)), 30) << "exclusion";
+        EXPECT_GT(shot.Count(around(At(-150.0, 40.0), 45), PickDayNightEntry(MapPalette, 17)), 30) << "open";
+        EXPECT_GT(shot.Count(around(At(180.0, -270.0), 60), PickDayNightEntry(MapPalette, 13)), 40) << "zones";
+        int grey = 0;
+        const RECT shading = around(At(160.0, -280.0), 60);
+        for (int y = shading.top; y < shading.bottom; ++y)
+            for (int x = shading.left; x < shading.right; ++x) {
+                const COLORREF p = shot.At(x, y);
+                grey += GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p) && GetRValue(p) > 20 &&
+                        GetRValue(p) < 160;
+            }
+        EXPECT_GT(grey, 200) << "the flow shading";
+        EXPECT_GT(shot.Count(around(At(175.0, 215.0), 120), PickDayNightEntry(GuideLineColours, 2)), 100)
+            << "the boundary";
+        EXPECT_GT(shot.Count(around(At(-200.0, -330.0), 40), PickDayNightEntry(MapPalette, 39)), 10) << "chevron";
+        EXPECT_GT(shot.Count(mapRect, PickDayNightEntry(MapPalette, 18)), 100) << "the route";
+        EXPECT_GT(shot.Count(around(At(20.0, 250.0), 200), RGB(255, 0, 0)), 20) << "the mark symbols";
+        EXPECT_GT(shot.Count(RECT{0, 0, 640, 46}, PickDayNightEntry(MapPalette, 10)), 5000) << "the information box";
+        EXPECT_GT(shot.Count(RECT{0, 0, 640, 46}, PickDayNightEntry(MapPalette, 11)), 30) << "the fields' texts";
+        EXPECT_GT(shot.Count(around(At(-60.0, 330.0), 40), PickDayNightEntry(GuideLineColours, 4)), 20)
+            << "the target's circle";
+        const int middle = (mapRect.top + mapRect.bottom) / 2 + 90;
+        EXPECT_GT(shot.Count(RECT{64, middle, 576, middle + 40}, RGB(0, 0, 128)), 30) << "the status message";
+        fields.push_back(map->GetDataFieldText(0) + " | " + map->GetDataFieldText(1));
+    }
+    // The altitude of 120 m in the box's second field, in metres and then in feet.
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_NE(fields[0].find("| Alt 120.0"), std::string::npos) << fields[0];
+    EXPECT_NE(fields[1].find("| Alt  394"), std::string::npos) << fields[1];
 }
 
 }  // namespace
