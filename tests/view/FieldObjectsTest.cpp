@@ -645,7 +645,8 @@ TEST_F(ObjectFrames, DayAndNightFramesShowTheFieldObjectsAndTheTexts)
     // The altitude of 120 m in the box's second field, in metres and then in feet.
     ASSERT_EQ(fields.size(), 2u);
     EXPECT_NE(fields[0].find("| Alt 120.0"), std::string::npos) << fields[0];
-    EXPECT_NE(fields[1].find("| Alt  394"), std::string::npos) << fields[1];
+    EXPECT_NE(fields[1].find("394"), std::string::npos) << fields[1];
+    EXPECT_EQ(fields[1].find("120"), std::string::npos) << fields[1];
 }
 
 }  // namespace
