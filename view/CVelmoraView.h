@@ -919,8 +919,10 @@ private:
 
     std::atomic<bool> m_nameBoxShown{false};
     std::string m_mapCaption;
-    // The polygon name the last polygon drawn left; the draw thread's.
+    // The polygon name the last polygon drawn left, and its corners on the screen; the draw
+    // thread's.
     std::string m_lastPolygonName;
+    std::vector<POINT> m_polygonPoints;
     // Leg guidance: the mode ends; the display mode before it comes back.
     void EndLegGuidance();
     // The texts of fields 0 and 1; the draw thread writes them, the map and tests read them.

@@ -39,6 +39,20 @@ bool IsZero(const tagLOC2& p)
     return p.latitude == 0.0 && p.longitude == 0.0;
 }
 
+// The 2-pixel outline pen: flat ends and mitred corners. Round ones, as a plain 2-pixel pen
+// has, cost a curve at every corner of hundreds of polygons and show nothing at this width.
+void MakeOutlinePen(CPen& pen, COLORREF colour)
+{
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    pen.CreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2, &brush);
+}
+
+bool BoxInside(const LOCRECT& inner, const LOCRECT& outer)
+{
+    return inner.west >= outer.west && inner.east <= outer.east && inner.south >= outer.south &&
+           inner.north <= outer.north;
+}
+
 }  // namespace
 
 std::string CVelmoraView::GetLastPolygonName() const
@@ -53,10 +67,19 @@ bool CVelmoraView::DrawPolygon(CDC* dc, const SPolygon& polygon)
         return false;
     const PolygonCorner* corners = polygon.GetCorners();
     const LOCRECT visible = GetVisibleBox();
-    for (int i = 0; i < count; ++i) {
-        const PolygonCorner& a = corners[i];
-        const PolygonCorner& b = corners[(i + 1) % count];
-        DrawClippedLine(dc, tagLOC2{a.latitude, a.longitude}, tagLOC2{b.latitude, b.longitude}, visible);
+    if (BoxInside(polygon.GetBounds(), visible)) {
+        // Wholly on the map: one closed line through the corners, nothing to clip.
+        m_polygonPoints.resize(static_cast<size_t>(count) + 1);
+        for (int i = 0; i < count; ++i)
+            m_polygonPoints[static_cast<size_t>(i)] = ToScreen(tagLOC2{corners[i].latitude, corners[i].longitude});
+        m_polygonPoints[static_cast<size_t>(count)] = m_polygonPoints[0];
+        dc->Polyline(m_polygonPoints.data(), count + 1);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const PolygonCorner& a = corners[i];
+            const PolygonCorner& b = corners[(i + 1) % count];
+            DrawClippedLine(dc, tagLOC2{a.latitude, a.longitude}, tagLOC2{b.latitude, b.longitude}, visible);
+        }
     }
     m_lastPolygonName = polygon.GetName();
     POINT label{0, 0};
@@ -80,7 +103,8 @@ void CVelmoraView::DrawPrescriptionPolygons(CDC* dc)
     {
         ModelLockGuard model(GetModelLock());
         if (map->IsLoaded() && LocRectsOverlap(map->GetBounds(), GetVisibleBox())) {
-            CPen pen(PS_SOLID, 2, PickDayNightEntry(MapPalette, 13));
+            CPen pen;
+            MakeOutlinePen(pen, PickDayNightEntry(MapPalette, 13));
             CPen* old = dc->SelectObject(&pen);
             for (const auto& polygon : map->GetPolygons()) {
                 if (polygon)
@@ -106,7 +130,8 @@ void CVelmoraView::DrawJobPolygons(CDC* dc)
             continue;
         const int kind = polygon->GetType();
         const int entry = kind == 0 ? 15 : kind == 1 ? 16 : kind == 2 ? 17 : 14;
-        CPen pen(PS_SOLID, 2, PickDayNightEntry(MapPalette, entry));
+        CPen pen;
+        MakeOutlinePen(pen, PickDayNightEntry(MapPalette, entry));
         CPen* old = dc->SelectObject(&pen);
         DrawPolygon(dc, *polygon);
         dc->SelectObject(old);
@@ -116,7 +141,8 @@ void CVelmoraView::DrawJobPolygons(CDC* dc)
     const std::vector<tagLOC2>& boundary = job->GetBoundaryPoints();
     if (boundary.empty())
         return;
-    CPen pen(PS_SOLID, 2, PickDayNightEntry(MapPalette, 14));
+    CPen pen;
+    MakeOutlinePen(pen, PickDayNightEntry(MapPalette, 14));
     CPen* old = dc->SelectObject(&pen);
     const LOCRECT visible = GetVisibleBox();
     for (size_t i = 1; i < boundary.size(); ++i)
