@@ -290,6 +290,8 @@ void CMainFrame::ShowToolBar()
     ShowControlBar(&m_wndToolBar, true, false);
 }
 
+std::atomic<bool> CMainFrame::s_polyRotateABShown{false};
+
 bool CMainFrame::ShowPolyRotateAB()
 {
     if (m_pPolyRotateAB)
@@ -299,12 +301,14 @@ bool CMainFrame::ShowPolyRotateAB()
     if (!popup->m_hWnd)
         return false;
     m_pPolyRotateAB = popup;
+    s_polyRotateABShown = true;
     return true;
 }
 
 void CMainFrame::ClosePolyRotateAB()
 {
     // Forgotten first: the popup deletes itself as its window goes.
+    s_polyRotateABShown = false;
     if (DPolyRotateAB* popup = std::exchange(m_pPolyRotateAB, nullptr))
         popup->DestroyWindow();
 }

@@ -7,6 +7,7 @@
 // orderly shut-down when it is closed. The frame cannot be moved.
 //
 // User-interface thread only; the notices may be posted from any thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +51,8 @@ public:
     // Destroys the popup's window and forgets it.
     void ClosePolyRotateAB();
     bool IsPolyRotateABOpen() const { return m_pPolyRotateAB != nullptr; }
+    // Whether the popup is open, for the map's draw thread, which may not reach the frame.
+    static bool IsPolyRotateABShown() { return s_polyRotateABShown.load(); }
     // The open popup, to post its messages to; null while closed.
     DPolyRotateAB* GetPolyRotateAB() const { return m_pPolyRotateAB; }
     // The simulated aircraft the pilot steers in simulation mode; null otherwise.
@@ -100,5 +103,6 @@ private:
     std::string m_strCaption;
     CSplitter m_wndSplitter;
     DPolyRotateAB* m_pPolyRotateAB = nullptr;
+    static std::atomic<bool> s_polyRotateABShown;
     CFont m_captionFont;
 };

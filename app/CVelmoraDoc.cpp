@@ -24,6 +24,7 @@
 #include "guidance/CWaypoints.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPMap.h"
+#include "view/SMap.h"
 #include "guidance/SPattern.h"
 #include "guidance/SPatternMultiB2B.h"
 #include "logging/CLogViewTracker.h"
@@ -167,6 +168,7 @@ CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(
     g_KeyProcess.SetZoomMode(false);
     g_KeyProcess.ResetMode();
     ResetState();
+    g_Map.Init();
 }
 
 CVelmoraDoc::~CVelmoraDoc()

@@ -258,6 +258,23 @@ public:
     void RecordBoundaryPoint();
     // The draw thread reads them under the model lock, which the recording takes to append.
     const std::vector<RecordedBoundary>& GetRecordedBoundaries() const { return m_boundaries; }
+    std::vector<RecordedBoundary>& GetRecordedBoundaries() { return m_boundaries; }
+
+    // A track the pilot recorded: its start point, its points and its end point (0, 0 while it
+    // is being recorded); the label flag leaves its start and end unlabelled on the map.
+    struct RecordedTrack {
+        tagLOC2 start;
+        tagLOC2 end;
+        std::vector<tagLOC3> points;
+        bool labelFlag = false;
+    };
+    // The recorded tracks, the last one the current; changed and read under the model lock.
+    std::vector<RecordedTrack>& GetRecordedTracks() { return m_tracks; }
+    const std::vector<RecordedTrack>& GetRecordedTracks() const { return m_tracks; }
+    // Set while the current track is being recorded.
+    std::atomic<bool> m_trackRecording{false};
+    // The two points a two-point guidance line runs through; read under the model lock.
+    tagLOC2 m_guidancePoints[2];
 
     // [Last Pattern]: the swathing controller's pattern written key by key, and read back into
     // it (at a restart, or when the pilot flies to the last pattern's start). With the
@@ -321,6 +338,7 @@ private:
     std::unique_ptr<CJob> m_job;
     std::unique_ptr<SPMap> m_prescriptionMap;
     std::vector<RecordedBoundary> m_boundaries;
+    std::vector<RecordedTrack> m_tracks;
 
 public:
     // ---- Per-fix update, spray state, coverage and the document's services ----

@@ -1,5 +1,5 @@
-// A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips and
-// 100 job polygons of 200 corners; and the heaviest frame for the coverage and pattern layers: a
+// A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips,
+// 100 job polygons of 200 corners and a route of 99 waypoints; and the heaviest frame for the coverage and pattern layers: a
 // field of 10,000 strips of 49 pairs (all on the map at 1:100,000, as lines; as quads at 1:2000),
 // about 200 swath lines and 4000 breadcrumbs. A frame must stay within 20 ms (an optimised build) so
 // the draw thread keeps up with five redraws a second and leaves the processor to the rest.
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "BenchDrive.h"
 #include "BenchPattern.h"
@@ -18,6 +19,7 @@
 #include "foundation/SPosGps.h"
 #include "guidance/ABLINE.h"
 #include "guidance/CSwathing.h"
+#include "guidance/CWaypoints.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPattern.h"
 #include "platform/ui/backend/Backend.h"
@@ -37,25 +39,48 @@ void BM_RenderMapFullField(benchmark::State& state)
     auto doc = std::make_unique<CVelmoraDoc>();
     auto view = std::make_unique<CVelmoraView>();
     g_pDoc = doc.get();
+    g_pView = view.get();
     g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
     g_Swathing.ResetPattern();
+    const uint8_t autoZoom = AutoZoom;
+    AutoZoom = 0;
 
     // 10,000 strips of 16 pairs, as a flight log paints them.
     PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
     AddFieldPolygons(*doc->GetJob(), 100, 200, kLat, kLon);
+    // The aircraft amid the fields: at 1:100,000 the map shows most polygons and a fifth of
+    // the strips.
     tagLOC3 aircraft;
-    aircraft.latitude = kLat + 0.01;
-    aircraft.longitude = kLon + 0.01;
+    aircraft.latitude = kLat + 0.03;
+    aircraft.longitude = kLon + 0.15;
     doc->SetLastFixPosition(aircraft);
+    CGpsDrive drive(aircraft.latitude, aircraft.longitude, 120.0);
+    drive.SetSpeed(0.001);
+    SGpsSimulate gps(&drive);
+    theApp.g_pGps = &gps;
+    gps.TakeLatestPosition();
+    gps.SetFixValid(true);
+    view->ReadAircraftFix();
+    // The current route: 99 waypoints zigzagging over the map about the aircraft.
+    doc->m_currentRoute = 1;
+    for (int n = 1; n <= 99; ++n) {
+        tagLOC2 w;
+        w.latitude = aircraft.latitude - 0.08 + n * 0.0016;
+        w.longitude = aircraft.longitude + ((n % 2) ? -0.12 : 0.12);
+        g_Waypoints.SetWaypoint(1, n, w, "WP" + std::to_string(n));
+    }
 
     if (!view->MakeOffscreenBufferForTest(1280, 800)) {
         state.SkipWithError("no off-screen bitmap");
         return;
     }
-    view->SetAutoScale();
-    view->SetMapScale(20000.0);
+    view->m_working.upMode = 2;  // North Up
+    view->SetScale(100000.0);
+    int routeLines = 0;
+    view->m_routeLineSpy = [&](int, int) { ++routeLines; };
     // The first frame grows the selection array for the document's strips.
     view->RenderMapForTest();
+    routeLines = 0;
     for (auto _ : state) {
         if (!view->RenderMapForTest()) {
             state.SkipWithError("the frame did not complete");
@@ -63,7 +88,13 @@ void BM_RenderMapFullField(benchmark::State& state)
         }
     }
     state.counters["strips"] = doc->GetCoverageStripCount();
+    state.counters["selected"] = static_cast<double>(view->GetSelectedStrips().size());
+    state.counters["route_lines"] = benchmark::Counter(routeLines, benchmark::Counter::kAvgIterations);
 
+    g_Waypoints.FreeAllRoutes();
+    AutoZoom = autoZoom;
+    theApp.g_pGps = nullptr;
+    g_pView = nullptr;
     view.reset();
     g_pDoc = nullptr;
     doc.reset();

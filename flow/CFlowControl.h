@@ -596,6 +596,13 @@ public:
     // the receive parser write it on the flow timer's thread; the UI and draw threads read it.
     std::atomic<int> m_ctrlKind{FCK_UNKNOWN};
     int GetControllerKind() const { return m_ctrlKind.load(); }
+    // The controller's state word, which the map's swath-information box reads: bit 1 set
+    // while the gate controller is being configured.
+    std::atomic<uint32_t> m_stateWord{0};
+    // The second channel's trim of the dual family, in percent and in rate units; the first
+    // channel's are the second-generation settings' TrimPct and TrimRate.
+    std::atomic<double> m_dualTrimPct{0.0};
+    std::atomic<double> m_dualTrimRate{0.0};
     // Set while the detection probes are sent.
     std::atomic<bool> m_detecting{false};
     // What the pages show as the controller's identification (the kind's name or a version

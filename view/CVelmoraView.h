@@ -606,6 +606,95 @@ public:
     void DrawPrescriptionMapBounds(CDC* dc);
     void DrawBoxOutline(CDC* dc, const LOCRECT& box);
 
+    // ---- Field objects: prescription-map and job polygons, boundaries, waypoints, routes,
+    // recorded tracks. Each reads the model under the model lock (the prescription map also
+    // under its own lock) and draws clipped to the visible box. ----
+    void DrawPrescriptionPolygons(CDC* dc);
+    void DrawJobPolygons(CDC* dc);
+    // A polygon of more than 2 corners whose box overlaps the visible box, its edges and its
+    // name; true when it was drawn.
+    bool DrawPolygon(CDC* dc, const SPolygon& polygon);
+    void DrawBoundaries(CDC* dc);
+    void DrawWaypoints(CDC* dc);
+    void DrawWaypointChevron(CDC* dc, int x, int y, int waypoint);
+    // The chevron's size for a scale ratio: 40 pixels up to 1:10,000, 24 up to 1:50,000, else 16.
+    static int ChevronSize(double scaleRatio);
+    // The chevron's three corners about the waypoint's pixel for a size and an angle (degrees).
+    static void ChevronPoints(int x, int y, int size, double angle, POINT (&out)[3]);
+    void DrawCurrentRoute(CDC* dc);
+    void DrawRouteTriangle(CDC* dc, int x, int y);
+    void DrawRecordedTracks(CDC* dc);
+    // The name of the polygon drawn last.
+    std::string GetLastPolygonName() const;
+    // Test seam: told every dashed route line drawn (between the two waypoint numbers).
+    std::function<void(int, int)> m_routeLineSpy;
+
+    // ---- Text overlays in the map's corners and centre ----
+    void DrawSwathInfoBox(CDC* dc);
+    void DrawTrimBox(CDC* dc, int x, int y);
+    // The trim box's lines for a flow-controller family; none for family 2.
+    static std::vector<std::string> TrimBoxLines(int family);
+    void DrawCoordinatesBox(CDC* dc);
+    // The coordinates box's text for a fix (none: the no-fix text).
+    static std::string CoordinatesText(const SPosGps* fix);
+    void DrawPrescriptionNameBox(CDC* dc);
+    // Whether the name box was drawn by the last frame: the coordinates box goes below it.
+    bool IsNameBoxShown() const { return m_nameBoxShown; }
+    void DrawMapModeLine(CDC* dc);
+    // The map-mode line's text for the display mode; empty for none.
+    std::string MapModeText(int mode) const;
+    void DrawDoubleSprayWarning(CDC* dc, int x, int y);
+    void DrawTrimLimitWarning(CDC* dc, int x, int y);
+    // The flashing warnings show in the first 600 ms of every second of the tick count.
+    static bool IsWarningPhase(uint32_t tick);
+    // Nothing in the program draws it: "TEST" in purple at the top of the map.
+    void DrawTestBanner(CDC* dc);
+    // Set by the lightbar update while the trim stands at a limit: the map flashes the warning.
+    std::atomic<bool> m_trimAlert{false};
+    // The text the map writes at the top left in its caption font; empty for none.
+    void SetMapCaption(const std::string& text);
+    std::string GetMapCaption() const;
+    // The swath-information box's texts: the information font (another one for the DUAL
+    // RIVULON controller) and the caption font.
+    CFont& InformationFont();
+    CFont& CaptionFont() { return m_font28; }
+
+    // ---- Navigation and guidance figures ----
+    void DrawWaypointCircle(CDC* dc);
+    // The circle's pixel radius about the target for a radius in metres.
+    int WaypointCircleRadius(const tagLOC2& target, double metres) const;
+    void DrawTargetLine(CDC* dc);
+    void DrawProjectionLine(CDC* dc);
+    void DrawTwoPointGuidance(CDC* dc);
+    void DrawLegGuidance(CDC* dc);
+    void DrawBandLine(CDC* dc, const tagLOC2& start, const tagLOC2& end);
+    // The two ends of the two-point guidance line on the box's edges and its heading.
+    struct GuidanceLine {
+        tagLOC2 first;
+        tagLOC2 second;
+        double heading = 0.0;
+    };
+    static GuidanceLine TwoPointLine(const tagLOC2& p1, const tagLOC2& p2, const LOCRECT& box);
+    // Set when the figures changed the cross-track distance: the lightbar is to be refreshed.
+    std::atomic<bool> m_lightbarRefresh{false};
+    // Leg guidance (display mode 4): the leg state (-1 from the start point to the track, a
+    // point index along it, -2 the last leg, -3 start to end), the direction, whether a recorded
+    // track (else a waypoint of the current route) is followed and which, the point the
+    // guidance began at and the display mode to go back to. Nothing in the program sets them.
+    enum LegState : int { LEG_TO_TRACK = -1, LEG_LAST = -2, LEG_WHOLE = -3, LEG_ENDED = -4 };
+    std::atomic<int> m_legState{LEG_TO_TRACK};
+    std::atomic<bool> m_legReverse{false};
+    std::atomic<bool> m_legFollowsTrack{true};
+    std::atomic<int> m_legIndex{0};
+    tagLOC2 m_legStart;
+    std::atomic<int> m_legRestoreMode{1};
+    // Which leg (start, end) the state gives along a track; false when it gives none.
+    static bool LegEnds(const tagLOC2& trackStart, const tagLOC2& trackEnd, const std::vector<tagLOC3>& points,
+                        int state, bool reverse, const tagLOC2& begin, tagLOC2& start, tagLOC2& end);
+    // The state after the aircraft passed the leg's end: LEG_ENDED once the last or the whole
+    // leg was passed.
+    static int NextLegState(int state, bool reverse, int pointCount);
+
     // ---- Clipped lines: the segment cut to a box first, unusable points skipped ----
     // The clip result: 0 inside, 1 clipped, -1 not drawn (an unusable point, or the segment
     // misses the box).
@@ -833,6 +922,14 @@ private:
     void AttachWeatherProbe(CDeviceRegistry& registry, bool& firstAdoption);
     static void FlowTimerProc(uint32_t id, uint32_t message, uintptr_t user, uintptr_t, uintptr_t);
 
+    std::atomic<bool> m_nameBoxShown{false};
+    std::string m_mapCaption;
+    // The polygon name the last polygon drawn left, and its corners on the screen; the draw
+    // thread's.
+    std::string m_lastPolygonName;
+    std::vector<POINT> m_polygonPoints;
+    // Leg guidance: the mode ends; the display mode before it comes back.
+    void EndLegGuidance();
     // The texts of fields 0 and 1; the draw thread writes them, the map and tests read them.
     mutable std::mutex m_fieldTextLock;
     std::string m_fieldText[2];

@@ -16,6 +16,7 @@
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 #include "view/SViewTransform.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
@@ -204,11 +205,22 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
         return false;
     if (!ContinueRendering())
         return false;
-    // The navigation lines to the target and the track projection come here as their layers
-    // land. The guidance the map draws: the two-point line (3), the leg (4), else the pattern's
+    // The navigation target: the circle round a waypoint, the line to any target.
+    if (const int nav = doc.GetNavMode(); nav != NAV_NONE) {
+        if (nav == NAV_ROUTE)
+            DrawWaypointCircle(&dc);
+        DrawTargetLine(&dc);
+    }
+    if (m_projectionLine)
+        DrawProjectionLine(&dc);
+    // The guidance the map draws: the two-point line (3), the leg (4), else the pattern's
     // swath lines, whose A/B line heading the map keeps.
     const int guidance = m_guidanceMode;
-    if (guidance != 3 && guidance != 4) {
+    if (guidance == 3) {
+        DrawTwoPointGuidance(&dc);
+    } else if (guidance == 4) {
+        DrawLegGuidance(&dc);
+    } else {
         double heading = 0.0;
         bool lines = false;
         {
@@ -227,11 +239,20 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
         }
     }
     DrawABPointLabels(&dc);
-    // Each after a check, the prescription-map polygons, the job polygons, and the boundaries,
-    // waypoints, route and tracks come here as their layers land.
-    for (int check = 0; check < 4; ++check)
-        if (!ContinueRendering())
-            return false;
+    if (!ContinueRendering())
+        return false;
+    DrawPrescriptionPolygons(&dc);
+    if (!ContinueRendering())
+        return false;
+    DrawJobPolygons(&dc);
+    if (!ContinueRendering())
+        return false;
+    DrawBoundaries(&dc);
+    DrawWaypoints(&dc);
+    DrawCurrentRoute(&dc);
+    DrawRecordedTracks(&dc);
+    if (!ContinueRendering())
+        return false;
     DrawCompass(&dc);
     DrawScaleBar(&dc);
     if (m_testLayer)
@@ -247,12 +268,23 @@ bool CVelmoraView::DrawLayers(CDC& dc, const CVelmoraDoc& doc)
     DrawStatusBitmaps(&dc);
     if (!ContinueRendering())
         return false;
-    // The data fields; the swath-information box comes here as its layer lands.
     FormatMapFields();
+    if (m_guideWin)
+        DrawSwathInfoBox(&dc);
     if (!ContinueRendering())
         return false;
-    // The map-name, coordinates and mode boxes and the double-spray and trim-limit warnings
-    // come here as their layers land.
+    DrawPrescriptionNameBox(&dc);
+    if (ShowLL)
+        DrawCoordinatesBox(&dc);
+    DrawMapModeLine(&dc);
+    const RECT map = GetMapRect();
+    const int x = map.right / 2;
+    int y = (map.top + map.bottom) / 2 - 80;
+    if (m_sprayWarning)
+        DrawDoubleSprayWarning(&dc, x, y);
+    y -= 20;
+    if (m_trimAlert)
+        DrawTrimLimitWarning(&dc, x, y);
     DrawStatusMessage(&dc);
     DrawLinkBitmap(&dc);
     DrawModemBitmap(&dc);

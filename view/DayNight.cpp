@@ -64,3 +64,12 @@ const DayNight<COLORREF> CaptionColours[2] = {
     {RGB(0, 0, 128), RGB(0, 0, 0)},        // 0  background
     {RGB(255, 255, 255), RGB(128, 128, 0)},  // 1  text
 };
+
+const DayNight<COLORREF> GuideLineColours[6] = {
+    {RGB(128, 128, 0), RGB(128, 128, 0)},  // 0  line to the target
+    {RGB(0, 0, 0), RGB(128, 128, 128)},    // 1  track projection
+    {RGB(0, 0, 0), RGB(128, 128, 128)},    // 2  recorded boundaries
+    {RGB(0, 0, 255), RGB(0, 0, 128)},      // 3  two-point guidance
+    {RGB(0, 0, 128), RGB(0, 0, 128)},      // 4  waypoint circle, route triangles
+    {RGB(0, 0, 255), RGB(0, 0, 128)},      // 5  leg guidance, recorded tracks
+};

@@ -39,6 +39,9 @@ T PickDayNightEntry(const DayNight<T> (&table)[N], int index)
 // The map palette, which the information panel shares: text, background and layer colours.
 extern const DayNight<COLORREF> MapPalette[44];
 
+// The navigation and guidance lines' colours, the same by day and night but for the dim ones.
+extern const DayNight<COLORREF> GuideLineColours[6];
+
 // The message-box colours: text and background of notices (2, 3), warnings (4, 5) and
 // confirmations (8, 9) of the timed messages, and of the message boxes.
 extern const DayNight<COLORREF> MessageColours[10];

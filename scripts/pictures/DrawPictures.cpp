@@ -687,6 +687,14 @@ void TrackEye(CDC& dc, int w, int h, const StatusScheme& s, COLORREF iris)
     dc.SelectObject(oldPen);
 }
 
+// The mark symbol on recorded tracks: a red diamond with a dark rim on white, 9 x 9.
+void MarkSymbol(CDC& dc, int w, int h)
+{
+    dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+    FilledShape(dc, RGB(128, 0, 0), {{4, 0}, {8, 4}, {4, 8}, {0, 4}});
+    FilledShape(dc, RGB(255, 0, 0), {{4, 2}, {6, 4}, {4, 6}, {2, 4}});
+}
+
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "resources/pictures";
@@ -722,6 +730,7 @@ int main(int argc, char** argv)
         {"489", kAircraftWidth, kAircraftHeight, AircraftPicture},
         {"STARTSKY", 300, 150, StartSky},
         {"128", 32, 32, Icon},
+        {"218", 9, 9, MarkSymbol},
         {"427", kToolButton * static_cast<int>(std::size(kToolFaces)), kToolButton, ToolBarFaces},
         {"GLYPHLEFT", kGlyph, kGlyph, GlyphLeft},
         {"GLYPHRIGHT", kGlyph, kGlyph, GlyphRight},

@@ -1,3 +1,4 @@
+#include "view/SMap.h"
 #include "app/AppMessages.h"  // first: the registered ids before this file's fixtures
 
 // The prescription map from real header and grid files in a temp data folder: the header and
@@ -729,13 +730,16 @@ TEST_F(SPMapTest, ZonesNamedByTheirMedianCellRate)
     EXPECT_EQ(map->ReadGridCell(46.2095, -119.0995), 0);
     EXPECT_EQ(map->GetCellCode(), 7) << "the scan leaves the look-up reading for itself";
 
-    // The map's box on the screen of the map object, which puts every point at its centre
-    // until it is given a scale.
+    // The map's box on the screen of the map object, centred on the box at (100, 100).
+    g_Map.SetCentreLatLon(46.2095, -119.0995);
+    g_Map.SetScreenCentre(RECT{0, 0, 200, 200});
     EXPECT_TRUE(map->OverlapsScreenRect(RECT{0, 0, 200, 200}));
     EXPECT_FALSE(map->OverlapsScreenRect(RECT{300, 300, 400, 400}));
 
     map->Reset();
     EXPECT_FALSE(map->OverlapsScreenRect(RECT{0, 0, 200, 200}));
+    g_Map.SetCentreLatLon(33.535, -111.926);
+    g_Map.Update();
     EXPECT_EQ(map->ScanCodeRange(smallest, largest), -1);
     EXPECT_EQ(smallest + largest, 0);
 }

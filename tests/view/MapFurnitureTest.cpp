@@ -254,7 +254,8 @@ TEST_F(MapFrames, DayAndNightFramesShowTheFurniture)
         ASSERT_TRUE(shot.ok());
         const RECT mapRect = map->GetMapRect();
         const COLORREF ground = PickDayNightEntry(MapPalette, 2);
-        EXPECT_EQ(shot.At(mapRect.right - 5, mapRect.top + 5), ground);
+        // Below the swath-information box, which covers the top 46 pixels.
+        EXPECT_EQ(shot.At(mapRect.right - 5, 46 + 5), ground);
         // The compass's north arrow at its anchor, the grid, the scale bar and the aircraft.
         const RECT compass{mapRect.left + 5, mapRect.top + 15, mapRect.left + 55, mapRect.top + 65};
         EXPECT_GT(shot.Count(compass, PickDayNightEntry(MapPalette, 31)), 20);
