@@ -799,6 +799,9 @@ protected:
     void TearDown() override
     {
         later.Stop();
+        // The view's draw thread reads the document and view pointers the base puts back.
+        if (mapView->IsDrawThreadRunning())
+            mapView->StopDrawThread();
         SLoggingTest::TearDown();
         AfxSetMainWnd(nullptr);
         mainWindow.DestroyWindow();

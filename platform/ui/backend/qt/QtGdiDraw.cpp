@@ -3,6 +3,7 @@
 // winding rule. Aliased throughout, as GDI draws.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/ui/backend/qt/QtGdi.h"
@@ -990,6 +991,35 @@ bool DrawFrameControl(HDC hdc, RECT* rect, uint32_t type, uint32_t state)
     return true;
 }
 
+namespace {
+
+// A plain copy into a target clipped to one rectangle, row by row. Qt's painter would hand an
+// image this large to its own worker threads, which gains nothing for a copy and leaves the
+// target's pixels written by threads that are not the caller's.
+bool CopyRows(DeviceContext* d, QPoint at, const QImage& piece)
+{
+    QImage* target = d->Target();
+    if (!target || target->isNull() || piece.format() != target->format() || piece.depth() % 8 != 0)
+        return false;
+    const QRegion clip = d->Clip();
+    if (clip.rectCount() != 1)
+        return false;
+    const QRect dest = QRect(at, piece.size()) & clip.boundingRect() & target->rect();
+    if (dest.isEmpty())
+        return true;
+    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+    if (d->painter && !target->isDetached())
+        d->EndPainter();
+    const int bytes = piece.depth() / 8;
+    for (int row = dest.top(); row <= dest.bottom(); ++row)
+        std::memcpy(target->scanLine(row) + dest.left() * bytes,
+                    piece.constScanLine(row - at.y()) + (dest.left() - at.x()) * bytes,
+                    static_cast<size_t>(dest.width()) * bytes);
+    return true;
+}
+
+}  // namespace
+
 bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY, uint32_t rop)
 {
     DeviceContext* d = LookupDC(dest);
@@ -1003,6 +1033,8 @@ bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY,
     QPoint so = s->ToDevice(srcX, srcY);
     // A copy, so that a context may copy onto itself.
     QImage piece = s->Target()->copy(QRect(so, QSize(cx, cy)));
+    if (rop == SRCCOPY && CopyRows(d, d->ToDevice(x, y), piece))
+        return true;
     DcPainter p(d);
     if (!p.ok())
         return true;
