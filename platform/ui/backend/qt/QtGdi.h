@@ -162,6 +162,12 @@ struct DeviceContext {
 };
 
 DeviceContext* LookupDC(HDC h);
+
+// Copies an image of the target's format into it at a point, row by row within the clip (target
+// pixels). Qt's painter hands large images to its own worker threads: a plain copy gains nothing
+// from them and would leave our images written by threads that are not the caller's. False when
+// the formats differ.
+bool CopyImageRows(QImage& target, QPoint at, const QImage& piece, const QRegion& clip);
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc);
 
 // A painter on the context's target with its clip, origin and raster operation; check ok.

@@ -205,6 +205,19 @@ QRegion DeviceContext::Clip()
     return r;
 }
 
+bool CopyImageRows(QImage& target, QPoint at, const QImage& piece, const QRegion& clip)
+{
+    if (target.isNull() || piece.format() != target.format() || piece.depth() % 8 != 0)
+        return false;
+    const int bytes = piece.depth() / 8;
+    for (const QRect& r : clip & QRect(at, piece.size()) & target.rect())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            std::memcpy(target.scanLine(row) + r.left() * bytes,
+                        piece.constScanLine(row - at.y()) + (r.left() - at.x()) * bytes,
+                        static_cast<size_t>(r.width()) * bytes);
+    return true;
+}
+
 DeviceContext* LookupDC(HDC h)
 {
     if (!h)
@@ -993,29 +1006,19 @@ bool DrawFrameControl(HDC hdc, RECT* rect, uint32_t type, uint32_t state)
 
 namespace {
 
-// A plain copy into a target clipped to one rectangle, row by row. Qt's painter would hand an
-// image this large to its own worker threads, which gains nothing for a copy and leaves the
-// target's pixels written by threads that are not the caller's.
+// A plain SRCCOPY into a context: row by row within each rectangle of the clip.
 bool CopyRows(DeviceContext* d, QPoint at, const QImage& piece)
 {
     QImage* target = d->Target();
     if (!target || target->isNull() || piece.format() != target->format() || piece.depth() % 8 != 0)
         return false;
-    const QRegion clip = d->Clip();
-    if (clip.rectCount() != 1)
-        return false;
-    const QRect dest = QRect(at, piece.size()) & clip.boundingRect() & target->rect();
-    if (dest.isEmpty())
+    const QRegion clip = d->Clip() & QRect(at, piece.size());
+    if (clip.isEmpty())
         return true;
     // A bitmap shared with a copy would be copied by this write, away from the kept painter.
     if (d->painter && !target->isDetached())
         d->EndPainter();
-    const int bytes = piece.depth() / 8;
-    for (int row = dest.top(); row <= dest.bottom(); ++row)
-        std::memcpy(target->scanLine(row) + dest.left() * bytes,
-                    piece.constScanLine(row - at.y()) + (dest.left() - at.x()) * bytes,
-                    static_cast<size_t>(dest.width()) * bytes);
-    return true;
+    return CopyImageRows(*target, at, piece, clip);
 }
 
 }  // namespace
