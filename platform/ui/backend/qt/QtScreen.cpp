@@ -420,6 +420,12 @@ void Present(const std::vector<Layer>& layers, COLORREF desktop)
     store->resize(g_screen->size());
     store->beginPaint(all);
     if (QPaintDevice* dev = store->paintDevice()) {
+        if (dev->devType() == QInternal::Image &&
+            qt::CopyImageRows(*static_cast<QImage*>(dev), QPoint(0, 0), *g_screenImage, QRegion(all))) {
+            store->endPaint();
+            store->flush(all);
+            return;
+        }
         QPainter p(dev);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *g_screenImage);
