@@ -799,16 +799,16 @@ protected:
     void TearDown() override
     {
         later.Stop();
-        // The view's draw thread reads the document and view pointers the base puts back.
-        if (mapView->IsDrawThreadRunning())
-            mapView->StopDrawThread();
-        SLoggingTest::TearDown();
-        AfxSetMainWnd(nullptr);
-        mainWindow.DestroyWindow();
+        // The map's draw thread reads the GPS device for its status pictures: it ends with the
+        // window, before the device it reads is freed.
         if (mapView->m_hWnd)
             mapView->DestroyWindow();
         else
             delete mapView;
+        g_pView = &view;
+        SLoggingTest::TearDown();
+        AfxSetMainWnd(nullptr);
+        mainWindow.DestroyWindow();
         plat::testing::Pump();
     }
 
