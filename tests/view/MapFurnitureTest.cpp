@@ -272,4 +272,43 @@ TEST_F(MapFrames, DayAndNightFramesShowTheFurniture)
     }
 }
 
+// A prescription map out of sight: the compass's arrow points towards it with its distance
+// beside, in the arrow's own red, which the frame without the map does not show there.
+TEST_F(MapFrames, APrescriptionMapOutOfSightIsPointedToFromTheCompass)
+{
+    g_Units.UnitSystem = UNITS_METRIC;
+    map->m_course = 30.0f;
+    map->SetMapScale(4000.0);
+    doc.SetLastFixPosition(map->GetAircraftPosition());
+    const RECT mapRect = map->GetMapRect();
+    // The compass, its arrows and the label beside them.
+    const RECT compass{mapRect.left, mapRect.top, mapRect.left + 200, mapRect.top + 90};
+    const COLORREF arrow = PickDayNightEntry(MapPalette, 32);
+    ASSERT_TRUE(NextFrame());
+    ASSERT_TRUE(NextFrame());
+    int without = 0;
+    {
+        SavedWindow shot(map->m_hWnd, "map_frame_no_pmap");
+        ASSERT_TRUE(shot.ok());
+        without = shot.Count(compass, arrow);
+    }
+
+    // One zone about 2.5 km north-east of the aircraft: a header with its grid in the data folder.
+    drive.Write(drive.OnC("Corvane/Data/east.PMH"),
+                "East block\r\n46.22\r\n-119.08\r\n0.001\r\n0.001\r\n10\r\n10\r\n3\r\n1\r\nWater\r\n"
+                "10 5 20\r\nC:\\maps\r\n1\r\n.POL 0001 12.5\r\n INC\r\n 46.22 -119.08\r\n 46.23 -119.08\r\n"
+                " 46.23 -119.07\r\n 46.22 -119.07\r\n.END\r\n");
+    drive.Write(drive.OnC("Corvane/Data/east.PMD"), std::string(100, '\x01'));
+    SPMap& pmap = *doc.GetPrescriptionMap();
+    ASSERT_EQ(pmap.LoadPMap("C:\\Corvane\\Data\\east.PMH"), 0);
+    ASSERT_TRUE(pmap.IsLoaded());
+    ASSERT_FALSE(CVelmoraView::IsInsideBox(map->GetAircraftPosition(), pmap.GetBounds()));
+    ASSERT_TRUE(NextFrame());
+    ASSERT_TRUE(NextFrame()) << "a frame drawn wholly with the map loaded";
+    SavedWindow shot(map->m_hWnd, "map_frame_pmap_arrow");
+    ASSERT_TRUE(shot.ok());
+    EXPECT_GT(shot.Count(compass, arrow), without + 40) << "the arrow and its distance label";
+    pmap.Reset();
+}
+
 }  // namespace

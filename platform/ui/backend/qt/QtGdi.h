@@ -140,11 +140,19 @@ struct DeviceContext {
     // painter costs more than drawing a small shape. It is ended before the bitmap changes, the
     // context goes, or the pixels are written directly. The thread that owns the context's
     // drawing uses it; the draw-state handshake orders the map's two threads.
+    // What the kept painter was last given is remembered, so that a primitive sets only what
+    // changed: saving and restoring the painter's state around each one costs more than the
+    // shape. Unknown (after begin, or after a primitive narrowed the clip) forces the next set.
     std::unique_ptr<QPainter> painter;
     QImage* painterTarget = nullptr;
+    bool painterClipKnown = false;
     QRegion painterClip;
     QPoint painterOffset;
-    int painterRop = -1;
+    bool painterOffsetKnown = false;
+    int painterMode = -1;                    // a QPainter::CompositionMode
+    std::shared_ptr<const Pen> painterPen;   // the pen the painter's QPen was made of; null: unknown
+    std::shared_ptr<const Brush> painterBrush;
+    COLORREF painterBrushColour = CLR_INVALID;
     void EndPainter();
     ~DeviceContext() { EndPainter(); }
 
@@ -154,6 +162,12 @@ struct DeviceContext {
 };
 
 DeviceContext* LookupDC(HDC h);
+
+// Copies an image of the target's format into it at a point, row by row within the clip (target
+// pixels). Qt's painter hands large images to its own worker threads: a plain copy gains nothing
+// from them and would leave our images written by threads that are not the caller's. False when
+// the formats differ.
+bool CopyImageRows(QImage& target, QPoint at, const QImage& piece, const QRegion& clip);
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc);
 
 // A painter on the context's target with its clip, origin and raster operation; check ok.
@@ -167,10 +181,18 @@ public:
     QPainter& p() { return *m_active; }
     QPainter* operator->() { return m_active; }
 
+    // The painter's state goes through these, so that the context's kept painter is given only
+    // what changed. Drawing calls go straight to the painter.
+    void SetPen(const std::shared_ptr<Pen>& pen);
+    void SetPen(const QPen& pen);
+    void SetBrush(const std::shared_ptr<Brush>& brush);
+    void SetComposition(QPainter::CompositionMode mode);
+    void IntersectClip(const QRect& logical);
+
 private:
     QPainter m_painter;
     QPainter* m_active = &m_painter;
-    bool m_kept = false;  // the context's own painter: its state is put back after the primitive
+    DeviceContext* m_dc = nullptr;  // set for the context's kept painter
     bool m_ok = false;
 };
 

@@ -3,6 +3,7 @@
 // winding rule. Aliased throughout, as GDI draws.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/ui/backend/qt/QtGdi.h"
@@ -137,7 +138,7 @@ void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour
     QPen q(ToQColor(colour));
     q.setWidth(1);
     q.setCapStyle(Qt::SquareCap);
-    p->setPen(q);
+    p.SetPen(q);
     p->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
 }
 
@@ -204,6 +205,19 @@ QRegion DeviceContext::Clip()
     return r;
 }
 
+bool CopyImageRows(QImage& target, QPoint at, const QImage& piece, const QRegion& clip)
+{
+    if (target.isNull() || piece.format() != target.format() || piece.depth() % 8 != 0)
+        return false;
+    const int bytes = piece.depth() / 8;
+    for (const QRect& r : clip & QRect(at, piece.size()) & target.rect())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            std::memcpy(target.scanLine(row) + r.left() * bytes,
+                        piece.constScanLine(row - at.y()) + (r.left() - at.x()) * bytes,
+                        static_cast<size_t>(r.width()) * bytes);
+    return true;
+}
+
 DeviceContext* LookupDC(HDC h)
 {
     if (!h)
@@ -228,19 +242,16 @@ HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
 
 namespace {
 
-void ApplyRop(QPainter& painter, int rop2)
+QPainter::CompositionMode ModeForRop(int rop2)
 {
     switch (rop2) {
     case R2_XORPEN:
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        break;
+        return QPainter::RasterOp_SourceXorDestination;
     case R2_NOT:
-        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        break;
+        return QPainter::RasterOp_NotDestination;
     default:
         // Copy pen: everything we draw is opaque, so source-over is a copy.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        break;
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -253,7 +264,12 @@ void DeviceContext::EndPainter()
         painter.reset();
     }
     painterTarget = nullptr;
-    painterRop = -1;
+    painterClipKnown = false;
+    painterOffsetKnown = false;
+    painterMode = -1;
+    painterPen.reset();
+    painterBrush.reset();
+    painterBrushColour = CLR_INVALID;
 }
 
 DcPainter::DcPainter(DeviceContext* dc)
@@ -278,28 +294,23 @@ DcPainter::DcPainter(DeviceContext* dc)
             }
             dc->painter->setRenderHint(QPainter::Antialiasing, false);
             dc->painterTarget = target;
-            dc->painterClip = QRegion();
-            dc->painterOffset = QPoint();
-            dc->painterRop = -1;
         }
         QPainter& p = *dc->painter;
-        if (dc->painterRop < 0 || dc->painterClip != clip) {
+        if (!dc->painterClipKnown || dc->painterClip != clip) {
             p.setClipRegion(clip);
             dc->painterClip = clip;
+            dc->painterClipKnown = true;
         }
-        if (dc->painterRop < 0 || dc->painterOffset != offset) {
+        if (!dc->painterOffsetKnown || dc->painterOffset != offset) {
             p.resetTransform();
             p.translate(offset);
             dc->painterOffset = offset;
+            dc->painterOffsetKnown = true;
         }
-        if (dc->painterRop != dc->state.rop2) {
-            ApplyRop(p, dc->state.rop2);
-            dc->painterRop = dc->state.rop2;
-        }
-        p.save();
         m_active = &p;
-        m_kept = true;
+        m_dc = dc;
         m_ok = true;
+        SetComposition(ModeForRop(dc->state.rop2));
         return;
     }
     if (!m_painter.begin(target))
@@ -307,14 +318,55 @@ DcPainter::DcPainter(DeviceContext* dc)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setClipRegion(clip);
     m_painter.translate(offset);
-    ApplyRop(m_painter, dc->state.rop2);
+    m_painter.setCompositionMode(ModeForRop(dc->state.rop2));
     m_ok = true;
 }
 
-DcPainter::~DcPainter()
+DcPainter::~DcPainter() = default;
+
+void DcPainter::SetPen(const std::shared_ptr<Pen>& pen)
 {
-    if (m_kept)
-        m_active->restore();
+    if (m_dc && pen && m_dc->painterPen == pen)
+        return;
+    m_active->setPen(ToQPen(pen.get()));
+    if (m_dc)
+        m_dc->painterPen = pen;  // held, so no other pen can take its address meanwhile
+}
+
+void DcPainter::SetPen(const QPen& pen)
+{
+    m_active->setPen(pen);
+    if (m_dc)
+        m_dc->painterPen.reset();
+}
+
+void DcPainter::SetBrush(const std::shared_ptr<Brush>& brush)
+{
+    // A system-colour brush paints the colour as it is now, so the colour is compared too.
+    const COLORREF colour = brush ? brush->Colour() : CLR_INVALID;
+    if (m_dc && brush && m_dc->painterBrush == brush && m_dc->painterBrushColour == colour)
+        return;
+    m_active->setBrush(ToQBrush(brush.get()));
+    if (m_dc) {
+        m_dc->painterBrush = brush;
+        m_dc->painterBrushColour = colour;
+    }
+}
+
+void DcPainter::SetComposition(QPainter::CompositionMode mode)
+{
+    if (m_dc && m_dc->painterMode == static_cast<int>(mode))
+        return;
+    m_active->setCompositionMode(mode);
+    if (m_dc)
+        m_dc->painterMode = static_cast<int>(mode);
+}
+
+void DcPainter::IntersectClip(const QRect& logical)
+{
+    m_active->setClipRect(logical, Qt::IntersectClip);
+    if (m_dc)
+        m_dc->painterClipKnown = false;  // the next primitive sets the context's clip again
 }
 
 }  // namespace plat::qt
@@ -695,7 +747,7 @@ bool LineTo(HDC hdc, int x, int y)
     DcPainter p(dc);
     if (!p.ok())
         return true;
-    p->setPen(ToQPen(pen));
+    p.SetPen(dc->state.pen);
     p->drawLine(from, to);
     return true;
 }
@@ -718,7 +770,7 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     DcPainter p(dc);
     if (!p.ok())
         return true;
-    p->setPen(ToQPen(pen));
+    p.SetPen(dc->state.pen);
     p->drawPolyline(poly);
     return true;
 }
@@ -733,8 +785,8 @@ bool Polygon(HDC hdc, const POINT* pts, int count)
         poly << QPoint(pts[i].x, pts[i].y);
     DcPainter p(dc);
     if (p.ok()) {
-        p->setPen(ToQPen(dc->state.pen.get()));
-        p->setBrush(ToQBrush(dc->state.brush.get()));
+        p.SetPen(dc->state.pen);
+        p.SetBrush(dc->state.brush);
         p->drawPolygon(poly, dc->state.polyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     }
     return true;
@@ -757,8 +809,8 @@ bool Shape(HDC hdc, int l, int t, int r, int b, Draw draw)
         int half = pen->width / 2;
         box.adjust(half, half, -half, -half);
     }
-    p->setPen(ToQPen(pen));
-    p->setBrush(ToQBrush(dc->state.brush.get()));
+    p.SetPen(dc->state.pen);
+    p.SetBrush(dc->state.brush);
     draw(p.p(), box);
     return true;
 }
@@ -815,7 +867,7 @@ bool InvertRect(HDC hdc, const RECT* rect)
         return false;
     DcPainter p(dc);
     if (p.ok()) {
-        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.SetComposition(QPainter::RasterOp_NotDestination);
         p->fillRect(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)), Qt::black);
     }
     return true;
@@ -830,7 +882,7 @@ bool DrawFocusRect(HDC hdc, const RECT* rect)
     if (!p.ok())
         return true;
     // A dotted frame drawn by inverting, so drawing it twice takes it away.
-    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.SetComposition(QPainter::RasterOp_NotDestination);
     for (int x = rect->left; x < rect->right; x += 2) {
         p->fillRect(x, rect->top, 1, 1, Qt::black);
         p->fillRect(x, rect->bottom - 1, 1, 1, Qt::black);
@@ -952,6 +1004,25 @@ bool DrawFrameControl(HDC hdc, RECT* rect, uint32_t type, uint32_t state)
     return true;
 }
 
+namespace {
+
+// A plain SRCCOPY into a context: row by row within each rectangle of the clip.
+bool CopyRows(DeviceContext* d, QPoint at, const QImage& piece)
+{
+    QImage* target = d->Target();
+    if (!target || target->isNull() || piece.format() != target->format() || piece.depth() % 8 != 0)
+        return false;
+    const QRegion clip = d->Clip() & QRect(at, piece.size());
+    if (clip.isEmpty())
+        return true;
+    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+    if (d->painter && !target->isDetached())
+        d->EndPainter();
+    return CopyImageRows(*target, at, piece, clip);
+}
+
+}  // namespace
+
 bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY, uint32_t rop)
 {
     DeviceContext* d = LookupDC(dest);
@@ -965,21 +1036,23 @@ bool BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, int srcY,
     QPoint so = s->ToDevice(srcX, srcY);
     // A copy, so that a context may copy onto itself.
     QImage piece = s->Target()->copy(QRect(so, QSize(cx, cy)));
+    if (rop == SRCCOPY && CopyRows(d, d->ToDevice(x, y), piece))
+        return true;
     DcPainter p(d);
     if (!p.ok())
         return true;
     switch (rop) {
     case SRCCOPY:
-        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p.SetComposition(QPainter::CompositionMode_Source);
         break;
     case 0x008800C6:  // SRCAND
-        p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        p.SetComposition(QPainter::RasterOp_SourceAndDestination);
         break;
     case 0x00EE0086:  // SRCPAINT
-        p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+        p.SetComposition(QPainter::RasterOp_SourceOrDestination);
         break;
     case 0x00660046:  // SRCINVERT
-        p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.SetComposition(QPainter::RasterOp_SourceXorDestination);
         break;
     default:
         return false;
@@ -1007,7 +1080,7 @@ bool TransparentBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int srcX, i
     DcPainter p(d);
     if (!p.ok())
         return true;
-    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.SetComposition(QPainter::CompositionMode_SourceOver);
     p->drawImage(QPoint(x, y), piece);
     return true;
 }

@@ -248,7 +248,7 @@ void DrawRun(DeviceContext* dc, DcPainter& p, const FontMetrics* fm, const QFont
     if (dc->state.bkMode == OPAQUE)
         p->fillRect(QRect(left, top, width, fm->tm.tmHeight), ToQColor(dc->state.bkColour));
     p->setFont(font);
-    p->setPen(ToQColor(dc->state.textColour));
+    p.SetPen(QPen(ToQColor(dc->state.textColour)));
     p->drawText(QPoint(left, top + fm->tm.tmAscent), s);
 }
 
@@ -383,7 +383,7 @@ int DrawText(HDC hdc, const std::string& text, RECT* rect, uint32_t format)
     if (!p.ok())
         return total;
     if (!(format & DT_NOCLIP))
-        p->setClipRect(QRect(rect->left, rect->top, width, rect->bottom - rect->top), Qt::IntersectClip);
+        p.IntersectClip(QRect(rect->left, rect->top, width, rect->bottom - rect->top));
     for (const QString& l : lines) {
         int w = qm.horizontalAdvance(l);
         int left = rect->left;

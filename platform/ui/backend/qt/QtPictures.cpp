@@ -45,11 +45,13 @@ HBITMAP Load(const std::string& stem)
             if (read.isNull())
                 return nullptr;
             // GDI bitmaps have no transparency: what a picture leaves transparent is black.
+            // Pixel by pixel: a painter would hand a large picture to Qt's worker threads.
             image = QImage(read.size(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::black);
-            QPainter p(&image);
-            p.drawImage(0, 0, read);
-            p.end();
+            for (int y = 0; y < read.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < read.width(); ++x)
+                    line[x] = qPremultiply(read.pixel(x, y)) | 0xFF000000u;  // over black
+            }
             cache[path] = image;
         }
     }

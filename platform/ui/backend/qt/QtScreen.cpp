@@ -274,11 +274,19 @@ QSize LogicalScreen(bool fullScreen)
 void Composite(QImage& out, const std::vector<Layer>& layers, COLORREF desktop)
 {
     out.fill(qt::ToQColor(desktop));
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const Layer& l : layers)
-        if (l.surface)
-            p.drawImage(QPoint(l.screenRect.left, l.screenRect.top), l.surface->image);
+    QPainter p;
+    for (const Layer& l : layers) {
+        if (!l.surface)
+            continue;
+        const QPoint at(l.screenRect.left, l.screenRect.top);
+        if (qt::CopyImageRows(out, at, l.surface->image, QRegion(out.rect())))
+            continue;
+        if (!p.isActive()) {
+            p.begin(&out);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+        }
+        p.drawImage(at, l.surface->image);
+    }
 }
 
 }  // namespace
@@ -412,6 +420,12 @@ void Present(const std::vector<Layer>& layers, COLORREF desktop)
     store->resize(g_screen->size());
     store->beginPaint(all);
     if (QPaintDevice* dev = store->paintDevice()) {
+        if (dev->devType() == QInternal::Image &&
+            qt::CopyImageRows(*static_cast<QImage*>(dev), QPoint(0, 0), *g_screenImage, QRegion(all))) {
+            store->endPaint();
+            store->flush(all);
+            return;
+        }
         QPainter p(dev);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, *g_screenImage);
