@@ -337,3 +337,11 @@ int CJob::SaveJob(const char* folder, const char* name)
     m_modified = false;
     return 0;
 }
+
+SPolygon* CJob::FindPolygonById(int id) const
+{
+    for (const auto& polygon : m_polygons)
+        if (polygon->GetId() == id)
+            return polygon.get();
+    return nullptr;
+}

@@ -108,6 +108,8 @@ public:
         return NearestPolygonAhead(m_polygons, position, heading);
     }
     int FindPolygonAtLoc(const tagLOC2& position) const { return FindPolygonIdAt(m_polygons, position); }
+    // The job's polygon with that id, or null.
+    SPolygon* FindPolygonById(int id) const;
 
     // Unsaved changes of the job (the caption marks them).
     bool IsModified() const { return m_modified; }
