@@ -958,6 +958,8 @@ private:
     int TransmitDual(const SPosGps& fix);
     int TransmitTransland(const SPosGps& fix);
     int TransmitGate(const SPosGps& fix);
+    // Ends the single/dual controller's sentence, shows it on the diagnostics page and sends it.
+    int SendChannelSentence(std::string sentence);
     // The single/dual controller's unconfirmed values for one channel ("W", "C", "D", "Z" with
     // the second's in lower case); whether any value field was appended.
     bool AppendChannelFields(std::string& sentence, bool second);

@@ -81,7 +81,10 @@ int CFlowControl::TransmitCorvane(const SPosGps& fix)
         return FCR_REFUSED;
     if (!IsTimerExpired(FT_KIND))
         return FCR_OK;
-    const int result = SendTargetFlow(ComputeTarget(fix));
+    // No rate known (the map asked for without variable rate): nothing to apply, not a
+    // negative rate commanded and shown.
+    const double t = ComputeTarget(fix);
+    const int result = SendTargetFlow(t < 0.0 ? 0.0 : t);
     ArmTimer(FT_KIND, kKindTimerCorvaneMs);
     return result;
 }
@@ -198,6 +201,15 @@ bool CFlowControl::AppendChannelFields(std::string& sentence, bool second)
     return any;
 }
 
+int CFlowControl::SendChannelSentence(std::string sentence)
+{
+    m_resendAll = false;
+    sentence += ",O";
+    if (m_diagnosticsDisplay.load())
+        ShowOnDiagnosticsPage(kSentSentenceField, sentence);
+    return SendText(sentence.c_str(), true);
+}
+
 int CFlowControl::TransmitSingleChannel(const SPosGps& fix)
 {
     double t = ComputeTarget(fix);
@@ -214,11 +226,7 @@ int CFlowControl::TransmitSingleChannel(const SPosGps& fix)
     const bool any = AppendChannelFields(sentence, false);
     if (any && !m_resendAll.load())
         sentence += ",E,1";
-    m_resendAll = false;
-    sentence += ",O";
-    if (m_diagnosticsDisplay.load())
-        ShowOnDiagnosticsPage(kSentSentenceField, sentence);
-    const int result = SendText(sentence.c_str(), true);
+    const int result = SendChannelSentence(sentence);
     m_lastSpeedSent = speed;
     m_lastRateSent = t;
     m_lastFlowSent = m_targetFlow.load();
@@ -247,11 +255,7 @@ int CFlowControl::TransmitDual(const SPosGps& fix)
     const bool second = AppendChannelFields(sentence, true);
     if ((first || second) && !m_resendAll.load())
         sentence += ",e,1";
-    m_resendAll = false;
-    sentence += ",O";
-    if (m_diagnosticsDisplay.load())
-        ShowOnDiagnosticsPage(kSentSentenceField, sentence);
-    const int result = SendText(sentence.c_str(), true);
+    const int result = SendChannelSentence(sentence);
     m_lastSpeedSent = speed;
     m_lastRateSent = t;
     m_lastFlowSent = m_targetFlow.load();

@@ -26,6 +26,7 @@
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/GivenGps.h"
 #include "tests/support/InjectedTick.h"
 #include "view/CVelmoraView.h"
 
@@ -37,24 +38,6 @@ using Texts = std::vector<std::string>;
 
 constexpr double kLitresPerHaFromGalPerAcre = 9.353956312454907;
 constexpr double kKgPerHaFromLbPerAcre = 1.120851156194456;
-
-// A GPS device whose delay compensation and fix the test sets.
-class GivenGps : public SGps {
-public:
-    GivenGps() : SGps("GPS") {}
-    void ReleaseInstance() override {}
-    int DoOpen() override { return 1; }
-    int DoClose() override { return 1; }
-    bool RestartReader() override { return true; }
-    void SetReplyCapture(bool) override {}
-    std::string GetStatusText() override { return {}; }
-    bool IsConfigured() override { return true; }
-    CGPSDataReader* GetReader() override { return nullptr; }
-    void ComputeFixQuality() override {}
-    bool HasFreshData(int) override { return false; }
-    bool TakeLatestPosition() override { return true; }
-    void Give(const SPosGps& fix) { SetCurrentFix(fix); }
-};
 
 SPosGps At(double lat, double lon, double speed = 50.0)
 {
@@ -600,6 +583,18 @@ TEST_F(FlowTransmitTest, CorvaneGetsTheFlowFromTheUnzeroedRateAndNothingOutOfRan
         EXPECT_EQ(sent, c.sent);
         EXPECT_DOUBLE_EQ(flow.m_desiredRate.load(), c.rate);
     }
+    // A map loaded after the type was set leaves dual variable rate without its flag: no rate
+    // is known, and none below zero is commanded or shown.
+    doc.SetSprayState(true);
+    LoadMap(1);
+    flow.CtrlType = FCT_DUAL_VARIABLE_RATE;
+    flow.m_variableRate = false;
+    Later();
+    size_t before = controller.Units().size();
+    EXPECT_EQ(flow.TransmitForFix(kInZone), FCR_REFUSED);
+    EXPECT_EQ(SentSince(before), Texts{});
+    EXPECT_EQ(flow.m_desiredRate.load(), 0.0);
+    EXPECT_EQ(flow.m_lastRateSent.load(), 0.0);
     g_pView = nullptr;
     Later();
     EXPECT_EQ(flow.TransmitForFix(kInField), FCR_REFUSED);
@@ -794,14 +789,12 @@ TEST_F(FlowTransmitTest, GateSprayOffWordFromTheMapAndTheLevelPwx2Sends)
 TEST_F(FlowTransmitTest, ValveTestCommandsAndTheSpeedLimit)
 {
     flow.m_ctrlKind = FCK_RIVULON;
-    gps.SetFixValid(true);
     gps.Give(At(46.2, -119.1, 6.0));
     size_t before = controller.Units().size();
     EXPECT_EQ(flow.ValveTestCommand(0, 500), FCR_REFUSED);
     gps.SetFixValid(false);  // on the ground without a fix the speed says nothing
     EXPECT_EQ(flow.ValveTestCommand(0, 500), SCOMM_OK);
     EXPECT_FALSE(flow.m_automaticMode.load());
-    gps.SetFixValid(true);
     gps.Give(At(46.2, -119.1, 4.0));
     EXPECT_EQ(flow.ValveTestCommand(1, 250), SCOMM_OK);
     EXPECT_EQ(flow.ValveTestCommand(2, 10), SCOMM_OK);
