@@ -304,6 +304,7 @@ void CVelmoraApp::LoadLanguageTables()
     g_MsgTable.UnloadAll();
     g_MsgTable.SetEnglishFile(JoinPath(m_messageFolder, "ENGLISH.MSG"));
     const std::string path = GetLanguageFilePath(m_language);
+    m_languageFile = path;
     g_MsgTable.SetFileName(path);
     g_MsgTable.LoadSection(path, "", 0, true);
 }

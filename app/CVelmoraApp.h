@@ -206,6 +206,8 @@ public:
     std::string m_titleText;
     // [Application] "Language", "DesktopTest" and the ini version; "App_Version" as read.
     std::string m_language = "English";
+    // The language's message file (GetLanguageFilePath of the language name).
+    std::string m_languageFile;
     uint8_t m_desktopTest = 0;
     int m_iniVersion = 0;
     std::string m_versionText = "0.0.0";

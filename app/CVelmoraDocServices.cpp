@@ -152,7 +152,7 @@ int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 {
     // The flow cycle asks from the timer thread while a job may be opened or closed.
     ModelLockGuard lock(GetModelLock());
-    return m_job->FindPolygonAtLoc(position);
+    return m_job->FindPolygonAtLoc(position.latitude, position.longitude);
 }
 
 int CVelmoraDoc::FindMapPolygonAt(const tagLOC2& position) const

@@ -9,7 +9,14 @@ public:
     explicit DGateInput(CWnd* parent);
 
     int OnKey(int key) override;
+    bool OnInitDialog() override;
+    // Set once the page is up, cleared when the pilot leaves it with EXIT: a job saved meanwhile
+    // carries the gate profile.
+    bool IsActive() const { return m_active != 0; }
 
 protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    int m_active = 0;
 };

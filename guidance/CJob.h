@@ -1,54 +1,52 @@
 #pragma once
-// The current job: the field being worked, by number and name, with its polygons and patterns,
-// and the boundary the pilot records by flying round the field. A job lives in one text file,
-// "%ld.job" of its number, in the data folder: a ".JOB" line, ".VERSION 2", then its ".POL" and
-// ".PAT" blocks.
+// The document's current job: a job (SJob) with the recorder that turns fixes into a new
+// boundary polygon as the pilot flies round a field.
+//
+// The recorder's points change only under the model lock: the flow cycle's zone query and the
+// data fields read them from their own threads.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/LocTypes.h"
-#include "guidance/SPattern.h"
-#include "guidance/SPolygon.h"
+#include "guidance/SJob.h"
 
 // The boundary recorder holds this many points at most.
 constexpr int kMaxBoundaryPoints = 1000;
 // Result of a point that does not fit any more.
 constexpr int JOB_BOUNDARY_FULL = 14421;
-// Results of the job file reader and writer.
-constexpr int JOB_FILE_ERROR = 5401;  // the file cannot be opened or written
-constexpr int JOB_NO_MEMORY = 5402;
-constexpr int JOB_BAD_NUMBER = 5405;  // outside 0..999
-// A job file gives at most this many polygons and patterns; the rest are passed over.
-constexpr int kMaxJobFileItems = 500;
+// The zone id of the boundary being recorded, for a position inside it.
+constexpr int kRecordedBoundaryZone = 2147483637;
 
-using PatternList = std::vector<std::unique_ptr<SPattern>>;
-
-class CJob {
+class CJob : public SJob {
 public:
     CJob() = default;
-    virtual ~CJob() = default;
 
-    int GetNumber() const { return m_number; }
-    void SetNumber(int number) { m_number = number; }
-    const std::string& GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
-    int GetPolygonCount() const { return m_polygonCount; }
-    void SetPolygonCount(int count) { m_polygonCount = count; }
-    int GetPatternCount() const { return m_patternCount; }
-    void SetPatternCount(int count) { m_patternCount = count; }
-    // Polygons read whose block says "Dry", map polygons included; zero when a job starts loading.
-    int GetDryPolygonCount() const { return m_dryPolygonCount; }
-    void SetDryPolygonCount(int count) { m_dryPolygonCount = count; }
-    void CountDryPolygon() { ++m_dryPolygonCount; }
+    // Empties the job (number -1); a job's gate profile loaded on the controller is cancelled.
+    void Reset();
+    int SaveJob(const char* folder, const char* name) { return SJob::SaveJob(folder, name); }
+    using SJob::AddPattern;
+    // Adds a copy of the pattern: 0, or -1 for none or when the copy could not be made.
+    int AddPattern(const SPattern* pattern);
 
-    // Boundary recording. A point is appended and the enclosed area worked out again: 0, or
-    // JOB_BOUNDARY_FULL when the recorder already holds its 1000 points.
+    // The job's zone under the position; inside no zone of the job but inside a boundary of
+    // more than 2 points being recorded kRecordedBoundaryZone; else -1.
+    int FindPolygonAtLoc(double latitude, double longitude) const;
+    // Metres to the nearest polygon edge ahead; -1 when none lies ahead within 1e8 m.
+    double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const;
+
+    // ---- Boundary recording ----
+    // A point is appended and the enclosed area worked out again: 0, or JOB_BOUNDARY_FULL when
+    // the recorder already holds its 1000 points.
     int AddBoundaryPoint(double latitude, double longitude);
     // The current fix as the next point, and the map's status line updated; without a fix the
     // GPS device's status (nothing is added).
     int AddBoundaryPointFromGps();
+    // Drops the last point (when there is one) and updates the area and the status line. 0.
+    int RemoveLastBoundaryPoint();
+    // 0 when the recorder holds at least 3 points (a boundary that can be closed), else -1.
+    int HasBoundary() const;
     void ClearBoundaryPoints();
     int GetBoundaryPointCount() const { return static_cast<int>(m_boundary.size()); }
     const std::vector<tagLOC2>& GetBoundaryPoints() const { return m_boundary; }
@@ -56,81 +54,22 @@ public:
     // The map's status line: the point count and the area so far, until replaced.
     void UpdateBoundaryText() const;
     // The recorded boundary becomes the job's polygon of that id and type, with the recorder's
-    // buffer; the recorder is emptied. 0, or -1 for a negative id, no points or no polygon made.
+    // buffer value, kind and flag; the recorder is emptied. 0, or -1 for a negative id, no
+    // points or no polygon made.
     int CloseBoundary(int id, int type);
     // What the polygon closed from the recorded boundary gets: its buffer value, its buffer kind
-    // (PolygonBufferKind) and a flag that a buffer was asked for. The flag is kept but not
-    // handed on: the polygon's dry flag comes from the recorder's own, which stays 0.
+    // (PolygonBufferKind) and its dry flag (the gate level page sets 1 for dry material).
     void SetBoundaryBufferWidth(double value) { m_boundaryBufferValue = value; }
     void SetBoundaryBufferKind(int kind) { m_boundaryBufferKind = kind; }
     void SetBoundaryBufferFlag(bool flag) { m_boundaryBufferFlag = flag ? 1 : 0; }
     double GetBoundaryBufferWidth() const { return m_boundaryBufferValue; }
     int GetBoundaryBufferKind() const { return m_boundaryBufferKind; }
     bool GetBoundaryBufferFlag() const { return m_boundaryBufferFlag != 0; }
-    // A new polygon in use of these values, with the usable corners in order, put into the job
-    // and the job's area worked out again; null when it could not be made.
-    SPolygon* CreatePolygon(int id, int type, const tagLOC2* corners, int count, const std::string& name,
-                            double bufferValue, int bufferKind, bool dry);
-
-    // The job's polygons and patterns, each list ordered by id; one with the id of one held
-    // replaces it. The draw thread reads them under the model lock.
-    void AddPolygon(std::unique_ptr<SPolygon> polygon);
-    const PolygonList& GetPolygons() const { return m_polygons; }
-    void AddPattern(std::unique_ptr<SPattern> pattern);
-    const PatternList& GetPatterns() const { return m_patterns; }
-    // All polygons and patterns gone, no name and the job number -1.
-    void Reset();
-    // Hectares: the inclusion polygons less the exclusion polygons that reach into them.
-    double GetArea() const { return m_area; }
-    void RecomputeArea();
-
-    // The file of the job: the folder ("." without one) and the name ("%d.job" of the number
-    // without one) joined.
-    std::string MakePath(const char* folder, const char* name) const;
-    // Reads job n from the folder in place of the current job: 0; JOB_BAD_NUMBER (the job stays
-    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY; the pattern
-    // reader's code when a pattern block cannot be read (what came before stays);
-    // POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of the last
-    // polygon block that failed when no later one was read.
-    int LoadJob(const char* folder, long n);
-    // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
-    // JOB_FILE_ERROR with the old file and its backup as they were.
-    int SaveJob(const char* folder, const char* name);
-    // Test seam: the steps of a save, and a function called after each (a crash test ends the
-    // process there); null calls nothing.
-    enum class JobSaveStep { Written, BackedUp, Replaced };
-    using SaveStepHook = void (*)(JobSaveStep step);
-    static void SetSaveStepHook(SaveStepHook hook);
-    // Removes the temporaries of saves killed before their rename from a folder.
-    static void RemoveSaveLeftovers(const std::string& folder);
-    double GetDistanceToPolygonAhead(const tagLOC2& position, double heading) const
-    {
-        return NearestPolygonAhead(m_polygons, position, heading);
-    }
-    int FindPolygonAtLoc(const tagLOC2& position) const { return FindPolygonIdAt(m_polygons, position); }
-    // The job's polygon with that id, or null.
-    SPolygon* FindPolygonById(int id) const;
-
-    // Unsaved changes of the job (the caption marks them).
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified) { m_modified = modified; }
 
 private:
-    static void SaveStep(JobSaveStep step);
-
-    PolygonList m_polygons;
-    PatternList m_patterns;
-    double m_area = 0.0;
-    bool m_modified = false;
-    int m_number = 0;
-    std::string m_name;
-    int m_polygonCount = 0;
-    int m_patternCount = 0;
-    int m_dryPolygonCount = 0;
     std::vector<tagLOC2> m_boundary;
     double m_boundaryArea = 0.0;
     double m_boundaryBufferValue = 0.0;
     int m_boundaryBufferKind = PBK_NONE;
     uint8_t m_boundaryBufferFlag = 0;
-    uint8_t m_boundaryDry = 0;
 };

@@ -93,6 +93,7 @@ public:
     bool ShouldLog() const;
     // Any thread: the next change check writes the weather record even when nothing changed.
     void SetWeatherChanged(int changed) { m_weatherChanged = changed != 0; }
+    bool IsWeatherChanged() const { return m_weatherChanged.load(); }
     // Logging minutes left on the disk at the last disk check; the data fields show it.
     int GetMinutesLeft() const { return m_minutesLeft.load(); }
 

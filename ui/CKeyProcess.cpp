@@ -816,30 +816,9 @@ bool CKeyProcess::SetJobEntry()
         return true;
     }
     const int job = g_KeypadEntry.value;
-    if (g_Logging.GetLogPerJob()) {
-        g_Logging.SetLoggingOn(false);
-        g_Logging.CloseLog();
-        g_Logging.SetError(0);
-        doc->m_loggingOn = true;
-        g_Logging.SetLoggingOn(true);
-    }
+    CJobs::StartJobLog();
     theApp.g_CheckFileSizeForGpsRate = 1;
-    const int code = doc->OpenJob(job);
-    std::string text;
-    if (code == 0)
-        text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30448), job);
-    else {
-        std::string reason;
-        if (code == 3603)
-            reason = g_MsgTable.Get(MSG_PROMPT, 30426);
-        else if (code == JOB_FILE_ERROR)
-            reason = g_MsgTable.Get(MSG_PROMPT, 30422);
-        else if (code == JOB_NO_MEMORY)
-            reason = g_MsgTable.Get(MSG_PROMPT, 30428);
-        else
-            reason = g_MsgTable.Get(MSG_PROMPT, 30420);
-        text = plat::Format(g_MsgTable.Get(MSG_PROMPT, 30434), reason, job);
-    }
+    const std::string text = CJobs::OpenResultText(doc->OpenJob(job), job);
     // The number the pilot typed is the current job even when its file could not be read:
     // the next save writes it there.
     doc->m_currentJob = job;

@@ -29,23 +29,18 @@ namespace {
 
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kHectaresPerAcre = 0.40468564224;
-// The cross-track unit's name by its index: US, Nautical, Metric.
-constexpr const char* kDistanceUnitNames[] = {"Feet", "Feet", "Meters"};
-
 const char* CrossTrackUnitName()
 {
-    const int unit = g_Units.XTrack;
-    return unit >= UNITS_US && unit <= UNITS_METRIC ? kDistanceUnitNames[unit] : kDistanceUnitNames[UNITS_US];
+    return UnitName(UQ_DISTANCE, g_Units.XTrack);
 }
 
-// The popup's text as a number; an unreadable text reads as 0.
-double ReadValue(const std::string& text)
+}  // namespace
+
+double CKeypadSup::ReadPopupValue(const std::string& text)
 {
     const double value = std::strtod(text.c_str(), nullptr);
     return std::isfinite(value) ? value : 0.0;
 }
-
-}  // namespace
 
 CKeypadSup::~CKeypadSup()
 {
@@ -257,7 +252,7 @@ void CKeypadSup::ApplyAcceptedValue()
 {
     DFieldEditSup* popup = GetPopup();
     const std::string text = popup->m_resultText;
-    const double value = ReadValue(text);
+    const double value = ReadPopupValue(text);
     FieldEditAccepted = 1;
     switch (FieldEditKind) {
     case FEK_SWATH_WIDTH:

@@ -66,6 +66,10 @@ public:
     // the input mode and prompt lines. Null when it could not be made.
     DFieldEditSup* OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2);
 
+    // A popup's text as a number: its leading number, 0 when there is none (or it is not
+    // finite). The map's popups and the setup pages read what the pilot typed the same way.
+    static double ReadPopupValue(const std::string& text);
+
     // The open popup; null when none.
     DFieldEditSup* GetPopup() const;
     // Closes the open popup and forgets it.

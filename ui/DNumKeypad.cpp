@@ -12,9 +12,9 @@
 #include "platform/ui/WinUser.h"
 #include "ui/ConfirmBox.h"
 #include "ui/KeyGlyph.h"
+#include "ui/OverMapView.h"
 #include "ui/SEditBox.h"
 #include "ui/SEditBoxLL.h"
-#include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 #include "view/ViewSettings.h"
 
@@ -27,6 +27,10 @@ const DayNight<const char*> kExitPictures[] = {{"EXITU", "EXITNU"}};
 constexpr double kLimitSlack = 1e-10;
 // The pad's background.
 constexpr COLORREF kPadGrey = RGB(128, 128, 128);
+// Pixels left of the map view's right edge (x at least kMinX), and above its top.
+constexpr int kRightGap = 40;
+constexpr int kMinX = 2;
+constexpr int kAbove = 15;
 
 // Dialog units. Digits in a 3 x 4 block under the field, the cursor and delete keys in a row
 // under the block (the down arrow of a coordinate and the delete key of a number share a
@@ -243,18 +247,8 @@ void DNumKeypad::SetGlyph(int id, CBitmap& picture, const char* name)
 
 void DNumKeypad::Place()
 {
-    CWnd* over = (g_pView && g_pView->m_hWnd) ? static_cast<CWnd*>(g_pView) : m_pParentWnd;
-    if (!over || !over->m_hWnd)
-        over = AfxGetMainWnd();
-    if (!over || !over->m_hWnd)
-        return;
-    CRect view, pad;
-    over->GetWindowRect(&view);
-    GetWindowRect(&pad);
-    const int x = std::max(2, view.right - pad.Width() - 40);
-    // Never above the screen's top edge, where the caption would be out of reach.
-    const int y = std::max(0, view.top - 15);
-    SetWindowPos(&CWnd::wndTop, x, y, 0, 0, SWP_NOSIZE);
+    CWnd* fallback = (m_pParentWnd && m_pParentWnd->m_hWnd) ? m_pParentWnd : AfxGetMainWnd();
+    PlaceOverMapView(*this, fallback, kRightGap, kMinX, kAbove);
 }
 
 void DNumKeypad::OnPaint()

@@ -1,7 +1,16 @@
 #include "ui/MenuPage.h"
 
 #include "app/CVLMenus.h"
+#include "platform/ui/CBitmap.h"
 #include "ui/SVLDialog.h"
+#include "view/DayNight.h"
+
+namespace {
+
+const DayNight<const char*> kSelectPictures[] = {{"ENTERU", "ENTERNU"}};
+const DayNight<const char*> kCancelPictures[] = {{"EXITU", "EXITNU"}};
+
+}  // namespace
 
 plat::DialogTemplate MenuPageTemplate(const std::string& title)
 {
@@ -55,4 +64,14 @@ bool MenuPageCommand(WPARAM wParam)
         return true;
     }
     return false;
+}
+
+void SetSelectCancelPictures(CWnd& select, CBitmap& selectPicture, CWnd& cancel, CBitmap& cancelPicture)
+{
+    selectPicture.DeleteObject();
+    cancelPicture.DeleteObject();
+    selectPicture.LoadBitmap(PickDayNightEntry(kSelectPictures, 0));
+    cancelPicture.LoadBitmap(PickDayNightEntry(kCancelPictures, 0));
+    select.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(selectPicture.m_hObject));
+    cancel.SendMessage(BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(cancelPicture.m_hObject));
 }

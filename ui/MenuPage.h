@@ -7,6 +7,7 @@
 #include "platform/ui/Resources.h"
 #include "platform/ui/WinUser.h"
 
+class CBitmap;
 class CWnd;
 class SVLDialog;
 
@@ -25,3 +26,7 @@ int MenuPageKey(int key);
 
 // The BACK and EXIT buttons; true when the command was one of them.
 bool MenuPageCommand(WPARAM wParam);
+
+// The SELECT and CANCEL buttons of the list pages: the ENTER and EXIT faces of the document's
+// scheme, loaded into the pictures the page keeps.
+void SetSelectCancelPictures(CWnd& select, CBitmap& selectPicture, CWnd& cancel, CBitmap& cancelPicture);

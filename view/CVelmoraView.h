@@ -293,6 +293,11 @@ public:
     // ---- Keypad ----
     // The hardware keypad's router, made on first use; null before.
     CKeypadSup* GetKeypadSup();
+    // The on-screen keypad of the document's scheme (night when DisplayMode is 1, else day); it
+    // deletes itself when it closes. Nothing while a pad is open: one at a time.
+    void CreateKeypadDialog();
+    // The same; nothing in the program calls it.
+    void CreateKeypadDialogForwarder() { CreateKeypadDialog(); }
     // The touch ZOOM PAN button (1122), disabled while ZOOM PAN mode is on.
     static constexpr int kZoomPanButton = 1122;
     void EnableZoomControl(bool enable);

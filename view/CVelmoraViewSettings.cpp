@@ -42,6 +42,8 @@ int32_t Z3_Intensity = 30;
 
 int32_t g_LightbarHoldMs = 4000;
 
+const char* const kCoordinateFormatNames[] = {"DDD.DDDDDDD", "DDDMM.MMMMM", "DDDMMSS.SSS", nullptr};
+
 namespace {
 
 // The layout this program stores; older ones are converted as they load.
@@ -52,7 +54,6 @@ constexpr double kYard = 0.9144;
 const char* const kUpModes[] = {"AB Line Up", "Course Up", "North Up", nullptr};
 const char* const kScreenMotions[] = {"Aircraft Stationary", "Background Stationary", nullptr};
 const char* const kScaleModes[] = {"Auto", "Preset", nullptr};
-const char* const kCoordinateFormats[] = {"DDD.DDDDDDD", "DDDMM.MMMMM", "DDDMMSS.SSS", nullptr};
 
 // The table's own copies of the values the view keeps in its blocks or as atomics.
 int32_t t_viewIniVersion = 0;
@@ -82,7 +83,7 @@ std::vector<INIITEM> SwathViewTable(int32_t* fields)
         {"PanFactor", INI_DOUBLE, &t_panFactor, "50.00", 0, 4, "0.1", "1000.0"},
         {"Scale Ratio", INI_DOUBLE, &t_scaleRatio, "2000.0", 0, 2, "100.0", "1000000.0"},
         {"Scale Mode", INI_ENUM, &t_scaleMode, "Auto", kScaleModes, 0, nullptr, nullptr},
-        {"Coordinates Format", INI_ENUM, &CoordinatesFormat, "DDD.DDDDDDD", kCoordinateFormats, 0, nullptr, nullptr},
+        {"Coordinates Format", INI_ENUM, &CoordinatesFormat, "DDD.DDDDDDD", kCoordinateFormatNames, 0, nullptr, nullptr},
         {"Disp_Field0", INI_ENUM, &fields[0], "VOLSPRAYED", DataFieldKindNames, kDataFieldKindCount, nullptr, nullptr},
         {"Disp_Field1", INI_ENUM, &fields[1], "FLOWRATE", DataFieldKindNames, kDataFieldKindCount, nullptr, nullptr},
         {"Disp_Field2", INI_ENUM, &fields[2], "ACRES", DataFieldKindNames, kDataFieldKindCount, nullptr, nullptr},

@@ -14,6 +14,8 @@ extern int32_t Units;
 extern std::atomic<uint8_t> AutoZoom;
 extern uint8_t ShowLL;
 extern int32_t CoordinatesFormat;   // 0 DDD.DDDDDDD, 1 DDDMM.MMMMM, 2 DDDMMSS.SSS
+// The coordinate formats by name, in value order, ending with null: how they are stored and listed.
+extern const char* const kCoordinateFormatNames[4];
 
 // [Lightbar]
 extern double LbWidth;              // metres

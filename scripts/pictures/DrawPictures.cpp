@@ -2,7 +2,7 @@
 // differential fix, laser, transfer drive, network and tracking link); the SETUP, EXIT and BACK faces of the
 // pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74 like the
 // keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
-// stays dark); the start prompt's logo and aircraft; the start-up window's sky; the program's
+// stays dark); the on-screen keypad's twenty key faces in both schemes; the start prompt's logo and aircraft; the start-up window's sky; the program's
 // icon; the faces of the main frame's tool bar; the arrow and delete glyphs of the on-screen
 // keypads, black on white, which the keypads colour for their buttons; the utility library's
 // button faces. Each is drawn in a window of its size and saved as PNG.
@@ -291,6 +291,158 @@ void GlyphDelete(CDC& dc, int, int)
     dc.LineTo(14, 20);
     dc.SelectObject(old);
 }
+
+// The on-screen keypad's faces: the symbols of the keys the hardware keypad carries. A key that
+// also types a digit shows it at the top left.
+void Digit(CDC& dc, const Scheme& s, const char* digit)
+{
+    Text(dc, s.ink, 20, digit, CRect(6, 5, 24, 25));
+}
+
+void UpArrow(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{43, 8}, {59, 24}, {49, 24}, {49, 42}, {37, 42}, {37, 24}, {27, 24}});
+}
+
+void DownArrow(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{43, 42}, {59, 26}, {49, 26}, {49, 8}, {37, 8}, {37, 26}, {27, 26}});
+}
+
+// Parallel passes across a field.
+void Passes(CDC& dc, const Scheme& s)
+{
+    for (int x = 34; x <= 70; x += 12)
+        Stroke(dc, s, {{x, 10}, {x, 42}}, 4);
+}
+
+// A swath: two edges and the arrow flown between them.
+void SwathSymbol(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{26, 8}, {26, 44}}, 3);
+    Stroke(dc, s, {{60, 8}, {60, 44}}, 3);
+    Shape(dc, s, {{43, 8}, {53, 22}, {47, 22}, {47, 44}, {39, 44}, {39, 22}, {33, 22}});
+}
+
+void LeftRight(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{36, 26}, {48, 14}, {48, 22}, {56, 22}, {56, 30}, {48, 30}, {48, 38}});
+    Shape(dc, s, {{74, 26}, {62, 14}, {62, 22}, {58, 22}, {58, 30}, {62, 30}, {62, 38}});
+}
+
+// A magnifying glass.
+void Magnifier(CDC& dc, const Scheme& s)
+{
+    CPen ring(PS_SOLID, 4, s.symbol);
+    CPen* oldPen = dc.SelectObject(&ring);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Ellipse(28, 8, 52, 32);
+    dc.SelectObject(oldPen);
+    Stroke(dc, s, {{49, 29}, {62, 42}}, 7);
+}
+
+// A flag on its pole.
+void Flag(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{34, 8}, {34, 44}}, 3);
+    Shape(dc, s, {{35, 8}, {62, 16}, {35, 25}});
+}
+
+// A waypoint: a diamond with a dot.
+void Diamond(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{46, 6}, {64, 25}, {46, 44}, {28, 25}});
+    CBrush dot(s.face);
+    CPen pen(PS_SOLID, 1, s.face);
+    CBrush* oldBrush = dc.SelectObject(&dot);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Ellipse(42, 21, 51, 30);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// A field's boundary: an outline of five corners.
+void Boundary(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{30, 14}, {54, 8}, {66, 26}, {56, 44}, {32, 40}, {30, 14}}, 3);
+}
+
+// A route: legs between waypoints.
+void Route(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{28, 42}, {40, 14}, {54, 34}, {66, 8}}, 3);
+    for (POINT p : {POINT{28, 42}, POINT{40, 14}, POINT{54, 34}, POINT{66, 8}})
+        Shape(dc, s, {{p.x - 4, p.y - 4}, {p.x + 4, p.y - 4}, {p.x + 4, p.y + 4}, {p.x - 4, p.y + 4}});
+}
+
+// A job: a sheet with its corner turned and lines of text.
+void Sheet(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{56, 8}, {34, 8}, {34, 44}, {64, 44}, {64, 16}, {56, 8}, {56, 16}, {64, 16}}, 3);
+    for (int y = 22; y <= 38; y += 8)
+        Stroke(dc, s, {{40, y}, {58, y}}, 2);
+}
+
+// A disk to save to.
+void Disk(CDC& dc, const Scheme& s)
+{
+    Shape(dc, s, {{28, 8}, {58, 8}, {64, 14}, {64, 44}, {28, 44}});
+    CBrush label(s.face);
+    CPen pen(PS_SOLID, 1, s.face);
+    CBrush* oldBrush = dc.SelectObject(&label);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Rectangle(34, 10, 54, 22);
+    dc.Rectangle(34, 30, 58, 42);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+}
+
+// The flight log: a strip of track with its recorded points.
+void LogTrack(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{24, 40}, {36, 24}, {50, 32}, {64, 12}}, 3);
+    for (POINT p : {POINT{24, 40}, POINT{36, 24}, POINT{50, 32}, POINT{64, 12}})
+        Shape(dc, s, {{p.x - 3, p.y - 3}, {p.x + 3, p.y - 3}, {p.x + 3, p.y + 3}, {p.x - 3, p.y + 3}});
+}
+
+void InfoSymbol(CDC& dc, const Scheme& s)
+{
+    CBrush brush(s.symbol);
+    CPen pen(PS_SOLID, 1, s.symbol);
+    CBrush* oldBrush = dc.SelectObject(&brush);
+    CPen* oldPen = dc.SelectObject(&pen);
+    dc.Ellipse(30, 6, 58, 34 + 10);
+    dc.SelectObject(oldBrush);
+    dc.SelectObject(oldPen);
+    Text(dc, s.face, 30, "i", CRect(30, 8, 58, 42));
+}
+
+// SET: a slider on its rail.
+void Slider(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{24, 26}, {66, 26}}, 3);
+    Shape(dc, s, {{42, 12}, {52, 12}, {52, 40}, {42, 40}});
+}
+
+// A key's face with its digit, when it types one.
+struct PadKey {
+    const char* name;  // without the scheme's ending
+    const char* caption;
+    const char* digit;
+    void (*symbol)(CDC&, const Scheme&);
+};
+
+const PadKey kPadKeys[] = {
+    {"SETUP", "SETUP", nullptr, Cog},        {"PATTERN", "PATTERN", "1", Passes},
+    {"SWATH", "SWATH", "2", SwathSymbol},    {"LR", "L / R", "3", LeftRight},
+    {"ABC", "ABC", nullptr, UpArrow},        {"ZOOM", "ZOOM", nullptr, Magnifier},
+    {"MARK", "MARK", "4", Flag},             {"WPT", "WPT", "5", Diamond},
+    {"POLY", "POLY", "6", Boundary},         {"DEC", "DEC", nullptr, DownArrow},
+    {"CLEAR", "CLEAR", nullptr, Cross},      {"RETURN", "RETURN", "7", ReturnArrow},
+    {"ROUTE", "ROUTE", "8", Route},          {"JOB", "JOB", "9", Sheet},
+    {"SAVE", "SAVE", nullptr, Disk},         {"LOG", "LOG", nullptr, LogTrack},
+    {"INFO", "INFO", "0", InfoSymbol},       {"SET", "SET", nullptr, Slider},
+};
 
 struct Picture {
     std::string name;
@@ -612,9 +764,25 @@ int main(int argc, char** argv)
         {library + "539", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CaretKey(dc, w, h, -1); }},
         {library + "540", kKeyW, kKeyH, [](CDC& dc, int w, int h) { CaretKey(dc, w, h, 1); }},
     };
+    std::vector<Picture> all = pictures;
+    // The on-screen keypad's faces by day ("U") and night ("NU"); ENTER and EXIT are above, and
+    // the night SETUP face is the pages' own.
+    for (const PadKey& key : kPadKeys)
+        for (const Scheme* scheme : {&kDay, &kNight}) {
+            const std::string name = std::string(key.name) + (scheme == &kDay ? "U" : "NU");
+            if (name == "SETUPNU")
+                continue;
+            all.push_back({name, kWidth, kHeight, [key, scheme](CDC& dc, int, int) {
+                               Face(dc, *scheme);
+                               key.symbol(dc, *scheme);
+                               if (key.digit)
+                                   Digit(dc, *scheme, key.digit);
+                               Caption(dc, *scheme, key.caption);
+                           }});
+        }
     int failed = 0;
     std::filesystem::create_directories(folder + "/" + library);
-    for (const Picture& p : pictures) {
+    for (const Picture& p : all) {
         CWnd w;
         if (!w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, 0, 0, p.width, p.height, nullptr, 0)) {
             ++failed;

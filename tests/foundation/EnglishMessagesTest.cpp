@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,6 +53,27 @@ TEST(EnglishMessages, EveryLiteralLookupInTheSourcesHasItsText)
         const std::string placeholder = plat::Format("@[%u:%u]", lookup.section, lookup.number);
         EXPECT_NE(msg.Get(lookup.section, lookup.number), placeholder)
             << lookup.file << ":" << lookup.line << ": " << lookup.form << " has no text in resources/ENGLISH.MSG";
+    }
+}
+
+// Two texts under one number in a section: one of their callers reads the other's words.
+TEST(EnglishMessages, NoNumberIsGivenTwoTextsInASection)
+{
+    std::ifstream file(SourceDir() / "resources" / "ENGLISH.MSG");
+    ASSERT_TRUE(file) << "resources/ENGLISH.MSG";
+    std::set<std::pair<std::string, long>> seen;
+    std::string section, line;
+    for (int lineNo = 1; std::getline(file, line); ++lineNo) {
+        if (line.starts_with("[")) {
+            section = line.substr(0, line.find(']') + 1);
+            continue;
+        }
+        char* end = nullptr;
+        const long number = std::strtol(line.c_str(), &end, 10);
+        if (end == line.c_str() || *end != ',')
+            continue;
+        EXPECT_TRUE(seen.emplace(section, number).second)
+            << "ENGLISH.MSG:" << lineNo << ": " << section << " " << number << " is given a second text";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "LogWriterFixture.h"
 #include "app/UnitSettings.h"
 #include "guidance/CJob.h"
+#include "guidance/PatternFactory.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPMap.h"
 #include "guidance/SSprayBoom.h"
@@ -236,8 +238,13 @@ TEST_F(SLogOutTest, EveryWrittenRecordTypeHasItsGoldenBytes)
              CJob job;
              job.SetNumber(42);
              job.SetName("North 40");
-             job.SetPolygonCount(3);
-             job.SetPatternCount(2);
+             for (int id = 1; id <= 3; ++id)
+                 job.CreatePolygon(id, POLY_INCLUSION, nullptr, 0, "", 0.0, PBK_NONE, false);
+             for (int id = 1; id <= 2; ++id) {
+                 std::unique_ptr<SPattern> pattern = CreatePattern(PT_RACETRACK);
+                 pattern->SetId(id);
+                 job.AddPattern(std::move(pattern));
+             }
              return out.WriteJob(job);
          },
          "A52C975E2A0000004E6F72746820343000000000000000000000000000000000000000000000030002000000"},

@@ -61,13 +61,15 @@ public:
         return static_cast<int>(dialog.GetDlgItem(listId)->SendMessage(LB_GETCURSEL));
     }
 
-private:
+    // A point on the screen (a line of a dropped list, which has no control of its own).
     void TapAt(POINT p)
     {
         m_now += 1000;
         plat::testing::Touch(p);
         plat::testing::Pump();
     }
+
+private:
 
     uint32_t m_now = 100000;
 };

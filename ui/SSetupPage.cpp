@@ -1,0 +1,210 @@
+#include "ui/SSetupPage.h"
+
+#include "app/CVLMenus.h"
+#include "app/CVelmoraApp.h"
+#include "foundation/SMsg.h"
+#include "platform/ui/CComboBox.h"
+#include "platform/ui/WinUser.h"
+#include "ui/CKeypadSup.h"
+#include "ui/DFieldEditSup.h"
+#include "ui/MenuPage.h"
+#include "view/CVelmoraView.h"
+
+SSetupPage::SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int messageSection)
+    : SVLDialog(templateId, parent, static_cast<SVLResultCallback>(nullptr)),
+      m_setupScreen(setupScreen),
+      m_messageSection(messageSection)
+{
+}
+
+plat::DialogTemplate SSetupPage::Layout(unsigned templateId, const std::string& title, bool withSetup)
+{
+    plat::DialogTemplate t = MenuPageTemplate(title);
+    t.id = templateId;
+    // "To Return To Map" whole in the caption font.
+    for (plat::DialogItemTemplate& item : t.items)
+        if (item.id == kExitHint) {
+            item.x = 236;
+            item.cx = 122;
+        }
+    if (withSetup) {
+        t.items.push_back({kSetupHint, "STATIC", "", WS_VISIBLE | SS_CENTER, 130, 218, 160, 14});
+        t.items.push_back({kSetupButton, "BUTTON", "SETUP", WS_VISIBLE | BS_BITMAP, 185, 236, 50, 36});
+    }
+    return t;
+}
+
+bool SSetupPage::OpenPage(unsigned templateId, CWnd* parent)
+{
+    if (!Create(templateId, parent))
+        return false;
+    ShowWindow(SW_SHOWNORMAL);
+    return true;
+}
+
+void SSetupPage::OnCancel()
+{
+    if (m_messageSection != kNoSection)
+        g_MsgTable.UnloadSection(static_cast<uint16_t>(m_messageSection));
+    SVLDialog::OnCancel();
+}
+
+int SSetupPage::StepIndex(int index, int count, int key, ListStep how)
+{
+    if (count <= 0)
+        return -1;
+    if (index < 0 || index >= count)
+        index = count;
+    index += key == static_cast<int>(VK_UP) ? -1 : 1;
+    if (index >= 0 && index < count)
+        return index;
+    if (how == kPastEndToFirst)
+        return 0;
+    return index < 0 ? count - 1 : 0;
+}
+
+void SSetupPage::SetDialogFont(std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        if (CWnd* control = GetDlgItem(id))
+            control->SetFont(&theApp.g_DialogFont);
+}
+
+void SSetupPage::SetListHeights(CComboBox& list, bool selectionField)
+{
+    if (selectionField)
+        list.SetItemHeight(-1, kListItemHeight);
+    list.SetItemHeight(0, kListItemHeight);
+}
+
+void SSetupPage::OnBack()
+{
+    g_Menus.GoBack();
+}
+
+void SSetupPage::OnExit()
+{
+    g_Menus.ExitToMap();
+}
+
+void SSetupPage::OnSetup()
+{
+    if (m_setupScreen != kNoSetupScreen)
+        g_Menus.GoToScreen(m_setupScreen);
+}
+
+int SSetupPage::StandardKey(int key)
+{
+    if (key == static_cast<int>(VK_F3)) {
+        OnBack();
+        return 0;
+    }
+    if (key == static_cast<int>(VK_F4)) {
+        OnExit();
+        return 0;
+    }
+    if (key == static_cast<int>(VK_F1) && m_setupScreen != kNoSetupScreen) {
+        OnSetup();
+        return 0;
+    }
+    return key;
+}
+
+bool SSetupPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == BN_CLICKED) {
+        switch (static_cast<int>(LOWORD(wParam))) {
+        case kBackButton: OnBack(); return true;
+        case kExitButton: OnExit(); return true;
+        case kSetupButton: OnSetup(); return true;
+        default: break;
+        }
+    }
+    return SVLDialog::OnCommand(wParam, lParam);
+}
+
+void SSetupPage::DropList(CComboBox& list)
+{
+    if (list.m_hWnd && list.IsWindowEnabled())
+        list.ShowDropDown(true);
+}
+
+void SSetupPage::OpenListForKeypad(CComboBox& list)
+{
+    DropList(list);
+    m_navigationOff = true;
+}
+
+void SSetupPage::CloseListForKeypad(CComboBox& list)
+{
+    if (list.m_hWnd)
+        list.ShowDropDown(false);
+    m_navigationOff = false;
+}
+
+bool SSetupPage::EditOnPad(const NumberEntry& entry, double value, bool whole, double& typed)
+{
+    DNumKeypad pad(0, this);
+    pad.SetTitle(entry.title);
+    pad.m_units = entry.units;
+    pad.m_width = entry.width;
+    pad.m_decimals = entry.decimals;
+    pad.m_minimum = entry.minimum;
+    pad.m_maximum = entry.maximum;
+    if (whole)
+        pad.SetInt(static_cast<int>(value));
+    else
+        pad.SetDouble(value);
+    if (pad.DoModal() != IDOK)
+        return false;
+    typed = pad.m_value;
+    return true;
+}
+
+CKeypadSup* SSetupPage::Router()
+{
+    CVelmoraView* view = g_pView;
+    return view ? view->GetKeypadSup() : nullptr;
+}
+
+DFieldEditSup* SSetupPage::OpenFieldEdit(int inputMode, const std::string& prompt1, const std::string& prompt2,
+                                         const std::string* text)
+{
+    CKeypadSup* router = Router();
+    DFieldEditSup* popup = router ? router->OpenPopup(inputMode, prompt1, prompt2) : nullptr;
+    if (!popup)
+        return nullptr;
+    if (text)
+        popup->SetText(*text);
+    m_navigationOff = true;
+    return popup;
+}
+
+DFieldEditSup* SSetupPage::GetFieldEdit() const
+{
+    CKeypadSup* router = Router();
+    return router && m_navigationOff ? router->GetPopup() : nullptr;
+}
+
+bool SSetupPage::AcceptFieldEdit(double minimum, double maximum, const std::function<void(double)>& apply)
+{
+    DFieldEditSup* popup = GetFieldEdit();
+    if (!popup)
+        return false;
+    const double value = CKeypadSup::ReadPopupValue(popup->m_resultText);
+    if (value < minimum || value > maximum) {
+        popup->SetText("");
+        return false;
+    }
+    apply(value);
+    EndFieldEdit();
+    return true;
+}
+
+void SSetupPage::EndFieldEdit()
+{
+    if (CKeypadSup* router = Router())
+        router->ClosePopup();
+    ShowValues();
+    m_navigationOff = false;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// What every setup page of the menus shares beyond the dialog base, in one place:
+//
+// - Buttons and keys. BACK (id 3) and the CLEAR key go back a screen, EXIT (1104) and the EXIT
+//   key leave the menus, SETUP (1120) and the SETUP key open the page's next screen where it has
+//   one (else the SETUP key goes on to the map's keys). A page that must do something first
+//   overrides OnBack or OnExit.
+// - Lists. A touch on the button beside a list drops it with the current value selected. With
+//   the keypad, SAVE or ENTER drops the focused entry's list and sets the edit flag (the
+//   base's navigation-off flag, so ABC and DEC stay with the page), ABC and DEC step the
+//   selection, SAVE or ENTER again closes the list and clears the flag. When the value is
+//   applied is each page's own.
+// - Numbers by touch: the modal number pad on the stack, described by a NumberEntry and filled
+//   with the current value; the page takes the value only on IDOK.
+// - Numbers by keypad: the field-edit popup, which the key router holds as its open popup (so
+//   every key goes to it first) and hands back as 131 (accepted) or 132 (cancelled). On 131 the
+//   page reads the popup's leading number and checks its range: outside, the popup's text is
+//   cleared and it stays open; inside, the value is applied, the popup closed, the values shown
+//   again and the flag cleared. 132 closes it, shows the values and clears the flag.
+// - The page's message section is unloaded when it closes.
+//
+// Pages change the live objects (document, view, unit settings, weather) in place; the
+// navigator saves the document's settings when the menus close. User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+#include "platform/ui/Resources.h"
+#include "ui/DNumKeypad.h"
+#include "ui/SVLDialog.h"
+
+class CComboBox;
+class DFieldEditSup;
+class CKeypadSup;
+
+class SSetupPage : public SVLDialog {
+public:
+    // The height of a list's items (and, where a page wants it, its selection field), pixels.
+    static constexpr unsigned kListItemHeight = 40;
+    // No next screen: the page has no SETUP button.
+    static constexpr int kNoSetupScreen = 0;
+    // No message section to unload.
+    static constexpr int kNoSection = -1;
+
+    // A number the pilot types: the pad's title, units text, width, decimals and limits.
+    struct NumberEntry {
+        std::string title;
+        std::string units;
+        int width = 5;
+        int decimals = 0;
+        double minimum = DNumKeypad::kNoMinimum;
+        double maximum = DNumKeypad::kNoMaximum;
+    };
+    // How ABC and DEC step a list past its ends.
+    enum ListStep : int {
+        kWrap,            // round to the other end
+        kPastEndToFirst,  // either end goes to the first entry
+    };
+
+    // Unloads the page's message section, then closes as the base does.
+    void OnCancel() override;
+
+    // A page's layout: the menu page's title, BACK and EXIT with their hints, and, for a page
+    // with a next screen, SETUP in the middle with its hint above it.
+    static plat::DialogTemplate Layout(unsigned templateId, const std::string& title, bool withSetup);
+
+    // The index after ABC (back) or DEC (forward) from index in a list of count entries; a
+    // negative index counts as one past the last entry.
+    static int StepIndex(int index, int count, int key, ListStep how);
+
+protected:
+    SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int messageSection);
+
+    // Makes the window from the page's template and shows it (the constructor's last step).
+    bool OpenPage(unsigned templateId, CWnd* parent);
+
+    // The program's dialog font on value controls; list heights.
+    void SetDialogFont(std::initializer_list<int> ids);
+    static void SetListHeights(CComboBox& list, bool selectionField);
+
+    virtual void OnBack();
+    virtual void OnExit();
+    void OnSetup();
+    // Whether a keypad key is that virtual key.
+    static bool IsKey(int key, uint32_t vk) { return key == static_cast<int>(vk); }
+    // CLEAR, EXIT and (with a next screen) SETUP as their buttons: 0; any other key back.
+    int StandardKey(int key);
+    // The BACK, EXIT and SETUP buttons, then the base's commands.
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // Lists.
+    void DropList(CComboBox& list);
+    void OpenListForKeypad(CComboBox& list);
+    void CloseListForKeypad(CComboBox& list);
+
+    // A number on the pad: true with typed set when the pilot accepted one.
+    bool EditOnPad(const NumberEntry& entry, double value, bool whole, double& typed);
+
+    // The field-edit popup for the keypad, with its input mode (DFieldEditSup::kDigits or
+    // kDecimal), prompt lines and, when given, its text; the edit flag is set. Null (and no
+    // flag) when there is no map view's router to hold it.
+    DFieldEditSup* OpenFieldEdit(int inputMode, const std::string& prompt1, const std::string& prompt2,
+                                 const std::string* text = nullptr);
+    // The popup this page opened, while the router still holds it; null otherwise.
+    DFieldEditSup* GetFieldEdit() const;
+    // 131: the typed number within minimum and maximum is applied and the edit ends (true);
+    // outside them the popup is emptied and stays open (false). With no popup, false.
+    bool AcceptFieldEdit(double minimum, double maximum, const std::function<void(double)>& apply);
+    // 132, and the end of an accepted edit: the popup closed, the values shown, the flag clear.
+    void EndFieldEdit();
+    bool IsEditing() const { return m_navigationOff; }
+
+    // The page's values into its controls.
+    virtual void ShowValues() {}
+
+private:
+    static CKeypadSup* Router();
+
+    int m_setupScreen;
+    int m_messageSection;
+};
