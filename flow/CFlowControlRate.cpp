@@ -9,6 +9,8 @@
 #include "app/CVelmoraDoc.h"
 #include "devices/SGps.h"
 #include "flow/FlowUnits.h"
+#include "foundation/ModelLock.h"
+#include "foundation/NumericHelpers.h"
 #include "guidance/CJob.h"
 #include "guidance/SPMap.h"
 #include "guidance/SPolygon.h"
@@ -113,12 +115,22 @@ double CFlowControl::ComputeTarget(const SPosGps& fix)
             const double plain = dual ? DualTargetRate.load() : TargetRate.load();
             const int id = JobPolygonAt(fix);
             if (id >= 0) {
-                const SPolygon* polygon = doc->GetJob() ? doc->GetJob()->FindPolygonById(id) : nullptr;
-                if (!polygon || polygon->GetCornerCount() < 1 || !polygon->IsInUse())
-                    return plain;
-                if (polygon->GetBufferKind() == PBK_OTF) {
+                // The job may be closed on the user-interface thread meanwhile: its polygon is
+                // read under the model lock.
+                int bufferKind = PBK_NONE;
+                double bufferValue = 0.0;
+                {
+                    ModelLockGuard model(GetModelLock());
+                    const SPolygon* polygon = doc->GetJob() ? doc->GetJob()->FindPolygonById(id) : nullptr;
+                    if (!polygon || polygon->GetCornerCount() < 1 || !polygon->IsInUse())
+                        return plain;
+                    bufferKind = polygon->GetBufferKind();
+                    bufferValue = polygon->GetBufferValue();
+                }
+                if (bufferKind == PBK_OTF) {
                     if (kind == FCK_SLUICOR || kind == FCK_PWX2) {
-                        const auto level = static_cast<int16_t>(polygon->GetBufferValue());
+                        // A damaged job's value is held at the level's range.
+                        const auto level = Clamped<int16_t>(bufferValue);
                         UpdateGateProfile([level](GateProfile& p) { p.gateLevel = level; });
                         t = level;
                     }

@@ -2,6 +2,8 @@
 // values it has not confirmed yet; the target rate of the older controllers; the valve test.
 #include "flow/CFlowControl.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -310,7 +312,7 @@ int CFlowControl::TransmitGate(const SPosGps& fix)
         const bool defaultUsed = mapLoaded && g_pDoc->GetPrescriptionMap()->IsDefaultUsed() != 0;
         GateProfile p;
         UpdateGateProfile([&](GateProfile& profile) {
-            profile.jobTargetRate = static_cast<float>(t);
+            profile.jobTargetRate = static_cast<float>(std::min(t, static_cast<double>(FLT_MAX)));
             if (mapLoaded)
                 profile.sprayOffWord = t > kMinimumRate ? 0 : (defaultUsed || t == kMinimumRate) ? 1 : 2;
             if (profile.sprayOffWord == 1 || profile.sprayOffWord == 2)

@@ -56,6 +56,7 @@ const SPosGps kInField = At(46.202, -119.098);
 const SPosGps kInBuffer = At(46.2075, -119.0985);
 const SPosGps kInZone = At(46.2035, -119.0985);
 const SPosGps kOutside = At(46.25, -119.05);
+const SPosGps kInDamagedBuffer = At(46.213, -119.099);
 
 std::string Square(double lat, double lon, double size)
 {
@@ -66,7 +67,8 @@ std::string Square(double lat, double lon, double size)
 std::string JobFile()
 {
     return ".JOB 5 North\n.VERSION 2\n\n.POL 1 Field\n   INC\n" + Square(46.200, -119.100, 0.004) +
-           "\n.POL 2 Gate\n   INC OTF   7.00 Dry\n" + Square(46.206, -119.100, 0.003);
+           "\n.POL 2 Gate\n   INC OTF   7.00 Dry\n" + Square(46.206, -119.100, 0.003) +
+           "\n.POL 3 Damaged\n   INC OTF 99999999.00 Dry\n" + Square(46.212, -119.100, 0.002);
 }
 
 std::string MapFile(int units)
@@ -149,7 +151,7 @@ protected:
         doc.SetSprayState(true);
         TempDrive::Write(drive.OnC("Corvane/Data/5.job"), JobFile());
         ASSERT_EQ(doc.OpenJob(5), 0);
-        ASSERT_EQ(doc.GetJob()->GetPolygonCount(), 2);
+        ASSERT_EQ(doc.GetJob()->GetPolygonCount(), 3);
         ASSERT_EQ(flow.OpenPort(38400), SCOMM_OK);
         // The senders' timers were made on the real tick count: expired on the test's.
         for (const auto timer : {CFlowControl::FT_KIND, CFlowControl::FT_SPEED, CFlowControl::FT_SEND})
@@ -229,6 +231,12 @@ TEST_F(FlowTransmitTest, TargetByTypeKindAndJobZoneWithoutAMap)
         const bool gateBuffer = c.fix.latitude == kInBuffer.latitude && IsGateKind(c.kind);
         EXPECT_EQ(flow.GetGateProfile().gateLevel, gateBuffer ? 7 : 0) << "the buffer's value is the gate level";
     }
+    // A buffer value past the gate level's range is held at its top.
+    Kind(FCK_SLUICOR, FCT_VARIABLE_RATE);
+    doc.SetPolygonBufferEnabled(true);
+    flow.CtrlMode = FCM_LIQUID;
+    EXPECT_DOUBLE_EQ(flow.ComputeTarget(kInDamagedBuffer), 32767.0);
+    EXPECT_EQ(flow.GetGateProfile().gateLevel, 32767);
     doc.SetPolygonBufferEnabled(false);
 }
 
