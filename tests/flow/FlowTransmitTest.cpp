@@ -131,12 +131,14 @@ protected:
     InjectedTick tick;
     int savedFamily = 0;
     double savedSwath = 0.0;
+    SGps* savedGps = nullptr;
 
     void SetUp() override
     {
         FlowProfileFixture::SetUp();
         savedFamily = theApp.m_flowCtrlFamily.load();
         savedSwath = g_Swathing.GetSwathWidth();
+        savedGps = theApp.g_pGps.load();
         theApp.m_flowCtrlFamily = 2;
         theApp.g_pGps = &gps;
         g_pDoc = &doc;
@@ -164,7 +166,7 @@ protected:
         doc.GetPrescriptionMap()->SetDefaultRate(0.0);
         g_pView = nullptr;
         g_pDoc = nullptr;
-        theApp.g_pGps = nullptr;
+        theApp.g_pGps = savedGps;
         theApp.m_flowCtrlFamily = savedFamily;
         g_Swathing.SetSwathWidth(savedSwath);
     }
