@@ -81,6 +81,24 @@ void CJob::ClearBoundaryPoints()
     m_boundaryArea = 0.0;
 }
 
+int CJob::RemoveLastBoundaryPoint()
+{
+    {
+        ModelLockGuard lock(GetModelLock());
+        if (!m_boundary.empty()) {
+            m_boundary.pop_back();
+            m_boundaryArea = PolygonAreaHa(m_boundary.data(), GetBoundaryPointCount());
+        }
+    }
+    UpdateBoundaryText();
+    return 0;
+}
+
+int CJob::HasBoundary() const
+{
+    return GetBoundaryPointCount() >= 3 ? 0 : -1;
+}
+
 void CJob::UpdateBoundaryText() const
 {
     if (!g_pView)
@@ -148,6 +166,55 @@ void CJob::AddPattern(std::unique_ptr<SPattern> pattern)
     InsertById(m_patterns, std::move(pattern));
     m_patternCount = static_cast<int>(m_patterns.size());
     m_modified = true;
+}
+
+namespace {
+
+template <typename T>
+T* FindById(const std::vector<std::unique_ptr<T>>& list, int id)
+{
+    if (id < 0)
+        return nullptr;
+    const auto at = std::find_if(list.begin(), list.end(), [id](const std::unique_ptr<T>& held) { return held->GetId() == id; });
+    return at == list.end() ? nullptr : at->get();
+}
+
+}  // namespace
+
+SPolygon* CJob::FindPolygonById(int id) const
+{
+    return FindById(m_polygons, id);
+}
+
+SPattern* CJob::FindPatternById(int id) const
+{
+    return FindById(m_patterns, id);
+}
+
+int CJob::DeletePolygon(int id)
+{
+    {
+        // The draw thread reads the list under the lock.
+        ModelLockGuard lock(GetModelLock());
+        if (!FindPolygonById(id))
+            return -1;
+        std::erase_if(m_polygons, [id](const std::unique_ptr<SPolygon>& held) { return held->GetId() == id; });
+        m_polygonCount = static_cast<int>(m_polygons.size());
+        m_modified = true;
+    }
+    RecomputeArea();
+    return 0;
+}
+
+int CJob::DeletePattern(int id)
+{
+    ModelLockGuard lock(GetModelLock());
+    if (!FindPatternById(id))
+        return -1;
+    std::erase_if(m_patterns, [id](const std::unique_ptr<SPattern>& held) { return held->GetId() == id; });
+    m_patternCount = static_cast<int>(m_patterns.size());
+    m_modified = true;
+    return 0;
 }
 
 void CJob::Reset()

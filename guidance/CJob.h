@@ -50,6 +50,11 @@ public:
     // GPS device's status (nothing is added).
     int AddBoundaryPointFromGps();
     void ClearBoundaryPoints();
+    // Drops the last recorded point (none: nothing), works the area out again and updates the
+    // map's status line. 0.
+    int RemoveLastBoundaryPoint();
+    // 0 when at least 3 points are recorded (enough to close), else -1.
+    int HasBoundary() const;
     int GetBoundaryPointCount() const { return static_cast<int>(m_boundary.size()); }
     const std::vector<tagLOC2>& GetBoundaryPoints() const { return m_boundary; }
     double GetBoundaryArea() const { return m_boundaryArea; }  // hectares
@@ -78,6 +83,13 @@ public:
     const PolygonList& GetPolygons() const { return m_polygons; }
     void AddPattern(std::unique_ptr<SPattern> pattern);
     const PatternList& GetPatterns() const { return m_patterns; }
+    // The polygon or pattern of that id; null when the job holds none (always for a negative id).
+    SPolygon* FindPolygonById(int id) const;
+    SPattern* FindPatternById(int id) const;
+    // Removes and deletes the polygon or pattern of that id: 0, or -1 when the job holds none.
+    // The job's area is worked out again after a polygon.
+    int DeletePolygon(int id);
+    int DeletePattern(int id);
     // All polygons and patterns gone, no name and the job number -1.
     void Reset();
     // Hectares: the inclusion polygons less the exclusion polygons that reach into them.

@@ -11,8 +11,27 @@
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
 #include "ui/DList.h"
+#include "view/CVelmoraView.h"
 
 CJobs g_Jobs;
+
+int CJobs::DeleteJob(int n)
+{
+    if (n < 0 || n > 999)
+        return JOB_BAD_NUMBER;
+    CVelmoraDoc* doc = g_pDoc;
+    if (!doc)
+        return -1;
+    if (n == doc->m_currentJob) {
+        if (CJob* job = doc->GetJob())
+            job->Reset();
+        if (g_pView)
+            g_pView->RequestRedraw();
+    }
+    CJob named;
+    named.SetNumber(n);
+    return ::DeleteFile(named.MakePath(doc->GetDataFolder().c_str(), nullptr)) ? 0 : -1;
+}
 
 int CJobs::DeleteAllJobs()
 {

@@ -1,5 +1,8 @@
-// The map view's keys: the hardware keypad's keys go to the view's key router.
+// The map view's keys: the hardware keypad's keys go to the view's key router; boundary
+// recording, which the keys start and end.
 #include "app/CVelmoraApp.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
 #include "platform/ui/CButton.h"
 #include "ui/CKeypadSup.h"
 #include "view/CVelmoraView.h"
@@ -28,4 +31,42 @@ bool CVelmoraView::IsZoomControlEnabled()
 {
     CButton* button = GetButton(kZoomPanButton);
     return button && button->m_hWnd && button->IsWindowEnabled();
+}
+
+namespace {
+
+// The recording hint stays this long (ms): the whole of a boundary flight.
+constexpr int kRecordingHintMs = 500000;
+constexpr int kMarkButton = 1123;
+
+}  // namespace
+
+void CVelmoraView::BeginBoundaryRecording()
+{
+    g_Swathing.SetBoundaryRecording(true);
+    if (theApp.InputMode == INPUT_TOUCH) {
+        if (CButton* mark = GetButton(kMarkButton))
+            mark->ShowWindow(SW_HIDE);
+        if (CButton* right = GetButton(kRightStepButton)) {
+            right->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2009));
+            right->ShowWindow(SW_SHOW);
+        }
+        if (CButton* left = GetButton(kLeftStepButton))
+            left->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2010));
+        ShowPointButtons(false);
+    }
+    ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 31002), kRecordingHintMs);
+}
+
+void CVelmoraView::EndBoundaryRecording()
+{
+    g_Swathing.SetBoundaryRecording(false);
+    if (theApp.InputMode == INPUT_TOUCH) {
+        for (int id : {kLeftStepButton, kMarkButton})
+            if (CButton* b = GetButton(id))
+                b->ShowWindow(SW_SHOW);
+        ShowPointButtons(true);
+        UpdateSwathButtonTexts();
+    }
+    ShowStatusMessage(nullptr, 0);
 }
