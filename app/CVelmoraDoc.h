@@ -397,6 +397,9 @@ public:
     // fix was spraying and when the last pair was painted stay: a clear in flight ends the
     // spraying with one more pair, as a switch-off does, and keeps the painting's pace.
     void ResetCoverage();
+    // The document's contents deleted (the coverage, the A/B lines unless kept) with the spray
+    // switch left as the pilot set it.
+    void DeleteContentsKeepingSpray();
     // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
 

@@ -1327,11 +1327,7 @@ void CKeyProcess::ClearCoverage()
     if (view)
         view->ClearBreadcrumbs();
     if (doc) {
-        // The coverage goes, the pilot's spray switch stays as it is.
-        const bool sprayOn = doc->GetSprayOn();
-        doc->DeleteContents();
-        if (doc->GetSprayOn() != sprayOn)
-            doc->SetSprayState(sprayOn);
+        doc->DeleteContentsKeepingSpray();
         doc->UpdateAllViews(nullptr);
         if (doc->GetNavMode() != NAV_NONE) {
             if (view)
