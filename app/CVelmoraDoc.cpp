@@ -28,6 +28,7 @@
 #include "guidance/SPMap.h"
 #include "guidance/SPattern.h"
 #include "guidance/SPatternMultiB2B.h"
+#include "logging/CLogViewTracker.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -181,6 +182,7 @@ CVelmoraDoc::~CVelmoraDoc()
     g_Logging.CloseLog();
     if (g_pDoc == this)
         g_pDoc = nullptr;
+    DeleteLogViewTracker();
     if (!m_blendProfiles.empty())
         ClearBlendProfiles();
     m_currentBlendProfile = nullptr;

@@ -51,6 +51,7 @@ class CDataObj;
 class CSatModemDev;
 class CTelemetryManager;
 class SPMap;
+class SSprayBoom;
 class STime;
 
 // The [SwathDoc] version of the file last read; written as 4.
@@ -355,6 +356,16 @@ public:
     bool IsSprayOn() const;
     // replay: a flight log is being replayed; no area is added and no pair merged.
     int PaintCoverage(bool replay);
+    // The replay's paint: the boom the replayed log gives, at the document's position and
+    // heading (m_heading), as PaintCoverage(true) otherwise. The flow controller's boom, which
+    // the flow cycle commands the controller with, is neither read nor changed. Nothing is
+    // painted while the document has no usable position.
+    int PaintCoverage(const SSprayBoom& replayBoom);
+    // A replay begins: the coverage's next paint starts a strip. A current strip that holds
+    // pairs is closed and kept, never emptied.
+    void BeginReplayStrip();
+    // The next paint closes the current strip and starts a new one.
+    void RequestNewStrip();
     void SetSprayState(bool on);
     void OnSprayChanged();
     void UpdateSprayTime();
@@ -478,8 +489,9 @@ public:
     std::string GetControllerTypeText() const;
 
 private:
-    // Paints one pair; the caller holds the spray lock.
-    int PaintCoverageLocked(bool replay);
+    // Paints one pair with the flow controller's boom, or the replayed one; the caller holds the
+    // spray lock.
+    int PaintCoverageLocked(bool replay, const SSprayBoom* replayBoom = nullptr);
     bool UpdateOnFixLocked();
     // The switch change itself, on the thread that runs it.
     void ApplySprayState(bool on);

@@ -157,8 +157,13 @@ int CVelmoraDoc::FindJobPolygonAt(const tagLOC2& position) const
 
 int CVelmoraDoc::FindMapPolygonAt(const tagLOC2& position) const
 {
-    ModelLockGuard lock(GetModelLock());
-    return m_prescriptionMap->FindPolygonAtLoc(position);
+    // The flow cycle asks from the timer thread: a load or clear holds the map meanwhile, and
+    // its zones then count as none.
+    if (m_prescriptionMap->Lock(m_prescriptionMap->GetLockWaits().lookupMs, "CVelmoraDoc::FindMapPolygonAt") != 0)
+        return -1;
+    const int id = m_prescriptionMap->FindPolygonAtLoc(position);
+    m_prescriptionMap->Unlock("CVelmoraDoc::FindMapPolygonAt");
+    return id;
 }
 
 int CVelmoraDoc::AskClear(const std::string& what)

@@ -193,7 +193,47 @@ int CVelmoraDoc::PaintCoverage(bool replay)
     return PaintCoverageLocked(replay);
 }
 
-int CVelmoraDoc::PaintCoverageLocked(bool replay)
+int CVelmoraDoc::PaintCoverage(const SSprayBoom& replayBoom)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    if (!IsUsableLoc(m_lastFix))
+        return 0;
+    m_fixHeading = m_heading;
+    return PaintCoverageLocked(true, &replayBoom);
+}
+
+void CVelmoraDoc::BeginReplayStrip()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    if (m_strips.empty()) {
+        ResetCoverage();
+    } else if (m_strips[m_stripIndex]->pairCount > 0 && !m_coverageFull) {
+        // What the current strip holds stays painted: it is closed, and the replay's first pair
+        // opens a strip of its own, joined to nothing.
+        const tagLOC2 none[2] = {};
+        {
+            ModelLockGuard model(GetModelLock());
+            CoverageStrip& strip = *m_strips[m_stripIndex];
+            strip.closed = 1;
+            strip.index = m_stripIndex;
+            strip.bounds = StripBounds(strip);
+        }
+        m_stripEnded = 1;
+        StartNextStrip(none);
+        if (g_pView)
+            g_pView->m_renderedStrips = 0;
+    }
+    m_firstSample = 1;
+    m_newStripRequest = 0;
+}
+
+void CVelmoraDoc::RequestNewStrip()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    m_newStripRequest = 1;
+}
+
+int CVelmoraDoc::PaintCoverageLocked(bool replay, const SSprayBoom* replayBoom)
 {
     SetModifiedFlag(true);
     if (m_strips.empty())
@@ -201,7 +241,7 @@ int CVelmoraDoc::PaintCoverageLocked(bool replay)
     int result = 0;
     const uint32_t now = GetTickCount();
 
-    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    const SSprayBoom boom = replayBoom ? *replayBoom : g_FlowControl.GetBoomSnapshot();
     double left = 0.0;
     double right = 0.0;
     boom.GetActiveExtent(left, right);

@@ -13,11 +13,12 @@ constexpr double kFieldCellLat = 0.018;
 constexpr double kFieldCellLon = 0.025;
 constexpr int kFieldsPerRow = 25;
 
-inline std::unique_ptr<SPolygon> MakeFieldPolygon(int f, int corners, double lat0, double lon0)
+template <typename Polygon = SPolygon>
+inline std::unique_ptr<Polygon> MakeFieldPolygon(int f, int corners, double lat0, double lon0)
 {
     const double cellLat = lat0 + (f / kFieldsPerRow) * kFieldCellLat;
     const double cellLon = lon0 + (f % kFieldsPerRow) * kFieldCellLon;
-    auto p = std::make_unique<SPolygon>();
+    auto p = std::make_unique<Polygon>();
     p->SetId(f + 1);
     PolygonCorner* c = p->AllocCorners(corners);
     for (int i = 0; i < corners; ++i) {

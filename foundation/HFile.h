@@ -30,6 +30,9 @@ public:
     void UnreadLine();
     // How far reading has come, 0 to 1; 1 for an empty file.
     double GetReadFraction() const;
+    // Where the next line starts, to come back to after a look ahead.
+    uint32_t GetLinePosition() const { return m_readPos; }
+    void SetLinePosition(uint32_t position) { m_readPos = m_lineStart = position < m_size ? position : m_size; }
 
 private:
     uint32_t m_size = 0;

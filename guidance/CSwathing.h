@@ -125,6 +125,10 @@ public:
     void ApplySwathWidth(double width);
     // The pattern in use's width, else the pending pattern's, else the controller's (metres).
     double GetSwathWidth() const;
+    // The controller's own stored width, as it stands; setting it applies nothing (a log
+    // replay keeps it and puts it back).
+    double GetStoredSwathWidth() const { return m_swathWidth.load(); }
+    void SetStoredSwathWidth(double width) { m_swathWidth = width; }
     // The width swaths are drawn with: the swath width widened by the visual overlap.
     double GetDrawnSwathWidth() const { return m_drawnSwathWidth; }
     double GetOverlapFactor() const { return m_overlapFactor; }

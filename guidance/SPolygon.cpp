@@ -532,9 +532,11 @@ double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position,
 
 int FindPolygonIdAt(const PolygonList& polygons, const tagLOC2& position)
 {
+    // From the last to the first: of overlapping inclusion polygons the later one wins.
     int found = -1;
-    for (const auto& polygon : polygons) {
-        if (!polygon->IsInUse() || !polygon->Contains(position.latitude, position.longitude))
+    for (auto it = polygons.rbegin(); it != polygons.rend(); ++it) {
+        const auto& polygon = *it;
+        if (polygon->GetId() < 0 || !polygon->IsInUse() || !polygon->Contains(position.latitude, position.longitude))
             continue;
         if (polygon->GetType() == POLY_EXCLUSION)
             return -1;

@@ -162,6 +162,7 @@ using PolygonList = std::vector<std::unique_ptr<SPolygon>>;
 
 // The smallest distance ahead to an edge of any polygon of the list; -1 when none lies ahead.
 double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading);
-// The id of the inclusion polygon in use that holds the position; -1 inside an exclusion polygon
-// in use, or when none holds it.
+// The id of the inclusion polygon in use that holds the position, the last of the list when
+// several do; -1 inside an exclusion polygon in use, or when none holds it. Polygons with a
+// negative id are passed by.
 int FindPolygonIdAt(const PolygonList& polygons, const tagLOC2& position);

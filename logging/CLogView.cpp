@@ -9,6 +9,9 @@ bool CLogView::IsEmpty() const
 
 void CLogView::ExtendBounds(const tagLOC2& point)
 {
+    // Checked first, so that no unusable point can make the box either.
+    if (!IsUsableLoc(point))
+        return;
     if (IsEmpty()) {
         m_bounds.west = m_bounds.east = point.longitude;
         m_bounds.north = m_bounds.south = point.latitude;

@@ -10,8 +10,10 @@ class CLogView {
 public:
     explicit CLogView(std::string fileName) : m_fileName(std::move(fileName)) {}
     virtual ~CLogView() = default;
+    CLogView(const CLogView&) = default;
+    CLogView& operator=(const CLogView&) = default;
 
-    // The first point makes the box; a later one grows it, an unusable one is left out.
+    // The first point makes the box, a later one grows it; an unusable one is left out always.
     void ExtendBounds(const tagLOC2& point);
     // All four edges 0 while the track has no point.
     const LOCRECT& GetBounds() const { return m_bounds; }

@@ -12,13 +12,28 @@ namespace {
 std::mutex s_lock;
 std::vector<std::unique_ptr<CLogView>> s_logs;
 size_t s_current = 0;
+// The tracker, made on first use and deleted with the document.
+std::mutex s_instanceLock;
+CLogViewTracker* s_tracker = nullptr;
 
 }  // namespace
 
 CLogViewTracker* CLogViewTracker::Instance()
 {
-    static CLogViewTracker* const s_tracker = new CLogViewTracker;
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    if (!s_tracker)
+        s_tracker = new CLogViewTracker;
     return s_tracker;
+}
+
+void DeleteLogViewTracker()
+{
+    std::lock_guard<std::mutex> lock(s_instanceLock);
+    if (!s_tracker)
+        return;
+    s_tracker->RemoveAll();
+    delete s_tracker;
+    s_tracker = nullptr;
 }
 
 void CLogViewTracker::AddLog(const std::string& fileName)
@@ -69,4 +84,20 @@ bool CLogViewTracker::GetCurrentBounds(LOCRECT& box) const
         return false;
     box = s_logs[s_current]->GetBounds();
     return true;
+}
+
+std::optional<CLogView> CLogViewTracker::GetCurrent() const
+{
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (s_current >= s_logs.size())
+        return std::nullopt;
+    return *s_logs[s_current];
+}
+
+std::string CLogViewTracker::GetCurrentName() const
+{
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (s_current >= s_logs.size())
+        return std::string();
+    return s_logs[s_current]->GetFileName();
 }

@@ -3,11 +3,15 @@
 // entry: the replay grows the current entry's box, and the map's camera steps through the list
 // to zoom to each log's track in turn. One tracker for the program, made on first use.
 //
-// Threads: the user-interface thread fills and steps the list; the draw thread reads the
-// current entry's box while it fits the map to it. The list sits behind the tracker's lock.
+// Threads: the user-interface thread fills and steps the list (the log view page, the replay,
+// the SWATH/2 key); the draw thread reads the current entry while it fits the map to it and
+// writes the map-mode line. The list and its position sit behind the tracker's one lock, and
+// every reader gets copies, so RemoveAll never frees an entry a reader still holds.
+#include <optional>
 #include <string>
 
 #include "foundation/LocTypes.h"
+#include "logging/CLogView.h"
 
 class CLogViewTracker {
 public:
@@ -28,7 +32,16 @@ public:
     void ExtendCurrentBounds(double latitude, double longitude);
     // The current entry's box; false, with box untouched, without a current entry.
     bool GetCurrentBounds(LOCRECT& box) const;
+    // A copy of the current entry; none at the end.
+    std::optional<CLogView> GetCurrent() const;
+    // The current entry's file name; empty at the end.
+    std::string GetCurrentName() const;
 
 private:
+    friend void DeleteLogViewTracker();
     CLogViewTracker() = default;
 };
+
+// Empties the list and deletes the tracker when there is one; the next Instance makes a new one.
+// The document's destructor calls it.
+void DeleteLogViewTracker();

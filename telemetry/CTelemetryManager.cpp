@@ -1,5 +1,7 @@
 #include "telemetry/CTelemetryManager.h"
 
+#include <condition_variable>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,8 +15,11 @@
 namespace {
 
 std::mutex s_creationLock;
+std::condition_variable s_configuredSignal;
 std::atomic<bool> s_created{false};
 CTelemetryManager* s_instance = nullptr;
+// The thread configuring a new manager; its own calls during that get the manager as it is.
+std::thread::id s_configurer;
 
 }  // namespace
 
@@ -24,18 +29,30 @@ CTelemetryManager* GetTelemetryManager()
         return s_instance;
     CTelemetryManager* manager = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_creationLock);
+        std::unique_lock<std::mutex> lock(s_creationLock);
         if (!s_instance) {
             s_instance = new CTelemetryManager();
+            s_configurer = std::this_thread::get_id();
             manager = s_instance;
+        } else if (s_configurer != std::this_thread::get_id()) {
+            // Another thread is configuring it: a manager handed out before that ends is not
+            // ready, and a channel attached to it then would be made a second time.
+            s_configuredSignal.wait(lock, [] { return s_created.load() || !s_instance; });
+            return s_instance;
+        } else {
+            return s_instance;
         }
     }
     // Only the thread that made it configures it.
-    if (manager) {
-        manager->Configure();
-        s_created = true;
+    manager->Configure();
+    {
+        std::lock_guard<std::mutex> lock(s_creationLock);
+        if (s_instance == manager)
+            s_created = true;
+        s_configurer = {};
     }
-    return s_instance;
+    s_configuredSignal.notify_all();
+    return manager;
 }
 
 void DeleteTelemetryManager()
@@ -47,6 +64,7 @@ void DeleteTelemetryManager()
         s_instance = nullptr;
         s_created = false;
     }
+    s_configuredSignal.notify_all();
     if (gone) {
         // Stopping the channel's threads takes its time: outside the creation lock.
         gone->Release();

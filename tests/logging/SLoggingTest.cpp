@@ -799,13 +799,16 @@ protected:
     void TearDown() override
     {
         later.Stop();
-        SLoggingTest::TearDown();
-        AfxSetMainWnd(nullptr);
-        mainWindow.DestroyWindow();
+        // The map's draw thread reads the GPS device for its status pictures: it ends with the
+        // window, before the device it reads is freed.
         if (mapView->m_hWnd)
             mapView->DestroyWindow();
         else
             delete mapView;
+        g_pView = &view;
+        SLoggingTest::TearDown();
+        AfxSetMainWnd(nullptr);
+        mainWindow.DestroyWindow();
         plat::testing::Pump();
     }
 

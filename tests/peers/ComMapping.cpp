@@ -14,9 +14,4 @@ ComMapping::~ComMapping()
     plat::SetComDevice(m_port, "");
 }
 
-void ComMapping::Vanish()
-{
-    plat::SetComDevice(m_port, "/nonexistent/velmora-hung-up-COM" + std::to_string(m_port));
-}
-
 }  // namespace peers

@@ -13,10 +13,6 @@ public:
     ComMapping& operator=(const ComMapping&) = delete;
     ~ComMapping();
 
-    // Points the port at a path that never exists: once a peer hangs up, its pseudo-terminal's
-    // number may be handed to another test's device, which a reopen must not reach.
-    void Vanish();
-
 private:
     int m_port;
 };

@@ -92,7 +92,6 @@ void ControllerPeer::HangUp()
     Wake();
     if (m_thread.joinable())
         m_thread.join();
-    m_com.Vanish();
     m_pty.Close();
 }
 

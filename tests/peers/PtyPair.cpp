@@ -10,6 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/kernel/serial/ComPortTable.h"
+
 namespace peers {
 
 namespace {
@@ -53,6 +55,9 @@ PtyPair::~PtyPair()
 
 void PtyPair::Close()
 {
+    // Before the number is free for another device: no port of ours may reach it after.
+    if (m_master >= 0)
+        plat::RetireComDevice(m_slavePath);
     if (m_slave >= 0)
         close(m_slave);
     if (m_master >= 0)

@@ -71,7 +71,6 @@ void Rv2ControllerPeer::HangUp()
     m_wake.Signal();
     if (m_thread.joinable())
         m_thread.join();
-    m_com.Vanish();
     m_pty.Close();
 }
 

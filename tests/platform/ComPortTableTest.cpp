@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/kernel/serial/ComPortTable.h"
 
@@ -35,6 +37,24 @@ TEST(ComPortTable, TableThenEnvironmentThenTtyS)
     EXPECT_EQ(plat::ComDevicePath(9), "/dev/serial/by-id/usb-gps");
     unsetenv("VELMORA_COM9");
     EXPECT_EQ(plat::ComDevicePath(9), "/dev/ttyS8");
+}
+
+// A closed pseudo-terminal's number goes to the next one made: every port still pointing at it is
+// turned away from it, the others keep their devices.
+TEST(ComPortTable, ARetiredDeviceIsReachedByNoPort)
+{
+    plat::SetComDevice(3, "/dev/pts/77");
+    plat::SetComDevice(4, "/dev/pts/77");
+    plat::SetComDevice(5, "/dev/pts/78");
+    plat::RetireComDevice("/dev/pts/77");
+    for (int port : {3, 4}) {
+        const std::string path = plat::ComDevicePath(port);
+        EXPECT_NE(path, "/dev/pts/77");
+        EXPECT_NE(access(path.c_str(), F_OK), 0) << path << " must not exist";
+    }
+    EXPECT_EQ(plat::ComDevicePath(5), "/dev/pts/78");
+    for (int port : {3, 4, 5})
+        plat::SetComDevice(port, "");
 }
 
 }  // namespace

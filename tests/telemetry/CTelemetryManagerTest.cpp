@@ -2,8 +2,10 @@
 // out and when, over a channel that records what it was given.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CVelmoraDoc.h"
@@ -137,6 +139,29 @@ TEST_F(TelemetryManagerTest, ReadinessFollowsCrewAndLink)
         g_HqSettings.HQConnection = c.link;
         EXPECT_EQ(GetTelemetryManager()->IsReady(), c.ready) << c.aircraft << "/" << c.pilot << "/" << c.link;
         EXPECT_EQ(g_HqSettings.HQStatus.load(), c.statusAfter) << c.aircraft << "/" << c.pilot;
+    }
+}
+
+// The device-attach thread and the user-interface thread ask for the manager at once: neither
+// may get it before it is configured, or the attach thread takes its channel for a failure and
+// makes a second one.
+TEST_F(TelemetryManagerTest, AManagerAskedForByTwoThreadsAtOnceIsReadyForBoth)
+{
+    g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
+    for (int round = 0; round < 200; ++round) {
+        DeleteTelemetryManager();
+        std::atomic<int> arrived{0};
+        bool ready[2] = {};
+        auto ask = [&](int i) {
+            ++arrived;
+            while (arrived.load() < 2) {
+            }
+            ready[i] = GetTelemetryManager()->IsReady();
+        };
+        std::thread other(ask, 1);
+        ask(0);
+        other.join();
+        ASSERT_TRUE(ready[0] && ready[1]) << "round " << round;
     }
 }
 

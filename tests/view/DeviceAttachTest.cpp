@@ -540,7 +540,8 @@ TEST_F(DeviceAttach, TheTickPollsTheProbeEverySecondWhileThereIsAWeatherSource)
 // waited for the thread first.
 TEST_F(DeviceAttach, TheThreadEndsBeforeTheViewGoes)
 {
-    const uint32_t period = 5000;
+    // A pause long enough that a stop that did not wake it shows, however slow the machine.
+    const uint32_t period = 60000;
     const struct {
         const char* name;
         bool appClose;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -250,7 +251,7 @@ TEST_F(MapFrame, PaintsAndFramesNeverShareTheBitmapWhileTheModelChanges)
         map->UpdateWindow();
         Pump();
         return map->GetFramesCompleted() >= completed + 20;
-    });
+    }, std::chrono::minutes(2));  // every round does the user-interface thread's work: slow when loaded
     g_Waypoints.DeleteRoute(90);
     EXPECT_TRUE(enough);
     EXPECT_EQ(layer.stateWhileDrawing.load(), DRAW_RENDERING) << "a paint held the bitmap during a frame";

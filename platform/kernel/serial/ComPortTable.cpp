@@ -74,4 +74,12 @@ void SetComDevice(int port, std::string path)
         Table()[port] = std::move(path);
 }
 
+void RetireComDevice(const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    for (auto& [port, device] : Table())
+        if (device == path)
+            device = "/nonexistent/velmora-retired-COM" + std::to_string(port);
+}
+
 }  // namespace plat

@@ -21,4 +21,9 @@ std::string ComDevicePath(int port);
 // removes the mapping. Tests point ports at pseudo-terminals this way.
 void SetComDevice(int port, std::string path);
 
+// Points every port mapped to the device at a path that never exists. A pseudo-terminal's number
+// is handed out again once it is closed, so a port left pointing at it would reach whatever
+// device takes the number next, in this process or another.
+void RetireComDevice(const std::string& path);
+
 }  // namespace plat
