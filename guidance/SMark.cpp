@@ -115,9 +115,12 @@ int SMark::Write(bool deleteOnly)
     if (existed) {
         bool skipping = false;
         for (const std::string& raw : SplitLines(old)) {
-            if (!raw.empty() && raw[0] == '.') {
-                const int version = raw.rfind(".VER", 0) == 0 ? std::atoi(raw.c_str() + 4) : 0;
-                skipping = (IsRecordHeader(raw) && HeaderNumber(raw) == m_number) || (version >= 1 && version <= 999);
+            // Indented as the reader takes them: an old record of this number is never kept
+            // ahead of the new one.
+            const std::string line = TrimLeft(raw);
+            if (!line.empty() && line[0] == '.') {
+                const int version = line.rfind(".VER", 0) == 0 ? std::atoi(line.c_str() + 4) : 0;
+                skipping = (IsRecordHeader(line) && HeaderNumber(line) == m_number) || (version >= 1 && version <= 999);
             }
             if (skipping)
                 continue;
