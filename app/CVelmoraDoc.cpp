@@ -14,12 +14,14 @@
 #include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
 #include "foundation/ModelLock.h"
+#include "foundation/PathHelpers.h"
 #include "foundation/SIniFile.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
 #include "foundation/STime.h"
 #include "guidance/BlockText.h"
 #include "guidance/CJob.h"
+#include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
 #include "guidance/CWaypoints.h"
 #include "guidance/PatternType.h"
@@ -169,6 +171,7 @@ CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(
     g_KeyProcess.ResetMode();
     ResetState();
     g_Map.Init();
+    CMarks::Init(JoinPath(GetDataFolder(), "MARKS.DAT"));
 }
 
 CVelmoraDoc::~CVelmoraDoc()

@@ -173,6 +173,7 @@ public:
     // The gate polygon number (1 to 99): the polygon the recorded boundary is closed into when
     // the keypad's buffer rate is accepted; the gate-input page reads it too.
     int GetPolygonNumberId() const { return m_polygonNumberId.load(); }
+    void SetCurrentPolygonId(int id) { m_polygonNumberId = id; }
     std::atomic<int> m_polygonNumberId{1};
     // The fix the keypad's SAVE or MARK key took, which the mark or waypoint then typed is
     // stored at.
@@ -224,6 +225,14 @@ public:
     // Set while a flight log is replayed into the document or a mark is being returned to; the
     // pattern's lines then stay as the log or the mark left them.
     std::atomic<bool> m_returnToMark{false};
+    // The keypad's return to a mark: pending from its start until it fails or another target
+    // is chosen; started once the mark was found.
+    std::atomic<bool> m_returnPending{false};
+    std::atomic<bool> m_returnStarted{false};
+    // The keypad's entry flag: CLEAR PATTERN sets it, and a return to a mark in the mark-log
+    // mode reads and clears it. Clear at construction.
+    bool GetEntryFlag() const { return m_entryFlag.load(); }
+    void SetEntryFlag(bool on) { m_entryFlag = on; }
 
     // Navigation: the mode, the target and its number and name.
     int GetNavMode() const { return m_navMode; }
@@ -319,6 +328,7 @@ public:
 
 private:
     std::atomic<bool> m_polygonBufferEnabled{false};
+    std::atomic<bool> m_entryFlag{false};
     std::atomic<bool> m_settingsLoaded{false};
     // The document lock: the texts, the target and the gate settings.
     mutable std::mutex m_textLock;
@@ -416,6 +426,9 @@ public:
     // fix was spraying and when the last pair was painted stay: a clear in flight ends the
     // spraying with one more pair, as a switch-off does, and keeps the painting's pace.
     void ResetCoverage();
+    // The document's contents deleted (the coverage, the A/B lines unless kept) with the spray
+    // switch left as the pilot set it.
+    void DeleteContentsKeepingSpray();
     // Caps the store at that many strips (0: as many as memory allows), so a test sees it fill.
     void SetCoverageLimit(int strips) { m_coverageLimit = strips; }
 

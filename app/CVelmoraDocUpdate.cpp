@@ -101,6 +101,16 @@ const CVelmoraDoc::CoverageStrip* CVelmoraDoc::GetCoverageStrip(int i) const
     return i >= 0 && i < static_cast<int>(m_strips.size()) ? m_strips[i].get() : nullptr;
 }
 
+void CVelmoraDoc::DeleteContentsKeepingSpray()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
+    const uint8_t on = m_sprayOn.load();
+    const uint8_t previous = m_prevSprayOn;
+    DeleteContents();
+    m_sprayOn = on;
+    m_prevSprayOn = previous;
+}
+
 void CVelmoraDoc::ResetCoverage()
 {
     std::lock_guard<std::recursive_mutex> lock(m_sprayLock);

@@ -305,8 +305,8 @@ public:
     // Puts the spray-off level on the port's RTS line (inverted with RevPri) and keeps it;
     // the port's result (SCOMM_NOT_OPEN while the port is closed).
     int SetSprayOffSignal(bool on);
-    // The spray switch sets the boom by hand.
-    void SetBoomOnManual(bool on) { m_boomOn = on ? 1 : 0; }
+    // The spray switch sets the boom by hand: passed to SetBoomOn unless zones switch it.
+    void SetBoomOnManual(bool on);
 
     int GetBoomMode() const { return BoomMode.load(); }
     int GetHalfBoomMode() const { return CurrentBoomMode.load(); }
@@ -533,6 +533,47 @@ public:
     // The loop and boom flags of the single-channel controller, variants 0 to 3.
     int SendLoopBoomFlags(int variant);
 
+    // ---- Target rate, lead times, boom and the per-fix transmissions ----
+
+    // The rate that applies at the fix (litres or kilograms per hectare) from the constant
+    // target, the job's zones and the prescription map, by CtrlType; sets the below-minimum
+    // flag. -1 when a loaded map's rate is asked for while the variable-rate flag is clear.
+    double ComputeTarget(const SPosGps& fix);
+    // The rate at the fix without lead, for the choice of edge lead.
+    double RateAtPosition(const SPosGps& fix);
+    // The map's rate at the fix in litres or kilograms per hectare: -1 unless the variable-rate
+    // flag is set, 0 where the map gives none; a shut-off or a failed look-up also shuts the
+    // second channel off.
+    double MapRateAt(const SPosGps& fix);
+    // Move a usable fix ahead by the rate lead, or by the edge lead on or off as the
+    // below-minimum flag says, each less the GPS delay compensation and only while enabled;
+    // whether the fix is usable (an unusable one is not moved).
+    bool ApplyVrateLead(SPosGps& fix) const;
+    bool ApplyEdgeLead(SPosGps& fix) const;
+    // Zone control's boom decision at the fix, SetBoomOn when it changes.
+    void BoomControl(const SPosGps& fix, bool insideMapPolygon, int mapPolygonIndex);
+    // What the controller kind is told for one fix; the sender's result (0 when nothing was
+    // due), FCR_REFUSED for kinds with nothing to send.
+    virtual int TransmitForFix(const SPosGps& fix);
+    // The target rate as the older controllers take it: the rate and its flow per minute become
+    // the desired rate and target flow; CORVANE gets the flow in US gallons per minute,
+    // SKIMWELL and PELLAM the rate. The spray switch off sends rate 0 (PELLAM aside).
+    // FCR_REFUSED when nothing was sent.
+    virtual int SendTargetFlow(double rate);
+    // Switches the boom through the controller (kinds 3 to 11, with the view and the document);
+    // the boom-on field follows whatever the kind.
+    virtual int SetBoomOn(bool on);
+    // The valve-test page's commands: 0 open, 1 close, 2 and 3 the second valve, for `value`
+    // milliseconds; 8 both to their middle. FCR_REFUSED above 5 m/s with a valid fix, for
+    // another command, and for the second-generation controllers, which have their own.
+    virtual int ValveTestCommand(int command, unsigned value);
+    static constexpr int kKindTimerPellamMs = 95;
+    static constexpr int kSpeedTimerMs = 990;
+    static constexpr int kSendTimerMs = 180;
+    static constexpr int kDualSendTimerMs = 160;
+    // The diagnostics page's field of the sent sentence.
+    static constexpr int kSentSentenceField = 1581;
+
     // ---- Sentence output ----
 
     // Sends a sentence to the controllers that speak sentences. Before the kind is known and to
@@ -673,6 +714,8 @@ public:
     std::atomic<double> m_approachRate{0.0};
     std::atomic<bool> m_nudgeEnabled{true};
     std::atomic<bool> m_nudged{false};  // a nudge was made for the current approach
+    // PELLAM's sentences alternate: speed on even counts, target on odd.
+    std::atomic<uint16_t> m_pellamAlternation{0};
 
     // ---- Boom and outputs ----
 
@@ -909,8 +952,26 @@ private:
     int ParseSingleOrDual(const std::string& line, bool dual);
     int ParseStatus(const std::string& sentence, bool dual);
     int ParseAcknowledgement(const std::string& sentence, bool dual);
-    // Hectares flown per minute: the view's ground speed times the boom's active width.
+    // Hectares flown per minute: the view's ground speed times the boom's active width, or
+    // times the width given.
     double AreaPerMinute() const;
+    static double AreaPerMinute(double width);
+    // The per-fix transmissions by kind.
+    int TransmitCorvane(const SPosGps& fix);
+    int TransmitSpeed(const SPosGps& fix, bool always);
+    int TransmitSkimwellTarget(const SPosGps& fix);
+    int TransmitPellam(const SPosGps& fix);
+    int TransmitSingleChannel(const SPosGps& fix);
+    int TransmitDual(const SPosGps& fix);
+    int TransmitTransland(const SPosGps& fix);
+    int TransmitGate(const SPosGps& fix);
+    // Ends the single/dual controller's sentence, shows it on the diagnostics page and sends it.
+    int SendChannelSentence(std::string sentence);
+    // The single/dual controller's unconfirmed values for one channel ("W", "C", "D", "Z" with
+    // the second's in lower case); whether any value field was appended.
+    bool AppendChannelFields(std::string& sentence, bool second);
+    // The job inclusion polygon at the fix, -1 outside.
+    static int JobPolygonAt(const SPosGps& fix);
     ReceiveUnit m_rx;
     std::vector<uint8_t> m_rxJoined;
 

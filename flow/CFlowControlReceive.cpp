@@ -103,10 +103,7 @@ int CFlowControl::Poll()
 
 double CFlowControl::AreaPerMinute() const
 {
-    CVelmoraView* view = g_pView;
-    if (!view)
-        return 0.0;
-    return view->m_groundSpeed.load() * 60.0 * GetBoomSnapshot().GetActiveWidth() * 0.0001;
+    return AreaPerMinute(GetBoomSnapshot().GetActiveWidth());
 }
 
 // ---- Reading ----

@@ -19,6 +19,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "flow/SEncrypt.h"
+#include "flow/FlowUnits.h"
 #include "flowsetup/DFlowCtrlTestRV.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr double kLitresPerGallon = 3.7854118177907163;
+constexpr double kLitresPerGallon = flowunits::kLitresPerGallon;
 constexpr double kKilogramsPerPound = 0.45359237;
 constexpr double kHectaresPerAcre = 0.40468564224000003;
 constexpr double kMetresPerFoot = 0.3048;
@@ -374,6 +375,9 @@ int CFlowControl::ParseAcknowledgement(const std::string& sentence, bool dual)
     // A list without its end is no whole acknowledgement.
     const size_t listAt = std::strlen("$PDNT,");
     if (sentence.find_first_of("*\r\n", listAt) == std::string::npos)
+        return 1;
+    // A checksum that does not hold means the line was garbled: its values confirm nothing.
+    if (sentence.find('*') != std::string::npos && !ChecksumHolds(CutAtCr(sentence)))
         return 1;
     auto confirm = [this, dual](char tag, double value) {
         auto near = [value](double sent) { return std::fabs(value - sent) <= kAckTolerance; };

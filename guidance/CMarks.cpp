@@ -3,14 +3,79 @@
 #include "app/CVLMenus.h"
 #include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
+#include "guidance/SMark.h"
 #include "platform/kernel/Format.h"
 #include "ui/DList.h"
 
 CMarks g_Marks;
 
+namespace {
+
+std::string s_marksPath = "MARKS.DAT";
+
+}  // namespace
+
+void CMarks::Init(const std::string& path)
+{
+    s_marksPath = path;
+    g_Marks.ClearList();
+}
+
+std::string CMarks::GetPath()
+{
+    return s_marksPath;
+}
+
 int CMarks::AddMark(int number, const SPosGps& fix)
 {
-    return StoreListEntry(number, fix);
+    const int index = StoreListEntry(number, fix);
+    SMark record;
+    record.m_number = number;
+    record.m_position = fix;
+    record.m_heading = WrapDegrees360(fix.heading);
+    record.Write(false);
+    return index;
+}
+
+bool CMarks::ReturnToMark(int number, tagLOC2& position)
+{
+    m_returnFlag = 1;
+    SMark record;
+    const bool found = record.Read(number) == 0 && IsUsableLoc(record.m_position);
+    if (found) {
+        SPosGps at;
+        static_cast<tagLOC3&>(at) = record.m_position;
+        at.heading = static_cast<float>(record.m_heading);
+        StoreListEntry(number, at);
+        position = record.m_position;
+    }
+    m_returnFlag = 0;
+    return found;
+}
+
+int CMarks::DeleteMark(int number)
+{
+    SetQuickMarkFlag(number, false);
+    SMark record;
+    record.m_number = number;
+    return record.Save();
+}
+
+void CMarks::DeleteAllMarks()
+{
+    for (int n = 0; n < kListSize; ++n)
+        DeleteMark(n);
+}
+
+bool CMarks::GetQuickMarkFlag(int number) const
+{
+    return number >= 0 && number < 10 && m_quickMarks[number] != 0;
+}
+
+void CMarks::SetQuickMarkFlag(int number, bool set)
+{
+    if (number >= 0 && number < 10)
+        m_quickMarks[number] = set ? 1 : 0;
 }
 
 int CMarks::StoreListEntry(int number, const SPosGps& fix)

@@ -1,8 +1,10 @@
 #pragma once
 // The pilot's saved return points. So far: whether a mark is being loaded into the guidance
-// state, during which a pattern's line must not be shifted again, and the list of the marks
-// stored in this run with the pending mark the document drops when the spray goes off.
+// state, during which a pattern's line must not be shifted again, the list of the marks
+// stored in this run with the pending mark the document drops when the spray goes off, and the
+// marks file MARKS.DAT that keeps each mark's position for the way back to it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/SPosGps.h"
@@ -23,8 +25,22 @@ public:
     // 1 while a mark is being loaded into the guidance state, else 0.
     int GetReturnFlag() const { return m_returnFlag; }
 
-    // Stores mark n at the fix in the list: the list index.
+    // The marks file: "MARKS.DAT" until the document names its data folder's.
+    static void Init(const std::string& path);
+    static std::string GetPath();
+
+    // Stores mark n at the fix in the list and in the marks file: the list index.
     int AddMark(int number, const SPosGps& fix);
+    // Mark n read back from the file into the list: true with its position when the file holds
+    // it at a usable position.
+    bool ReturnToMark(int number, tagLOC2& position);
+    // Mark n's record removed from the file, its quick-mark flag cleared: 0 or the writer's code.
+    int DeleteMark(int number);
+    // Every mark 0 to 99 deleted.
+    void DeleteAllMarks();
+    // Marks 0 to 9: set while the mark is stored.
+    bool GetQuickMarkFlag(int number) const;
+    void SetQuickMarkFlag(int number, bool set);
     // The entry with that number, or a new one at the end: its index (-1 when the list is full).
     int StoreListEntry(int number, const SPosGps& fix);
     void ClearList() { m_entries.clear(); }
@@ -40,6 +56,7 @@ public:
 
 private:
     int m_returnFlag = 0;
+    uint8_t m_quickMarks[10] = {};
     std::vector<Entry> m_entries;
 };
 

@@ -171,6 +171,10 @@ public:
     void SetGuidanceStartPending(bool pending) { m_pendingState = pending ? 1 : 0; }
     bool IsGuidanceStartPending() const { return m_pendingState != 0; }
     void ClearPendingPattern();
+    // Set by the keypad's return to a mark when a pattern is in use: the pattern is resumed at
+    // the mark.
+    void SetResumePattern(bool resume) { m_resumePattern = resume ? 1 : 0; }
+    bool GetResumePattern() const { return m_resumePattern != 0; }
     // The pending pattern's type and direction, else those of the pattern in use.
     int GetActivePatternType() const;
     int GetActivePatternDirection() const;
@@ -308,6 +312,7 @@ private:
     // The data fields read it on the draw thread.
     std::atomic<int> m_captureLine{-1};
     bool m_boundaryRecording = false;
+    uint8_t m_resumePattern = 0;
     uint8_t m_boundaryShown = 0;  // AddBoundaryPointOnce has had the map show the boundaries
     int m_qtxNumberOfSwaths = 3;
 };

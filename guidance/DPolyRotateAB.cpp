@@ -2,7 +2,12 @@
 #include "guidance/DPolyRotateAB.h"
 
 #include "app/CMainFrame.h"
+#include "app/CVelmoraDoc.h"
+#include "foundation/ModelLock.h"
+#include "foundation/SMsg.h"
+#include "guidance/CJob.h"
 #include "platform/ui/Resources.h"
+#include "view/CVelmoraView.h"
 
 namespace {
 
@@ -24,6 +29,7 @@ const plat::DialogTemplateRegistrar s_template{PopupTemplate()};
 BEGIN_MESSAGE_MAP(DPolyRotateAB, SVLDialog)
     ON_BN_CLICKED(SVLDialog::kExitButton, OnExit)
     ON_REGISTERED_MESSAGE(ID_RP_SWATH_DLG, OnSwathWidthChanged)
+    ON_REGISTERED_MESSAGE(ID_RP_OPS_DLG, OnSelectPolygon)
 END_MESSAGE_MAP()
 
 DPolyRotateAB::DPolyRotateAB(CWnd* parent) : SVLDialog(kTemplate, parent, static_cast<SVLResultCallback>(nullptr))
@@ -58,4 +64,37 @@ LRESULT DPolyRotateAB::OnSwathWidthChanged(WPARAM, LPARAM)
 {
     m_bestSwathCount = kNoSearch;
     return 0;
+}
+
+LRESULT DPolyRotateAB::OnSelectPolygon(WPARAM, LPARAM)
+{
+    if (CVelmoraView* view = g_pView) {
+        view->SetMapDisplayMode(CVelmoraView::kModeFollow);
+        view->RequestRedraw();
+    }
+    LoadCurrentPolygon();
+    return 0;
+}
+
+void DPolyRotateAB::LoadCurrentPolygon()
+{
+    CVelmoraView* view = g_pView;
+    CJob* job = g_pDoc ? g_pDoc->GetJob() : nullptr;
+    const int number = view ? view->GetPolygonIndex() : 0;
+    int corners = 0;
+    if (job) {
+        ModelLockGuard lock(GetModelLock());
+        const PolygonList& polygons = job->GetPolygons();
+        const size_t at = static_cast<size_t>(number < 0 ? 0 : number);
+        if (at < polygons.size())
+            corners = polygons[at]->GetCornerCount();
+    }
+    if (corners == 0) {
+        if (view)
+            view->ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 31402), 0);
+        return;
+    }
+    m_polygonNumber = number;
+    m_edgeCount = corners - 1;
+    m_loaded = 1;
 }

@@ -1,6 +1,7 @@
 #include "ui/CKeyProcess.h"
 
 #include <climits>
+#include <memory>
 
 #include "app/AppMessages.h"
 #include "app/CMainFrame.h"
@@ -8,33 +9,42 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
+#include "devices/SGps.h"
 #include "flow/CFlowControl.h"
+#include "foundation/Geodesy.h"
+#include "foundation/ModelLock.h"
 #include "foundation/SMsg.h"
 #include "foundation/SPosGps.h"
+#include "guidance/ABLINE.h"
 #include "guidance/CJob.h"
 #include "guidance/CJobs.h"
 #include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
 #include "guidance/CWaypoints.h"
 #include "guidance/DPolyRotateAB.h"
+#include "guidance/PatternFactory.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPattern.h"
+#include "guidance/SPolygon.h"
+#include "logging/CLogViewTracker.h"
 #include "logging/SLogging.h"
-#include "foundation/ModelLock.h"
 #include "platform/kernel/Format.h"
 #include "platform/ui/CWnd.h"
 #include "ui/CKeypadSup.h"
 #include "ui/ConfirmBox.h"
+#include "ui/DFieldEditSup.h"
 #include "ui/DNumKeypad.h"
 #include "ui/SVLButton.h"
 #include "ui/TimedMessage.h"
 #include "view/CInfoView.h"
+#include "view/CLightbar.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
 
 CKeyProcess g_KeyProcess;
 KeypadEntry g_KeypadEntry;
 uint8_t g_KeypadDlgOpen = 0;
+uint8_t g_ReturningToMark = 0;
 
 namespace {
 
@@ -62,6 +72,12 @@ constexpr int kScreenLogClear = 28;
 constexpr int kScreenLogging = 29;
 constexpr int kScreenLogView = 32;
 constexpr int kScreenFlow = 39;
+constexpr int kScreenMarks = 15;
+constexpr int kScreenGateInput = 58;
+
+// The farthest mark flown back to: 999 km, or 999 statute miles outside metric distances.
+constexpr double kMaxMarkMetres = 999000.0;
+constexpr double kMaxMarkMetresMiles = 1607734.656;
 
 // What an object key does in the prefix modes: the object mode it begins after SET, SAVE and
 // CLEAR (KM_NONE: none), by its digit.
@@ -91,6 +107,27 @@ bool IsDigitKey(int key)
 CMainFrame* MainFrame()
 {
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+}
+
+CJob* CurrentJob()
+{
+    return g_pDoc ? g_pDoc->GetJob() : nullptr;
+}
+
+std::string Prompt(uint16_t number)
+{
+    return g_MsgTable.Get(MSG_PROMPT, number);
+}
+
+// A pattern the pilot picked to fly to is the job's own: it must not outlive its removal.
+void ForgetPendingPattern(const SPattern* goner)
+{
+    if (!goner || g_Swathing.GetPendingPattern() != goner)
+        return;
+    if (g_pView)
+        g_pView->CancelPendingPattern();
+    else
+        g_Swathing.ClearPendingPattern();
 }
 
 }  // namespace
@@ -195,10 +232,10 @@ void CKeyProcess::Status(const std::string& text, int ms)
         g_pView->ShowStatusMessage(text, ms);
 }
 
-void CKeyProcess::Timed(const std::string& text)
+void CKeyProcess::Timed(const std::string& text, int textEntry, int groundEntry)
 {
-    ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), kTimedMs,
-                     false);
+    ShowTimedMessage(text, PickDayNightEntry(MessageColours, textEntry), PickDayNightEntry(MessageColours, groundEntry),
+                     kTimedMs, false);
 }
 
 void CKeyProcess::OpenFromMap(int screen)
@@ -327,6 +364,12 @@ bool CKeyProcess::ObjectKeyStep(int digit, bool& result)
             ZoomKeyAction(digit - 1);
         return true;
     }
+    if (m_mode == KM_RETURN) {
+        ReturnToMark(digit, false);
+        ResetMode();
+        result = true;
+        return true;
+    }
     const ObjectKeyModes& modes = kObjectKeys[digit];
     int next = KM_NONE;
     if (m_mode == KM_SET)
@@ -345,13 +388,24 @@ bool CKeyProcess::ObjectKeyStep(int digit, bool& result)
 
 bool CKeyProcess::OnPatternKey(CWnd* pad)
 {
+    if (g_Swathing.IsBoundaryRecording()) {
+        m_polyChord = 0;
+        ResetMode(pad);
+        return true;
+    }
     bool result = false;
-    if (ObjectKeyStep(1, result)) {
+    if (m_polyChord && !g_KeypadEntry.active) {
+        m_polyChord = 0;
+        m_enterArmed = 0;
+        ResetMode(pad);
+        OpenPolygonAB();
+        result = true;
+    } else if (ObjectKeyStep(1, result)) {
     } else if (m_mode == KM_INFO) {
         OpenFromMap(kScreenPatterns);
         ResetMode(pad);
     } else
-        ResetMode(pad);
+        StepPatternType();
     if (g_pView)
         g_pView->UpdateSwathButtonTexts();
     RefreshStatus(pad);
@@ -374,7 +428,8 @@ bool CKeyProcess::OnSwathKey(CWnd* pad)
         g_Swathing.ShowSwathList();
         ResetMode(pad);
         result = true;
-    } else if (m_mode == KM_CLEAR || m_mode == KM_RETURN) {
+    } else if (m_mode == KM_CLEAR) {
+        ClearCoverage();
         ResetMode(pad);
     } else if (theApp.InputMode == INPUT_TOUCH) {
         EditSwathWidthOnPad(pad);
@@ -394,8 +449,6 @@ bool CKeyProcess::OnLeftRightKey(CWnd* pad)
         g_FlowControl.SetCurrentBoomMode(g_FlowControl.GetHalfBoomMode() != 0 ? 0 : g_FlowControl.GetBoomMode());
         ResetMode(pad);
         result = true;
-    } else if (m_mode == KM_RETURN) {
-        ResetMode(pad);
     } else {
         g_Swathing.ReverseDirection();
         ResetMode(pad);
@@ -412,8 +465,10 @@ bool CKeyProcess::OnMarkKey(CWnd* pad)
         g_Marks.ShowMarkList();
         ResetMode(pad);
         result = true;
-    } else
+    } else if (MarkCurrentPosition() == 0) {
         ResetMode(pad);
+        result = true;
+    }
     RefreshStatus(pad);
     return result;
 }
@@ -427,8 +482,6 @@ bool CKeyProcess::OnWptKey(CWnd* pad)
         OpenFromMap(kScreenWaypoints);
         ResetMode(pad);
         result = true;
-    } else if (m_mode == KM_RETURN) {
-        ResetMode(pad);
     } else {
         if (doc && doc->SelectWaypoint(true) && doc->m_targetNumber >= 1 && doc->m_targetNumber <= 99)
             Status(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30635), doc->m_targetNumber.load()), 0);
@@ -442,14 +495,41 @@ bool CKeyProcess::OnWptKey(CWnd* pad)
 
 bool CKeyProcess::OnPolyKey(CWnd* pad)
 {
+    if (m_enterArmed)
+        m_polyChord = 1;
     bool result = false;
+    CJob* job = CurrentJob();
     if (ObjectKeyStep(6, result)) {
+    } else if (m_mode == KM_SAVE) {
+        if (!job || job->HasBoundary() != 0) {
+            Timed(Prompt(31014));
+            ResetMode(pad);
+        } else {
+            if (g_pView)
+                g_pView->EndBoundaryRecording();
+            BeginEntry(KM_SAVE_POLY, -1);
+        }
     } else if (m_mode == KM_INFO) {
         OpenFromMap(kScreenPolygons);
         ResetMode(pad);
         result = true;
-    } else
-        ResetMode(pad);
+    } else if (++m_polyPressCount == 2) {
+        CMainFrame* frame = MainFrame();
+        if (frame && frame->IsPolyRotateABOpen())
+            ResetMode(pad);
+        else if (g_Menus.GetSetupFlag2()) {
+            g_Menus.SetSetupFlag(false);
+            ResetMode(pad);
+        } else {
+            g_Menus.SetSetupFlag(false);
+            if (g_pView)
+                g_pView->BeginBoundaryRecording();
+            ResetMode(pad);
+        }
+        if (job)
+            job->ClearBoundaryPoints();
+        result = true;
+    }
     RefreshStatus(pad);
     return result;
 }
@@ -457,8 +537,9 @@ bool CKeyProcess::OnPolyKey(CWnd* pad)
 bool CKeyProcess::OnReturnKey(CWnd* pad)
 {
     bool result = false;
+    // RETURN RETURN flies to quick mark 7; after any other mode the next digit picks the mark.
     if (!ObjectKeyStep(7, result))
-        ResetMode(pad);
+        SetMode(KM_RETURN);
     RefreshStatus(pad);
     return result;
 }
@@ -468,8 +549,6 @@ bool CKeyProcess::OnRouteKey(CWnd* pad)
     bool result = false;
     CVelmoraDoc* doc = g_pDoc;
     if (ObjectKeyStep(8, result)) {
-    } else if (m_mode == KM_RETURN) {
-        ResetMode(pad);
     } else {
         if (doc && doc->SelectRoute(true) && doc->m_currentRoute >= 1 && doc->m_currentRoute <= 99)
             Status(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30620), doc->m_currentRoute.load()), kStatusMs);
@@ -506,8 +585,6 @@ bool CKeyProcess::OnInfoKey(CWnd* pad)
         OpenFromMap(kScreenFlow);
         ResetMode(pad);
         result = true;
-    } else if (m_mode == KM_RETURN) {
-        ResetMode(pad);
     } else
         SetMode(KM_INFO);
     RefreshStatus(pad);
@@ -564,11 +641,19 @@ bool CKeyProcess::OnSaveKey(CWnd* pad)
 
 bool CKeyProcess::OnClearKey(CWnd* pad)
 {
+    if (g_Swathing.IsBoundaryRecording()) {
+        if (g_Menus.m_nScreen == MENU_SETUP1)
+            return false;
+        if (CJob* job = CurrentJob())
+            job->RemoveLastBoundaryPoint();
+        return true;
+    }
     bool result = false;
     if (m_mode == KM_NONE)
         SetMode(KM_CLEAR);
     else if (m_mode == KM_CLEAR) {
         ResetMode(pad);
+        ExitProgramPrompt();
         result = true;
     } else {
         ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 30970), PickDayNightEntry(MessageColours, 3),
@@ -649,6 +734,25 @@ bool CKeyProcess::OnZoomPanKey(CWnd* pad)
 
 void CKeyProcess::OnExitKey(CWnd* pad)
 {
+    if (g_Swathing.IsBoundaryRecording()) {
+        if (g_Menus.GetSetupFlag()) {
+            g_Menus.SetSetupFlag(false);
+            return;
+        }
+        m_enterArmed = 0;
+        if (theApp.InputMode != INPUT_KEYPAD)
+            return;
+        const int answer = ShowConfirmBox(Prompt(31000), CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0);
+        if (answer == CONFIRM_YES) {
+            if (g_pView)
+                g_pView->EndBoundaryRecording();
+            if (CJob* job = CurrentJob())
+                job->ClearBoundaryPoints();
+            return;
+        }
+        if (answer == CONFIRM_NO)
+            return;
+    }
     if (theApp.InputMode == INPUT_KEYPAD) {
         if (IsZoomMode()) {
             if (g_pInfoView)
@@ -717,6 +821,13 @@ bool CKeyProcess::OnAbcKey(CWnd* pad)
 
 bool CKeyProcess::OnDecKey(CWnd* pad)
 {
+    if (g_Swathing.IsBoundaryRecording()) {
+        if (g_Menus.m_nScreen != MENU_SETUP1) {
+            if (CJob* job = CurrentJob())
+                job->RemoveLastBoundaryPoint();
+        }
+        return false;
+    }
     bool result = false;
     if (IsMapZoom()) {
         if (g_pView)
@@ -775,15 +886,31 @@ bool CKeyProcess::ExecuteEntry()
         return ClearRouteEntry();
     case KM_CLEAR_WPT:
         return ClearWaypointEntry();
-    case KM_SET_ZOOM:
-    case KM_SET_LOG:
-    case KM_SAVE:
-    case KM_CLEAR:
-    case KM_INFO:
-        return false;
+    case KM_SET_MARK:
+    case KM_SET_RETURN:
+        return SetMarkEntry();
+    case KM_SET_POLY:
+        return SetPolyEntry();
+    case KM_SET_PATTERN:
+        return SetPatternEntry();
+    case KM_SAVE_MARK:
+    case KM_SAVE_RETURN:
+    case KM_MARK:
+        return SaveMarkEntry();
+    case KM_SAVE_POLY:
+        return SavePolyEntry();
+    case KM_SAVE_PATTERN:
+        return SavePatternEntry();
+    case KM_CLEAR_MARK:
+    case KM_CLEAR_RETURN:
+        return ClearMarkEntry();
+    case KM_CLEAR_JOB:
+        return ClearJobEntry();
+    case KM_CLEAR_POLY:
+        return ClearPolyEntry();
+    case KM_CLEAR_PATTERN:
+        return ClearPatternEntry();
     default:
-        // A number this machine cannot complete yet is given up.
-        ResetMode();
         return false;
     }
 }
@@ -960,6 +1087,508 @@ bool CKeyProcess::ClearWaypointEntry()
         if (g_Waypoints.DeleteWaypoint(route, wpt) == 0)
             g_Waypoints.Save();
         Status("", kStatusMs);
+    }
+    ResetMode();
+    return true;
+}
+
+// ---- Marks, polygons, patterns, jobs and exit ----
+
+bool CKeyProcess::AskYes(const std::string& question)
+{
+    return ShowConfirmBox(question, CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0) == CONFIRM_YES;
+}
+
+void StoreMarkPosition(int markNo, const SPosGps& pos)
+{
+    if (markNo < 0 || markNo > 99)
+        return;
+    g_Marks.SetQuickMarkFlag(markNo, true);
+    g_Marks.AddMark(markNo, pos);
+}
+
+int CKeyProcess::MarkCurrentPosition()
+{
+    SPosGps fix;
+    if (!theApp.GetCurrentFix(fix))
+        return theApp.GetGpsStatus();
+    if (g_pDoc)
+        g_pDoc->SetMarkPosition(fix);
+    OpenFromMap(kScreenMarks);
+    return 0;
+}
+
+int CKeyProcess::ReturnToMark(int markNo, bool reportMissing)
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CVelmoraView* view = g_pView;
+    const uint8_t returning = g_ReturningToMark;
+    if (view) {
+        view->m_returnScale = view->GetScaleRatio();
+        view->m_returnFlag = true;
+        view->m_returningKept = returning != 0;
+    }
+    g_ReturningToMark = 0;
+    if (doc) {
+        doc->m_returnPending = true;
+        doc->SetNavMode(NAV_NONE);
+    }
+    g_Swathing.SetResumePattern(false);
+    g_Marks.ClearList();
+
+    int result = -1;
+    tagLOC2 mark;
+    if (g_Marks.ReturnToMark(markNo, mark)) {
+        if (doc)
+            doc->m_returnStarted = true;
+        const bool metric = g_Units.Distance == UNITS_METRIC;
+        const tagLOC3 aircraft = view ? view->GetAircraftPosition() : tagLOC3{};
+        if (LocDistance(aircraft, mark) > (metric ? kMaxMarkMetres : kMaxMarkMetresMiles)) {
+            Status(plat::Format(Prompt(30605), g_MsgTable.Get(MSG_MAIN, metric ? 1104 : 1055)), kStatusMs);
+        } else {
+            g_ReturningToMark = 1;
+            if (doc) {
+                doc->m_targetNumber = markNo;
+                doc->SetTargetName("");
+                doc->SetTarget(NAV_SINGLE_TARGET, mark);
+            }
+            bool hasPattern = false;
+            {
+                ModelLockGuard lock(GetModelLock());
+                hasPattern = g_Swathing.GetCurrentPattern() != nullptr;
+            }
+            g_Swathing.SetResumePattern(hasPattern);
+            if (hasPattern)
+                Status(Prompt(30940), 0);
+            else {
+                const int mode = doc ? doc->m_markReturnMode.load() : 0;
+                if (mode != 2 && mode != 5)
+                    g_Swathing.ResetPattern();
+                Status(Prompt(30942), 0);
+            }
+            result = 0;
+        }
+    } else {
+        if (reportMissing)
+            Timed(markNo <= 0 ? Prompt(30310) : plat::Format(Prompt(30304), markNo));
+        g_ReturningToMark = view ? static_cast<uint8_t>(view->m_returningKept.load()) : returning;
+        if (doc)
+            doc->m_returnPending = false;
+        if (view)
+            view->CancelPendingPattern();
+    }
+    if (doc)
+        doc->UpdateAllViews(nullptr);
+    return result;
+}
+
+void CKeyProcess::ExitProgramPrompt()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    if (doc && job && job->IsModified()) {
+        const int number = doc->m_currentJob;
+        if (number > 0) {
+            const std::string question = plat::Format("%s %d %s\r\n%s", Prompt(30470), number, Prompt(30740),
+                                                      Prompt(30742));
+            if (AskYes(question))
+                doc->SaveJobAs(number);
+        } else
+            doc->SaveJobAs(0);
+    }
+    const int answer = ShowConfirmBox(Prompt(30090),
+                                      CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO | CONFIRM_BUTTON_MAYBE_PICTURE, 0);
+    if (answer != CONFIRM_YES && answer != CONFIRM_MAYBE)
+        return;
+    // YES ends the program and turns the computer off; MAYBE leaves the computer on.
+    theApp.m_cmdNS = answer == CONFIRM_MAYBE ? 1 : 0;
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_CLOSE, 0, 0);
+}
+
+int CKeyProcess::GoToPolygon(int id)
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    const SPolygon* polygon = job ? job->FindPolygonById(id) : nullptr;
+    if (!polygon) {
+        Timed(plat::Format("%s %s %d", Prompt(30462), Prompt(30476), id));
+        return -1;
+    }
+    const tagLOC2 at = polygon->GetCentroid();
+    if (IsUsableLoc(at)) {
+        doc->m_targetNumber = id;
+        doc->SetTargetName(polygon->GetName());
+        doc->m_returnPending = false;
+        doc->SetTarget(NAV_ENTRY_TARGET, at);
+    }
+    doc->UpdateAllViews(nullptr);
+    return 0;
+}
+
+int CKeyProcess::SelectSavedPattern(int n)
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    SPattern* pattern = job ? job->FindPatternById(n) : nullptr;
+    if (!pattern) {
+        Timed(plat::Format(Prompt(30364), n));
+        return -1;
+    }
+    g_Swathing.ResetPattern();
+    g_Swathing.SetPendingPattern(pattern);
+    doc->m_totalAreaSprayed = pattern->GetAreaSprayed();
+    if (const ABLINE* line = static_cast<const SPattern*>(pattern)->GetABLine(0))
+        doc->SetTarget(NAV_PATTERN_TARGET, tagLOC2{line->A.latitude, line->A.longitude});
+    Status(Prompt(30940), 0);
+    doc->UpdateAllViews(nullptr);
+    return 0;
+}
+
+void CKeyProcess::SavePatternToJob(int n, SPattern* pattern)
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    if (!pattern || !job)
+        return;
+    double altitude = 0.0;
+    if (SGps* gps = theApp.g_pGps) {
+        SPosGps published;
+        if (gps->GetPublishedFix(published, INFINITE) == 0)
+            altitude = published.altitude;
+    }
+    pattern->SetId(n);
+    pattern->SetAreaSprayed(doc->m_totalAreaSprayed);
+    pattern->SetAltitude(altitude);
+    std::unique_ptr<SPattern> copy = ClonePattern(pattern);
+    if (!copy)
+        return;
+    // The copy of a pattern leaves these out.
+    copy->SetAreaSprayed(pattern->GetAreaSprayed());
+    copy->SetAltitude(altitude);
+    ForgetPendingPattern(job->FindPatternById(n));
+    job->AddPattern(std::move(copy));
+    doc->SaveJobAs(doc->m_currentJob);
+}
+
+int CKeyProcess::DeleteJob(int n)
+{
+    if (g_pDoc && n == g_pDoc->m_currentJob)
+        ClearCurrentJob();
+    return g_Jobs.DeleteJob(n);
+}
+
+void CKeyProcess::ClearCurrentJob()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    if (CJob* job = CurrentJob()) {
+        for (const auto& pattern : job->GetPatterns())
+            ForgetPendingPattern(pattern.get());
+        job->Reset();
+    }
+    g_Swathing.ResetPattern();
+    if (doc) {
+        const int nav = doc->GetNavMode();
+        if (nav == NAV_ENTRY_TARGET || nav == NAV_PATTERN_START)
+            doc->AdvanceTarget();
+        doc->RefreshCaption();
+    }
+    if (g_pView)
+        g_pView->RequestRedraw();
+}
+
+void CKeyProcess::ClearCoverage()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CVelmoraView* view = g_pView;
+    CLogViewTracker::Instance()->RemoveAll();
+    g_Lightbar.ClearIndicators();
+    if (view)
+        view->ClearBreadcrumbs();
+    if (doc) {
+        doc->DeleteContentsKeepingSpray();
+        doc->UpdateAllViews(nullptr);
+        if (doc->GetNavMode() != NAV_NONE) {
+            if (view)
+                view->CancelPendingPattern();
+            ShowTimedMessage(Prompt(30904), PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3),
+                             kStatusMs, false);
+        }
+    }
+}
+
+void CKeyProcess::OpenPolygonAB()
+{
+    CVelmoraView* view = g_pView;
+    if (view && view->m_abFromPolygon) {
+        Timed(Prompt(31405));
+        return;
+    }
+    CMainFrame* frame = MainFrame();
+    if (!frame)
+        return;
+    frame->ShowPolyRotateAB();
+    DPolyRotateAB* popup = frame->IsPolyRotateABOpen() ? frame->GetPolyRotateAB() : nullptr;
+    if (!popup || !popup->m_hWnd)
+        return;
+    popup->PostMessage(ID_RP_OPS_DLG, 0, 0);
+    if (theApp.InputMode == INPUT_KEYPAD && view && view->m_hWnd)
+        view->SetFocus();
+}
+
+void CKeyProcess::StepPatternType()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    if (doc && (doc->m_patternActive || doc->m_patternKeyLock))
+        return;
+    int next = PatternTypeFromListIndex(PatternListIndexFromType(g_Swathing.GetPatternType()) + 1);
+    if (next == PT_NONE)
+        next = PatternTypeFromListIndex(0);
+    g_Swathing.SetPatternType(next);
+    g_Swathing.RestartPattern();
+    if (g_pInfoView && g_pInfoView->m_hWnd)
+        g_pInfoView->Invalidate();
+}
+
+// ---- Completing the numbers of marks, polygons, patterns and jobs ----
+
+bool CKeyProcess::SetMarkEntry()
+{
+    bool result = true;
+    // SET RETURN goes on in SET MARK: the two are one action.
+    if (!RangeTest(0, 99, SMsg::Key(MSG_PROMPT, 30478), KM_SET_MARK, result))
+        return result;
+    ReturnToMark(g_KeypadEntry.value, false);
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::SetPolyEntry()
+{
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30476), KM_SET_POLY, result))
+        return result;
+    const int value = g_KeypadEntry.value;
+    CMainFrame* frame = MainFrame();
+    if (frame && frame->IsPolyRotateABOpen()) {
+        // The typed polygon is the one measured against the job's polygons: a number beyond
+        // them changes nothing.
+        CJob* job = CurrentJob();
+        CVelmoraView* view = g_pView;
+        if (job && view && value - 1 < job->GetPolygonCount()) {
+            view->SetPolygonIndex(value - 1);
+            view->SetMapDisplayMode(CVelmoraView::kModeFitPolygon);
+            view->RequestRedraw();
+            if (DPolyRotateAB* popup = frame->GetPolyRotateAB())
+                popup->LoadCurrentPolygon();
+        }
+    } else
+        GoToPolygon(value);
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::SetPatternEntry()
+{
+    if (!g_KeypadEntry.digitTyped) {
+        if (g_pDoc)
+            g_pDoc->GoToLastPatternStart();
+        ResetMode();
+        return false;
+    }
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30475), KM_SET_PATTERN, result))
+        return result;
+    SelectSavedPattern(g_KeypadEntry.value);
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::SaveMarkEntry()
+{
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30478), KM_SAVE_MARK, result))
+        return result;
+    // The fix of the SAVE key, taken before the number was typed.
+    if (g_pDoc)
+        StoreMarkPosition(g_KeypadEntry.value, g_pDoc->GetMarkPosition());
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::SavePolyEntry()
+{
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30476), KM_SAVE_POLY, result))
+        return result;
+    const int id = g_KeypadEntry.value;
+    if (g_pDoc)
+        g_pDoc->SetCurrentPolygonId(id);
+    AskPolygonBuffer(id);
+    if (g_pView)
+        g_pView->ShowStatusMessage(nullptr, 0);
+    ResetMode();
+    return true;
+}
+
+void CKeyProcess::AskPolygonBuffer(int id)
+{
+    const int kind = g_FlowControl.GetControllerKind();
+    const bool buffered = kind == FCK_RIVULON || kind == FCK_DUAL_RIVULON || kind == FCK_SLUICOR || kind == FCK_PWX2;
+    if (!buffered || !g_pDoc || !g_pDoc->IsPolygonBufferEnabled()) {
+        CloseBoundary(id);
+        return;
+    }
+    const int answer = ShowConfirmBox(Prompt(31006), CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0);
+    if (answer == CONFIRM_NO) {
+        CloseBoundary(id);
+        return;
+    }
+    if (answer != CONFIRM_YES)
+        return;
+    if (kind == FCK_SLUICOR) {
+        // The gate-input page takes the buffer and closes the boundary itself.
+        g_Menus.GoToScreen(kScreenGateInput);
+        return;
+    }
+    CVelmoraView* view = g_pView;
+    if (!view)
+        return;
+    // The router applies the accepted rate as the buffer and closes the boundary.
+    const std::string unit = g_MsgTable.Get(MSG_MAIN, g_Units.XTrack == UNITS_US ? 1301 : 1321);
+    DFieldEditSup* popup = view->GetKeypadSup()->OpenPopup(
+        DFieldEditSup::kDecimal, plat::Format("%s in %s\n0 - 999.99", g_MsgTable.Get(MSG_FLOW, 6501), unit),
+        plat::Format(Prompt(31010), id));
+    if (popup)
+        popup->SetText(plat::Format("%.2f", 1.0));
+}
+
+bool CKeyProcess::SavePatternEntry()
+{
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30475), KM_SAVE_PATTERN, result))
+        return result;
+    SavePatternToJob(g_KeypadEntry.value, g_Swathing.GetCurrentPattern());
+    ResetMode();
+    return true;
+}
+
+void CKeyProcess::CancelReturn()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    if (!doc || doc->GetNavMode() == NAV_NONE)
+        return;
+    if (g_pView)
+        g_pView->CancelPendingPattern();
+    Timed(Prompt(30308));
+}
+
+bool CKeyProcess::ClearMarkEntry()
+{
+    if (!g_KeypadEntry.digitTyped) {
+        CancelReturn();
+        ResetMode();
+        return true;
+    }
+    const int value = g_KeypadEntry.value;
+    bool result = true;
+    // 0 is every mark, so it is in range here.
+    if (value != 0 && !RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30478), KM_CLEAR_MARK, result))
+        return result;
+    CancelReturn();
+    if (value == 0) {
+        g_Marks.DeleteAllMarks();
+        Timed(Prompt(30302), 8, 9);
+    } else {
+        for (int i = 0; i < g_Marks.GetCount(); ++i) {
+            if (g_Marks.GetEntry(i)->number == value) {
+                g_Marks.StoreListEntry(value, SPosGps());
+                break;
+            }
+        }
+        g_Marks.DeleteMark(value);
+        Timed(plat::Format(Prompt(30303), value), 8, 9);
+    }
+    if (g_pView)
+        g_pView->m_returnFlag = false;
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::ClearJobEntry()
+{
+    if (!g_KeypadEntry.digitTyped) {
+        ClearCurrentJob();
+        ResetMode();
+        return false;
+    }
+    const int value = g_KeypadEntry.value;
+    if (AskYes(plat::Format(Prompt(30800), plat::Format("%s %d", Prompt(30470), value))) && DeleteJob(value) != 0)
+        Timed(plat::Format("%s %s %d", Prompt(30462), Prompt(30470), value));
+    ResetMode();
+    return false;
+}
+
+bool CKeyProcess::ClearPolyEntry()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    if (!g_KeypadEntry.digitTyped) {
+        if (job)
+            job->RemoveLastBoundaryPoint();
+        ResetMode();
+        return false;
+    }
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30476), KM_CLEAR_POLY, result))
+        return result;
+    const int value = g_KeypadEntry.value;
+    if (AskYes(plat::Format(Prompt(30800), plat::Format("%s %d", Prompt(30476), value)))) {
+        if (job && job->DeletePolygon(value) == 0) {
+            doc->SaveJobAs(doc->m_currentJob);
+            if (doc->GetNavMode() == NAV_ENTRY_TARGET && doc->m_targetNumber == value)
+                doc->AdvanceTarget();
+        } else
+            Timed(plat::Format("%s %s %d", Prompt(30462), Prompt(30476), value));
+    }
+    if (g_pView)
+        g_pView->ShowStatusMessage(nullptr, 0);
+    ResetMode();
+    return true;
+}
+
+bool CKeyProcess::ClearPatternEntry()
+{
+    const bool result = ClearPatternNumber();
+    if (g_pDoc)
+        g_pDoc->SetEntryFlag(true);
+    return result;
+}
+
+bool CKeyProcess::ClearPatternNumber()
+{
+    CVelmoraDoc* doc = g_pDoc;
+    CJob* job = CurrentJob();
+    if (!g_KeypadEntry.digitTyped) {
+        g_Swathing.ResetPattern();
+        if (g_pView)
+            g_pView->ApplyPresetScale();
+        if (doc)
+            doc->m_patternKeyLock = false;
+        ResetMode();
+        return false;
+    }
+    bool result = true;
+    if (!RangeTest(1, 99, SMsg::Key(MSG_PROMPT, 30475), KM_CLEAR_PATTERN, result))
+        return result;
+    const int value = g_KeypadEntry.value;
+    if (AskYes(plat::Format(Prompt(30800), plat::Format("%s %d", Prompt(30475), value)))) {
+        if (job)
+            ForgetPendingPattern(job->FindPatternById(value));
+        if (job && job->DeletePattern(value) == 0)
+            doc->SaveJobAs(doc->m_currentJob);
+        else
+            Timed(plat::Format("%s %s %d", Prompt(30462), Prompt(30475), value));
     }
     ResetMode();
     return true;

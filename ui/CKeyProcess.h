@@ -18,6 +18,8 @@
 #include "foundation/STimer.h"
 
 class CWnd;
+class SPattern;
+class SPosGps;
 
 // The modes and what they wait for. 8, 29 and 31 are never entered by the keys.
 enum KeypadMode : int {
@@ -69,6 +71,12 @@ extern KeypadEntry g_KeypadEntry;
 // Set while the on-screen keypad is open (the pad sets and clears it): the zoom-mode digit and
 // arrow actions are then skipped, and the view opens no second pad.
 extern uint8_t g_KeypadDlgOpen;
+
+// Set while the aircraft flies back to a mark the keypad picked.
+extern uint8_t g_ReturningToMark;
+
+// The fix stored as mark markNo (0 to 99; others are refused); marks 0 to 9 are quick marks.
+void StoreMarkPosition(int markNo, const SPosGps& pos);
 
 class CKeyProcess {
 public:
@@ -161,6 +169,29 @@ public:
     // Whether the current job number lies in 0 to 999; a timed message when it does not.
     bool CheckJobNumber();
 
+    // Flies back to mark markNo: 0; -1 when it is not stored (reportMissing: the pilot is
+    // told), the returning flags then as they were. A mark farther than 999 km (999 miles
+    // outside metric distances) is found but not flown to.
+    int ReturnToMark(int markNo, bool reportMissing);
+    // The current fix becomes the document's mark position and the marks page opens: 0; without
+    // a fix the GPS device's status.
+    int MarkCurrentPosition();
+    // CLEAR CLEAR: a changed job is saved (the pilot asked first when it has a number), then
+    // asked whether to end the program and turn the computer off, end it only, or go on.
+    void ExitProgramPrompt();
+    // Flies to the job's polygon of that id: 0, -1 when the job holds none.
+    int GoToPolygon(int id);
+    // The job's pattern n becomes the pending pattern and its point A the target: 0, -1 when
+    // the job holds none.
+    int SelectSavedPattern(int n);
+    // The pattern, numbered n with the area sprayed and the altitude, copied into the job,
+    // which is saved again.
+    void SavePatternToJob(int n, SPattern* pattern);
+    // Deletes job n's file, emptying the current job first when it is n: the job list's result.
+    int DeleteJob(int n);
+    // The current job emptied and the pattern reset.
+    void ClearCurrentJob();
+
 private:
     // Whether the digits and arrows act on the map's zoom: zoom mode on the map, no pad open.
     static bool IsMapZoom();
@@ -180,13 +211,37 @@ private:
     bool SaveWaypointEntry();
     bool ClearRouteEntry();
     bool ClearWaypointEntry();
+    bool SetMarkEntry();
+    bool SetPolyEntry();
+    bool SetPatternEntry();
+    bool SaveMarkEntry();
+    bool SavePolyEntry();
+    bool SavePatternEntry();
+    bool ClearMarkEntry();
+    bool ClearJobEntry();
+    bool ClearPolyEntry();
+    bool ClearPatternEntry();
+    bool ClearPatternNumber();
+    // SAVE POLY: whether and how the boundary closed into polygon id gets a buffer.
+    void AskPolygonBuffer(int id);
+    // CLEAR SWATH: the coverage, the breadcrumbs, the indicators and the logged tracks go.
+    void ClearCoverage();
+    // The chord ENTER POLY PATTERN: the A/B-from-polygon popup.
+    void OpenPolygonAB();
+    // The next type of the pattern list, unless a pattern holds the PATTERN key.
+    void StepPatternType();
+    // A return to a mark that is refused or ends without one cancels the pending target.
+    void CancelReturn();
+    // A YES/NO question; true for YES.
+    static bool AskYes(const std::string& question);
     // Flies the swath under the aircraft (the nearest + 1); nothing without a fix or a pattern.
     static void GoToNearestSwath();
     // The swath width on the numeric keypad (touch input).
     void EditSwathWidthOnPad(CWnd* pad);
     // The text stands on the map for ms milliseconds (0: until replaced).
     static void Status(const std::string& text, int ms);
-    static void Timed(const std::string& text);
+    // The timed message window for 3000 ms, in the message colours of those entries.
+    static void Timed(const std::string& text, int textEntry = 2, int groundEntry = 3);
     static void OpenFromMap(int screen);
 
     uint8_t m_setToggled = 0;

@@ -287,8 +287,11 @@ public:
     std::atomic<bool> m_sprayWarning{false};
     // Set once a boundary was recorded in this run: the map draws the recorded boundaries.
     std::atomic<bool> m_showBoundaries{false};
-    // Set by the keypad's return-to-mark sequence.
+    // Set by the keypad's return-to-mark sequence, which keeps the map scale and the
+    // process-wide returning flag as it began, to put the flag back when no mark is found.
     std::atomic<bool> m_returnFlag{false};
+    std::atomic<double> m_returnScale{0.0};
+    std::atomic<bool> m_returningKept{false};
 
     // ---- Keypad ----
     // The hardware keypad's router, made on first use; null before.
@@ -298,6 +301,10 @@ public:
     void CreateKeypadDialog();
     // The same; nothing in the program calls it.
     void CreateKeypadDialogForwarder() { CreateKeypadDialog(); }
+    // Boundary recording on and off: the swathing controller's flag, the touch buttons that
+    // take and close points (touch input) and the status line's hint while it lasts.
+    void BeginBoundaryRecording();
+    void EndBoundaryRecording();
     // The touch ZOOM PAN button (1122), disabled while ZOOM PAN mode is on.
     static constexpr int kZoomPanButton = 1122;
     void EnableZoomControl(bool enable);
@@ -461,6 +468,8 @@ public:
     int GetDisplayMode() const;
     bool IsFitPending() const;
     int GetPolygonIndex() const;
+    // The job polygon display mode 12 fits (an index of the job's list).
+    void SetPolygonIndex(int index);
     // The job polygon display mode 12 fitted last: its id (-1 for none) and name.
     int GetFittedPolygonId() const;
     std::string GetFittedPolygonName() const;

@@ -657,6 +657,12 @@ int CVelmoraView::GetPolygonIndex() const
     return m_polygonIndex;
 }
 
+void CVelmoraView::SetPolygonIndex(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    m_polygonIndex = index;
+}
+
 int CVelmoraView::GetFittedPolygonId() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_cameraLock);

@@ -1,7 +1,9 @@
 // The map view's keys: the hardware keypad's keys go to the view's key router; in touch input the
-// on-screen keypad stands in for it.
+// on-screen keypad stands in for it; boundary recording, which the keys start and end.
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
 #include "platform/ui/CButton.h"
 #include "ui/CKeyProcess.h"
 #include "ui/CKeypadSup.h"
@@ -44,4 +46,42 @@ void CVelmoraView::CreateKeypadDialog()
     // A pad whose window could not be made has nothing to delete it.
     if (!pad->m_hWnd)
         delete pad;
+}
+
+namespace {
+
+// The recording hint stays this long (ms): the whole of a boundary flight.
+constexpr int kRecordingHintMs = 500000;
+constexpr int kMarkButton = 1123;
+
+}  // namespace
+
+void CVelmoraView::BeginBoundaryRecording()
+{
+    g_Swathing.SetBoundaryRecording(true);
+    if (theApp.InputMode == INPUT_TOUCH) {
+        if (CButton* mark = GetButton(kMarkButton))
+            mark->ShowWindow(SW_HIDE);
+        if (CButton* right = GetButton(kRightStepButton)) {
+            right->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2009));
+            right->ShowWindow(SW_SHOW);
+        }
+        if (CButton* left = GetButton(kLeftStepButton))
+            left->SetWindowText(g_MsgTable.Get(MSG_VIEW, 2010));
+        ShowPointButtons(false);
+    }
+    ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, 31002), kRecordingHintMs);
+}
+
+void CVelmoraView::EndBoundaryRecording()
+{
+    g_Swathing.SetBoundaryRecording(false);
+    if (theApp.InputMode == INPUT_TOUCH) {
+        for (int id : {kLeftStepButton, kMarkButton})
+            if (CButton* b = GetButton(id))
+                b->ShowWindow(SW_SHOW);
+        ShowPointButtons(true);
+        UpdateSwathButtonTexts();
+    }
+    ShowStatusMessage(nullptr, 0);
 }

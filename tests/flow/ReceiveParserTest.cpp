@@ -417,12 +417,16 @@ TEST_F(ReceiveParserTest, TheByteMachineAtItsLimits)
 
 TEST_F(ReceiveParserTest, AStatusSentenceEndingInACarriageReturnAloneIsWhole)
 {
+    // With its checksum and a CR alone.
+    auto crOnly = [](const std::string& text) {
+        return plat::Format("%s*%02X\r", text, CFlowControl::Checksum(text));
+    };
     const struct {
         std::string bytes;
         bool whole;
     } cases[] = {
-        {"$PDNT,S,50.0,R,10.00,O*00\r", true},
-        {"$PDNT,W,20.00,R,10.00,O*00\r", false},
+        {crOnly("$PDNT,S,50.0,R,10.00,O"), true},
+        {crOnly("$PDNT,W,20.00,R,10.00,O"), false},
         {"$PDNT,S\r", false},
     };
     for (const auto& c : cases) {

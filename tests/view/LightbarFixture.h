@@ -24,6 +24,7 @@
 #include "platform/kernel/portio/SimulatedLightbar.h"
 #include "platform/kernel/portio/VirtualPit.h"
 #include "tests/guidance/SwathingFixture.h"
+#include "tests/support/GivenGps.h"
 #include "view/CLightbar.h"
 #include "view/CPPIO.h"
 #include "view/ViewSettings.h"
@@ -84,42 +85,6 @@ private:
     int m_free;
     bool m_held = false;
     bool m_open = false;
-};
-
-// A GPS device whose fixes the test gives: each one fresh and valid, with its GPS time.
-class GivenGps : public SGps {
-public:
-    GivenGps() : SGps("GPS") {}
-
-    void ReleaseInstance() override {}
-    int DoOpen() override { return 1; }
-    int DoClose() override { return 1; }
-    bool RestartReader() override { return true; }
-    void SetReplyCapture(bool) override {}
-    std::string GetStatusText() override { return {}; }
-    bool IsConfigured() override { return true; }
-    CGPSDataReader* GetReader() override { return nullptr; }
-    void ComputeFixQuality() override { m_fixQuality = 3; }
-    bool HasFreshData(int) override { return m_fresh.exchange(false); }
-    bool TakeLatestPosition() override { return true; }
-
-    void Give(const tagLOC3& at, double gpsTime)
-    {
-        SPosGps fix;
-        fix.latitude = at.latitude;
-        fix.longitude = at.longitude;
-        fix.altitude = at.altitude;
-        fix.gpsTime = gpsTime;
-        fix.receiptTime = GetTickSeconds();
-        m_lastFixReceiptTime = fix.receiptTime;
-        SetCurrentFix(fix);
-        Publish(fix);
-        SetFixValid(true);
-        m_fresh = true;
-    }
-
-private:
-    std::atomic<bool> m_fresh{false};
 };
 
 class LightbarFixture : public SwathingFixture {
