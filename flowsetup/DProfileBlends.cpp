@@ -73,6 +73,8 @@ bool DProfileBlends::OnInitDialog()
     };
     SetFocusTable(table, 3);
     SetBoldFont(m_font, 22, {kChoice, kHeading, kList, kStatusText});
+    // The name readable beside the button.
+    SetDialogFont({kMapName});
     ShowMapName();
 
     CVelmoraDoc* doc = g_pDoc;

@@ -55,7 +55,7 @@ void SGatePage::AddButtonStrip(plat::DialogTemplate& t, const RECT& frame, std::
                        static_cast<int>(frame.bottom - frame.top)});
     for (const StripButton& b : buttons) {
         t.items.push_back({b.id, "BUTTON", b.text, WS_VISIBLE | BS_BITMAP, b.x, b.y, 70, 54});
-        t.items.push_back({b.hint, "STATIC", "", WS_VISIBLE | SS_CENTER, b.x - 12, b.y + 55, 94, 11});
+        t.items.push_back({b.hint, "STATIC", "", WS_VISIBLE | SS_CENTER, b.x - 14, b.y + 55, 98, 30});
     }
 }
 

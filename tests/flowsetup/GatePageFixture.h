@@ -74,6 +74,7 @@ protected:
     {
         std::vector<std::string> r = BlendRecord(p.name);
         r[4] = "0";  // sixteenths
+        r[8] = "128";  // 8 inches
         r[11] = plat::Format("%.1f", p.defaultRate);
         r[12] = std::to_string(p.defaultLevel);
         r[13] = std::to_string(p.levels);
