@@ -189,19 +189,9 @@ bool DProfileLevels1::OnCommand(WPARAM wParam, LPARAM lParam)
             DropList(m_density);
             return true;
         }
-        if (DropRowChoice(id))
-            return true;
-    } else if (code == CBN_SELCHANGE) {
-        if (id == kDensityChoice) {
-            OnDensityOffset();
-            return true;
-        }
-        size_t row = 0;
-        bool inch = false;
-        if (FindChoice(id, row, inch)) {
-            ApplyRow(row);
-            return true;
-        }
+    } else if (code == CBN_SELCHANGE && id == kDensityChoice) {
+        OnDensityOffset();
+        return true;
     }
     return SGateLevelsPage::OnCommand(wParam, lParam);
 }
@@ -218,30 +208,14 @@ CComboBox* DProfileLevels1::ChoiceOfEntry(int entry)
 
 int DProfileLevels1::OnKey(int key)
 {
-    CComboBox* choice = ChoiceOfEntry(m_focusIndex);
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (m_navigationOff) {
-            if (choice)
-                CloseChoice(*choice);
-            m_navigationOff = false;
-            return 0;
-        }
-        if (m_focusIndex == kBaseSpeedEntry)
-            OpenSpeedEdit(kBaseSpeed);
-        else if (m_focusIndex == kEverySpeedEntry)
-            OpenSpeedEdit(kEverySpeed);
-        else if (choice)
-            OpenChoice(*choice);
+    const bool open = IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT);
+    if (open && !m_navigationOff && (m_focusIndex == kBaseSpeedEntry || m_focusIndex == kEverySpeedEntry)) {
+        OpenSpeedEdit(m_focusIndex == kBaseSpeedEntry ? kBaseSpeed : kEverySpeed);
         m_navigationOff = true;
         return 0;
     }
-    if (IsKey(key, VK_UP) || IsKey(key, VK_DOWN)) {
-        if (!m_navigationOff)
-            return key;
-        if (choice)
-            StepChoice(*choice, key);
-        return 0;
-    }
+    if (const int result = ChoiceKey(key, ChoiceOfEntry(m_focusIndex)); result != kNotAChoiceKey)
+        return result;
     if (IsKey(key, VK_F1) || IsKey(key, VK_F3))
         return StandardKey(key);
     if (key == DFieldEditSup::kAccepted) {

@@ -49,11 +49,14 @@ DProfileLevels2::DProfileLevels2(CWnd* /*parent*/) : SGateLevelsPage(kTemplate, 
 bool DProfileLevels2::OnInitDialog()
 {
     SGateLevelsPage::OnInitDialog();
+    const uint32_t texts[7] = {SMsg::Key(MSG_BUTTONS, 17004), SMsg::Key(MSG_BUTTONS, 17005),
+                               SMsg::Key(MSG_BUTTONS, 17006), SMsg::Key(MSG_BUTTONS, 17007),
+                               SMsg::Key(MSG_BUTTONS, 17008), SMsg::Key(MSG_BUTTONS, 17009),
+                               SMsg::Key(MSG_BUTTONS, 17010)};
     std::vector<SVLFocusEntry> table;
     for (size_t i = 0; i < Rows().size(); ++i) {
-        const uint32_t text = SMsg::Key(MSG_BUTTONS, static_cast<uint16_t>(17004 + i));
-        table.push_back({&InchButton(i), Rows()[i].inchButton, text});
-        table.push_back({&SixteenthButton(i), Rows()[i].sixteenthButton, text});
+        table.push_back({&InchButton(i), Rows()[i].inchButton, texts[i]});
+        table.push_back({&SixteenthButton(i), Rows()[i].sixteenthButton, texts[i]});
     }
     SetFocusTable(table.data(), static_cast<int>(table.size()));
     SetRowChoiceFonts();
@@ -68,23 +71,6 @@ bool DProfileLevels2::OnInitDialog()
     return true;
 }
 
-bool DProfileLevels2::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const int id = static_cast<int>(LOWORD(wParam));
-    const uint32_t code = HIWORD(wParam);
-    if (code == BN_CLICKED && DropRowChoice(id))
-        return true;
-    if (code == CBN_SELCHANGE) {
-        size_t row = 0;
-        bool inch = false;
-        if (FindChoice(id, row, inch)) {
-            ApplyRow(row);
-            return true;
-        }
-    }
-    return SGateLevelsPage::OnCommand(wParam, lParam);
-}
-
 CComboBox* DProfileLevels2::ChoiceOfEntry(int entry)
 {
     if (entry < 1 || entry > static_cast<int>(2 * Rows().size()))
@@ -95,26 +81,8 @@ CComboBox* DProfileLevels2::ChoiceOfEntry(int entry)
 
 int DProfileLevels2::OnKey(int key)
 {
-    CComboBox* choice = ChoiceOfEntry(m_focusIndex);
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (m_navigationOff) {
-            if (choice)
-                CloseChoice(*choice);
-            m_navigationOff = false;
-            return 0;
-        }
-        if (choice)
-            OpenChoice(*choice);
-        m_navigationOff = true;
-        return 0;
-    }
-    if (IsKey(key, VK_UP) || IsKey(key, VK_DOWN)) {
-        if (!m_navigationOff)
-            return key;
-        if (choice)
-            StepChoice(*choice, key);
-        return 0;
-    }
+    if (const int result = ChoiceKey(key, ChoiceOfEntry(m_focusIndex)); result != kNotAChoiceKey)
+        return result;
     // No next page: SETUP is spent here.
     if (IsKey(key, VK_F1))
         return 0;

@@ -21,9 +21,6 @@ public:
 
     void ShowLevelRates() { ShowRowRates(); }
 
-protected:
-    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
-
 private:
     // The choice of a focus entry (odd: a level's inches, even: its sixteenths); null for none.
     CComboBox* ChoiceOfEntry(int entry);

@@ -6,6 +6,7 @@
 #include "foundation/SMsg.h"
 #include "guidance/SPMap.h"
 #include "platform/kernel/Format.h"
+#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -188,4 +189,45 @@ void SGateLevelsPage::OnChoiceChanged(CComboBox& choice)
     bool inch = false;
     if (FindChoice(choice.GetDlgCtrlID(), row, inch))
         ApplyRow(row);
+}
+
+int SGateLevelsPage::ChoiceKey(int key, CComboBox* choice)
+{
+    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
+        if (m_navigationOff) {
+            if (choice)
+                CloseChoice(*choice);
+            m_navigationOff = false;
+            return 0;
+        }
+        if (choice)
+            OpenChoice(*choice);
+        m_navigationOff = true;
+        return 0;
+    }
+    if (IsKey(key, VK_UP) || IsKey(key, VK_DOWN)) {
+        if (!m_navigationOff)
+            return key;
+        if (choice)
+            StepChoice(*choice, key);
+        return 0;
+    }
+    return kNotAChoiceKey;
+}
+
+bool SGateLevelsPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const int id = static_cast<int>(LOWORD(wParam));
+    const uint32_t code = HIWORD(wParam);
+    if (code == BN_CLICKED && DropRowChoice(id))
+        return true;
+    if (code == CBN_SELCHANGE) {
+        size_t row = 0;
+        bool inch = false;
+        if (FindChoice(id, row, inch)) {
+            ApplyRow(row);
+            return true;
+        }
+    }
+    return SGatePage::OnCommand(wParam, lParam);
 }

@@ -71,6 +71,13 @@ protected:
     void CloseChoice(CComboBox& choice);
     // The page's own change of a choice (a row's level, or another of the page's choices).
     virtual void OnChoiceChanged(CComboBox& choice);
+    // SAVE, ENTER, ABC and DEC on the focused choice (null: none): 0 when consumed, the key
+    // for ABC and DEC while no choice is open, kNotAChoiceKey for any other key.
+    static constexpr int kNotAChoiceKey = -1;
+    int ChoiceKey(int key, CComboBox* choice);
+
+    // A touch on a row's button drops its choice; a row's changed choice stores its level.
+    bool OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     CComboBox& InchChoice(size_t row) { return m_inch[row]; }
     CComboBox& SixteenthChoice(size_t row) { return m_sixteenth[row]; }

@@ -16,8 +16,8 @@
 namespace {
 
 constexpr SGatePage::SpeedRule kSpeedRules[] = {
-    {31324, 3, 50, 240},  // Base Speed
-    {31326, 2, 3, 50},    // Every Speed
+    {3, 50, 240},  // Base Speed
+    {2, 3, 50},    // Every Speed
 };
 
 // The reason the controller logs for a cancel sent by these pages: "Blends".

@@ -17,9 +17,9 @@ class SGatePage : public SSetupPage {
 public:
     // The document's "Base Speed" and "Every Speed" (miles per hour).
     enum GateSpeed : int { kBaseSpeed, kEverySpeed };
+    // Its title and prompt are messages 17/31324 and 17/31326.
     struct SpeedRule {
-        uint16_t title;  // message 17/n: the pad's title and the popup's prompt
-        int width;       // digits on the pad
+        int width;  // digits on the pad
         int minimum;
         int maximum;
     };
