@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/UnitSettings.h"
 #include "flowsetup/DProfileLevels1.h"
 #include "flowsetup/DProfilesPWX.h"
 #include "tests/flowsetup/GatePageFixture.h"
@@ -169,6 +170,27 @@ TEST_F(SingleProfilePage, LoadWritesTheProfileAndTheLevelsOfTheMapsCount)
     EXPECT_EQ(Text(page, SGatePage::kStatusText), Prompt(31320));
     ASSERT_EQ(spy.shown().size(), 1u);
     EXPECT_EQ(spy.shown()[0].text, Prompt(31315));
+}
+
+// The rate is shown in the pilot's units and goes to the controller in kilograms per hectare,
+// whatever those units are.
+TEST_F(SingleProfilePage, TheLoadedTargetIsTheControllersRateInAnyUnits)
+{
+    LoadMap("three", {10, 20, 30});
+    const struct {
+        int volume, area;
+    } cases[] = {{UNITS_US, UNITS_US}, {UNITS_METRIC, UNITS_METRIC}, {UNITS_US, UNITS_METRIC}, {UNITS_METRIC, UNITS_US}};
+    for (const auto& c : cases) {
+        g_Units.Volume = c.volume;
+        g_Units.Area = c.area;
+        g_FlowControl.TargetRate = 40.0;
+        DProfilesPWX* page = OpenWithSummary();
+        ASSERT_NE(page, nullptr);
+        page->LoadController();
+        EXPECT_NEAR(g_FlowControl.GetGateProfile().profileTargetRate, 40.0f, 1e-4) << c.volume << c.area;
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
 }
 
 TEST_F(SingleProfilePage, TheMapsOwnProfileIsReplacedOnlyOnYes)
