@@ -61,10 +61,11 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-// The line as the file holds it: a label up to the first blank dropped, blanks trimmed.
+// The line as the file holds it: a label up to the first blank dropped, blanks trimmed. Blanks
+// before the label are not taken for its end.
 std::string ConfigValue(const std::string& line)
 {
-    const std::string text = TrimBlockText(line);
+    const std::string text = TrimBlockTextLeft(line);
     const size_t blank = std::find_if(text.begin(), text.end(), IsBlockBlank) - text.begin();
     return blank == text.size() ? text : TrimBlockText(text.substr(blank + 1));
 }
