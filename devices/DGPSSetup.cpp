@@ -33,22 +33,23 @@ plat::DialogTemplate Template()
     const uint32_t button = WS_VISIBLE | WS_TABSTOP;
     const uint32_t text = WS_VISIBLE | SS_LEFT;
     const uint32_t shown = WS_VISIBLE | ES_READONLY | WS_BORDER;
-    t.items.push_back({DGPSSetup::kRelativeButton, "BUTTON", "Set Relative Position", button, 10, 24, 120, 26});
-    t.items.push_back({DGPSSetup::kResetButton, "BUTTON", "Reset q-Fix", button, 10, 54, 120, 26});
+    t.items.push_back({DGPSSetup::kRelativeButton, "BUTTON", "Set Relative Position", button | BS_MULTILINE, 10, 22,
+                       120, 40});
+    t.items.push_back({DGPSSetup::kResetButton, "BUTTON", "Reset q-Fix", button, 10, 68, 120, 26});
     t.items.push_back({DGPSSetup::kAbsoluteGroup, "BUTTON", " Setup for Known Absolute Aircraft Position  ",
-                       WS_VISIBLE | BS_GROUPBOX, 140, 16, 272, 120});
-    t.items.push_back({DGPSSetup::kAbsoluteButton, "BUTTON", "Reset Absolute q-Fix Position", button, 148, 30, 256, 22});
-    t.items.push_back({DGPSSetup::kLatitudeButton, "BUTTON", "Latitude", button, 148, 56, 90, 22});
-    t.items.push_back({DGPSSetup::kLatitudeText, "EDIT", "", shown, 244, 58, 160, 18});
-    t.items.push_back({DGPSSetup::kLongitudeButton, "BUTTON", "Longitude", button, 148, 82, 90, 22});
-    t.items.push_back({DGPSSetup::kLongitudeText, "EDIT", "", shown, 244, 84, 160, 18});
-    t.items.push_back({DGPSSetup::kElevationButton, "BUTTON", "Elevation", button, 148, 108, 90, 22});
-    t.items.push_back({DGPSSetup::kElevationText, "EDIT", "", shown, 244, 110, 160, 18});
-    t.items.push_back({DGPSSetup::kMaskButton, "BUTTON", "Mask Angle", button, 10, 84, 120, 26});
-    t.items.push_back({DGPSSetup::kMaskText, "STATIC", "", text, 10, 114, 120, 16});
-    t.items.push_back({DGPSSetup::kCommandButton, "BUTTON", "Command", button, 10, 142, 120, 26});
-    t.items.push_back({DGPSSetup::kCommandText, "STATIC", "", text, 140, 146, 272, 18});
-    t.items.push_back({DGPSSetup::kReplyText, "STATIC", "", text, 10, 174, 402, 40});
+                       WS_VISIBLE | BS_GROUPBOX, 140, 22, 272, 124});
+    t.items.push_back({DGPSSetup::kAbsoluteButton, "BUTTON", "Reset Absolute q-Fix Position", button, 148, 38, 256, 24});
+    t.items.push_back({DGPSSetup::kLatitudeButton, "BUTTON", "Latitude", button, 148, 66, 90, 24});
+    t.items.push_back({DGPSSetup::kLatitudeText, "EDIT", "", shown, 244, 69, 160, 18});
+    t.items.push_back({DGPSSetup::kLongitudeButton, "BUTTON", "Longitude", button, 148, 92, 90, 24});
+    t.items.push_back({DGPSSetup::kLongitudeText, "EDIT", "", shown, 244, 95, 160, 18});
+    t.items.push_back({DGPSSetup::kElevationButton, "BUTTON", "Elevation", button, 148, 118, 90, 24});
+    t.items.push_back({DGPSSetup::kElevationText, "EDIT", "", shown, 244, 121, 160, 18});
+    t.items.push_back({DGPSSetup::kMaskButton, "BUTTON", "Mask Angle", button, 10, 100, 120, 26});
+    t.items.push_back({DGPSSetup::kMaskText, "STATIC", "", text, 14, 130, 116, 16});
+    t.items.push_back({DGPSSetup::kCommandButton, "BUTTON", "Command", button, 10, 152, 120, 26});
+    t.items.push_back({DGPSSetup::kCommandText, "STATIC", "", text, 140, 157, 272, 18});
+    t.items.push_back({DGPSSetup::kReplyText, "STATIC", "", text, 10, 184, 402, 30});
     return t;
 }
 
@@ -392,7 +393,7 @@ bool DGPSSetup::OnCommand(WPARAM wParam, LPARAM lParam)
     return SSetupPage::OnCommand(wParam, lParam);
 }
 
-void DGPSSetup::ApplyFieldEdit()
+void DGPSSetup::OnFieldAccepted()
 {
     switch (m_focusIndex) {
     case kLatitudeEntry: AcceptLatLonEdit(90.0, [this](double v) { SetLatitude(v); }); break;
@@ -425,10 +426,10 @@ int DGPSSetup::OnKey(int key)
         case kResetEntry: OnResetQFix(); break;
         case kAbsoluteEntry: OnResetAbsolute(); break;
         case kLatitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7510), "0.0 - 90.0\xC2\xB0", 90.0, std::fabs(m_latitude));
+            OpenCoordinateEdit(true, std::fabs(m_latitude), false);
             break;
         case kLongitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7511), "-180.0 - 180.0\xC2\xB0", 180.0, std::fabs(m_longitude));
+            OpenCoordinateEdit(false, std::fabs(m_longitude), true);
             break;
         case kElevationEntry: {
             const std::string value = plat::Format("%.1f", ShownElevation());
@@ -441,14 +442,7 @@ int DGPSSetup::OnKey(int key)
         }
         return 0;
     }
-    if (key == DFieldEditSup::kAccepted) {
-        if (GetFieldEdit())
-            ApplyFieldEdit();
+    if (FieldEditKey(key))
         return 0;
-    }
-    if (key == DFieldEditSup::kCancelled) {
-        EndFieldEdit();
-        return 0;
-    }
     return StandardKey(key);
 }

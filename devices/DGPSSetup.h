@@ -83,6 +83,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnFieldAccepted() override;
     void ShowValues() override;
     DECLARE_MESSAGE_MAP()
 
@@ -95,8 +96,6 @@ private:
     static void SetCapture(bool on);
     void StartReplyTimer();
     void DisableButton(int id);
-    // The popup's typed text as an elevation in the display unit: metres, checked.
-    void ApplyFieldEdit();
 
     SVLButton m_buttons[8];
     CFont m_boldFont;

@@ -436,7 +436,7 @@ bool DPolygon::OnCommand(WPARAM wParam, LPARAM lParam)
     return SSetupPage::OnCommand(wParam, lParam);
 }
 
-void DPolygon::ApplyFieldEdit()
+void DPolygon::OnFieldAccepted()
 {
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
@@ -493,11 +493,10 @@ int DPolygon::OnKey(int key)
             m_typeListOpen = true;
             break;
         case kLatitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7510), "0.0 - 90.0\xC2\xB0", 90.0, std::fabs(CornerValue(true)));
+            OpenCoordinateEdit(true, std::fabs(CornerValue(true)), false);
             break;
         case kLongitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7511), "-180.0 - 180.0\xC2\xB0", 180.0,
-                           std::fabs(CornerValue(false)));
+            OpenCoordinateEdit(false, std::fabs(CornerValue(false)), true);
             break;
         case kNextEntry: NextPoint(); break;
         case kPreviousEntry: PreviousPoint(); break;
@@ -506,13 +505,7 @@ int DPolygon::OnKey(int key)
         }
         return 0;
     }
-    if (key == DFieldEditSup::kAccepted) {
-        ApplyFieldEdit();
+    if (FieldEditKey(key))
         return 0;
-    }
-    if (key == DFieldEditSup::kCancelled) {
-        EndFieldEdit();
-        return 0;
-    }
     return StandardKey(key);
 }

@@ -87,6 +87,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnFieldAccepted() override;
     void ShowValues() override { Refresh(); }
     void OnBack() override;
     void OnExit() override;
@@ -102,7 +103,6 @@ private:
     void OnPolygonTouch();
     void OnNameTouch();
     void OnCoordinateTouch(bool latitude);
-    void ApplyFieldEdit();
 
     SVLButton m_buttons[9];
     CComboBox m_typeList;

@@ -283,7 +283,7 @@ bool DWpts::OnCommand(WPARAM wParam, LPARAM lParam)
     return SSetupPage::OnCommand(wParam, lParam);
 }
 
-void DWpts::ApplyFieldEdit()
+void DWpts::OnFieldAccepted()
 {
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
@@ -339,10 +339,10 @@ int DWpts::OnKey(int key)
             OpenFieldEdit(DFieldEditSup::kLetters, g_MsgTable.Get(MSG_PROMPT, 30338), "", &m_name);
             break;
         case kLatitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7510), "-90.0 - 90.0\xC2\xB0", 90.0, m_latitude);
+            OpenCoordinateEdit(true, m_latitude, true);
             break;
         case kLongitudeEntry:
-            OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, 7511), "-180.0 - 180.0\xC2\xB0", 180.0, m_longitude);
+            OpenCoordinateEdit(false, m_longitude, true);
             break;
         case kRadiusEntry: {
             const std::string value = plat::Format("%.1lf", m_radius);
@@ -354,13 +354,7 @@ int DWpts::OnKey(int key)
         }
         return 0;
     }
-    if (key == DFieldEditSup::kAccepted) {
-        ApplyFieldEdit();
+    if (FieldEditKey(key))
         return 0;
-    }
-    if (key == DFieldEditSup::kCancelled) {
-        EndFieldEdit();
-        return 0;
-    }
     return StandardKey(key);
 }

@@ -58,6 +58,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnFieldAccepted() override;
     void ShowValues() override { Refresh(); }
     void OnBack() override;
     void OnExit() override;
@@ -69,7 +70,6 @@ private:
     void OnName();
     void OnCoordinate(bool latitude);
     void OnRadius();
-    void ApplyFieldEdit();
 
     SVLButton m_buttons[6];
     int m_route = 1;

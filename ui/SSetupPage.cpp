@@ -217,6 +217,27 @@ DFieldEditSup* SSetupPage::OpenLatLonEdit(const std::string& prompt1, const std:
     return popup;
 }
 
+DFieldEditSup* SSetupPage::OpenCoordinateEdit(bool latitude, double value, bool rangeFromNegative)
+{
+    const char* range = latitude ? (rangeFromNegative ? "-90.0 - 90.0\xC2\xB0" : "0.0 - 90.0\xC2\xB0")
+                                 : "-180.0 - 180.0\xC2\xB0";
+    return OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, latitude ? 7510 : 7511), range, latitude ? 90.0 : 180.0, value);
+}
+
+bool SSetupPage::FieldEditKey(int key)
+{
+    if (key == DFieldEditSup::kAccepted) {
+        if (GetFieldEdit())
+            OnFieldAccepted();
+        return true;
+    }
+    if (key == DFieldEditSup::kCancelled) {
+        EndFieldEdit();
+        return true;
+    }
+    return false;
+}
+
 DFieldEditSup* SSetupPage::GetFieldEdit() const
 {
     CKeypadSup* router = Router();

@@ -107,6 +107,12 @@ protected:
                                  const std::string* text = nullptr);
     // The latitude/longitude popup, limit 90 or 180, showing the value's size.
     DFieldEditSup* OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit, double value);
+    // The same titled "Latitude" or "Longitude", its range shown from 0 or from the negative limit.
+    DFieldEditSup* OpenCoordinateEdit(bool latitude, double value, bool rangeFromNegative);
+    // 131 and 132 from the router: OnFieldAccepted runs while the popup is open, a cancel ends
+    // the edit. True when the key was one of them.
+    bool FieldEditKey(int key);
+    virtual void OnFieldAccepted() { EndFieldEdit(); }
     // The popup this page opened, while the router still holds it; null otherwise.
     DFieldEditSup* GetFieldEdit() const;
     // 131: the typed number within minimum and maximum is applied and the edit ends (true);
