@@ -100,7 +100,8 @@ int CFlowControl::RunSerialCycle()
     } else {
         const double dt = fix.gpsTime - m_lastFixTime.load();
         m_lastFixTime = fix.gpsTime;
-        if (dt <= 0.0 || dt > kMaxFixGapSeconds) {
+        // GPS times come in milliseconds: a gap of 1.2 s is one, whatever the subtraction's last bit.
+        if (dt <= 0.0 || std::round(dt * 1000.0) > kMaxFixGapSeconds * 1000.0) {
             result = FCR_REFUSED;
         } else {
             fixTaken = true;
