@@ -36,6 +36,7 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "telemetry/CTelemetryManager.h"
+#include "tests/flow/FlowFieldFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/peers/TrackingServerPeer.h"
 #include "tests/platform/RecordingWindow.h"
@@ -718,6 +719,67 @@ TEST_F(SLoggingTest, TheSerialCycleFollowsALoggedFlowChangeWithThePositionOfItsF
         t += 1.0;
     }
     g_FlowControl.ClosePort();
+    theApp.m_flowCtrlFamily = family;
+}
+
+// A cycle that nudged the valve ahead of a map zone writes its flow records but no position:
+// the nudge held the cycle, and its fix is no longer the aircraft's.
+TEST_F(SLoggingTest, TheSerialCycleWritesNoPositionAfterANudge)
+{
+    peers::ControllerPeer controller;
+    const int family = theApp.m_flowCtrlFamily.load();
+    theApp.m_flowCtrlFamily = 2;
+    TempDrive::Write(Native("Q.PMH"), flowfield::MapFile(1));
+    TempDrive::Write(Native("Q.PMD"), std::string(100, '\x01'));
+    ASSERT_EQ(doc.GetPrescriptionMap()->LoadPMap(Windows("Q.PMH")), 0);
+    ASSERT_EQ(g_FlowControl.OpenPort(CFlowControl::kHighBaud), SCOMM_OK);
+    g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, CFlowControl::kNoDataOpenMs);
+    g_FlowControl.LoadSaveSettings(3);  // the response curve the nudge is timed by
+    g_FlowControl.m_ctrlKind = FCK_SKIMWELL;
+    g_FlowControl.TargetRate = 0.0;
+    g_FlowControl.SetCtrlType(FCT_VARIABLE_RATE);
+    const double lead = g_FlowControl.VrateLeadTime.load();
+    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    g_FlowControl.SetVrateLeadTime(0.0);
+    OpenWithStandingValues();
+    // Heading south, 22 m short of the zone: a second ahead lies in it.
+    SPosGps fix = flowfield::At(46.2052, -119.0985);
+    fix.heading = 180.0f;
+    double t = 1.0;
+    for (const bool nudge : {false, true}) {
+        SCOPED_TRACE(nudge ? "nudged" : "not nudged");
+        fix.gpsTime = t0 + t;
+        tick.Advance(50);
+        Give(fix);
+        g_FlowControl.m_lastFixTime = fix.gpsTime - 0.1;
+        g_FlowControl.m_nudged = true;
+        ASSERT_EQ(g_FlowControl.RunSerialCycle(), 0);
+        // A new swath width lays the boom out anew: a flow change to log.
+        g_FlowControl.SetSwathWidth(20.0 + t);
+        g_FlowControl.m_mapMissCount = 20;
+        g_FlowControl.m_nudgeEnabled = true;
+        g_FlowControl.m_nudged = !nudge;
+        g_FlowControl.m_approachRate = 0.0;
+        g_FlowControl.m_lastPositiveMapRate = 0.0;
+        fix.gpsTime += 0.2;
+        tick.Advance(200);
+        Give(fix);
+        std::vector<int> written = Written([] { EXPECT_EQ(g_FlowControl.RunSerialCycle(), 0); });
+        EXPECT_EQ(g_FlowControl.m_nudged.load(), true);
+        EXPECT_NE(std::find(written.begin(), written.end(), FLRT_BOOM_EXTENT), written.end());
+        EXPECT_EQ(std::find(written.begin(), written.end(), FLRT_POSITION) != written.end(), !nudge);
+        t += 1.0;
+    }
+    const std::vector<std::string> sent = controller.Texts();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "$MO\r\n"), sent.end()) << "the valve was nudged open";
+    g_FlowControl.ClosePort();
+    doc.GetPrescriptionMap()->Reset();
+    g_FlowControl.SetCtrlType(FCT_VARIABLE_RATE);
+    g_FlowControl.m_mapMissCount = 0;
+    g_FlowControl.m_boomOn = 0;
+    g_FlowControl.SetVrateLeadTime(lead);
+    g_FlowControl.SetBoomSnapshot(boom);
+    g_FlowControl.m_swathChanged = false;
     theApp.m_flowCtrlFamily = family;
 }
 
