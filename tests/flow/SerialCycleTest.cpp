@@ -248,8 +248,9 @@ TEST_F(SerialCycleTest, TheMeterCalibrationRunKeepsTheControllerCommandedWithout
         EXPECT_EQ(flow.RunSerialCycle(), theApp.GetGpsStatus());
         const Texts sent = Starting(TextsSince(flow, controller, before), "$PDNT,");
         ASSERT_EQ(sent.size(), open ? 1u : 0u);
-        if (open)
+        if (open) {
             EXPECT_EQ(sent[0].rfind("$PDNT,S,0.0,R,20.00,", 0), 0u) << "at rest: " << sent[0];
+        }
     }
     flow.m_meterCalibration = 0;
     g_Menus.m_pPage = nullptr;
@@ -328,8 +329,9 @@ TEST_F(SerialCycleTest, NudgeValveOpensOrClosesThenGivesTheValveBack)
         const std::string log = TempDrive::Exists(path) ? plat::Utf16LeBytesToUtf8(TempDrive::Read(path)) : "";
         std::filesystem::remove(path);
         EXPECT_EQ(log.find("--- Nudge valve") != std::string::npos, c.logged != nullptr);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        }
     }
     theApp.m_cmdACC = 0;
 }
