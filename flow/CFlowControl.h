@@ -629,7 +629,25 @@ public:
     // One flow-control cycle: the second-generation controller's schedule, or the serial
     // controllers'; 0 when the view's flow status is to be refreshed.
     int RunRv2Cycle();
+    // The serial controllers' cycle (families 1 and 2): 0 when a fix was processed for a known
+    // controller; FCR_REFUSED while another cycle runs, for a known kind's missing rate, or a
+    // fix that repeats, goes back or comes more than 1.2 s after the last; without a fix the
+    // GPS status. A position record follows the flow records it logged only for a fix it took.
     int RunSerialCycle();
+    // Milliseconds of valve travel between two rates over the response curve, ZPolyNudgeMS for
+    // the full scale (at most 1000 s, whatever the settings say).
+    int NudgeMs(double from, double to) const;
+    // Opens (true) or closes the valve for ms milliseconds, timed by a one-shot multimedia
+    // timer at time-critical priority, then gives it back to the controller; blocks the calling
+    // thread meanwhile. Nothing below 5 ms (FCR_REFUSED); else the opening or closing
+    // command's result.
+    int NudgeValve(bool open, uint32_t ms);
+    // Set while a serial cycle runs: a second one returns at once.
+    std::atomic<bool> m_cycleRunning{false};
+    // The tick count at which the last cycle started to work on its fix.
+    std::atomic<uint32_t> m_cycleStartTick{0};
+    // Monitor Only sends again from this tick count on.
+    std::atomic<uint32_t> m_monitorOnlyNextTick{0};
 
     // ---- Identity and link ----
 
@@ -972,6 +990,14 @@ private:
     bool AppendChannelFields(std::string& sentence, bool second);
     // The job inclusion polygon at the fix, -1 outside.
     static int JobPolygonAt(const SPosGps& fix);
+    // The serial cycle's work on a fix inside the time window: lead, zones, per-fix set-up and
+    // the transmission by control type; 0, or FCR_REFUSED while the kind is not known.
+    int ProcessFix(const SPosGps& fix);
+    // The spray-off outputs released as zones no longer hold them; per-fix setup done.
+    void RunPerFixSetup(int kind);
+    // After more than 10 fixes below the map's minimum: the valve opened or closed ahead of the
+    // zone one second ahead, once per approach.
+    void ApproachNudge(const SPosGps& fix);
     ReceiveUnit m_rx;
     std::vector<uint8_t> m_rxJoined;
 

@@ -6,11 +6,6 @@ int CFlowControl::RunRv2Cycle()
     return 0;
 }
 
-int CFlowControl::RunSerialCycle()
-{
-    return 0;
-}
-
 // Nothing of the second-generation exchange is kept yet that would go back to its start.
 int CFlowControl::InitRv2()
 {

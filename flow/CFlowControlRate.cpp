@@ -22,6 +22,8 @@ namespace {
 constexpr double kMinimumRate = 0.0001;
 // Relative rate error below which a boom switched off may nudge the valve on the next approach.
 constexpr double kNudgeRateError = 0.3;
+// Fixes in a row without a map rate after which the valve is nudged ahead of the next zone.
+constexpr uint32_t kApproachMisses = 10;
 
 double DelayCompensation()
 {
@@ -164,10 +166,12 @@ double CFlowControl::ComputeTarget(const SPosGps& fix)
                 map->SetDefaultRate(TargetRate.load());
             }
         } else {
-            // The approach nudge that follows more than 10 misses in a row belongs to the
-            // cycle; the count is kept here.
-            if (kind != FCK_RIVULON && !dual && kind != FCK_SLUICOR)
-                ++m_mapMissCount;
+            // Controllers without zone logic of their own have their valve nudged ahead of
+            // the next zone.
+            if (kind != FCK_RIVULON && !dual && kind != FCK_SLUICOR) {
+                if (++m_mapMissCount > kApproachMisses && m_nudgeEnabled.load() && !m_nudged.load())
+                    ApproachNudge(fix);
+            }
             t = (kind == FCK_PELLAM || kind == FCK_SLUICOR) ? 0.0 : m_lastPositiveMapRate.load();
         }
     }
