@@ -184,6 +184,10 @@ int CFlowControl::SetSwathWidth(double width)
         result = SendGateSwath(width);
         break;
     default:
+        // The second-generation controller takes the width from its start, before it is named
+        // RV2: a width changed meanwhile must still go out.
+        if (IsRv2Family())
+            m_swathChanged = true;
         break;
     }
     // A boom of its own layout (three segments or more) is kept as it is.
