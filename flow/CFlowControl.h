@@ -1009,6 +1009,10 @@ private:
     void LoadSaveResponseCurve(int mode);
     void ReadResponseCurve();
     static bool IsPrescriptionMapLoaded();
+    // The receiver's delay compensation, seconds; 0 without a receiver.
+    static double GpsDelayCompensation();
+    // The reported flows, rates and valve positions of both channels back to 0.
+    void ClearReportedFlows();
 
     // Opens at the rate in up to `tries` tries, openRetryMs apart (window messages pumped).
     int OpenWithRetries(int baud, int tries);

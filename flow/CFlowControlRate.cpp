@@ -23,12 +23,6 @@ constexpr double kMinimumRate = 0.0001;
 // Relative rate error below which a boom switched off may nudge the valve on the next approach.
 constexpr double kNudgeRateError = 0.3;
 
-double DelayCompensation()
-{
-    SGps* gps = theApp.g_pGps.load();
-    return gps ? gps->GetDelayComp() : 0.0;
-}
-
 // The second-generation dry controller, which takes the map's rate whatever the switch.
 bool IsDrySecondGeneration()
 {
@@ -51,6 +45,12 @@ bool IsPolygonOnlyType(int type)
 }
 
 }  // namespace
+
+double CFlowControl::GpsDelayCompensation()
+{
+    SGps* gps = theApp.g_pGps.load();
+    return gps ? gps->GetDelayComp() : 0.0;
+}
 
 int CFlowControl::JobPolygonAt(const SPosGps& fix)
 {
@@ -182,7 +182,7 @@ bool CFlowControl::ApplyVrateLead(SPosGps& fix) const
     if (!fix.IsValid())
         return false;
     if (m_vrateLeadEnabled.load())
-        fix.Extrapolate(VrateLeadTime.load() - DelayCompensation());
+        fix.Extrapolate(VrateLeadTime.load() - GpsDelayCompensation());
     return true;
 }
 
@@ -192,9 +192,9 @@ bool CFlowControl::ApplyEdgeLead(SPosGps& fix) const
         return false;
     if (m_belowMinimum.load()) {
         if (m_edgeLeadOnEnabled.load())
-            fix.Extrapolate(EdgeLeadTimeOn.load() - DelayCompensation());
+            fix.Extrapolate(EdgeLeadTimeOn.load() - GpsDelayCompensation());
     } else if (m_edgeLeadOffEnabled.load()) {
-        fix.Extrapolate(EdgeLeadTimeOff.load() - DelayCompensation());
+        fix.Extrapolate(EdgeLeadTimeOff.load() - GpsDelayCompensation());
     }
     return true;
 }

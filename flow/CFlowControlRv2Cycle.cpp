@@ -124,12 +124,6 @@ bool IsGpsSimulated()
     return theApp.m_gpsSimulation != 0 || theApp.m_externalSimulatorInput.load() != 0;
 }
 
-double DelayCompensation()
-{
-    SGps* gps = theApp.g_pGps.load();
-    return gps ? gps->GetDelayComp() : 0.0;
-}
-
 int JobPolygonCount(const CVelmoraDoc& doc)
 {
     ModelLockGuard model(GetModelLock());
@@ -169,7 +163,7 @@ int CFlowControl::RunRv2Cycle()
         // Without a fix the device's latest as it stands, not brought forward.
         m_fixCopy = fix;
         if (m_fixCopy.IsValid()) {
-            m_fixCopy.Extrapolate(IsGpsSimulated() ? 0.0 : -DelayCompensation());
+            m_fixCopy.Extrapolate(IsGpsSimulated() ? 0.0 : -GpsDelayCompensation());
             if (RateAtPosition(m_fixCopy) < kMinimumRate) {
                 if (m_edgeLeadOnEnabled.load())
                     m_fixCopy.Extrapolate(EdgeLeadTimeOn.load());
@@ -262,12 +256,7 @@ int CFlowControl::ReadRv2Input()
     if (kind == FCK_UNKNOWN || kind == FCK_NODATA) {
         for (int id = kChannelRepliesFirst; id <= kChannelRepliesLast; ++id)
             ResetRv2Record(kReply, id);
-        m_actualFlow = 0.0;
-        m_actualRate = 0.0;
-        m_dualActualFlow = 0.0;
-        m_dualActualRate = 0.0;
-        m_valvePosition1 = 0;
-        m_valvePosition2 = 0;
+        ClearReportedFlows();
     }
     const int parsed = ParseInput();
     return parsed | RunRv2ReceiveStep();

@@ -322,6 +322,7 @@ TEST_F(Rv2CycleTest, TheFittedDevicesGoOutInTheDeviceRequest)
 {
     flow.SetCtrlType(FCT_CONSTANT_RATE);
     Rv2Settings& settings = g_Rv2Settings;
+    const int saved[] = {settings.PTPri, settings.HTPri, settings.BCPri, settings.RunNODevicesPri};
     const struct {
         int pt, ht, bc, none;
         uint8_t byte2;
@@ -336,7 +337,10 @@ TEST_F(Rv2CycleTest, TheFittedDevicesGoOutInTheDeviceRequest)
         EXPECT_EQ(request.U8(2), c.byte2);
         EXPECT_EQ(request.U8(3), 0);
     }
-    settings.PTPri = settings.HTPri = settings.BCPri = settings.RunNODevicesPri = 0;
+    settings.PTPri = saved[0];
+    settings.HTPri = saved[1];
+    settings.BCPri = saved[2];
+    settings.RunNODevicesPri = saved[3];
 }
 
 // ---- Identification and the kind ----

@@ -163,14 +163,17 @@ bool Rv2ControllerPeer::WaitForSent(size_t bytes, std::chrono::milliseconds limi
     return m_changed.wait_for(lock, limit, [&] { return m_sent.size() >= bytes; });
 }
 
+bool Rv2ControllerPeer::WaitUntilAnswered(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_unwritten == 0 || m_stop; });
+}
+
 bool Rv2ControllerPeer::WaitUntilTaken(std::chrono::milliseconds limit) const
 {
     const auto until = std::chrono::steady_clock::now() + limit;
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_changed.wait_until(lock, until, [&] { return m_unwritten == 0 || m_stop; }))
-            return false;
-    }
+    if (!WaitUntilAnswered(limit))
+        return false;
     // The driver reads from the same line: what it has not read yet waits in the line's queue.
     for (;;) {
         int queued = 0;

@@ -89,6 +89,8 @@ public:
     // Everything written to the line.
     std::string Sent() const;
     bool WaitForSent(size_t bytes, std::chrono::milliseconds limit) const;
+    // Until every answer to the frames read so far is on the line.
+    bool WaitUntilAnswered(std::chrono::milliseconds limit) const;
     // Until every answer to the frames read so far is written and the driver has read all it
     // was sent off its end of the line: false when the limit passed first.
     bool WaitUntilTaken(std::chrono::milliseconds limit) const;
