@@ -25,12 +25,6 @@ constexpr double kNudgeRateError = 0.3;
 // Fixes in a row without a map rate after which the valve is nudged ahead of the next zone.
 constexpr uint32_t kApproachMisses = 10;
 
-double DelayCompensation()
-{
-    SGps* gps = theApp.g_pGps.load();
-    return gps ? gps->GetDelayComp() : 0.0;
-}
-
 // The second-generation dry controller, which takes the map's rate whatever the switch.
 bool IsDrySecondGeneration()
 {
@@ -53,6 +47,12 @@ bool IsPolygonOnlyType(int type)
 }
 
 }  // namespace
+
+double CFlowControl::GpsDelayCompensation()
+{
+    SGps* gps = theApp.g_pGps.load();
+    return gps ? gps->GetDelayComp() : 0.0;
+}
 
 int CFlowControl::JobPolygonAt(const SPosGps& fix)
 {
@@ -186,7 +186,7 @@ bool CFlowControl::ApplyVrateLead(SPosGps& fix) const
     if (!fix.IsValid())
         return false;
     if (m_vrateLeadEnabled.load())
-        fix.Extrapolate(VrateLeadTime.load() - DelayCompensation());
+        fix.Extrapolate(VrateLeadTime.load() - GpsDelayCompensation());
     return true;
 }
 
@@ -196,9 +196,9 @@ bool CFlowControl::ApplyEdgeLead(SPosGps& fix) const
         return false;
     if (m_belowMinimum.load()) {
         if (m_edgeLeadOnEnabled.load())
-            fix.Extrapolate(EdgeLeadTimeOn.load() - DelayCompensation());
+            fix.Extrapolate(EdgeLeadTimeOn.load() - GpsDelayCompensation());
     } else if (m_edgeLeadOffEnabled.load()) {
-        fix.Extrapolate(EdgeLeadTimeOff.load() - DelayCompensation());
+        fix.Extrapolate(EdgeLeadTimeOff.load() - GpsDelayCompensation());
     }
     return true;
 }
