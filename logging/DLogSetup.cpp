@@ -302,6 +302,9 @@ void DLogSetup::OnExit()
 
 void DLogSetup::OnCancel()
 {
+    // A popup left open would take the keys meant for the next page.
+    if (GetFieldEdit())
+        EndFieldEdit();
     CVelmoraDoc* doc = g_pDoc;
     if (doc && m_hWnd && GetDlgItemText(kNameValue) != m_jobAtOpen) {
         if (doc->m_logPerJob) {
