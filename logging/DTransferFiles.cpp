@@ -148,6 +148,8 @@ void DTransferFiles::TransferFileType(int type)
     m_failedPath.clear();
     m_count = 0;
     AskPilot(DTransferMscl::kDirection);
+    // The overwrite questions reuse the answer.
+    const bool fromDrive = m_answer == kFromDrive;
     if (m_answer == kToDrive) {
         m_sourceFolder = kDataFolder;
         m_destinationFolder = kDriveFolder;
@@ -165,7 +167,7 @@ void DTransferFiles::TransferFileType(int type)
         TransferPause(kSettingsPauseMs);
         CopyFileSet();
         TransferPause(kSettingsPauseMs);
-        if (doc && m_answer == kFromDrive && m_failedPath.empty() && m_count > 0) {
+        if (doc && fromDrive && m_failedPath.empty() && m_count > 0) {
             doc->ReloadAllSettings(true);
             TransferPause(kSettingsPauseMs);
         }
