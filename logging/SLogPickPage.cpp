@@ -24,12 +24,12 @@ plat::DialogTemplate SLogPickPage::Layout(unsigned templateId, const std::string
     t.cy = 281;
     t.items.push_back({-1, "STATIC", title, WS_VISIBLE | SS_CENTER, 60, 6, 300, 14});
     t.items.push_back({kFileList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOINTEGRALHEIGHT,
-                       8, 24, 196, 186});
+                       8, 24, 150, 246});
     t.items.push_back(
-        {kChosenList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 216, 24, 196, 186});
+        {kChosenList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 164, 24, 150, 246});
     const char* captions[6] = {"UP", "DOWN", "SELECT", "UNSELECT", "OK", "CANCEL"};
     for (int i = 0; i < 6; ++i)
-        t.items.push_back({kButtonIds[i], "BUTTON", captions[i], WS_VISIBLE | WS_TABSTOP, 8 + i * 69, 222, 63, 44});
+        t.items.push_back({kButtonIds[i], "BUTTON", captions[i], WS_VISIBLE | WS_TABSTOP, 322, 24 + i * 42, 90, 36});
     return t;
 }
 

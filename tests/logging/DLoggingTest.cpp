@@ -159,3 +159,21 @@ TEST_F(LoggingPage, ThePageByDayAndByNight)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LoggingPage, TheMapsLogKeyOpensTheLoggingPageAndInfoLogTheLogViewPage)
+{
+    using namespace keys;
+    Press({LOG});
+    EXPECT_EQ(Screen(), kLoggingScreen);
+    EXPECT_NE(dynamic_cast<DLogging*>(g_Menus.m_pPage.load()), nullptr);
+    Press({EXIT});
+    EXPECT_EQ(Screen(), MENU_NONE);
+    Press({INFO, LOG});
+    EXPECT_EQ(Screen(), 32);
+    Press({DEC, DEC, DEC, DEC, DEC, ENTER});  // CANCEL
+    EXPECT_EQ(Screen(), MENU_NONE);
+}
+
+}  // namespace
