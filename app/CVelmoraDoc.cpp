@@ -545,6 +545,18 @@ void CVelmoraDoc::SetJobName(const std::string& name)
     m_jobName = name;
 }
 
+std::string CVelmoraDoc::GetJobNameCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_jobNameCopy;
+}
+
+void CVelmoraDoc::SetJobNameCopy(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_jobNameCopy = name;
+}
+
 std::string CVelmoraDoc::GetDataFolder() const
 {
     std::lock_guard<std::mutex> lock(m_textLock);
