@@ -88,8 +88,12 @@ int Cells(const std::string& text, bool pointTakesCell)
 
 // A number that does not fit would be cut by the lightbar into a wrong one: its decimals go
 // first, and one still too big shows the dashes of "not available". A word is cut to the cells.
-std::string Fit(const std::string& text, int cells, bool pointTakesCell)
+std::string Fit(std::string text, int cells, bool pointTakesCell)
 {
+    if (Cells(text, pointTakesCell) <= cells)
+        return text;
+    // Padding goes before anything that counts.
+    text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
     if (Cells(text, pointTakesCell) <= cells)
         return text;
     char* end = nullptr;
@@ -453,8 +457,9 @@ void CVelmoraView::FormatZ3CentreField(int window, int kind)
 {
     if (Display_Arrows) {
         if (g_Lightbar.GetPatternState() == LBPS_IDLE) {
-            // The arrows stand in the centre windows.
+            // The arrows stand in the centre windows, which stay blank.
             g_Lightbar.SetArrowsFlag(1);
+            g_Lightbar.ShowText(window, std::string());
             return;
         }
         g_Lightbar.SetArrowsFlag(0);
