@@ -497,6 +497,7 @@ void CVelmoraView::UpdateLightbar()
     LightbarOutputState& s = m_lightbarOutput;
     DVirtualLightbar* onScreen = OnScreenLightbar();
 
+    const bool wasWarning = s.edgeWarning;
     if (g_EdgeWarning.Test(doc->GetTimeAhead(), doc->GetDistanceAhead())) {
         s.edgeWarning = true;
         if (onScreen) {
@@ -524,7 +525,9 @@ void CVelmoraView::UpdateLightbar()
             s.armedOn = true;
         }
     }
-    if (onScreen)
+    // The centre is the flash's while the warning lasts, and dark once as it ends; at other
+    // times it belongs to the index and the capture blink.
+    if (onScreen && (s.edgeWarning || wasWarning))
         onScreen->SetFlash(s.flash);
 
     if (g_Swathing.IsBoundaryRecording()) {

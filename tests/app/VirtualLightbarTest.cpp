@@ -157,6 +157,17 @@ TEST_F(VirtualLightbar, TheEdgeWarningFlashesTheCentre)
     g_pView->m_crossTrack = 0.0;
     g_pView->UpdateLightbar();
     EXPECT_FALSE(bar->IsWarning());
+
+    // Without a warning the fixes leave the centre to the capture blink.
+    g_Lightbar.SetPatternStatePoint();
+    ASSERT_TRUE(bar->IsPatternMarkOn());
+    bar->SendMessage(WM_TIMER, DVirtualLightbar::kPatternMarkTimer, 0);
+    for (int fix = 0; fix < 3; ++fix) {
+        tick.Advance(100);
+        g_pView->UpdateLightbar();
+        EXPECT_EQ(bar->GetLedLit(15), 1) << fix;
+        EXPECT_EQ(bar->GetLedLit(0), 1) << fix;
+    }
     g_EdgeWarning = saved;
     doc->SetEdgeAheadForTest(-1.0, -1.0);
 }
