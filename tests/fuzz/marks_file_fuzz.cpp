@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (g_folder.empty()) {
         g_folder = fuzzing::MemoryDrive("marks-fuzz");
-        CMarks::Init("C:\\MARKS.DAT");
+        g_Marks.Init("C:\\MARKS.DAT");
     }
     {
         std::ofstream out(g_folder + "/MARKS.DAT", std::ios::binary | std::ios::trunc);
