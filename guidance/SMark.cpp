@@ -327,8 +327,10 @@ int SMark::Write(bool deleteOnly)
                 // is never kept ahead of the new one.
                 const std::string line = TrimBlockTextLeft(raw);
                 if (!line.empty() && line[0] == '.')
-                    skipping = (IsRecordHeader(line) && HeaderNumber(line) == m_number) || VersionOf(line) != 0;
-                if (skipping)
+                    skipping = IsRecordHeader(line) && HeaderNumber(line) == m_number;
+                // The old version line goes alone: the lines after it (kept notes ahead of the
+                // first record) stay.
+                if (skipping || VersionOf(line) != 0)
                     continue;
                 file.WriteString(raw + "\n");
                 lastEmpty = raw.empty();
