@@ -257,6 +257,13 @@ bool CMarks::ReturnToMark(int number, tagLOC2& position)
 {
     CVelmoraDoc* const doc = g_pDoc;
     const std::string previousLog = g_Logging.GetLogName();
+    {
+        // A mark at no usable place is not loaded at all: restoring its job would close the log
+        // being written (a log per job), and its pattern would replace the one being flown.
+        SMark probe;
+        if (probe.Read(number) == 0 && !IsUsableLoc(probe.m_position))
+            return false;
+    }
     SMark record;
     if (!LoadMark(number, record) || !IsUsableLoc(record.m_position))
         return false;
