@@ -72,13 +72,22 @@ TEST_F(MarkPages, AQuickMarkIsStoredWhereTheMarkKeyWasPressedAndShowsCheckedNext
     EXPECT_FALSE(Checked(4));
     SavedWindow checked(Page()->m_hWnd, "quick_marks_5_checked");
     ASSERT_TRUE(checked.ok());
+    Press({keys::EXIT});
+    ASSERT_EQ(Page(), nullptr);
 
-    // Button 3 stores mark 3; EXIT and CLEAR leave without storing.
-    // Button 3 clicked as the screen's press and release of it end.
-    Page()->GetDlgItem(DMarks::kFirstButton + 2)->SendMessage(BM_CLICK);
-    plat::testing::Pump();
+    // With the touch screen the MARK button opens the page (a keypad's page takes keys only)
+    // and a touch on button 3 stores mark 3.
+    theApp.InputMode = INPUT_TOUCH;
+    ASSERT_EQ(g_KeyProcess.MarkCurrentPosition(), 0);
+    ASSERT_NE(Page(), nullptr);
+    {
+        Finger finger;
+        finger.Tap(*Page(), DMarks::kFirstButton + 2);
+    }
+    theApp.InputMode = INPUT_KEYPAD;
     EXPECT_EQ(Page(), nullptr);
     EXPECT_TRUE(g_Marks.GetQuickMarkFlag(3));
+    // EXIT and CLEAR leave without storing.
     const struct {
         const char* name;
         int key;
