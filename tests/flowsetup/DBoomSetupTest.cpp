@@ -59,9 +59,14 @@ TEST_F(BoomSetupPage, ShowsTheValvesMaximumFlowAndTheSprayState)
         uint16_t state;
     } cases[] = {
         {FCM_LIQUID, false, "6.00", 1381, 2371},
+        {FCM_LIQUID, true, "6.00", 1381, 2375},
         {FCM_DRY, true, "50.07", 1383, 2381},  // dry, switch on, nothing flowing
         {FCM_DRY, false, "50.07", 1383, 2381},
     };
+    // A controller that reports its flow, reporting none.
+    g_FlowControl.m_ctrlKind = FCK_RIVULON;
+    g_FlowControl.SetCtrlType(FCT_CONSTANT_RATE);
+    g_FlowControl.m_actualFlow = 0.0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         g_FlowControl.CtrlMode = c.mode;

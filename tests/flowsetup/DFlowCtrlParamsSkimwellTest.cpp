@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flowsetup/DFlowCtrlParamsSkimwell.h"
+#include "ui/DConfirm.h"
 #include "tests/flowsetup/FlowPageFixture.h"
 
 namespace {
@@ -63,35 +64,45 @@ TEST_F(SkimwellPage, DefaultsThenExitSendsTheDefaultsAndTheControlMode)
     EXPECT_EQ(Screen(), MENU_SETUP1) << "back to the page it came from";
 }
 
-TEST_F(SkimwellPage, TheDeadBandPadRefusesZeroAndSix)
+TEST_F(SkimwellPage, TheDeadBandPadAdmitsOneToFiveOnlyAndTheOthersNoRangeOfTheirOwn)
 {
     const struct {
-        char typed;
-        bool refused;
-        int db;
-    } cases[] = {{'0', true, 2}, {'6', true, 2}, {'4', false, 4}};
+        int param;
+        uint16_t title;
+        double minimum, maximum;
+        int width, decimals;
+    } cases[] = {
+        {D::kDB, 6610, 1.0, 5.0, 1, 0},
+        {D::kMin, 6601, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 0},
+        {D::kPG, 6604, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 1},
+        {D::kDLY, 6614, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 0},
+    };
     D* page = OpenParams();
     ASSERT_NE(page, nullptr);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        if (c.refused)
-            AnswerInTurn({ENTER});  // the pad's out-of-range notice
+        SCOPED_TRACE(c.title);
+        DNumKeypad seen(0, nullptr);
         script.Then(DNumKeypad::kTemplate, [&](CDialog& dialog) {
             auto& pad = static_cast<DNumKeypad&>(dialog);
-            EXPECT_EQ(pad.m_minimum, 1.0);
-            EXPECT_EQ(pad.m_maximum, 5.0);
-            plat::testing::Click(plat::testing::CenterOf(
-                pad.GetDlgItem(c.typed == '0' ? DNumKeypad::kDigit0 : DNumKeypad::kDigit1 + (c.typed - '1'))->m_hWnd));
-            plat::testing::Click(plat::testing::CenterOf(pad.GetDlgItem(DNumKeypad::kEnterButton)->m_hWnd));
-            // Refused, the pad is still up: the pilot leaves it.
-            if (c.refused)
-                pad.EndDialog(IDCANCEL);
+            seen.m_title = pad.m_title;
+            seen.m_minimum = pad.m_minimum;
+            seen.m_maximum = pad.m_maximum;
+            seen.m_width = pad.m_width;
+            seen.m_decimals = pad.m_decimals;
+            pad.EndDialog(IDCANCEL);
         });
-        finger.Tap(*page, D::kButtonIds[D::kDB]);
-        EXPECT_EQ(questions.size(), c.refused ? 1u : 0u);
-        questions.clear();
-        EXPECT_EQ(page->GetWorkingCopy().DB, c.db);
+        finger.Tap(*page, D::kButtonIds[c.param]);
+        EXPECT_TRUE(script.AllStepsTaken());
+        EXPECT_EQ(seen.m_title, g_MsgTable.Get(MSG_FLOW, c.title));
+        EXPECT_EQ(seen.m_minimum, c.minimum);
+        EXPECT_EQ(seen.m_maximum, c.maximum);
+        EXPECT_EQ(seen.m_width, c.width);
+        EXPECT_EQ(seen.m_decimals, c.decimals);
     }
+    // A value within the range is taken.
+    PadTypes("4");
+    finger.Tap(*page, D::kButtonIds[D::kDB]);
+    EXPECT_EQ(page->GetWorkingCopy().DB, 4);
 }
 
 TEST_F(SkimwellPage, AKeypadMinimumOf150IsTakenIntoTheCopyUnchecked)
