@@ -56,8 +56,16 @@ protected:
         SetupPageFixture::TearDown();
     }
 
-    // What the controller got since `from`.
-    std::vector<std::string> SentSince(size_t from) { return TextsSince(g_FlowControl, controller.peer, from); }
+    // What the controller got since `from` from the pages: the flow cycle's own target and speed
+    // sentences, which it sends to a known controller meanwhile, are left out.
+    std::vector<std::string> SentSince(size_t from)
+    {
+        std::vector<std::string> texts;
+        for (const std::string& text : TextsSince(g_FlowControl, controller.peer, from))
+            if (text.rfind("$TRW,", 0) != 0 && text.rfind("$GS,", 0) != 0)
+                texts.push_back(text);
+        return texts;
+    }
     size_t SentCount() const { return controller.peer.Units().size(); }
 
 private:

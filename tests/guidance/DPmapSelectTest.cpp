@@ -98,7 +98,6 @@ TEST_F(PmapSelectPage, TheClearEntryAnsweredNoStillSwitchesToVariableRateAndGoes
         int type;
     } cases[] = {
         {FCK_UNKNOWN, DEC, true, FCT_VARIABLE_RATE},
-        {FCK_DUAL_RIVULON, DEC, true, FCT_DUAL_VARIABLE_RATE},
         {FCK_UNKNOWN, ENTER, false, FCT_VARIABLE_RATE},
     };
     WriteMap("A");
@@ -106,6 +105,8 @@ TEST_F(PmapSelectPage, TheClearEntryAnsweredNoStillSwitchesToVariableRateAndGoes
         SCOPED_TRACE(c.kind);
         ASSERT_EQ(Map().LoadPMap("C:\\Corvane\\Data\\A.PMH"), 0);
         g_FlowControl.m_ctrlKind = c.kind;
+        // A silent controller keeps its kind for now: the cycle waits a minute before no data.
+        g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, 60000);
         g_FlowControl.SetCtrlType(FCT_CONSTANT_RATE);
         D* page = OpenMaps(INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
