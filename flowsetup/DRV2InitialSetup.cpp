@@ -26,10 +26,10 @@ plat::DialogTemplate Template()
     constexpr uint32_t kButton = WS_VISIBLE | WS_TABSTOP;
     constexpr uint32_t kText = WS_VISIBLE | SS_LEFT;
     t.items.push_back({P::kHeading, "STATIC", "Select Controller Mode", WS_VISIBLE | SS_CENTER, 6, 4, 300, 14});
-    t.items.push_back({P::kLiquidButton, "BUTTON", "RV2 Liquid", kButton, 6, 22, 72, 34});
-    t.items.push_back({P::kDualButton, "BUTTON", "RV2 Dual Rate", kButton, 82, 22, 72, 34});
-    t.items.push_back({P::kDryButton, "BUTTON", "RV2 Dry", kButton, 158, 22, 72, 34});
-    t.items.push_back({P::kLegacyButton, "BUTTON", "Legacy Controllers", kButton, 234, 22, 72, 34});
+    t.items.push_back({P::kLiquidButton, "BUTTON", "RV2 Liquid", kButton, 6, 22, 100, 34});
+    t.items.push_back({P::kDualButton, "BUTTON", "RV2 Dual Rate", kButton, 110, 22, 96, 34});
+    t.items.push_back({P::kDryButton, "BUTTON", "RV2 Dry", kButton, 110, 22, 96, 34});
+    t.items.push_back({P::kLegacyButton, "BUTTON", "Legacy Controllers", kButton, 210, 22, 96, 34});
     t.items.push_back({P::kStatusLine, "STATIC", "RV2", kText, 6, 62, 300, 18});
     t.items.push_back({P::kLegacyHeading, "STATIC", "Controllers", kText, 6, 86, 100, 14});
     t.items.push_back({P::kLegacyState, "STATIC", "Controller\nNOT FOUND", kText, 6, 102, 120, 30});

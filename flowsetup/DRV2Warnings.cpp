@@ -30,6 +30,11 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
+// Tab stops (dialog units) of the heading and the lines: wide enough for a three-digit code
+// and the word "Band" in the program's bold dialog font, so the columns line up.
+constexpr int kCodeStop = 42;
+constexpr int kTextStop = 78;
+
 // The warnings' texts: section 22, 80000 plus the code, on 16 bits.
 constexpr int kWarningTextBase = 80000;
 
@@ -70,7 +75,7 @@ bool DRV2Warnings::OnInitDialog()
     SetDialogFont({kHeading, kList});
     g_FlowControl.m_rv2WarningsPageOpen = 1;
     m_list.ResetContent();
-    const int headingStops[2] = {20, 42};
+    const int headingStops[2] = {kCodeStop, kTextStop};
     m_heading.SetTabStops(2, headingStops);
     m_heading.ResetContent();
     m_heading.AddString(g_MsgTable.Get(MSG_SVLDIALOG, 20540));
@@ -92,7 +97,7 @@ void DRV2Warnings::OnTimer(uintptr_t id)
     if (id != kTimer)
         return;
     m_list.ResetContent();
-    const int stops[2] = {24, 42};
+    const int stops[2] = {kCodeStop, kTextStop};
     m_list.SetTabStops(2, stops);
     if (!g_pDoc)
         return;

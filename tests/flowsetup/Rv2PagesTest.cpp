@@ -442,6 +442,36 @@ TEST_F(Rv2Pages, TheValveTestHoldsAutomaticModeOffAndEveryWayOutGivesItBack)
     }
 }
 
+TEST_F(Rv2Pages, TheValveTestAlternatesOpenAndClosedOnItsTicksAndStopsOnTheSecondPress)
+{
+    theApp.m_flowCtrlFamily = 2;
+    const struct {
+        int kind;
+        std::vector<std::string> prompts;  // after each of three ticks
+    } cases[] = {
+        {FCK_SKIMWELL,
+         {g_MsgTable.Get(MSG_FLOW, 6781), g_MsgTable.Get(MSG_FLOW, 6782), g_MsgTable.Get(MSG_FLOW, 6781)}},
+        {FCK_CORVANE,
+         {g_MsgTable.Get(MSG_FLOW, 6781), g_MsgTable.Get(MSG_FLOW, 6782), g_MsgTable.Get(MSG_FLOW, 6781)}},
+    };
+    for (const auto& c : cases) {
+        g_FlowControl.m_ctrlKind = c.kind;
+        DFlowControlAdv* page = Open<DFlowControlAdv>(kAdvancedScreen, INPUT_TOUCH);
+        ASSERT_NE(page, nullptr);
+        finger.Tap(*page, DFlowControlAdv::kTestButton);
+        for (const std::string& prompt : c.prompts) {
+            page->OnTimer(DFlowControlAdv::kTestTimer);
+            EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), prompt) << c.kind;
+        }
+        finger.Tap(*page, DFlowControlAdv::kTestButton);
+        EXPECT_FALSE(page->IsValveTestRunning());
+        EXPECT_TRUE(g_FlowControl.m_automaticMode.load());
+        EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), "");
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
 // ---- Pictures ----
 
 TEST_F(Rv2Pages, EveryPageByDayAndByNight)
