@@ -567,6 +567,13 @@ public:
     // The channel's messages of one send step, for control types 2 to 4, with the fix after the
     // variable-rate lead.
     void RunRv2ChannelStep(const SPosGps& fix);
+    // The first channel's trim: mode 0 a percent, 1 a rate worked out against TargetRate; the
+    // percent (held to 0..15) and the rate go into the second-generation settings, which the
+    // callers write. Returns the percent.
+    double SetRv2Trim(int mode, double value);
+    // The valve adjustment during turns on (percent held to 1..100) or off; the flow settings
+    // are written when it changes.
+    void SetRv2ValveAdjust(bool enabled, uint16_t percent);
     // The status and identification as the receive step last took them.
     Rv2Status GetRv2Status() const;
 
@@ -599,6 +606,10 @@ public:
     std::atomic<int> m_rv2WidthPending{0};
     std::atomic<int> m_rv2InitPending{0};
     std::atomic<int> m_rv2ClearWarningsPending{0};
+    // The first channel's position-loop and flow-loop gains wait to go out (the PGT page sets
+    // them; the channel step sends each while the machine state is 3 to 14).
+    std::atomic<int> m_rv2PositionGainsPending{0};
+    std::atomic<int> m_rv2FlowGainsPending{0};
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";

@@ -15,6 +15,7 @@
 #include "flow/Rv2Settings.h"
 #include "foundation/LocTypes.h"
 #include "foundation/ModelLock.h"
+#include "foundation/NumericHelpers.h"
 #include "guidance/CJob.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
@@ -590,6 +591,32 @@ int CFlowControl::InitRv2()
 
 // The channel's messages come with the channel control; the system group runs without them.
 void CFlowControl::RunRv2ChannelStep(const SPosGps&) {}
+
+double CFlowControl::SetRv2Trim(int mode, double value)
+{
+    g_Rv2Settings.TrimMode = mode;
+    const double target = TargetRate.load();
+    double percent = mode == 1 ? (target != 0.0 ? value / target * 100.0 : 0.0) : value;
+    // A percent that is no number (a rate over no target) trims nothing.
+    if (!std::isfinite(percent))
+        percent = 0.0;
+    percent = std::clamp(RoundToDecimals(percent, 4), 0.0, 15.0);
+    g_Rv2Settings.TrimRate = RoundToDecimals(target * percent / 100.0, 3);
+    if (percent != g_Rv2Settings.TrimPct.load())
+        g_Rv2Settings.TrimPct = percent;
+    return percent;
+}
+
+void CFlowControl::SetRv2ValveAdjust(bool enabled, uint16_t percent)
+{
+    percent = enabled ? std::clamp<uint16_t>(percent, 1, 100) : 0;
+    if (enabled == (g_Rv2Settings.ValveAdjust.load() == 1) && percent == g_Rv2Settings.ValveAdjustPct.load())
+        return;
+    if (percent > 0)
+        g_Rv2Settings.ValveAdjustPct = percent;
+    g_Rv2Settings.ValveAdjust = enabled ? 1 : 0;
+    LoadSaveSettings(1);
+}
 
 // ---- State ----
 
