@@ -694,6 +694,8 @@ public:
     // milliseconds; 8 both to their middle. FCR_REFUSED above 5 m/s with a valid fix, for
     // another command, and for the second-generation controllers, which have their own.
     virtual int ValveTestCommand(int command, unsigned value);
+    // The valve-test page: true when it opens, false when it closes.
+    void SetValveTestActive(bool active);
     static constexpr int kKindTimerPellamMs = 95;
     static constexpr int kSpeedTimerMs = 990;
     static constexpr int kSendTimerMs = 180;
