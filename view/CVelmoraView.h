@@ -396,6 +396,10 @@ public:
     int SetScaleMode(int mode);
     // The working display values; on the draw thread read only through this copy.
     DisplayBlock GetWorkingBlock() const;
+    // The stored display values, and a change to both blocks under the camera lock (a setup
+    // page's edit).
+    DisplayBlock GetSavedBlock() const;
+    void ChangeDisplayBlocks(const std::function<void(DisplayBlock& saved, DisplayBlock& working)>& change);
     // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
     // is the same quantity in the centre windows' list (LFK_NULL for none).
     bool IsFieldKindInUse(int kind, int centreKind) const;
