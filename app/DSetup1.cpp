@@ -64,27 +64,27 @@ plat::DialogTemplate Template()
         else if (item.id == SVLDialog::kExitHint)
             item.text = "To Return To Map";
     // Left column: the pattern and its picture, then width and direction.
-    t.items.push_back({DSetup1::kPatternButton, "BUTTON", "PATTERN", kShown, 8, 26, 70, 30});
-    t.items.push_back({DSetup1::kPatternList, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 84, 30, 120, 200});
-    t.items.push_back({DSetup1::kPatternPicture, "STATIC", "", WS_VISIBLE | SS_BITMAP, 210, 24, 64, 48});
-    t.items.push_back({DSetup1::kPatternSetupButton, "BUTTON", "PATTERN\r\nSETUP", kShown, 280, 26, 70, 30});
-    t.items.push_back({DSetup1::kSwathButton, "BUTTON", "SWATH\nWIDTH", kShown, 8, 62, 70, 30});
-    t.items.push_back({DSetup1::kSwathText, "STATIC", "Swath Width", kValue, 84, 70, 100, 14});
-    t.items.push_back({DSetup1::kDirectionButton, "BUTTON", "LEFT/RIGHT", kShown, 8, 98, 70, 30});
-    t.items.push_back({DSetup1::kDirectionText, "STATIC", "Left", kValue, 84, 106, 100, 14});
-    t.items.push_back({DSetup1::kLogButton, "BUTTON", "LOG", kShown, 8, 134, 70, 30});
-    t.items.push_back({DSetup1::kLogText, "STATIC", "Log State", kValue, 84, 142, 100, 14});
+    t.items.push_back({DSetup1::kPatternButton, "BUTTON", "PATTERN", kShown, 8, 26, 80, 30});
+    t.items.push_back({DSetup1::kPatternList, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 94, 30, 150, 200});
+    t.items.push_back({DSetup1::kPatternPicture, "STATIC", "", WS_VISIBLE | SS_BITMAP, 250, 22, 64, 48});
+    t.items.push_back({DSetup1::kPatternSetupButton, "BUTTON", "PATTERN\r\nSETUP", kShown, 330, 26, 80, 30});
+    t.items.push_back({DSetup1::kSwathButton, "BUTTON", "SWATH\nWIDTH", kShown, 8, 62, 80, 30});
+    t.items.push_back({DSetup1::kSwathText, "STATIC", "Swath Width", kValue, 94, 70, 100, 14});
+    t.items.push_back({DSetup1::kDirectionButton, "BUTTON", "LEFT/RIGHT", kShown, 8, 98, 80, 30});
+    t.items.push_back({DSetup1::kDirectionText, "STATIC", "Left", kValue, 94, 106, 100, 14});
+    t.items.push_back({DSetup1::kLogButton, "BUTTON", "LOG", kShown, 8, 134, 80, 30});
+    t.items.push_back({DSetup1::kLogText, "STATIC", "Log State", kValue, 94, 142, 100, 14});
     // Right column: the multi-field pattern's settings, auto repeat.
-    t.items.push_back({DSetup1::kRotationButton, "BUTTON", "ROTATION", kShown, 200, 80, 70, 30});
-    t.items.push_back({DSetup1::kRotationText, "STATIC", "RotationV", kValue, 276, 88, 60, 14});
-    t.items.push_back({DSetup1::kFieldsButton, "BUTTON", "TOTAL\nFIELDS", kShown, 200, 116, 70, 30});
-    t.items.push_back({DSetup1::kFieldsText, "STATIC", "Total FieldsV", kValue, 276, 124, 60, 14});
-    t.items.push_back({DSetup1::kAutoRepeatButton, "BUTTON", "AUTO\nREPEAT", kShown, 200, 152, 70, 30});
-    t.items.push_back({DSetup1::kAutoRepeatText, "STATIC", "Yes/No", kValue, 276, 160, 60, 14});
+    t.items.push_back({DSetup1::kRotationButton, "BUTTON", "ROTATION", kShown, 196, 80, 80, 30});
+    t.items.push_back({DSetup1::kRotationText, "STATIC", "RotationV", kValue, 282, 88, 60, 14});
+    t.items.push_back({DSetup1::kFieldsButton, "BUTTON", "TOTAL\nFIELDS", kShown, 196, 116, 80, 30});
+    t.items.push_back({DSetup1::kFieldsText, "STATIC", "Total FieldsV", kValue, 282, 124, 60, 14});
+    t.items.push_back({DSetup1::kAutoRepeatButton, "BUTTON", "AUTO\nREPEAT", kShown, 196, 152, 80, 30});
+    t.items.push_back({DSetup1::kAutoRepeatText, "STATIC", "Yes/No", kValue, 282, 160, 60, 14});
     // The version and the flow controller.
     t.items.push_back({DSetup1::kVersionText, "STATIC", "Version", WS_VISIBLE | SS_LEFT, 8, 172, 180, 28});
-    t.items.push_back({DSetup1::kControllersLabel, "STATIC", "CONTROLLERS", WS_VISIBLE | SS_LEFT, 344, 80, 72, 14});
-    t.items.push_back({DSetup1::kFlowButton, "BUTTON", "FLOW", kShown, 344, 98, 70, 30});
+    t.items.push_back({DSetup1::kControllersLabel, "STATIC", "CONTROLLERS", WS_VISIBLE | SS_LEFT, 330, 80, 88, 14});
+    t.items.push_back({DSetup1::kFlowButton, "BUTTON", "FLOW", kShown, 330, 98, 80, 30});
     t.items.push_back({DSetup1::kControllerText, "STATIC", "System Detecting Flow Controller ...",
                        WS_VISIBLE | SS_LEFT, 200, 190, 212, 24});
     return t;
