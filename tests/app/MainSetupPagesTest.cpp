@@ -20,7 +20,10 @@
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "guidance/SPatternMultiB2B.h"
+#include "tests/app/MainFrameFixture.h"
 #include "tests/app/SetupPageFixture.h"
+#include "tests/support/InjectedTick.h"
+#include "view/CVelmoraView.h"
 
 namespace {
 
@@ -490,6 +493,98 @@ TEST_F(AdvancedSetupPages, PicturesByDayAndNight)
 {
     SavePictures<DSetupAdv>(3, "setup_adv", DSetupAdv::kWaypointsButton);
     SavePictures<DSetupAdv2>(4, "setup_adv2", DSetupAdv2::kMark0Button);
+}
+
+}  // namespace
+
+namespace {
+
+// The program on the simulator: SETUP on the map opens the main setup page, and its buttons lead
+// through the setup menus to the pages there are, each saved as the pilot sees it.
+class SetupFromTheMap : public MainFrameFixture {
+protected:
+    static constexpr int SETUP = keys::SETUP, ENTER = keys::ENTER, DEC = keys::DEC, CLEAR = keys::CLEAR,
+                         EXIT = keys::EXIT;
+    InjectedTick tick;  // before the frame: the view stamps its deadlines when made
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        ASSERT_TRUE(OpenFrame());
+        m_kind = g_FlowControl.m_ctrlKind;
+        for (uint32_t t = 0; t < 1500; t += 50) {
+            tick.Advance(50);
+            g_pView->OnTimer(CVelmoraView::kFixTimer);
+        }
+        plat::testing::Pump();
+    }
+    void TearDown() override
+    {
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+        g_FlowControl.m_ctrlKind = m_kind;
+        MainFrameFixture::TearDown();
+    }
+    void Shot(const char* name)
+    {
+        plat::testing::Pump();
+        SavedWindow shot(g_Menus.m_pPage.load()->m_hWnd, name);
+        EXPECT_TRUE(shot.ok()) << name;
+    }
+
+private:
+    int m_kind = 0;
+};
+
+TEST_F(SetupFromTheMap, SetupOnTheMapOpensTheMainPageAndItsKeysReachThePages)
+{
+    // The keypad's keys, as it sends them to the map view.
+    const auto press = [](int key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            g_pView->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+        plat::testing::Pump();
+    };
+    theApp.InputMode = INPUT_KEYPAD;
+    g_FlowControl.m_ctrlKind = FCK_SLUICOR;  // the gate controller's blend pages too
+    press(SETUP);
+    ASSERT_NE(dynamic_cast<DSetup1*>(g_Menus.m_pPage.load()), nullptr);
+    Shot("run_setup1");
+
+    const struct {
+        int downs;  // DEC presses from the first entry, then ENTER; -1: the key alone
+        int key;
+        int screen;
+        const char* shot;
+    } route[] = {
+        {-1, SETUP, MENU_SETUP2, "run_setup2"},
+        {6, ENTER, 53, "run_units"},
+        {-1, CLEAR, MENU_SETUP2, nullptr},
+        {7, ENTER, 9, "run_navsys"},
+        {-1, CLEAR, MENU_SETUP2, nullptr},
+        {2, ENTER, 59, "run_single_profile"},
+        {-1, CLEAR, MENU_SETUP2, nullptr},
+        {3, ENTER, 57, "run_blends"},
+        {-1, CLEAR, MENU_SETUP2, nullptr},
+        {-1, SETUP, 3, "run_setup_adv"},
+        {3, ENTER, 51, "run_gps"},
+        {-1, CLEAR, 3, nullptr},
+        {4, ENTER, 56, "run_weather"},
+        {-1, CLEAR, 3, nullptr},
+        {-1, SETUP, 4, "run_setup_adv2"},
+        {-1, CLEAR, 3, nullptr},
+        {-1, CLEAR, MENU_SETUP2, nullptr},
+        {-1, CLEAR, MENU_SETUP1, nullptr},
+        {4, ENTER, 63, "run_flow"},  // PATTERN, SWATH, LEFT/RIGHT, LOG, FLOW: the rest are hidden or off
+        {-1, CLEAR, MENU_SETUP1, nullptr},
+        {-1, EXIT, MENU_NONE, nullptr},
+    };
+    for (const auto& step : route) {
+        if (step.downs >= 0)
+            press(DEC, step.downs);
+        press(step.key);
+        ASSERT_EQ(g_Menus.m_nScreen, step.screen) << step.screen;
+        if (step.shot)
+            Shot(step.shot);
+    }
 }
 
 }  // namespace
