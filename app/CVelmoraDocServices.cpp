@@ -188,6 +188,7 @@ int CVelmoraDoc::ClearMarks()
     if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30812)) != 0)
         return -1;
     g_Marks.ClearList();
+    g_Marks.DeleteAllMarks();
     return 0;
 }
 
@@ -507,6 +508,8 @@ const char* FileErrorText(int cause)
         return "File not found";
     case 5:
         return "Access denied";
+    case 11:
+        return "File in use";
     case 14:
         return "End of file";
     default:
