@@ -2,6 +2,7 @@
 
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "guidance/DMarkMode.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/Resources.h"
 #include "ui/KeypadKey.h"
@@ -20,6 +21,7 @@ plat::DialogTemplate Template()
     t.items.push_back({DSetupAdv2::kTrailsText, "STATIC", "y/n", kValue, 170, 86, 60, 16});
     t.items.push_back({DSetupAdv2::kCenterButton, "BUTTON", "Center Aircraft\non Map Bottom", kShown, 30, 122, 130, 36});
     t.items.push_back({DSetupAdv2::kCenterText, "STATIC", "y/n", kValue, 170, 132, 60, 16});
+    t.items.push_back({DSetupAdv2::kMarkModeButton, "BUTTON", "Select Return/Mark\nMODE", kShown, 30, 168, 130, 36});
     return t;
 }
 
@@ -43,17 +45,19 @@ void DSetupAdv2::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, kMark0Button, m_buttons[0]);
     DDX_Control(dx, kTrailsButton, m_buttons[1]);
     DDX_Control(dx, kCenterButton, m_buttons[2]);
+    DDX_Control(dx, kMarkModeButton, m_buttons[3]);
 }
 
 bool DSetupAdv2::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
-    const SVLFocusEntry table[3] = {
+    const SVLFocusEntry table[4] = {
         {&m_buttons[0], kMark0Button, SMsg::Key(MSG_BUTTONS, 18073)},
         {&m_buttons[1], kTrailsButton, SMsg::Key(MSG_BUTTONS, 18069)},
         {&m_buttons[2], kCenterButton, SMsg::Key(MSG_BUTTONS, 18071)},
+        {&m_buttons[3], kMarkModeButton, SMsg::Key(MSG_BUTTONS, 18079)},
     };
-    SetFocusTable(table, 3);
+    SetFocusTable(table, 4);
     SetDialogFont({kMark0Text, kTrailsText, kCenterText});
     ShowValues();
     return true;
@@ -68,6 +72,12 @@ void DSetupAdv2::ShowValues()
     SetDlgItemText(kTrailsText, YesNo(doc->m_displayTurns != 0));
     // The button asks about the map's bottom: centred reads NO.
     SetDlgItemText(kCenterText, YesNo(doc->m_centerAircraft == 0));
+}
+
+void DSetupAdv2::OnMarkMode()
+{
+    DMarkMode dialog(this);
+    dialog.DoModal();
 }
 
 void DSetupAdv2::OnCancel()
@@ -89,6 +99,7 @@ bool DSetupAdv2::OnCommand(WPARAM wParam, LPARAM lParam)
         case kMark0Button: Toggle(doc->m_mark0); ShowValues(); return true;
         case kTrailsButton: Toggle(doc->m_displayTurns); ShowValues(); return true;
         case kCenterButton: Toggle(doc->m_centerAircraft); ShowValues(); return true;
+        case kMarkModeButton: OnMarkMode(); return true;
         default: break;
         }
     }
@@ -98,7 +109,7 @@ bool DSetupAdv2::OnCommand(WPARAM wParam, LPARAM lParam)
 int DSetupAdv2::OnKey(int key)
 {
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        // Display Trails is a touch-only switch.
+        // Display Trails and the mark mode are touch-only ways.
         if (CVelmoraDoc* doc = g_pDoc) {
             if (m_focusIndex == kMark0Entry)
                 Toggle(doc->m_mark0);

@@ -1,7 +1,8 @@
 #pragma once
 // Menu screen 4: advanced setup 2. Switches three document options: the automatic mark 0 where
 // the spray goes off, the trails on the map, and whether the map keeps the aircraft at its
-// centre (the button asks the opposite: at the map's bottom). The flow controller's settings are
+// centre (the button asks the opposite: at the map's bottom), and opens the return/mark mode
+// dialog. The flow controller's settings are
 // written whenever the page closes. User-interface thread.
 #include <atomic>
 
@@ -17,7 +18,8 @@ public:
     static constexpr int kTrailsText = 1538;
     static constexpr int kCenterButton = 2124;
     static constexpr int kCenterText = 2125;
-    enum Entry : int { kMark0Entry = 1, kTrailsEntry, kCenterEntry };
+    static constexpr int kMarkModeButton = 2146;
+    enum Entry : int { kMark0Entry = 1, kTrailsEntry, kCenterEntry, kMarkModeEntry };
 
     // Makes the window and shows it; the page deletes itself when its window goes.
     explicit DSetupAdv2(CWnd* parent);
@@ -27,6 +29,8 @@ public:
     int OnKey(int key) override;
     // The y/n beside each button.
     void ShowValues() override;
+    // The return/mark mode dialog, modal over this page.
+    void OnMarkMode();
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -35,5 +39,5 @@ protected:
 private:
     static void Toggle(std::atomic<int>& setting);
 
-    SVLButton m_buttons[3];
+    SVLButton m_buttons[4];
 };

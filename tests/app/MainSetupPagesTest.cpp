@@ -15,6 +15,7 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "ui/TimedMessage.h"
 #include "flow/CFlowControl.h"
+#include "guidance/DMarkMode.h"
 #include "app/UnitSettings.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
@@ -472,6 +473,23 @@ TEST_F(AdvancedSetupPages, TheSecondPageSwitchesItsThreeOptions)
     EXPECT_EQ(doc->m_mark0.load(), 1);
     EXPECT_EQ(doc->m_displayTurns.load(), 1);
     EXPECT_EQ(doc->m_centerAircraft.load(), 1);
+}
+
+TEST_F(AdvancedSetupPages, ReturnMarkModeOpensItsDialogOverThePage)
+{
+    auto* page = Open<DSetupAdv2>(4, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    bool shown = false;
+    CWnd* owner = nullptr;
+    script.Then(DMarkMode::kTemplate, [&](CDialog& dialog) {
+        shown = true;
+        owner = dialog.GetParent();
+        dialog.EndDialog(IDCANCEL);
+    });
+    finger.Tap(*page, DSetupAdv2::kMarkModeButton);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(owner, static_cast<CWnd*>(page));
+    EXPECT_EQ(g_Menus.m_nScreen, 4) << "the page stays";
 }
 
 TEST_F(AdvancedSetupPages, ClosingEitherPageWritesTheFlowSettings)
