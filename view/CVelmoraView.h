@@ -317,6 +317,9 @@ public:
     std::atomic<bool> m_abFromPolygon{false};
     // The A/B line of the pattern the keypad's swath choices are measured from.
     std::atomic<int> m_currentABLine{0};
+    // Set while the rotate-A/B popup edits the pattern it laid on a polygon: a pattern change
+    // on the main setup page restarts it and tells the popup.
+    std::atomic<bool> m_rotateABEditMode{false};
     // The map scale as ZOOM PAN mode began, which leaving it may apply again.
     std::atomic<double> m_zoomPanScale{0.0};
 
