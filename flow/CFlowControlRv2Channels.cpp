@@ -44,6 +44,9 @@ constexpr int kDeviceReplyId = 0x31F;
 constexpr int kAppliedFlowId = 0x320;
 constexpr int kFilterSuspendId = 0x321;
 
+// The channel's acknowledgements, 0x30E (of 0x300) to 0x31A (of the unsent 0x30C).
+constexpr int kFirstChannelAck = 0x30E;
+constexpr int kLastChannelAck = 0x31A;
 constexpr size_t kChannelByte = 3;  // where an acknowledgement names its channel or sub-code
 
 constexpr double kLitresPerGallon = 3.7854118177907163;
@@ -116,6 +119,9 @@ bool Near(double target, double mean)
 void CFlowControl::RunRv2ChannelStep(const SPosGps& fix)
 {
     Lock lock(m_rv2StepLock);
+    // The system step started the exchange over: the channel waits for the next step.
+    if (!m_rv2ChannelActive.load())
+        return;
     m_rv2TargetMode = theApp.m_flowCtrlFamily.load() == 3 ? 1 : 0;
     const int mode = m_rv2TargetMode.load();
     Rv2Channel& c = m_rv2Channel;
@@ -590,4 +596,10 @@ void CFlowControl::ResetRv2Channel()
     std::fill(std::begin(c.subRaised), std::end(c.subRaised), uint8_t{1});
     std::fill(std::begin(c.gainsPending), std::end(c.gainsPending), 1);
     c.valveAdjustChanged = 1;
+    // An acknowledgement of before the start must not end the new repetition.
+    for (int id = kFirstChannelAck; id <= kLastChannelAck; ++id) {
+        RV2Message ack = GetRv2Record(kAck, id);
+        ack.SetU8(2, 0);
+        SetRv2Record(ack);
+    }
 }
