@@ -26,6 +26,7 @@
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
+#include "view/EdgeWarningSettings.h"
 #include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
@@ -254,6 +255,7 @@ void CVelmoraView::OnInitialUpdate()
         AutoZoom = 1;
     }
     g_FlowControl.Start();
+    g_EdgeWarning.Load();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, m_attachTiming.startMs);
@@ -261,6 +263,7 @@ void CVelmoraView::OnInitialUpdate()
     ReloadButtonTexts();
     m_qfixTimer.Set(-1);
     m_qfixPhase = false;
+    ApplyDimmingOverride(theApp.LB_DIM_OVR != 0);
 }
 
 RECT CVelmoraView::GetClientArea() const
