@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -14,7 +15,14 @@
 
 #include "flow/CFlowControl.h"
 #include "flow/Rv2Settings.h"
+#include "devices/CGpsDrive.h"
+#include "devices/SGpsSimulate.h"
+#include "foundation/SMsg.h"
 #include "guidance/SSprayBoom.h"
+#include "logging/FlightLogRecord.h"
+#include "logging/SLogging.h"
+#include "tests/support/TempDrive.h"
+#include "tests/support/WaitFor.h"
 #include "tests/flow/Rv2CycleFixture.h"
 
 namespace {
@@ -648,6 +656,83 @@ TEST_F(Rv2ChannelTest, TheControllersFlowReportsBecomeTheActualFlowAndStopAtOnce
     Step();
     EXPECT_EQ(flow.m_actualFlow.load(), 0.0);
     EXPECT_EQ(flow.m_actualRate.load(), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole flight on the GPS simulator: fixes read as the program reads them, the cycle on the
+// view's own flow timer, the flight log open in the data folder.
+TEST_F(Rv2ChannelTest, OnTheGpsSimulatorTheAppliedFlowReachesTheFlowStatusAndTheFlightLog)
+{
+    HoldTimer();
+    CGpsDrive route(46.2, -119.1, 300.0);
+    route.SetHeading(90.0);
+    route.SetSpeed(112.0);  // 50 m/s
+    SGpsSimulate gps(&route);
+    theApp.g_pGps = &gps;
+    // Put back whatever way the test ends: the log closed, the simulator no longer the GPS.
+    struct Leave {
+        CVelmoraDoc& doc;
+        ~Leave()
+        {
+            g_Logging.m_LogOut.CloseFile();
+            g_Logging.SetLoggingOn(false);
+            doc.SetSprayOnFlag(false);
+            theApp.g_pGps = nullptr;
+        }
+    } leave{doc};
+    doc.m_loggingSpeed = 0.0;
+    g_Logging.SetLoggingOn(true);
+    g_Logging.SetError(0);
+    g_Logging.m_lastActualRate1 = -1.0;
+    ASSERT_EQ(g_Logging.m_LogOut.OpenFile("rv2flow", false), 0);
+    doc.SetSprayOnFlag(true);
+    flow.SetSwathWidth(20.0);
+    flow.TargetRate = 40.0;
+
+    // The controller applies what it is sent: 40 l/ha over the area flown each minute.
+    SPosGps fix;
+    double flowPerMinute = 0.0;
+    std::vector<RV2Message> rates;
+    for (int i = 0; i < 8; ++i) {
+        gps.ReadFix(0);
+        ASSERT_TRUE(gps.GetProjectedFix(fix));
+        view.m_groundSpeed = fix.speed;
+        flowPerMinute = 40.0 * fix.speed * 60.0 * flow.GetBoomSnapshot().GetActiveWidth() * 0.0001;
+        controller.ReportAppliedFlow(static_cast<uint16_t>(std::lround(flowPerMinute * 100.0)), true);
+        for (const RV2Message& m : All(Step(), kRate))
+            rates.push_back(m);
+    }
+    ASSERT_FALSE(rates.empty());
+    EXPECT_EQ(rates.back().U16(2), 4000) << "the fix's target rate";
+    EXPECT_NEAR(flow.GetActualFlow(), flowPerMinute, 0.01);
+    EXPECT_NEAR(flow.GetActualRate(), 40.0, 0.01);
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == g_MsgTable.Get(MSG_VIEW, 2370); }))
+        << view.GetBoomStatusText();
+
+    HoldTimer();
+    g_Logging.m_LogOut.FlushFile();
+    const std::string bytes = TempDrive::Read(drive.OnC("Corvane/Data/rv2flow.log"));
+    std::vector<float> flows;
+    for (size_t i = 0; i + 2 < bytes.size();) {
+        const auto length = static_cast<uint8_t>(bytes[i + 1]);
+        ASSERT_EQ(static_cast<uint8_t>(bytes[i]), 0xA5);
+        ASSERT_GE(length, 5);
+        // The frame's four header bytes, then the flow as a little-endian float.
+        if (static_cast<uint8_t>(bytes[i + 2]) == FLRT_ACTUAL_FLOW && i + 8 <= bytes.size()) {
+            uint32_t bits = 0;
+            for (size_t b = 0; b < 4; ++b)
+                bits |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 4 + b])) << (8 * b);
+            float value = 0.0f;
+            std::memcpy(&value, &bits, sizeof value);
+            flows.push_back(value);
+        }
+        i += length;
+    }
+    ASSERT_FALSE(flows.empty()) << "flow records in the flight log";
+    EXPECT_NEAR(flows.back(), flowPerMinute, 0.01);
 }
 
 }  // namespace
