@@ -192,7 +192,13 @@ protected:
         if (view.GetFlowTimerId() == 0)
             armed = view.ArmFlowTimer(50);
         EXPECT_TRUE(controller.WaitUntilTaken(10s));
-        // The tick that read the answers holds the exchange until it has stored them.
+        // The port's reader has the answers; two ticks that start after that (each sets the
+        // cycle-ok flag when it has the exchange) decode them, and the second holds the
+        // exchange until it has stored them.
+        for (int i = 0; i < 2; ++i) {
+            flow.m_cycleOk = false;
+            EXPECT_TRUE(WaitFor([&] { return flow.m_cycleOk.load(); })) << "no tick of the flow timer";
+        }
         (void)flow.GetRv2Status();
         return Since(before);
     }
