@@ -653,6 +653,10 @@ public:
     std::atomic<int> m_rv2WidthPending{0};
     std::atomic<int> m_rv2InitPending{0};
     std::atomic<int> m_rv2ClearWarningsPending{0};
+    // The first channel's position-loop and flow-loop gains wait to go out (the PGT page sets
+    // them; the channel step sends each while the machine state is 3 to 14).
+    std::atomic<int> m_rv2PositionGainsPending{0};
+    std::atomic<int> m_rv2FlowGainsPending{0};
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";

@@ -15,6 +15,7 @@
 #include "flow/Rv2Settings.h"
 #include "foundation/LocTypes.h"
 #include "foundation/ModelLock.h"
+#include "foundation/NumericHelpers.h"
 #include "guidance/CJob.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"

@@ -58,6 +58,18 @@ std::string CInfoView::GetDataField(int display) const
     return display >= 1 && display <= 3 ? m_dataFields[display - 1] : std::string();
 }
 
+void CInfoView::SetStatusField(int index, const std::string& text)
+{
+    const int line = index + kFirstStatusLine;
+    if (index >= 0 && line < kInfoLines)
+        m_infoLines[line] = text;
+}
+
+std::string CInfoView::GetInfoLine(int line) const
+{
+    return line >= 0 && line < kInfoLines ? m_infoLines[line] : std::string();
+}
+
 void CInfoView::ShowKeypadSet(int set)
 {
     m_keypadSet = set;

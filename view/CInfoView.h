@@ -42,6 +42,11 @@ public:
     void SetDataField(int display, const std::string& text);
     std::string GetDataField(int display) const;
 
+    // Status lines 0 to 2 (information lines 4 to 6); any other index is ignored.
+    void SetStatusField(int index, const std::string& text);
+    // Information lines 0 to 6; any other reads empty.
+    std::string GetInfoLine(int line) const;
+
     // The panel's zoom keys of ZOOM PAN mode (display modes 1 to 9, zoom in and out, EXIT) in
     // the day or the night set, in place of the information lines; hidden again by HideKeypad.
     enum KeypadSet : int { KEYPAD_HIDDEN = 0, KEYPAD_DAY = 1, KEYPAD_NIGHT = 2 };
@@ -62,6 +67,9 @@ private:
     std::string m_speedText;
     std::string m_areaText;
     std::string m_dataFields[3];
+    static constexpr int kInfoLines = 7;
+    static constexpr int kFirstStatusLine = 4;
+    std::string m_infoLines[kInfoLines];
     bool m_patternControlShown = true;
 };
 
