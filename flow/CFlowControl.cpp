@@ -400,9 +400,3 @@ void CFlowControl::SetBoomSnapshot(const SSprayBoom& boom)
     std::lock_guard<std::mutex> lock(m_boomLock);
     m_boom = boom;
 }
-
-void CFlowControl::SetValveTestActive(bool /*active*/)
-{
-    // The second-generation controller's valve-test state is kept by its own channel step; until
-    // that is in, there is nothing to tell it.
-}

@@ -362,15 +362,7 @@ int CFlowControl::RunRv2ReceiveStep()
         return -1;
     ArmRv2Timer(RT_RECEIVE, kRv2StepMs);
 
-    // Taking an acknowledgement clears its accepted byte, so it is taken once.
-    auto accepted = [this](int id) {
-        RV2Message ack = GetRv2Record(kAck, id);
-        if (ack.U8(kAcceptedByte) != 1)
-            return false;
-        ack.SetU8(kAcceptedByte, 0);
-        SetRv2Record(ack);
-        return true;
-    };
+    auto accepted = [this](int id) { return TakeRv2Acknowledgement(id); };
 
     if (m_rv2SpeedPending.load() && accepted(kSpeedAckId)) {
         ArmRv2Timer(RT_LINK, kRv2LinkWatchdogMs);
@@ -399,8 +391,10 @@ int CFlowControl::RunRv2ReceiveStep()
     }
     if (m_rv2ClearWarningsPending.load() && accepted(kClearWarningsAckId))
         m_rv2ClearWarningsPending = 0;
+    TakeRv2ChannelAcknowledgements();
 
     m_areaPerMinute = AreaPerMinute();
+    ReadRv2ChannelReplies();
 
     ReadRv2Status();
     ReadRv2Identification();
@@ -539,6 +533,7 @@ int CFlowControl::InitRv2()
 
     ResetRv2Record(kReply, kAppliedFlowId);
     ResetRv2Record(kReply, kFilterSuspendId);
+    ResetRv2Channel();
     m_rv2WarningsPageOpen = 0;
     Rv2Status& s = m_rv2Status;
     s.deviceFaults[kDryFaultCopy] = 1;
@@ -587,35 +582,6 @@ int CFlowControl::InitRv2()
     m_rv2KindAnnounced = 0;
     m_rv2ReinitRequested = 0;
     return result;
-}
-
-// The channel's messages come with the channel control; the system group runs without them.
-void CFlowControl::RunRv2ChannelStep(const SPosGps&) {}
-
-double CFlowControl::SetRv2Trim(int mode, double value)
-{
-    g_Rv2Settings.TrimMode = mode;
-    const double target = TargetRate.load();
-    double percent = mode == 1 ? (target != 0.0 ? value / target * 100.0 : 0.0) : value;
-    // A percent that is no number (a rate over no target) trims nothing.
-    if (!std::isfinite(percent))
-        percent = 0.0;
-    percent = std::clamp(RoundToDecimals(percent, 4), 0.0, 15.0);
-    g_Rv2Settings.TrimRate = RoundToDecimals(target * percent / 100.0, 3);
-    if (percent != g_Rv2Settings.TrimPct.load())
-        g_Rv2Settings.TrimPct = percent;
-    return percent;
-}
-
-void CFlowControl::SetRv2ValveAdjust(bool enabled, uint16_t percent)
-{
-    percent = enabled ? std::clamp<uint16_t>(percent, 1, 100) : 0;
-    if (enabled == (g_Rv2Settings.ValveAdjust.load() == 1) && percent == g_Rv2Settings.ValveAdjustPct.load())
-        return;
-    if (percent > 0)
-        g_Rv2Settings.ValveAdjustPct = percent;
-    g_Rv2Settings.ValveAdjust = enabled ? 1 : 0;
-    LoadSaveSettings(1);
 }
 
 // ---- State ----
