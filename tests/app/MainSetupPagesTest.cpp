@@ -267,12 +267,26 @@ namespace {
 
 class SecondSetupPage : public MainSetupPage {
 protected:
+    void SetUp() override
+    {
+        MainSetupPage::SetUp();
+        // The view's flow timer held: with no controller answering, the flow cycle would take
+        // back the controller kind the test gives (NODATA), and the blend buttons with it.
+        if (g_pView)
+            while (g_pView->GetFlowTimerId() != 0) {
+                g_pView->DisarmFlowTimer();
+                m_flowTimerHeld = true;
+            }
+    }
     void TearDown() override
     {
         g_FlowControl.m_ctrlKind = m_kind;
+        if (m_flowTimerHeld && g_pView)
+            g_pView->ArmFlowTimer(50);
         MainSetupPage::TearDown();
     }
     int m_kind = g_FlowControl.m_ctrlKind.load();
+    bool m_flowTimerHeld = false;
 };
 
 TEST_F(SecondSetupPage, EveryButtonAndItsFocusedKeyOpenTheirScreen)
