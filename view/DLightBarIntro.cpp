@@ -46,7 +46,7 @@ plat::DialogTemplate Template()
     t.items.push_back({D::kUpButton, "BUTTON", "UP", kShown, 12, 84, 64, 32});
     t.items.push_back({D::kDownButton, "BUTTON", "DOWN", kShown, 82, 84, 64, 32});
     t.items.push_back({D::kDimmingButton, "BUTTON", "Dimming Value", kShown, 152, 84, 100, 32});
-    t.items.push_back({D::kDimmingValue, "EDIT", "", WS_VISIBLE | ES_READONLY | ES_CENTER, 258, 86, 64, 30});
+    t.items.push_back({D::kDimmingValue, "EDIT", "", WS_VISIBLE | ES_READONLY | ES_CENTER, 258, 82, 70, 38});
     t.items.push_back({D::kExternalButton, "BUTTON", "Return Control to\nExternal L/B Dimmer", kShown, 12, 120, 200,
                        34});
     t.items.push_back({D::kWarningButton, "BUTTON", "Double Spray Warning", kShown, 8, 166, 100, 36});
@@ -134,8 +134,8 @@ void DLightBarIntro::FillLists()
         m_modelList.AddString(model.name);
     m_modelList.SetCurSel(ModelEntry());
     m_warningList.ResetContent();
-    for (const char* name : CSpray::kWarningNames)
-        m_warningList.AddString(name);
+    for (int mode = DSW_BOTH; mode <= DSW_OFF; ++mode)
+        m_warningList.AddString(CSpray::kWarningNames[mode]);
 }
 
 void DLightBarIntro::ApplyVisibility()

@@ -35,17 +35,17 @@ plat::DialogTemplate Template()
     constexpr uint32_t kList = WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL;
     int y = 24;
     for (const Window& w : kWindows) {
-        t.items.push_back({w.button, "BUTTON", w.text, kShown, 6, y, 96, 32});
+        t.items.push_back({w.button, "BUTTON", w.text, kShown, 6, y, 96, 31});
         t.items.push_back({w.list, "COMBOBOX", "", kList, 106, y + 2, 132, 180});
-        y += 36;
+        y += 34;
     }
-    t.items.push_back({D::kArrowsButton, "BUTTON", "Display Arrows", kShown, 6, y, 96, 32});
-    t.items.push_back({D::kArrowsState, "STATIC", "Y/N", WS_VISIBLE | SS_LEFT, 106, y + 6, 60, 20});
+    t.items.push_back({D::kArrowsButton, "BUTTON", "Display Arrows", kShown, 6, y, 130, 31});
+    t.items.push_back({D::kArrowsState, "STATIC", "Y/N", WS_VISIBLE | SS_LEFT, 142, y + 6, 60, 20});
     t.items.push_back({D::kThresholdList, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 244, 24,
                        116, 190});
     t.items.push_back({D::kUnits, "STATIC", "Feet", WS_VISIBLE | SS_LEFT, 364, 28, 52, 20});
     t.items.push_back({D::kDefaultButton, "BUTTON", "Default", kShown, 364, 178, 50, 34});
-    t.items.push_back({D::kHint, "STATIC", "", WS_VISIBLE | SS_LEFT, 6, 200, 232, 18});
+    t.items.push_back({D::kHint, "STATIC", "", WS_VISIBLE | SS_LEFT, 6, 196, 232, 18});
     return t;
 }
 

@@ -173,6 +173,7 @@ TEST_F(LightbarPages, ChoosingAModelSetsTheKeysShowsItsControlsResetsTheLightbar
     for (const auto& c : cases) {
         DLightBarIntro* page = OpenSelection(c.type == 0 ? 1 : 0, 1, INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Selected(page, DLightBarIntro::kWarningList), CSpray::kWarningNames[doc->m_spray.GetWarningMode()]);
         Clear();
         TapListLine(page, DLightBarIntro::kSelectButton, DLightBarIntro::kModelList, c.line);
         EXPECT_EQ(theApp.LB_Type, c.type) << c.line;
