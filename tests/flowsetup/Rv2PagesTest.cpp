@@ -477,10 +477,11 @@ TEST_F(Rv2Pages, TheValveTestAlternatesOpenAndClosedOnItsTicksAndStopsOnTheSecon
 
 // ---- At the controllers ----
 
-// What a controller peer received since the last look.
+// What a controller peer received since the last look; the first look is now, once what was
+// sent before has arrived.
 class Arrivals {
 public:
-    explicit Arrivals(const peers::ControllerPeer& peer) : m_peer(peer), m_seen(peer.Units().size()) {}
+    explicit Arrivals(const peers::ControllerPeer& peer) : m_peer(peer), m_seen(peer.Units().size()) { New(); }
     std::vector<std::string> New()
     {
         std::vector<std::string> out;
@@ -783,6 +784,11 @@ TEST_F(Rv2PagesAtTheController, TheFlowGainsChosenOnThePgtPageReachTheController
         ASSERT_NE(page, nullptr);
         TapListLine(page, DRV2PGTPrimarySetup::kFlowPreset, DRV2PGTPrimarySetup::kFlowPresetList, 2);
         ASSERT_EQ(g_Rv2Settings.PriFQuick.load(), 2);
+        if (c.state == 3) {
+            plat::testing::Pump();
+            SavedWindow shot(page->m_hWnd, "rv2_pgt_fast_response");
+            EXPECT_TRUE(shot.ok());
+        }
         std::vector<RV2Message> sent = exchange->Step();
         if (!c.running) {
             EXPECT_EQ(rv2test::Count(rv2test::HeadersOf(sent), rv2test::kFlowGains), 0) << "not in this state";
