@@ -524,7 +524,8 @@ protected:
 };
 
 // Jobs above 0 named by their number are listed in order, with names cut to 10 characters and
-// the header keywords counted whatever their case.
+// the header keywords counted whatever their case; a file whose first line has no number lists
+// without a name.
 TEST_F(JobListTest, TheListShowsTheNumberedJobsInOrder)
 {
     const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
@@ -532,13 +533,17 @@ TEST_F(JobListTest, TheListShowsTheNumberedJobsInOrder)
     WriteJob("12.job", ".JOB 12 East\r\n" + triangle + "\r\n.PAT 1 A\r\n.PAT 2 B\r\n");
     WriteJob("7.job", ".JOB 7 North Forty Acres\r\n" + triangle + "\r\n.pol 2 lower\r\n");
     WriteJob("north.job", ".JOB 9 Letters\r\n");
+    // A first line that ends at its keyword or just after it gives no name.
+    WriteJob("5.job", ".JOB\r\n" + triangle);
+    WriteJob("6.job", ".JOB ");
     g_Jobs.ShowJobList();
     ASSERT_NE(CJobs::GetJobList(), nullptr);
     {
         SavedWindow saved(CJobs::GetJobList()->m_hWnd, "job_list");
         EXPECT_TRUE(saved.ok());
     }
-    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"   7  North Fort    0     2", "  12  East          2     1"}));
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"   5                0     1", "   6                0     0",
+                                                     "   7  North Fort    0     2", "  12  East          2     1"}));
 
     // Of more files than the list takes, the first found are listed.
     std::filesystem::remove(Data("0.job"));
