@@ -511,7 +511,10 @@ void SJob::RemoveSaveLeftovers(const std::string& folder)
 
 int SJob::WriteJobFile(CStdioFile& file)
 {
-    file.WriteString(plat::Format(".JOB %ld %s\n", static_cast<long>(m_number), m_name));
+    // The reader stops at a ".JOB" line whose number no job has, so a job without a number of
+    // its own is written without one and reads back whole, still without a number.
+    if (m_number >= 0 && m_number <= 999)
+        file.WriteString(plat::Format(".JOB %ld %s\n", static_cast<long>(m_number), m_name));
     file.WriteString(".VERSION 2\n");
     for (const auto& polygon : m_polygons)
         polygon->WritePol(file);

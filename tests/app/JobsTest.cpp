@@ -202,6 +202,42 @@ TEST_F(JobsTest, ASaveWhoseLastRenameFailsKeepsThePreviousJob)
     }
 }
 
+// A job saved as it was read loads again whole: one read from a damaged file that gave it no job
+// number (a ".JOB" line after its blocks carrying none of 0..999) is written without a number,
+// so the reader does not stop at the first line and lose the blocks.
+TEST_F(JobsTest, ADamagedJobSavedAsItStandsLoadsAgainWhole)
+{
+    const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
+    const std::string pattern = "\r\n.PAT 4 P\r\n   BACK-TO-BACK\r\n   LEFT\r\n   SWIDTH 18.2880 M\r\n"
+                                "   ABLINES 1\r\n   A  46.2000000  -119.1000000  0.000\r\n"
+                                "   B  46.2100000  -119.1000000  0.000\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        int number;  // read and read again
+        const char* jobName;
+        int polygons;
+        int patterns;
+    };
+    const Case cases[] = {
+        {"numbered", ".JOB 7 North\r\n" + triangle + pattern, 7, "North", 1, 1},
+        {"-1 after the blocks", triangle + pattern + "\r\n.JOB -1 Lost\r\n", -1, "", 1, 1},
+        {"1234 after the blocks", triangle + pattern + "\r\n.JOB 1234\r\n", -1, "", 1, 1},
+        {"no .JOB line", triangle + pattern, -1, "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDrive::Write(Data("1.job"), c.file);
+        ASSERT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 1), 0);
+        ASSERT_EQ(Job().SaveJob(doc.GetDataFolder().c_str(), "2.job"), 0);
+        ASSERT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 2), 0) << TempDrive::Read(Data("2.job"));
+        EXPECT_EQ(Job().GetNumber(), c.number);
+        EXPECT_EQ(Job().GetName(), c.jobName);
+        EXPECT_EQ(Job().GetPolygonCount(), c.polygons);
+        EXPECT_EQ(Job().GetPatternCount(), c.patterns);
+    }
+}
+
 // ---- Gate-profile blocks ----
 
 // With a gate controller and the gate level page open and active, a save ends with the .OTF
