@@ -224,6 +224,9 @@ TEST_F(JobsTest, ADamagedJobSavedAsItStandsLoadsAgainWhole)
         {"-1 after the blocks", triangle + pattern + "\r\n.JOB -1 Lost\r\n", -1, "", 1, 1},
         {"1234 after the blocks", triangle + pattern + "\r\n.JOB 1234\r\n", -1, "", 1, 1},
         {"no .JOB line", triangle + pattern, -1, "", 1, 1},
+        // The name has no line of its own to go on.
+        {"a numbered .JOB line, then one without a number",
+         ".JOB 3 Gate\r\n" + triangle + pattern + "\r\n.JOBPOL 2\r\n", -1, "", 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
