@@ -84,7 +84,7 @@ protected:
 
     virtual void OnBack();
     virtual void OnExit();
-    void OnSetup();
+    virtual void OnSetup();
     // CLEAR, EXIT and (with a next screen) SETUP as their buttons: 0; any other key back.
     int StandardKey(int key);
     // The BACK, EXIT and SETUP buttons, then the base's commands.
