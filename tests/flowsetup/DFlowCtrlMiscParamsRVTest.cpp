@@ -184,13 +184,12 @@ TEST_F(DiagnosticsPage, NoToTheLoadQuestionChangesNothing)
     Kind(FCK_RIVULON);
     Speed(0.0);
     g_FlowControl.m_versionAcknowledged = true;
-    P* page = OpenDiagnostics(INPUT_KEYPAD);
+    P* page = OpenDiagnostics();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Visible(page, P::kLoadProgramButton));
-    FocusOn(page, P::kLoadProgramEntry);
     const size_t before = SentCount();
     AnswerInTurn({EXIT});  // NO
-    Press({ENTER});
+    finger.Tap(*page, P::kLoadProgramButton);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("ABSOLUTELY SURE"), std::string::npos);
     EXPECT_EQ(SentSince(before), std::vector<std::string>{});
@@ -254,7 +253,7 @@ TEST_F(DiagnosticsPage, PicturesByDayAndNight)
 {
     Kind(FCK_DUAL_RIVULON);
     g_FlowControl.SetFirmwareText("RV 4.12G     2026-11-02 10:14:55");
-    SavePictures<P>(P::kScreen, "flow_diagnostics", SVLDialog::kExitButton);
+    SavePictures<P>(P::kScreen, "flow_diagnostics", P::kDefaultButton);
 }
 
 }  // namespace

@@ -239,9 +239,9 @@ TEST_F(FlowParamsPage, BackAndExitGiveTheControllerItsAutomaticModeSetupOpensThe
 TEST_F(FlowParamsPage, PicturesByDayAndNight)
 {
     Kind(FCK_DUAL_RIVULON, 2, 1);
-    SavePictures<P>(P::kScreen, "flow_params_dual", SVLDialog::kExitButton);
+    SavePictures<P>(P::kScreen, "flow_params_dual", P::kMeterCalButton1);
     Kind(FCK_RIVULON);
-    SavePictures<P>(P::kScreen, "flow_params_single", SVLDialog::kExitButton);
+    SavePictures<P>(P::kScreen, "flow_params_single", P::kMeterCalButton1);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ TEST_F(MeterCalPage, EveryWayOutClearsTheFlag)
 TEST_F(MeterCalPage, PicturesByDayAndNight)
 {
     Kind(FCK_DUAL_RIVULON);
-    SavePictures<P>(P::kScreen, "meter_cal", SVLDialog::kExitButton);
+    SavePictures<P>(P::kScreen, "meter_cal", P::kMeterCalButton[0]);
 }
 
 }  // namespace

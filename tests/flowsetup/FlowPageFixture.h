@@ -37,7 +37,8 @@ protected:
         m_family = theApp.m_flowCtrlFamily;
         m_variant = theApp.m_rv2Variant;
         m_kindShown = DFlowControl::GetKindShown();
-        Link(CFlowControl::kLowBaud);
+        if (!f.IsPortOpen())
+            ASSERT_EQ(f.OpenPort(CFlowControl::kLowBaud), SCOMM_OK);
         theApp.m_flowCtrlFamily = 2;
     }
 
@@ -83,26 +84,14 @@ protected:
         m_flowTimer.Release();
     }
 
-    // The controller's link open at the rate, opened again when it stood at the other.
-    static void Link(int baud)
-    {
-        CFlowControl& f = g_FlowControl;
-        if (f.IsPortOpen() && f.m_currentBaud.load() == baud)
-            return;
-        f.ClosePort();
-        ASSERT_EQ(f.OpenPort(baud), SCOMM_OK);
-    }
-
     // The controller the pages see: its kind, the family of Ornwell2.ini (2 the serial ones) and
     // the second-generation variant (by default the one the family gives; the serial family
-    // keeps the one given). The single/dual controller talks at 38400.
+    // keeps the one given).
     static void Kind(int kind, int family = 2, int variant = -1)
     {
         g_FlowControl.m_ctrlKind = kind;
         theApp.m_flowCtrlFamily = family;
         theApp.m_rv2Variant = variant >= 0 ? variant : family == 3 ? 1 : family == 1 ? 2 : 0;
-        if (kind == FCK_RIVULON || kind == FCK_DUAL_RIVULON)
-            Link(CFlowControl::kHighBaud);
     }
 
     peers::ControllerPeer& Peer() { return controller.peer; }
