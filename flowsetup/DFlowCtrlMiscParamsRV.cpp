@@ -15,7 +15,6 @@
 #include "ui/CKeypadSup.h"
 #include "ui/ConfirmBox.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/KeypadKey.h"
 #include "ui/TimedMessage.h"
 #include "view/DayNight.h"
 
@@ -61,7 +60,10 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 constexpr int kButtonIds[6] = {P::kTadButton1,    P::kTadButton2,     P::kTestValvesButton,
                                P::kVersionsButton, P::kDefaultButton, P::kLoadProgramButton};
-constexpr uint16_t kFocusTexts[6] = {18618, 18618, 18552, 18620, 18629, 18630};
+constexpr uint32_t kFocusTexts[6] = {
+    MSG_BUTTONS << 16 | 18618, MSG_BUTTONS << 16 | 18618, MSG_BUTTONS << 16 | 18552,
+    MSG_BUTTONS << 16 | 18620, MSG_BUTTONS << 16 | 18629, MSG_BUTTONS << 16 | 18630,
+};
 constexpr uint16_t kTadTitles[2] = {6618, 6620};
 constexpr size_t kFirmwareHead = 12;
 constexpr size_t kFirmwareTail = 20;
@@ -90,17 +92,13 @@ DFlowCtrlMiscParamsRV::DFlowCtrlMiscParamsRV(CWnd* parent)
 void DFlowCtrlMiscParamsRV::DoDataExchange(CDataExchange* dx)
 {
     SSetupPage::DoDataExchange(dx);
-    for (int i = 0; i < 6; ++i)
-        DDX_Control(dx, kButtonIds[i], m_buttons[i]);
+    BindButtons(dx, m_buttons, kButtonIds, 6);
 }
 
 bool DFlowCtrlMiscParamsRV::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
-    SVLFocusEntry table[6];
-    for (int i = 0; i < 6; ++i)
-        table[i] = {&m_buttons[i], kButtonIds[i], SMsg::Key(MSG_BUTTONS, kFocusTexts[i])};
-    SetFocusTable(table, 6);
+    SetButtonFocusTable(m_buttons, kButtonIds, kFocusTexts, 6);
     SetDialogFont({kTadField1, kTadField2, kVersionsButton, kGroup1, kGroup2});
     if (!m_titleFont.GetSafeHandle())
         m_titleFont.CreateFont(18, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
@@ -325,12 +323,5 @@ void DFlowCtrlMiscParamsRV::OnFieldAccepted()
 
 int DFlowCtrlMiscParamsRV::OnKey(int key)
 {
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (!IsEditing())
-            PressEntry(m_focusIndex);
-        return 0;
-    }
-    if (FieldEditKey(key))
-        return key;
-    return StandardKey(key);
+    return EntryPageKey(key);
 }

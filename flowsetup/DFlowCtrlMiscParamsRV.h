@@ -74,7 +74,7 @@ private:
     void OnVersions();
     void OnTestValves();
     void LoadProgram();
-    void PressEntry(int entry);
+    void PressEntry(int entry) override;
     void StopDiagnostics();
 
     SVLButton m_buttons[6];

@@ -15,7 +15,6 @@
 #include "platform/ui/WinGdi.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -75,7 +74,12 @@ constexpr int kButtonIds[10] = {P::kAutoBoomButton, P::kMeterCalButton1,       P
                                 P::kVolumeButton1,  P::kResetButton1,          P::kPrescriptionMapButton,
                                 P::kMeterCalButton2, P::kTargetButton2,        P::kVolumeButton2,
                                 P::kResetButton2};
-constexpr uint16_t kFocusTexts[10] = {18560, 18544, 18504, 18514, 18518, 18506, 18544, 18504, 18516, 18520};
+constexpr uint32_t kFocusTexts[10] = {
+    MSG_BUTTONS << 16 | 18560, MSG_BUTTONS << 16 | 18544, MSG_BUTTONS << 16 | 18504,
+    MSG_BUTTONS << 16 | 18514, MSG_BUTTONS << 16 | 18518, MSG_BUTTONS << 16 | 18506,
+    MSG_BUTTONS << 16 | 18544, MSG_BUTTONS << 16 | 18504, MSG_BUTTONS << 16 | 18516,
+    MSG_BUTTONS << 16 | 18520,
+};
 
 bool SecondGeneration()
 {
@@ -105,17 +109,13 @@ DFlowCtrlParamsRV::DFlowCtrlParamsRV(CWnd* parent) : SSetupPage(kTemplate, paren
 void DFlowCtrlParamsRV::DoDataExchange(CDataExchange* dx)
 {
     SSetupPage::DoDataExchange(dx);
-    for (int i = 0; i < 10; ++i)
-        DDX_Control(dx, kButtonIds[i], m_buttons[i]);
+    BindButtons(dx, m_buttons, kButtonIds, 10);
 }
 
 bool DFlowCtrlParamsRV::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
-    SVLFocusEntry table[10];
-    for (int i = 0; i < 10; ++i)
-        table[i] = {&m_buttons[i], kButtonIds[i], SMsg::Key(MSG_BUTTONS, kFocusTexts[i])};
-    SetFocusTable(table, 10);
+    SetButtonFocusTable(m_buttons, kButtonIds, kFocusTexts, 10);
     SetDialogFont({kRateUnit1, kGroup1, kGroup2, kAutoBoomField, kMeterCalField1, kMeterCalField2, kTargetField1,
                    kTargetField2, kVolumeField1, kVolumeField2});
     if (!m_labelFont.GetSafeHandle())
@@ -355,13 +355,5 @@ void DFlowCtrlParamsRV::OnFieldAccepted()
 
 int DFlowCtrlParamsRV::OnKey(int key)
 {
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (!IsEditing())
-            PressEntry(m_focusIndex);
-        return 0;
-    }
-    // A refused volume keeps its popup: the router, handed 131, would close it.
-    if (FieldEditKey(key))
-        return GetFieldEdit() ? 0 : key;
-    return StandardKey(key);
+    return EntryPageKey(key);
 }

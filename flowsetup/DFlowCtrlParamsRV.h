@@ -74,7 +74,7 @@ protected:
 
 private:
     void Refresh();
-    void PressEntry(int entry);
+    void PressEntry(int entry) override;
     void OpenEdit(int entry);
     void MeterCalOnPad(bool second);
     void TargetOnPad(bool second);

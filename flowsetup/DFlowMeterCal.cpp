@@ -13,7 +13,6 @@
 #include "platform/ui/WinGdi.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -58,7 +57,12 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 constexpr int kButtonIds[10] = {P::kModeButton[0],  P::kModeButton[1],  P::kMeterCalButton[0], P::kMeterCalButton[1],
                                 P::kKnownButton[0], P::kKnownButton[1], P::kResetButton[0],    P::kResetButton[1],
                                 P::kStopButton[0],  P::kStopButton[1]};
-constexpr uint16_t kFocusTexts[10] = {18526, 18526, 18544, 18544, 18525, 18525, 18522, 18522, 18523, 18523};
+constexpr uint32_t kFocusTexts[10] = {
+    MSG_BUTTONS << 16 | 18526, MSG_BUTTONS << 16 | 18526, MSG_BUTTONS << 16 | 18544,
+    MSG_BUTTONS << 16 | 18544, MSG_BUTTONS << 16 | 18525, MSG_BUTTONS << 16 | 18525,
+    MSG_BUTTONS << 16 | 18522, MSG_BUTTONS << 16 | 18522, MSG_BUTTONS << 16 | 18523,
+    MSG_BUTTONS << 16 | 18523,
+};
 constexpr uint16_t kMeterCalTitles[2] = {6522, 6524};
 
 bool UsVolume()
@@ -80,17 +84,13 @@ DFlowMeterCal::DFlowMeterCal(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSe
 void DFlowMeterCal::DoDataExchange(CDataExchange* dx)
 {
     SSetupPage::DoDataExchange(dx);
-    for (int i = 0; i < 10; ++i)
-        DDX_Control(dx, kButtonIds[i], m_buttons[i]);
+    BindButtons(dx, m_buttons, kButtonIds, 10);
 }
 
 bool DFlowMeterCal::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
-    SVLFocusEntry table[10];
-    for (int i = 0; i < 10; ++i)
-        table[i] = {&m_buttons[i], kButtonIds[i], SMsg::Key(MSG_BUTTONS, kFocusTexts[i])};
-    SetFocusTable(table, 10);
+    SetButtonFocusTable(m_buttons, kButtonIds, kFocusTexts, 10);
     if (!m_labelFont.GetSafeHandle())
         m_labelFont.CreateFont(19, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     if (!m_valueFont.GetSafeHandle())
@@ -377,15 +377,5 @@ void DFlowMeterCal::OnFieldAccepted()
 
 int DFlowMeterCal::OnKey(int key)
 {
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (!IsEditing())
-            PressEntry(m_focusIndex);
-        return 0;
-    }
-    // A refused amount keeps its popup: the router, handed 131, would close it.
-    if (FieldEditKey(key))
-        return GetFieldEdit() ? 0 : key;
-    if (IsKey(key, VK_F1))
-        return key;
-    return StandardKey(key);
+    return EntryPageKey(key);
 }

@@ -85,7 +85,7 @@ private:
     void MeterCalOnPad(int channel);
     void KnownOnPad(int channel);
     void TakeKnown(int channel, double amount);
-    void PressEntry(int entry);
+    void PressEntry(int entry) override;
     void Leave();
 
     SVLButton m_buttons[10];
