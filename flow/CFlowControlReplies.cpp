@@ -345,6 +345,7 @@ int CFlowControl::ParseStatus(const std::string& sentence, bool dual)
     if (dual)
         m_commaCount = commas;
     m_lastReplyTick = GetTickCount();
+    m_dataSeen = true;
     const double area = AreaPerMinute();
     m_areaPerMinute = area;
     m_statusWord = status[0].flags;
