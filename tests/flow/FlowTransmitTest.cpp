@@ -155,6 +155,9 @@ TEST_F(FlowTransmitTest, TargetFromTheMapByKindSwitchAndUnits)
     const MapTargetCase cases[] = {
         {"gallons per acre", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 1, true, false, gallons},
         {"pounds per acre", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 2, true, false, pounds},
+        // A map already in the controller's units is taken as it stands.
+        {"litres per hectare", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 7, true, false, 10.0},
+        {"kilograms per hectare", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 9, true, false, 10.0},
         {"litres per hectare as gallons", FCT_DUAL_VARIABLE_RATE, FCK_DUAL_RIVULON, kInZone, 1, true, false, gallons},
         {"switch off", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 1, false, false, 20.0},
         {"switch off, dual", FCT_DUAL_VARIABLE_RATE, FCK_DUAL_RIVULON, kInZone, 1, false, false, 0.0},
