@@ -207,8 +207,8 @@ TEST_F(ReceiveParserTest, EveryUnitGivesTheSameEffectsFedWholeOrCutAtAnyByte)
     gate.EPos = 400;
     gate.flags = GateStatus::kConfigured;
     const std::string noise = ControllerPeer::Garbage(12);
-    const std::string ack =
-        ControllerPeer::Acknowledgement("S,50.0,R,10.00,W," + Swath(g_Swathing.GetSwathWidth()) + ",C,33.022,D,40,E,1,O");
+    // The width echoed is the one sent: the active width of Prepare's 20 m boom.
+    const std::string ack = ControllerPeer::Acknowledgement("S,50.0,R,10.00,W," + Swath(20.0) + ",C,33.022,D,40,E,1,O");
     const ControllerPeer::Channel one{40.0, 12.5, 0x80, 377};
     const ControllerPeer::Channel two{20.0, 8.0, 0x80, 212};
     ControllerPeer::Report metric;
