@@ -30,10 +30,11 @@ plat::DialogTemplate Template()
         } else if (item.id == SVLDialog::kExitHint) {
             item.text = "Select";
         }
-    t.items.push_back({DQtxSettings::kCountButton, "BUTTON", "Number Of Swaths\r\nin Pattern", kShown, 20, 30, 120, 36});
-    t.items.push_back({DQtxSettings::kCountText, "STATIC", "", WS_VISIBLE | SS_LEFT, 146, 40, 60, 16});
-    t.items.push_back({DQtxSettings::kWidthButton, "BUTTON", "Pattern Width", kShown, 20, 78, 120, 36});
-    t.items.push_back({DQtxSettings::kWidthText, "STATIC", "", WS_VISIBLE | SS_LEFT, 146, 88, 90, 16});
+    // Wide enough for "Number Of Swaths" on one line of the dialog font.
+    t.items.push_back({DQtxSettings::kCountButton, "BUTTON", "Number Of Swaths\r\nin Pattern", kShown, 14, 30, 144, 38});
+    t.items.push_back({DQtxSettings::kCountText, "STATIC", "", WS_VISIBLE | SS_LEFT, 164, 41, 60, 16});
+    t.items.push_back({DQtxSettings::kWidthButton, "BUTTON", "Pattern Width", kShown, 14, 78, 144, 36});
+    t.items.push_back({DQtxSettings::kWidthText, "STATIC", "", WS_VISIBLE | SS_LEFT, 164, 88, 78, 16});
     t.items.push_back({DQtxSettings::kExplanation, "EDIT", "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 244, 28, 168, 180});
     return t;
 }
