@@ -260,6 +260,10 @@ int CVelmoraApp::ExitInstance()
         LoadSaveHqSettings(0);
         LoadSaveRv2Settings(false);
     }
+    // A map view still here (its frame never went) has its flow cycle read the device: the
+    // cycle is over first.
+    if (CVelmoraView* view = g_pView)
+        view->CloseFlowTimer();
     if (SGps* gps = g_pGps.exchange(nullptr))
         delete gps;
     ReleaseLaserDevice();

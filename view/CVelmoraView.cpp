@@ -399,11 +399,13 @@ void CVelmoraView::OnAppClose()
 
 void CVelmoraView::OnDestroy()
 {
+    // The flow cycle reads this view, the document and the GPS device: it is over, and none
+    // comes again, before any of them goes.
+    CloseFlowTimer();
     CView::OnDestroy();
     if (m_drawRun)
         StopDrawThread();
     StopDeviceAttachThread();
-    StopFlowTimer();
     KillTimer(kFixTimer);
     KillTimer(kRouteTimer);
     m_laserMessage.reset();
@@ -422,10 +424,10 @@ void CVelmoraView::OnDestroy()
 
 CVelmoraView::~CVelmoraView()
 {
+    CloseFlowTimer();
     // A view that never read its settings would overwrite the pilot's with the defaults.
     if (m_settingsLoaded)
         SerializeViewSettings(false);
-    StopFlowTimer();
     if (m_drawRun)
         StopDrawThread();
     // A view that never had a window may still have started the thread.

@@ -24,6 +24,7 @@
 // application's weather source, all atomics; the view waits for it before it goes. The rest is
 // the user-interface thread's.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -886,9 +887,16 @@ public:
     bool UpdateOnNewFix();
     // Redraws for fixes at most every 200 ms.
     void ThrottleRedraw();
-    // Replaces a running flow timer by one of the given period; its id, 0 when none started.
+    // Replaces a running flow timer by one of the given period; its id, 0 when none started
+    // (also once the view has closed its flow timer for good).
     uint32_t StartFlowTimer(uint32_t periodMs);
+    // Kills the flow timer. Outside a flow cycle it also waits until no cycle runs any more,
+    // also one whose timer was stopped elsewhere (a cycle that restarted the timer from inside
+    // itself runs on after its own timer is gone).
     void StopFlowTimer();
+    // The view's going: the flow timer stopped for good, no cycle running, none to come. The
+    // cycle reads the view, the document and the GPS device, so this comes before they go.
+    void CloseFlowTimer();
     // The flow controller's and the flow-setup pages' way to the flow timer; also from inside
     // the timer's own callback.
     uint32_t ArmFlowTimer(uint32_t periodMs) { return StartFlowTimer(periodMs); }
@@ -1048,6 +1056,15 @@ private:
     bool m_fixesSteady = false;
     STimer m_qfixTimer;
     std::atomic<uint32_t> m_flowTimerId{0};
+    // The flow cycles running now (on timer threads) and whether the flow timer is closed for
+    // good; under m_flowTimerLock, which every start and stop takes to change the timer.
+    std::mutex m_flowTimerLock;
+    std::condition_variable m_flowCycleEnded;
+    int m_flowCyclesRunning = 0;
+    bool m_flowTimerClosed = false;
+    bool EnterFlowCycle();
+    void LeaveFlowCycle();
+    void WaitForFlowCycles();
 
     // Life and layout.
     RECT m_clientRect{};

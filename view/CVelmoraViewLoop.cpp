@@ -476,31 +476,92 @@ void CVelmoraView::ApplyDayNightColours()
     SetSysColors(static_cast<int>(std::size(kScheme)), elements, colours);
 }
 
+namespace {
+
+// The view whose flow cycle runs on this thread: a stop from inside a cycle cannot wait for
+// the cycles to end.
+thread_local const CVelmoraView* t_flowCycleOf = nullptr;
+
+}  // namespace
+
 uint32_t CVelmoraView::StartFlowTimer(uint32_t periodMs)
 {
-    StopFlowTimer();
-    const uint32_t id = timeSetEvent(periodMs, 25, FlowTimerProc, reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
-    // The flow controller restarts the timer from the timer's thread while a page may restart
-    // it from the user-interface thread: of two timers started at once the older one goes.
-    if (const uint32_t older = m_flowTimerId.exchange(id))
+    uint32_t id = 0, older = 0;
+    {
+        // The flow controller restarts the timer from the timer's thread while a page may
+        // restart it from the user-interface thread: of two timers started at once the older
+        // one goes. Once closed, nothing starts: the view is going.
+        std::lock_guard<std::mutex> lock(m_flowTimerLock);
+        if (m_flowTimerClosed)
+            return 0;
+        id = timeSetEvent(periodMs, 25, FlowTimerProc, reinterpret_cast<uintptr_t>(this), TIME_PERIODIC);
+        older = m_flowTimerId.exchange(id);
+    }
+    if (older)
         timeKillEvent(older);
     return id;
 }
 
 void CVelmoraView::StopFlowTimer()
 {
-    if (const uint32_t id = m_flowTimerId.exchange(0))
+    uint32_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_flowTimerLock);
+        id = m_flowTimerId.exchange(0);
+    }
+    // Waits for the timer's cycle when one runs, except when called from that cycle.
+    if (id)
         timeKillEvent(id);
+    if (t_flowCycleOf == nullptr)
+        WaitForFlowCycles();
+}
+
+void CVelmoraView::CloseFlowTimer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_flowTimerLock);
+        m_flowTimerClosed = true;
+    }
+    StopFlowTimer();
+}
+
+bool CVelmoraView::EnterFlowCycle()
+{
+    std::lock_guard<std::mutex> lock(m_flowTimerLock);
+    if (m_flowTimerClosed)
+        return false;
+    ++m_flowCyclesRunning;
+    t_flowCycleOf = this;
+    return true;
+}
+
+void CVelmoraView::LeaveFlowCycle()
+{
+    t_flowCycleOf = nullptr;
+    // Told under the lock: once it is released the view may be gone.
+    std::lock_guard<std::mutex> lock(m_flowTimerLock);
+    --m_flowCyclesRunning;
+    m_flowCycleEnded.notify_all();
+}
+
+void CVelmoraView::WaitForFlowCycles()
+{
+    std::unique_lock<std::mutex> lock(m_flowTimerLock);
+    m_flowCycleEnded.wait(lock, [this] { return m_flowCyclesRunning == 0; });
 }
 
 void CVelmoraView::FlowTimerProc(uint32_t, uint32_t, uintptr_t user, uintptr_t, uintptr_t)
 {
+    // The map view that started the timer, not g_pView: the user-interface thread rewrites that
+    // pointer while this thread runs. The view waits for the cycle before it goes.
+    auto* view = reinterpret_cast<CVelmoraView*>(user);
+    if (!view || !view->EnterFlowCycle())
+        return;
     const int family = theApp.m_flowCtrlFamily;
     const int result = (family == 0 || family == 3) ? g_FlowControl.RunRv2Cycle() : g_FlowControl.RunSerialCycle();
-    // The map view that started the timer, not g_pView: the user-interface thread rewrites that
-    // pointer while this thread runs, and the view kills its timer before it goes.
-    if (result == 0 && user)
-        reinterpret_cast<CVelmoraView*>(user)->UpdateFlowStatusText(false);
+    if (result == 0)
+        view->UpdateFlowStatusText(false);
+    view->LeaveFlowCycle();
 }
 
 void CVelmoraView::SetStatusText(std::string& field, std::string text)

@@ -122,6 +122,37 @@ Window* FindPaint(Window* w, ThreadQueue& q)
 
 bool g_anyUpdate = false;
 
+// Adds r (client coordinates) to the window's update area.
+void AddUpdate(Window* w, const RECT& r, bool erase)
+{
+    const RECT inside = Intersect(r, ClientSize(w));
+    if (Empty(inside))
+        return;
+    w->update = w->hasUpdate ? Union(w->update, inside) : inside;
+    w->hasUpdate = true;
+    w->updateErase = w->updateErase || erase;
+    g_anyUpdate = true;
+}
+
+// The children of w under r (w's client coordinates), and theirs under them. Through clipping
+// children too: what a parent painted over, whatever lies inside it, has to paint again.
+void InvalidateChildren(Window* w, const RECT& r, bool erase, bool throughClipping)
+{
+    for (Window* c : w->children) {
+        RECT cr = Intersect(r, c->rect);
+        if (Empty(cr) || !IsVisible(c))
+            continue;
+        // Into the child's client coordinates.
+        RECT cc = ClientRectInWindow(c);
+        RECT inChild = Offset(cr, -c->rect.left - cc.left, -c->rect.top - cc.top);
+        if (cr.left <= c->rect.left || cr.top <= c->rect.top || cr.right >= c->rect.right || cr.bottom >= c->rect.bottom)
+            c->ncDirty = c->ncDirty || FrameWidth(c->style, c->exStyle) > 0 || CaptionHeight(c->style) > 0;
+        AddUpdate(c, inChild, erase);
+        if (throughClipping || !(c->style & WS_CLIPCHILDREN))
+            InvalidateChildren(c, Intersect(inChild, ClientSize(c)), erase, throughClipping);
+    }
+}
+
 void Validate(Window* w)
 {
     w->hasUpdate = false;
@@ -150,25 +181,9 @@ void InvalidateClient(Window* w, const RECT* clientRect, bool erase, bool withCh
         return;
     RECT all = ClientSize(w);
     RECT r = clientRect ? Intersect(*clientRect, all) : all;
-    if (!Empty(r)) {
-        w->update = w->hasUpdate ? Union(w->update, r) : r;
-        w->hasUpdate = true;
-        w->updateErase = w->updateErase || erase;
-        g_anyUpdate = true;
-    }
-    if (!withChildren || (w->style & WS_CLIPCHILDREN))
-        return;
-    for (Window* c : w->children) {
-        RECT cr = Intersect(r, c->rect);
-        if (Empty(cr))
-            continue;
-        // Into the child's client coordinates.
-        RECT cc = ClientRectInWindow(c);
-        RECT inChild = Offset(cr, -c->rect.left - cc.left, -c->rect.top - cc.top);
-        if (cr.left <= c->rect.left || cr.top <= c->rect.top || cr.right >= c->rect.right || cr.bottom >= c->rect.bottom)
-            c->ncDirty = c->ncDirty || FrameWidth(c->style, c->exStyle) > 0 || CaptionHeight(c->style) > 0;
-        InvalidateClient(c, &inChild, erase, true);
-    }
+    AddUpdate(w, r, erase);
+    if (withChildren && !(w->style & WS_CLIPCHILDREN))
+        InvalidateChildren(w, r, erase, false);
 }
 
 void InvalidateTree(Window* w)
@@ -346,6 +361,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     ps->rcPaint = w->hasUpdate ? w->update : RECT{};
     bool erase = w->updateErase;
     Validate(w);
+    // A parent's paint never covers its children: those it draws over, painted before it (a
+    // control repainted at once while its page waited for its first paint), paint again after.
+    if (!(w->style & WS_CLIPCHILDREN) && !Empty(ps->rcPaint))
+        InvalidateChildren(w, ps->rcPaint, true, true);
     ps->hdc = MakeDC(w, true, &ps->rcPaint);
     ps->fErase = erase;
     if (erase && ps->hdc)

@@ -6,6 +6,7 @@
 #include "devices/CGPSDataReader.h"
 #include "devices/SGps.h"
 #include "devices/SGpsSerial.h"
+#include "devices/CGpsDrive.h"
 #include "devices/SGpsSimulate.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CJob.h"
@@ -15,9 +16,12 @@
 #include "guidance/PatternType.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/MultimediaTimer.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/serial/ComPortTable.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/peers/ComMapping.h"
+#include "tests/peers/ControllerPeer.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
 #include "ui/CKeyProcess.h"
@@ -319,6 +323,97 @@ TEST_F(MainFrame, ClosingStoresTheSprayMarkAndStopsTheViewBeforeTheWindowGoes)
     }
     g_FlowControl.m_actualFlow = 0.0;
     g_Marks.ClearList();
+}
+
+// The frame's GPS device, noting whether a flow cycle still ran when it went.
+class WatchedGps : public SGpsSimulate {
+public:
+    static inline bool cycleRanAtDeletion = false;
+    static inline bool deleted = false;
+    explicit WatchedGps(CGpsDrive* drive) : SGpsSimulate(drive) {}
+    ~WatchedGps() override
+    {
+        deleted = true;
+        cycleRanAtDeletion = g_FlowControl.m_cycleRunning.load();
+    }
+};
+
+class WatchedGpsFrame : public CMainFrame {
+public:
+    WatchedGpsFrame()
+    {
+        static CGpsDrive drive(46.2, -119.1, 120.0);  // outlives every device made over it
+        delete theApp.g_pGps.exchange(new WatchedGps(&drive));
+    }
+};
+
+// The frame goes while the flow cycle, run by the view's flow timer, is between a stop of its
+// own timer and a new one (it reopens the controller's port at 38400, which here fails after
+// its retries): the cycle, which reads the GPS device and the view, ends before either goes,
+// and no flow timer is left behind.
+TEST_F(MainFrame, ClosingWaitsForTheFlowCycleThatStoppedItsOwnTimerBeforeTheGpsDeviceGoes)
+{
+    const int family = theApp.m_flowCtrlFamily;
+    theApp.m_flowCtrlFamily = 2;  // the serial controllers' cycle
+    const FlowLinkTiming timing = g_FlowControl.GetLinkTiming();
+    const struct {
+        const char* name;
+        bool pilotsClose;  // WM_CLOSE, else the window destroyed
+    } cases[] = {
+        {"closed as the pilot closes it", true},
+        {"its window destroyed", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedGps::deleted = false;
+        WatchedGps::cycleRanAtDeletion = true;
+        ASSERT_TRUE(OpenFrame<WatchedGpsFrame>());
+        CVelmoraView* view = g_pView;
+        ASSERT_NE(view->GetFlowTimerId(), 0u);
+        view->StopDrawThread();  // the close is quick then, well inside the cycle's reopening
+
+        // The link as it stands when a first controller is heard at 9600, the timer held.
+        while (view->GetFlowTimerId() != 0)
+            view->DisarmFlowTimer();
+        g_FlowControl.ClosePort();
+        ASSERT_EQ(g_FlowControl.OpenPort(9600), SCOMM_OK);
+        g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+        g_FlowControl.m_switched9600 = false;
+        g_FlowControl.m_firstLine = false;
+        g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, -1);
+        FlowLinkTiming slow = timing;
+        slow.openRetryMs = 1000;
+        g_FlowControl.SetLinkTiming(slow);
+        plat::SetComDevice(1, "/nonexistent/velmora-controller");  // the reopen finds no port
+
+        controller.peer.Send(peers::ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377}));
+        const uint32_t armed = view->ArmFlowTimer(50);
+        ASSERT_NE(armed, 0u);
+        ASSERT_TRUE(plat::testing::RunUntil([&] {
+            return g_FlowControl.GetControllerKind() == FCK_RIVULON && view->GetFlowTimerId() == 0;
+        })) << "the cycle stops its own timer to reopen the port; kind " << g_FlowControl.GetControllerKind()
+            << ", timer " << view->GetFlowTimerId() << ", baud " << g_FlowControl.m_currentBaud;
+
+        if (c.pilotsClose)
+            frame->SendMessage(WM_CLOSE);
+        else
+            frame->DestroyWindow();
+        Pump();
+        frame = nullptr;
+        EXPECT_TRUE(WatchedGps::deleted);
+        EXPECT_FALSE(WatchedGps::cycleRanAtDeletion) << "the device went while a flow cycle ran";
+        EXPECT_FALSE(g_FlowControl.m_cycleRunning.load());
+        EXPECT_EQ(timeKillEvent(armed), MMSYSERR_INVALPARAM) << "the timer the cycle stopped is gone";
+        EXPECT_EQ(theApp.g_pGps, nullptr);
+
+        g_FlowControl.SetLinkTiming(timing);
+        plat::SetComDevice(1, controller.peer.DevicePath());
+        g_FlowControl.ClosePort();
+        g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+        g_FlowControl.m_switched9600 = false;
+        g_FlowControl.m_currentBaud = 9600;
+    }
+    theApp.m_flowCtrlFamily = family;
 }
 
 TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/SavedWindow.h"
 
 namespace {
 
@@ -382,6 +384,58 @@ TEST_F(WindowTree, AWindowShownForTheFirstTimePaintsAllOfItselfEvenBelowAClippin
     CRect r;
     hidden.GetWindowRect(&r);
     EXPECT_EQ(r, CRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+}
+
+// A page's first paint comes from the loop, after whatever its opening repainted at once (a
+// keypad focus mark repaints its button with UpdateWindow): the page's paint must not cover
+// those controls, however deep they sit, and the screen shows them before any key or touch.
+TEST_F(WindowTree, ControlsRepaintedBeforeTheirPagesFirstPaintStayOnTheScreen)
+{
+    constexpr COLORREF kPage = RGB(200, 200, 200), kPanel = RGB(0, 150, 0), kControl = RGB(0, 0, 200);
+    struct Case {
+        const char* name;
+        bool owned;          // the page has an owner, as a page opened over the map view
+        bool clippingPanel;  // the control sits in a panel that clips its children
+        bool viaPanel;       // the control is the panel's child, not the page's
+    };
+    const Case cases[] = {
+        {"page-control", false, false, false},
+        {"owned-page-control", true, false, false},
+        {"page-panel-control", false, false, true},
+        {"page-clipping-panel-control", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWindow owner, page, panel, control, other;
+        if (c.owned)
+            ASSERT_TRUE(owner.MakePopup(0, 0, 50, 50));
+        ASSERT_TRUE(page.MakePopup(100, 100, 300, 200, WS_POPUP, 0, c.owned ? owner.m_hWnd : nullptr));
+        page.colour = kPage;
+        ASSERT_TRUE(panel.MakeChild(&page, 1, RECT{10, 10, 150, 190}, WS_VISIBLE | (c.clippingPanel ? WS_CLIPCHILDREN : 0)));
+        panel.colour = kPanel;
+        if (c.viaPanel)
+            ASSERT_TRUE(control.MakeChild(&panel, 2, RECT{20, 20, 80, 60}));
+        else
+            ASSERT_TRUE(control.MakeChild(&page, 2, RECT{160, 100, 220, 140}));
+        ASSERT_TRUE(other.MakeChild(&page, 3, RECT{200, 20, 260, 60}));
+        control.colour = other.colour = kControl;
+
+        page.ShowWindow(SW_SHOWNORMAL);
+        control.Invalidate();
+        control.UpdateWindow();
+        EXPECT_EQ(page.paints, 0) << "the page waits for the loop";
+        ASSERT_GT(control.paints, 0);
+        Pump();
+
+        const SavedWindow screen(SavedWindow::ScreenAsIs{}, std::string("first-paint-") + c.name);
+        ASSERT_TRUE(screen.ok());
+        const POINT at = CenterOf(control.m_hWnd);
+        EXPECT_EQ(screen.At(at.x, at.y), kControl) << "the control repainted at once is on the screen";
+        const POINT second = CenterOf(other.m_hWnd);
+        EXPECT_EQ(screen.At(second.x, second.y), kControl) << "the control the loop painted";
+        EXPECT_EQ(screen.At(105, 105), kPage);
+        EXPECT_EQ(screen.At(115, 185), kPanel);
+    }
 }
 
 TEST_F(WindowTree, TouchModeScrollBarsAreWiderAndEveryWindowHears)

@@ -93,9 +93,11 @@ protected:
         g_Waypoints.FreeAllRoutes();
         FieldEditKind = FEK_SWATH_WIDTH;
         theApp.g_pGps = m_frameGps;
-        gps.reset();
         SVLButton::SetNightMode(m_night);
         MainFrameFixture::TearDown();
+        // Only now: a flow cycle still running took this device, and the frame's going waited
+        // for it.
+        gps.reset();
     }
 
     // The keys, one after the other, as the keypad sends them to the map view.

@@ -595,6 +595,29 @@ TEST_F(LoopWorld, RestartsFromTwoThreadsLeaveOneFlowTimer)
     EXPECT_EQ(timeKillEvent(running), MMSYSERR_INVALPARAM);
 }
 
+// A view that is going has closed its flow timer for good: a restart asked for afterwards,
+// from the user-interface thread or from another (the flow controller's, a page's), starts
+// none, so no cycle can read the view or the GPS device once they are gone.
+TEST_F(LoopWorld, AClosedFlowTimerStartsNoMore)
+{
+    CVelmoraView view;
+    g_pView = &view;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    const uint32_t running = view.ArmFlowTimer(5);
+    ASSERT_NE(running, 0u);
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CONTROLLER"; })) << "its cycles run";
+    view.CloseFlowTimer();
+    EXPECT_EQ(view.GetFlowTimerId(), 0u);
+    EXPECT_EQ(timeKillEvent(running), MMSYSERR_INVALPARAM);
+    uint32_t fromElsewhere = 1;
+    std::thread other([&] { fromElsewhere = view.ArmFlowTimer(5); });
+    other.join();
+    EXPECT_EQ(fromElsewhere, 0u);
+    EXPECT_EQ(view.ArmFlowTimer(5), 0u);
+    EXPECT_EQ(view.GetFlowTimerId(), 0u);
+    g_FlowControl.CtrlType = FCT_OFF;
+}
+
 }  // namespace
 
 namespace {
