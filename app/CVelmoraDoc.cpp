@@ -296,6 +296,18 @@ void CVelmoraDoc::SetGateSettings(const GateSettings& settings)
     m_gateSettings = settings;
 }
 
+int CVelmoraDoc::GetLevelsPageFlag() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_gateSettings.LevelsPage;
+}
+
+void CVelmoraDoc::SetLevelsPageFlag(int flag)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_gateSettings.LevelsPage = flag;
+}
+
 void CVelmoraDoc::LoadSaveSettings(bool load)
 {
     const int mode = load ? 0 : 1;

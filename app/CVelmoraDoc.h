@@ -42,8 +42,9 @@ struct GateSettings {
     int32_t DensityOffset = 0;
     int32_t DefaultLevel = 0;
     int32_t GateLevel[10] = {};
-    // Not stored: the level the gate-profile pages are editing.
-    int32_t EditLevel = 0;
+    // Not stored: the levels-page flag, 0 while the gate defaults page is being made and 1 once
+    // it is up; the single gate profile page shows its summary only after it.
+    int32_t LevelsPage = 0;
 };
 
 class CJob;
@@ -96,6 +97,9 @@ public:
     // The gate settings, copied whole; the gate pages replace them whole.
     GateSettings GetGateSettings() const;
     void SetGateSettings(const GateSettings& settings);
+    // The levels-page flag of the gate settings.
+    int GetLevelsPageFlag() const;
+    void SetLevelsPageFlag(int flag);
 
     // "WAAS PRN": the WAAS satellite, 0 PRN 133, 1 PRN 135, 2 PRN 138, else the receiver's choice.
     std::atomic<int> m_WaasPrn{3};
@@ -502,6 +506,8 @@ public:
     void ClearBlendProfiles();
     const std::vector<std::unique_ptr<HProfBlendsObject>>& GetBlendProfiles() const { return m_blendProfiles; }
     HProfBlendsObject* GetCurrentBlendProfile() const { return m_currentBlendProfile; }
+    // Makes a profile of the list the current one; any other pointer leaves the current one.
+    void SetCurrentBlendProfile(HProfBlendsObject* profile);
 
     static int GetInchDivisor(int unitType);
     std::string GetControllerTypeText() const;

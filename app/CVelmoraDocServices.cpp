@@ -379,6 +379,13 @@ void CVelmoraDoc::AddBlendProfile(std::unique_ptr<HProfBlendsObject> profile)
     m_blendProfiles.push_back(std::move(profile));
 }
 
+void CVelmoraDoc::SetCurrentBlendProfile(HProfBlendsObject* profile)
+{
+    for (const auto& entry : m_blendProfiles)
+        if (entry.get() == profile)
+            m_currentBlendProfile = profile;
+}
+
 void CVelmoraDoc::ClearBlendProfiles()
 {
     m_blendProfiles.clear();

@@ -4,62 +4,21 @@
 // corners over a grid of 100 m cells.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <memory>
 #include <string>
 
 #include "BenchDrive.h"
-#include "bench/FieldPolygons.h"
+#include "bench/BenchMap.h"
 #include "guidance/SPMap.h"
-#include "platform/kernel/WinPath.h"
 
 namespace {
 
-constexpr int kZones = 500;
-constexpr int kCorners = 1000;
-constexpr double kLat0 = 45.0;
-constexpr double kLon0 = -93.0;
-// The grid's north-west corner and cells of about 100 m over the 20 x 25 fields.
-constexpr double kNorth = 45.37;
-constexpr double kWest = -93.01;
-constexpr double kCell = 0.001;
-constexpr int kRows = 380;
-constexpr int kColumns = 640;
+using namespace benchmap;
 
-// The map as a load leaves it: its zones, the grid header and the data file. (A load of the
-// header text itself would cost the smoke run under the sanitizers half a minute.)
+// The map as a load leaves it, with the data file on its drive.
 struct LoadedMap {
     BenchDrive drive;
     SPMap map;
-    LoadedMap()
-    {
-        std::string grid(static_cast<size_t>(kRows) * kColumns, '\0');
-        for (size_t i = 0; i < grid.size(); ++i)
-            grid[i] = static_cast<char>(1 + i % 254);
-        std::ofstream(plat::NativePath("C:\\Corvane\\Data\\bench.PMD"), std::ios::binary) << grid;
-        SPMap::GridHeader header;
-        header.originLat = kNorth;
-        header.originLon = kWest;
-        header.cellHeight = header.cellWidth = kCell;
-        header.rows = kRows;
-        header.columns = kColumns;
-        header.chemicals = 1;
-        header.rate = 10.0;
-        header.minimum = 5.0;
-        header.maximum = 20.0;
-        header.tableKind = 1;
-        if (!map.SetGrid(header, "C:\\Corvane\\Data\\bench.PMD"))
-            std::abort();
-        map.BuildRateTable();
-        for (int f = 0; f < kZones; ++f) {
-            auto zone = MakeFieldPolygon<SFlowPoly>(f, kCorners, kLat0, kLon0);
-            zone->SetType(POLY_INCLUSION);
-            if (map.AddPolygon(std::move(zone)) != 0)
-                std::abort();
-        }
-        map.SetLoaded("bench", "", map.ComputeArea());
-        map.SetDefaultRate(50.0);
-    }
+    LoadedMap() { FillBenchMap(map); }
 };
 
 SPMap& Map()

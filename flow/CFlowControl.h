@@ -203,6 +203,38 @@ struct ResponseCurvePoint {
     bool operator==(const ResponseCurvePoint&) const = default;
 };
 
+// What the second-generation controller reported of itself, as the receive step took its status
+// and identification replies; copied whole. All 0 after InitRv2 but the machine state (15,
+// undefined) and the fault copies (1).
+struct Rv2Status {
+    double aircraftVoltage = 0.0;  // volts
+    double ubVoltage = 0.0;        // volts
+    double cpuTemperature = 0.0;   // degrees Celsius
+    int machineState = RV2Message::kStateUndefined;
+    uint8_t firmwareVersion[4] = {};
+    uint16_t firmwareBuild = 0;
+    bool firmwareReceived = false;
+    uint8_t hardwareVersion[4] = {};
+    uint16_t hardwareBuild = 0;
+    bool hardwareReceived = false;
+    uint8_t manufactureDate[3] = {};  // the year (two digits, shown in hexadecimal) first
+    bool dateReceived = false;
+    uint16_t uptimeHours = 0;
+    bool uptimeReceived = false;
+    uint8_t serialNumber[6] = {};
+    bool serialReceived = false;
+    uint16_t commErrors = 0;
+    uint32_t messageCount = 0;
+    bool commReceived = false;
+    double appliedTrim1 = 0.0;  // percent
+    double appliedTrim2 = 0.0;
+    int trimThird = 0;
+    // An applied trim beyond 15 % either way, or the third value beyond 16.
+    uint8_t trimOutOfRange = 0;
+    // Reply 0x369's fault bits: first channel, second channel, dry.
+    uint8_t deviceFaults[3] = {1, 1, 1};
+};
+
 class CFlowControl {
 public:
     // The kinds' names, as the pages show them and the version texts begin with.
@@ -392,7 +424,8 @@ public:
     // Wrong rate while the kind is not known: at most once in 3 s, the port reopened at the
     // other rate, the flow timer stopped meanwhile and restarted once open; -1 within the 3 s.
     int ToggleBaud();
-    // The second-generation exchange back to its start.
+    // The second-generation exchange back to its start: the kind 0, the records, flags, status
+    // and identification reset, the start-up pattern sent at once. The frame's result.
     int InitRv2();
 
     // ---- Receiving ----
@@ -483,6 +516,89 @@ public:
     double RateHistoryMean(int n) const;
     double FlowHistoryMean(int n) const;
     void FillHistories(double rate, double flow);
+
+    // ---- The second-generation controller's cycle and schedule ----
+    //
+    // In families 0 and 3 the flow timer runs RunRv2Cycle every 50 ms: it reads and decodes what
+    // the controller sent and, every 80 ms each, runs the receive step (acknowledgements,
+    // replies, status) and the send step (speed, width, devices, status and identification
+    // requests, then the channel's messages). A command goes out again on every send step until
+    // it is acknowledged, an identification request until its reply came. The speed
+    // acknowledgement is the link's heartbeat: 3 s without it and the next send step starts the
+    // exchange again.
+    //
+    // Threads: the cycle runs on the flow timer's thread, the mode and warnings pages call
+    // InitRv2 and SendRv2ClearWarnings on the user-interface thread. The exchange's state sits
+    // behind one lock: the cycle holds it for its whole step (skipping a tick while a page holds
+    // it), every other entry takes it, so a page waits at most one step and never sees half a
+    // step. Pages read the flags below (atomics) and the status as a copy (GetRv2Status).
+
+    static constexpr int kRv2StepMs = 80;
+    static constexpr int kRv2ValveCommandMs = 2000;
+    static constexpr int kRv2LinkWatchdogMs = 3000;
+    static constexpr int kRv2FaultNoticeMs = 5000;
+    // Speeds beyond this go out as this (m/s); widths are held to 1..999.99 m.
+    static constexpr double kRv2MaxSpeed = 120.0;
+    static constexpr double kRv2MinWidth = 1.0;
+    static constexpr double kRv2MaxWidth = 999.99;
+    // Families 0 (liquid) and 3 (dual): the flow timer runs this cycle.
+    static bool IsRv2Family();
+
+    // The read step: ParseInput (frames to DecodeRv2Frame), then the receive step; their
+    // results OR-ed, -1 without the document or the view. While the kind is not known the
+    // channel's replies and the reported flows, rates and valve positions read 0.
+    int ReadRv2Input();
+    // The send step's system group: InitRv2 instead when the link watchdog ran out or a restart
+    // of the controller was seen. The frames' results OR-ed (0 when each went out whole).
+    int RunRv2SystemStep();
+    // The receive step, when its 80 ms ran out (else -1): takes the acknowledgements, the
+    // device faults, the status, the identification, the warning and the applied trim.
+    int RunRv2ReceiveStep();
+    // Command 0x34F, pending until acknowledged; the frame's result.
+    int SendRv2ClearWarnings();
+    // Command 0x34E, the start-up pattern, pending until echoed; the frame's result.
+    int SendRv2Init();
+    // Reply 0x369's fault bits into the fault copies; by family their names on the map's status
+    // line as "RV2 Error(s) - ..." for 5 s, on every receive step while they stay set.
+    void ReportRv2DeviceErrors();
+    // Reply 0x36A: temperature, voltages and the machine state; a state that falls back to 0-4
+    // from a defined higher one means the controller restarted: the next send step starts over.
+    void ReadRv2Status();
+    // The channel's messages of one send step, for control types 2 to 4, with the fix after the
+    // variable-rate lead.
+    void RunRv2ChannelStep(const SPosGps& fix);
+    // The status and identification as the receive step last took them.
+    Rv2Status GetRv2Status() const;
+
+    // The exchange's timers, on the tick count.
+    enum Rv2Timer : int {
+        RT_RECEIVE,        // 80 ms: paces the receive step
+        RT_SEND,           // 80 ms: paces the send step
+        RT_VALVE_COMMAND,  // 2000 ms after each valve command
+        RT_LINK,           // 3000 ms: re-armed by each speed acknowledgement
+        RT_COUNT,
+    };
+    void ArmRv2Timer(Rv2Timer timer, int milliseconds);
+    bool IsRv2TimerExpired(Rv2Timer timer);
+
+    // 1 while the channel's schedule runs (control types 2 to 4), 0 while the type is OFF.
+    std::atomic<int> m_rv2ChannelActive{0};
+    // 0 a single liquid channel, 1 dual: set from the family by each channel step, 0 after
+    // InitRv2; until either, the application's RV2TargetMode.
+    int GetRv2TargetMode() const;
+    void SetRv2TargetMode(int mode) { m_rv2TargetMode = mode; }
+    // Set once the kind was switched to RV2 after the firmware version came.
+    std::atomic<int> m_rv2KindAnnounced{0};
+    // The status showed the controller restarting: the next send step calls InitRv2.
+    std::atomic<int> m_rv2ReinitRequested{0};
+    // Set by the warnings page while it is shown: the latest warning is then asked for and
+    // reported on every step.
+    std::atomic<int> m_rv2WarningsPageOpen{0};
+    // Commands sent and not yet acknowledged: speed, width, start-up pattern, warnings reset.
+    std::atomic<int> m_rv2SpeedPending{0};
+    std::atomic<int> m_rv2WidthPending{0};
+    std::atomic<int> m_rv2InitPending{0};
+    std::atomic<int> m_rv2ClearWarningsPending{0};
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";
@@ -629,7 +745,25 @@ public:
     // One flow-control cycle: the second-generation controller's schedule, or the serial
     // controllers'; 0 when the view's flow status is to be refreshed.
     int RunRv2Cycle();
+    // The serial controllers' cycle (families 1 and 2): 0 when a fix was processed for a known
+    // controller; FCR_REFUSED while another cycle runs, for a known kind's missing rate, or a
+    // fix that repeats, goes back or comes more than 1.2 s after the last; without a fix the
+    // GPS status. A position record follows the flow records it logged only for a fix it took.
     int RunSerialCycle();
+    // Milliseconds of valve travel between two rates over the response curve, ZPolyNudgeMS for
+    // the full scale (at most 1000 s, whatever the settings say).
+    int NudgeMs(double from, double to) const;
+    // Opens (true) or closes the valve for ms milliseconds, timed by a one-shot multimedia
+    // timer at time-critical priority, then gives it back to the controller; blocks the calling
+    // thread meanwhile. Nothing below 5 ms (FCR_REFUSED); else the opening or closing
+    // command's result.
+    int NudgeValve(bool open, uint32_t ms);
+    // Set while a serial cycle runs: a second one returns at once.
+    std::atomic<bool> m_cycleRunning{false};
+    // The tick count at which the last cycle started to work on its fix.
+    std::atomic<uint32_t> m_cycleStartTick{0};
+    // Monitor Only sends again from this tick count on.
+    std::atomic<uint32_t> m_monitorOnlyNextTick{0};
 
     // ---- Identity and link ----
 
@@ -656,7 +790,8 @@ public:
     std::atomic<bool> m_versionAcknowledged{false};
     // The per-fix transmission runs only while set; mode and valve-test commands change it.
     std::atomic<bool> m_automaticMode{true};
-    // Whether the second-generation unit answered.
+    // The second-generation link is up: its speed message was acknowledged since the last
+    // InitRv2.
     std::atomic<bool> m_rv2Detected{false};
 
     // ---- Derived from CtrlType ----
@@ -892,6 +1027,10 @@ private:
     void LoadSaveResponseCurve(int mode);
     void ReadResponseCurve();
     static bool IsPrescriptionMapLoaded();
+    // The receiver's delay compensation, seconds; 0 without a receiver.
+    static double GpsDelayCompensation();
+    // The reported flows, rates and valve positions of both channels back to 0.
+    void ClearReportedFlows();
 
     // Opens at the rate in up to `tries` tries, openRetryMs apart (window messages pumped).
     int OpenWithRetries(int baud, int tries);
@@ -972,6 +1111,14 @@ private:
     bool AppendChannelFields(std::string& sentence, bool second);
     // The job inclusion polygon at the fix, -1 outside.
     static int JobPolygonAt(const SPosGps& fix);
+    // The serial cycle's work on a fix inside the time window: lead, zones, per-fix set-up and
+    // the transmission by control type; 0, or FCR_REFUSED while the kind is not known.
+    int ProcessFix(const SPosGps& fix);
+    // The spray-off outputs released as zones no longer hold them; per-fix setup done.
+    void RunPerFixSetup(int kind);
+    // After more than 10 fixes below the map's minimum: the valve opened or closed ahead of the
+    // zone one second ahead, once per approach.
+    void ApproachNudge(const SPosGps& fix);
     ReceiveUnit m_rx;
     std::vector<uint8_t> m_rxJoined;
 
@@ -984,6 +1131,20 @@ private:
     std::vector<RV2Message> m_rv2Records;
     // The index of a class and identifier's record; npos when it has none. Under m_rv2Lock.
     size_t FindRv2Record(int cls, int id) const;
+
+    // The second-generation exchange: held by the cycle for its step and by every other entry.
+    // Recursive, since the steps call InitRv2 and each other.
+    mutable std::recursive_mutex m_rv2StepLock;
+    // Set while a cycle runs: a second timer's entry meanwhile returns at once.
+    std::atomic<bool> m_rv2CycleGuard{false};
+    STimer m_rv2Timers[RT_COUNT];
+    Rv2Status m_rv2Status;
+    std::atomic<int> m_rv2TargetMode{-1};
+    // The send step's requests, each while it is due; a record sent as it stands.
+    int SendRv2Requests();
+    int SendRv2Record(int cls, int id);
+    // The identification replies, each until it came, into the status.
+    void ReadRv2Identification();
 
     mutable std::mutex m_historyLock;
     double m_rateValues[kHistoryLength] = {};

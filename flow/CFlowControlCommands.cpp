@@ -168,7 +168,8 @@ int CFlowControl::SetSwathWidth(double width)
     if (!(width > 0.0 && width < kMaxSwathWidth))
         return FCR_REFUSED;
     int result = FCR_OK;
-    switch (GetControllerKind()) {
+    const int kind = GetControllerKind();
+    switch (kind) {
     case FCK_SKIMWELL:
         if (g_pDoc) {
             const double sent = PellamUnits.load() == kMetricUnits ? width : width * kFeetPerMetre;
@@ -184,6 +185,10 @@ int CFlowControl::SetSwathWidth(double width)
         result = SendGateSwath(width);
         break;
     default:
+        // The second-generation controller takes the width from its start, before it is named
+        // RV2: a width changed meanwhile must still go out.
+        if (IsRv2Family() && (kind == FCK_UNKNOWN || kind == FCK_NODATA))
+            m_swathChanged = true;
         break;
     }
     // A boom of its own layout (three segments or more) is kept as it is.

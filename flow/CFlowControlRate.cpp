@@ -22,12 +22,8 @@ namespace {
 constexpr double kMinimumRate = 0.0001;
 // Relative rate error below which a boom switched off may nudge the valve on the next approach.
 constexpr double kNudgeRateError = 0.3;
-
-double DelayCompensation()
-{
-    SGps* gps = theApp.g_pGps.load();
-    return gps ? gps->GetDelayComp() : 0.0;
-}
+// Fixes in a row without a map rate after which the valve is nudged ahead of the next zone.
+constexpr uint32_t kApproachMisses = 10;
 
 // The second-generation dry controller, which takes the map's rate whatever the switch.
 bool IsDrySecondGeneration()
@@ -51,6 +47,12 @@ bool IsPolygonOnlyType(int type)
 }
 
 }  // namespace
+
+double CFlowControl::GpsDelayCompensation()
+{
+    SGps* gps = theApp.g_pGps.load();
+    return gps ? gps->GetDelayComp() : 0.0;
+}
 
 int CFlowControl::JobPolygonAt(const SPosGps& fix)
 {
@@ -164,10 +166,12 @@ double CFlowControl::ComputeTarget(const SPosGps& fix)
                 map->SetDefaultRate(TargetRate.load());
             }
         } else {
-            // The approach nudge that follows more than 10 misses in a row belongs to the
-            // cycle; the count is kept here.
-            if (kind != FCK_RIVULON && !dual && kind != FCK_SLUICOR)
-                ++m_mapMissCount;
+            // Controllers without zone logic of their own have their valve nudged ahead of
+            // the next zone.
+            if (kind != FCK_RIVULON && !dual && kind != FCK_SLUICOR) {
+                if (++m_mapMissCount > kApproachMisses && m_nudgeEnabled.load() && !m_nudged.load())
+                    ApproachNudge(fix);
+            }
             t = (kind == FCK_PELLAM || kind == FCK_SLUICOR) ? 0.0 : m_lastPositiveMapRate.load();
         }
     }
@@ -182,7 +186,7 @@ bool CFlowControl::ApplyVrateLead(SPosGps& fix) const
     if (!fix.IsValid())
         return false;
     if (m_vrateLeadEnabled.load())
-        fix.Extrapolate(VrateLeadTime.load() - DelayCompensation());
+        fix.Extrapolate(VrateLeadTime.load() - GpsDelayCompensation());
     return true;
 }
 
@@ -192,9 +196,9 @@ bool CFlowControl::ApplyEdgeLead(SPosGps& fix) const
         return false;
     if (m_belowMinimum.load()) {
         if (m_edgeLeadOnEnabled.load())
-            fix.Extrapolate(EdgeLeadTimeOn.load() - DelayCompensation());
+            fix.Extrapolate(EdgeLeadTimeOn.load() - GpsDelayCompensation());
     } else if (m_edgeLeadOffEnabled.load()) {
-        fix.Extrapolate(EdgeLeadTimeOff.load() - DelayCompensation());
+        fix.Extrapolate(EdgeLeadTimeOff.load() - GpsDelayCompensation());
     }
     return true;
 }

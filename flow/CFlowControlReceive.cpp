@@ -73,12 +73,7 @@ int CFlowControl::Poll()
         return FCR_REFUSED;
     const int result = ParseInput();
     if (IsUnknownKind(m_ctrlKind.load())) {
-        m_actualFlow = 0.0;
-        m_actualRate = 0.0;
-        m_dualActualFlow = 0.0;
-        m_dualActualRate = 0.0;
-        m_valvePosition1 = 0;
-        m_valvePosition2 = 0;
+        ClearReportedFlows();
         if (result == -1 && !m_switched9600.load() && (WaitPortFrameError(0) & CE_FRAME))
             ToggleBaud();
     }
@@ -129,6 +124,16 @@ int CFlowControl::ParseInput()
         if (turn.IsExpired())
             return result;
     }
+}
+
+void CFlowControl::ClearReportedFlows()
+{
+    m_actualFlow = 0.0;
+    m_actualRate = 0.0;
+    m_dualActualFlow = 0.0;
+    m_dualActualRate = 0.0;
+    m_valvePosition1 = 0;
+    m_valvePosition2 = 0;
 }
 
 bool CFlowControl::ReceiveBlock(const uint8_t* block, size_t count, int& result)

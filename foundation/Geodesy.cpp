@@ -387,8 +387,11 @@ double ParseLatLon(const std::string& text)
         negative = true;
         v = -v;
     }
+    // The digits before the point tell degrees from minutes and seconds; a sign is not one.
     const size_t dot = kept.find('.');
-    const size_t k = dot == std::string::npos ? kept.size() : dot;
+    const size_t signs = kept.find_first_not_of("+-");
+    const size_t end = dot == std::string::npos ? kept.size() : dot;
+    const size_t k = signs == std::string::npos || signs > end ? 0 : end - signs;
     double degrees = v;
     double minutes = 0.0;
     double seconds = 0.0;

@@ -204,12 +204,13 @@ void CKeypadSup::ExecuteKey(int key)
     }
 }
 
-DFieldEditSup* CKeypadSup::OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2)
+DFieldEditSup* CKeypadSup::OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2,
+                                     int editorKind)
 {
     // One popup at a time: a new one takes the place of one still open.
     ClosePopup();
     CVelmoraView* view = g_pView;
-    auto* popup = new DFieldEditSup(0, view);
+    auto* popup = new DFieldEditSup(editorKind, view);
     if (!popup->m_hWnd)
         return nullptr;  // a window that failed to come has taken its object with it
     m_pFieldEdit = popup;

@@ -62,9 +62,11 @@ public:
     void EditSwathWidth();
     void EditSwathNumber();
     void EditTotalFields();
-    // A plain popup over the map as the open popup: disabled, the view keeping the focus, with
-    // the input mode and prompt lines. Null when it could not be made.
-    DFieldEditSup* OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2);
+    // A popup over the map as the open popup: disabled, the view keeping the focus, with the
+    // input mode and prompt lines; a plain one, or a latitude/longitude editor by its kind.
+    // Null when it could not be made.
+    DFieldEditSup* OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2,
+                             int editorKind = 0);
 
     // A popup's text as a number: its leading number, 0 when there is none (or it is not
     // finite). The map's popups and the setup pages read what the pilot typed the same way.

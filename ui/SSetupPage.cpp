@@ -2,6 +2,7 @@
 
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
+#include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/WinUser.h"
@@ -161,6 +162,28 @@ bool SSetupPage::EditOnPad(const NumberEntry& entry, double value, bool whole, d
     return true;
 }
 
+bool SSetupPage::EditLatLonOnPad(const std::string& title, double limit, double value, double& typed,
+                                 const std::function<void(double)>& refused)
+{
+    for (;;) {
+        DNumKeypad pad(DNumKeypad::kLatLonEditor, this);
+        pad.SetTitle(title);
+        pad.m_units = g_MsgTable.Get(MSG_MAIN, 1529);
+        pad.m_minimum = 0;
+        pad.m_maximum = limit;
+        pad.SetDouble(value);
+        if (pad.DoModal() != IDOK)
+            return false;
+        const double entered = ParseLatLon(pad.GetText());
+        if (entered >= -limit && entered <= limit) {
+            typed = entered;
+            return true;
+        }
+        if (refused)
+            refused(entered);
+    }
+}
+
 CKeypadSup* SSetupPage::Router()
 {
     CVelmoraView* view = g_pView;
@@ -180,6 +203,41 @@ DFieldEditSup* SSetupPage::OpenFieldEdit(int inputMode, const std::string& promp
     return popup;
 }
 
+DFieldEditSup* SSetupPage::OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit,
+                                           double value)
+{
+    CKeypadSup* router = Router();
+    DFieldEditSup* popup =
+        router ? router->OpenPopup(DFieldEditSup::kDecimal, prompt1, prompt2, DFieldEditSup::kLatLonEditor) : nullptr;
+    if (!popup)
+        return nullptr;
+    popup->m_maximum = limit;
+    popup->SetValue(value);
+    m_navigationOff = true;
+    return popup;
+}
+
+DFieldEditSup* SSetupPage::OpenCoordinateEdit(bool latitude, double value, bool rangeFromNegative)
+{
+    const char* range = latitude ? (rangeFromNegative ? "-90.0 - 90.0\xC2\xB0" : "0.0 - 90.0\xC2\xB0")
+                                 : "-180.0 - 180.0\xC2\xB0";
+    return OpenLatLonEdit(g_MsgTable.Get(MSG_POLY, latitude ? 7510 : 7511), range, latitude ? 90.0 : 180.0, value);
+}
+
+bool SSetupPage::FieldEditKey(int key)
+{
+    if (key == DFieldEditSup::kAccepted) {
+        if (GetFieldEdit())
+            OnFieldAccepted();
+        return true;
+    }
+    if (key == DFieldEditSup::kCancelled) {
+        EndFieldEdit();
+        return true;
+    }
+    return false;
+}
+
 DFieldEditSup* SSetupPage::GetFieldEdit() const
 {
     CKeypadSup* router = Router();
@@ -193,6 +251,21 @@ bool SSetupPage::AcceptFieldEdit(double minimum, double maximum, const std::func
         return false;
     const double value = CKeypadSup::ReadPopupValue(popup->m_resultText);
     if (value < minimum || value > maximum) {
+        popup->SetText("");
+        return false;
+    }
+    apply(value);
+    EndFieldEdit();
+    return true;
+}
+
+bool SSetupPage::AcceptLatLonEdit(double limit, const std::function<void(double)>& apply)
+{
+    DFieldEditSup* popup = GetFieldEdit();
+    if (!popup)
+        return false;
+    const double value = ParseLatLon(popup->m_resultText);
+    if (!(value >= -limit && value <= limit)) {
         popup->SetText("");
         return false;
     }

@@ -94,17 +94,32 @@ protected:
 
     // A number on the pad: true with typed set when the pilot accepted one.
     bool EditOnPad(const NumberEntry& entry, double value, bool whole, double& typed);
+    // A latitude (limit 90) or longitude (180) on the pad in the pilot's coordinate format,
+    // opened again until the signed degrees lie within the limit: true with typed set, false
+    // when the pilot cancelled. refused, when given, runs before each reopening.
+    bool EditLatLonOnPad(const std::string& title, double limit, double value, double& typed,
+                         const std::function<void(double)>& refused = nullptr);
 
     // The field-edit popup for the keypad, with its input mode (DFieldEditSup::kDigits or
     // kDecimal), prompt lines and, when given, its text; the edit flag is set. Null (and no
     // flag) when there is no map view's router to hold it.
     DFieldEditSup* OpenFieldEdit(int inputMode, const std::string& prompt1, const std::string& prompt2,
                                  const std::string* text = nullptr);
+    // The latitude/longitude popup, limit 90 or 180, showing the value's size.
+    DFieldEditSup* OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit, double value);
+    // The same titled "Latitude" or "Longitude", its range shown from 0 or from the negative limit.
+    DFieldEditSup* OpenCoordinateEdit(bool latitude, double value, bool rangeFromNegative);
+    // 131 and 132 from the router: OnFieldAccepted runs while the popup is open, a cancel ends
+    // the edit. True when the key was one of them.
+    bool FieldEditKey(int key);
+    virtual void OnFieldAccepted() { EndFieldEdit(); }
     // The popup this page opened, while the router still holds it; null otherwise.
     DFieldEditSup* GetFieldEdit() const;
     // 131: the typed number within minimum and maximum is applied and the edit ends (true);
     // outside them the popup is emptied and stays open (false). With no popup, false.
     bool AcceptFieldEdit(double minimum, double maximum, const std::function<void(double)>& apply);
+    // The same for a coordinate: the popup's text read as signed degrees, within -limit..limit.
+    bool AcceptLatLonEdit(double limit, const std::function<void(double)>& apply);
     // 132, and the end of an accepted edit: the popup closed, the values shown, the flag clear.
     void EndFieldEdit();
     bool IsEditing() const { return m_navigationOff; }

@@ -52,6 +52,7 @@ class CAltivexDev;
 class CVelmoraDoc;
 class CDeviceRegistry;
 class CKeypadSup;
+class DGpsDrive;
 class CWinThread;
 class SMsgBox;
 class SPattern;
@@ -296,6 +297,8 @@ public:
     // ---- Keypad ----
     // The hardware keypad's router, made on first use; null before.
     CKeypadSup* GetKeypadSup();
+    // The simulator's drive panel while it exists; the panel clears it as it goes.
+    DGpsDrive* m_pGpsDrive = nullptr;
     // The on-screen keypad of the document's scheme (night when DisplayMode is 1, else day); it
     // deletes itself when it closes. Nothing while a pad is open: one at a time.
     void CreateKeypadDialog();
@@ -338,7 +341,6 @@ public:
     bool IsDragging() const { return m_dragging; }
     // Shows or hides the simulator's drive panel, made on first use.
     void ToggleGpsDrivePanel();
-    class DGpsDrive* m_gpsDrivePanel = nullptr;
     // "ID_CPA_PTTN": the last pattern read back into the swathing controller.
     LRESULT OnLastPatternMessage(WPARAM, LPARAM);
     // As FindInfoView, also without a document.

@@ -336,7 +336,7 @@ void CVelmoraView::OnLButtonDblClk(uint32_t, POINT point)
 
 void CVelmoraView::ToggleGpsDrivePanel()
 {
-    if (DGpsDrive* panel = m_gpsDrivePanel) {
+    if (DGpsDrive* panel = m_pGpsDrive) {
         if (!panel->m_hWnd)
             return;
         if (panel->IsWindowVisible()) {
@@ -349,10 +349,10 @@ void CVelmoraView::ToggleGpsDrivePanel()
     }
     auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
     auto* panel = new DGpsDrive(frame ? frame->GetSimDrive() : nullptr, this);
-    m_gpsDrivePanel = panel;
+    m_pGpsDrive = panel;
     if (!panel->Create(DGpsDrive::kTemplate, this)) {
         // The window never came, so nothing else deletes it.
-        m_gpsDrivePanel = nullptr;
+        m_pGpsDrive = nullptr;
         delete panel;
         return;
     }

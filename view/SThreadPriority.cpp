@@ -12,6 +12,13 @@ SThreadPriority::~SThreadPriority()
     Restore();
 }
 
+int SThreadPriority::SetPriority(int priority)
+{
+    const int previous = plat::CurrentThreadPriority();
+    plat::ApplyThreadPriority(priority);
+    return previous;
+}
+
 void SThreadPriority::Restore()
 {
     plat::ApplyThreadPriority(m_oldPriority);

@@ -9,6 +9,9 @@ public:
     SThreadPriority& operator=(const SThreadPriority&) = delete;
     virtual ~SThreadPriority();
 
+    // Another priority for the calling thread; the priority it had before. What Restore puts
+    // back stays the one remembered at construction.
+    virtual int SetPriority(int priority);
     // The remembered priority back; the destructor restores again.
     virtual void Restore();
 

@@ -571,6 +571,9 @@ constexpr uint32_t VK_F12 = 0x7B;
 constexpr uint32_t VK_NUMPAD0 = 0x60;
 constexpr uint32_t VK_DECIMAL = 0x6E;
 constexpr uint32_t VK_OEM_PERIOD = 0xBE;
+constexpr uint32_t VK_ADD = 0x6B;
+constexpr uint32_t VK_SUBTRACT = 0x6D;
+constexpr uint32_t VK_OEM_PLUS = 0xBB;
 constexpr uint32_t VK_OEM_MINUS = 0xBD;
 // '0'-'9' and 'A'-'Z' are their ASCII codes.
 

@@ -444,7 +444,8 @@ TEST_F(FlowLinkTest, AControllerGoneBeforeAReopenLeavesTheTimerStoppedUntilANewS
         EXPECT_EQ(flow.Start(), 0);
         EXPECT_NE(view.GetFlowTimerId(), 0u);
         EXPECT_TRUE(flow.IsPortOpen());
-        EXPECT_EQ(back.Rates(), Rates{9600});
+        // Opened at 9600; the second-generation start-up pattern then sets the line to 38400.
+        EXPECT_EQ(back.Rates(), (Rates{9600, 38400}));
         view.DisarmFlowTimer();
         flow.ClosePort();
     }
@@ -693,10 +694,13 @@ TEST_F(FlowLinkTest, VersionRequestsByKind)
 TEST_F(FlowLinkTest, StartOpensDetectsStartsWithNoKindReadsTheSettingsAndSendsCt0)
 {
     WriteProfile("[FlowCtrl]\r\nTargetRate=55.5\r\n");
+    // The second-generation families start their exchange first: the start-up pattern's frame.
+    const std::string startup("$rv2,\x63\x4E\xAA\x55\x44\x33\x22\x11\r\n", 15);
     const struct {
         int family;
         int result;
-    } cases[] = {{0, 0}, {2, -2}};
+        Texts sent;
+    } cases[] = {{0, 0, {startup, Corvane("$CT,0")}}, {2, -2, {Corvane("$CT,0")}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.family);
         theApp.m_flowCtrlFamily = c.family;
@@ -706,7 +710,7 @@ TEST_F(FlowLinkTest, StartOpensDetectsStartsWithNoKindReadsTheSettingsAndSendsCt
         EXPECT_EQ(flow.Start(), c.result);
         EXPECT_EQ(flow.GetControllerKind(), FCK_UNKNOWN);
         EXPECT_DOUBLE_EQ(flow.TargetRate, 55.5);
-        EXPECT_EQ(TextsSince(flow, controller, 0), Texts{Corvane("$CT,0")});
+        EXPECT_EQ(TextsSince(flow, controller, 0), c.sent);
         EXPECT_NE(view.GetFlowTimerId(), 0u);
         view.DisarmFlowTimer();
         flow.ClosePort();

@@ -36,6 +36,8 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "telemetry/CTelemetryManager.h"
+#include "tests/flow/FlowFieldFixture.h"
+#include "tests/peers/ControllerPeer.h"
 #include "tests/peers/TrackingServerPeer.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/InjectedTick.h"
@@ -661,6 +663,124 @@ TEST_F(SLoggingTest, ADueFixRunsTheGateCheckForTheGateKindsAndTheFlowCheckOtherw
     const std::vector<int> due = Written([&] { Step(t); });
     ASSERT_GE(due.size(), 2u);
     EXPECT_EQ(std::vector<int>(due.end() - 2, due.end()), (std::vector<int>{FLRT_POSITION, FLRT_LASER_HEIGHT}));
+}
+
+// The serial flow cycle on the program's controller, a controller peer on its port: a flow
+// change the cycle logged is followed by a position record of the cycle's fix, but only more
+// than 0.045 s after the last one, and never for a fix the cycle did not take.
+TEST_F(SLoggingTest, TheSerialCycleFollowsALoggedFlowChangeWithThePositionOfItsFix)
+{
+    peers::ControllerPeer controller;
+    const int family = theApp.m_flowCtrlFamily.load();
+    theApp.m_flowCtrlFamily = 2;
+    ASSERT_EQ(g_FlowControl.OpenPort(CFlowControl::kHighBaud), SCOMM_OK);
+    g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, CFlowControl::kNoDataOpenMs);
+    g_FlowControl.m_ctrlKind = FCK_RIVULON;
+    // Variable rate without a map: the target rate whatever the spray switch.
+    g_FlowControl.SetCtrlType(FCT_VARIABLE_RATE);
+    OpenWithStandingValues();
+    struct Case {
+        const char* name;
+        bool rateChanged;
+        double sinceLastPosition;
+        bool fixValid;
+        bool positionLogged;
+    };
+    const Case cases[] = {
+        {"a changed rate", true, 0.1, true, true},
+        {"a changed rate 0.045 s after the last position", true, 0.045, true, false},
+        {"a changed rate 0.05 s after it", true, 0.05, true, true},
+        {"nothing changed", false, 0.1, true, false},
+        {"a changed rate without a fix", true, 0.1, false, false},
+    };
+    double t = 1.0;
+    double rate = g_FlowControl.TargetRate.load();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The reference fix, and a position logged where the case wants the last one.
+        tick.Advance(50);
+        Give(FixAt(t));
+        g_FlowControl.m_lastFixTime = t0 + t - 0.1;
+        ASSERT_EQ(g_FlowControl.RunSerialCycle(), 0);
+        t += 0.2;
+        ASSERT_EQ(g_Logging.LogPosition(FixAt(t - c.sinceLastPosition), 0.0, 0.0, true), 0);
+        const std::vector<double> before = LoggedTimes();
+        if (c.rateChanged)
+            g_FlowControl.TargetRate = rate += 5.0;
+        tick.Advance(200);  // the controller's next sentence is due
+        Give(FixAt(t));
+        fixGps->SetFixValid(c.fixValid);
+        EXPECT_EQ(g_FlowControl.RunSerialCycle(), 0) << "the GPS status without a fix";
+        fixGps->SetFixValid(true);
+        std::vector<double> after = LoggedTimes();
+        const bool logged = after.size() > before.size() && std::fabs(after.back() - t) < 1e-3;
+        EXPECT_EQ(logged, c.positionLogged);
+        EXPECT_EQ(after.size() - before.size(), c.positionLogged ? 1u : 0u);
+        t += 1.0;
+    }
+    g_FlowControl.ClosePort();
+    theApp.m_flowCtrlFamily = family;
+}
+
+// A cycle that nudged the valve ahead of a map zone writes its flow records but no position:
+// the nudge held the cycle, and its fix is no longer the aircraft's.
+TEST_F(SLoggingTest, TheSerialCycleWritesNoPositionAfterANudge)
+{
+    peers::ControllerPeer controller;
+    const int family = theApp.m_flowCtrlFamily.load();
+    theApp.m_flowCtrlFamily = 2;
+    TempDrive::Write(Native("Q.PMH"), flowfield::MapFile(1));
+    TempDrive::Write(Native("Q.PMD"), std::string(100, '\x01'));
+    ASSERT_EQ(doc.GetPrescriptionMap()->LoadPMap(Windows("Q.PMH")), 0);
+    ASSERT_EQ(g_FlowControl.OpenPort(CFlowControl::kHighBaud), SCOMM_OK);
+    g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, CFlowControl::kNoDataOpenMs);
+    g_FlowControl.LoadSaveSettings(3);  // the response curve the nudge is timed by
+    g_FlowControl.m_ctrlKind = FCK_SKIMWELL;
+    g_FlowControl.TargetRate = 0.0;
+    g_FlowControl.SetCtrlType(FCT_VARIABLE_RATE);
+    const double lead = g_FlowControl.VrateLeadTime.load();
+    const SSprayBoom boom = g_FlowControl.GetBoomSnapshot();
+    g_FlowControl.SetVrateLeadTime(0.0);
+    OpenWithStandingValues();
+    // Heading south, 22 m short of the zone: a second ahead lies in it.
+    SPosGps fix = flowfield::At(46.2052, -119.0985);
+    fix.heading = 180.0f;
+    double t = 1.0;
+    for (const bool nudge : {false, true}) {
+        SCOPED_TRACE(nudge ? "nudged" : "not nudged");
+        fix.gpsTime = t0 + t;
+        tick.Advance(50);
+        Give(fix);
+        g_FlowControl.m_lastFixTime = fix.gpsTime - 0.1;
+        g_FlowControl.m_nudged = true;
+        ASSERT_EQ(g_FlowControl.RunSerialCycle(), 0);
+        // A new swath width lays the boom out anew: a flow change to log.
+        g_FlowControl.SetSwathWidth(20.0 + t);
+        g_FlowControl.m_mapMissCount = 20;
+        g_FlowControl.m_nudgeEnabled = true;
+        g_FlowControl.m_nudged = !nudge;
+        g_FlowControl.m_approachRate = 0.0;
+        g_FlowControl.m_lastPositiveMapRate = 0.0;
+        fix.gpsTime += 0.2;
+        tick.Advance(200);
+        Give(fix);
+        std::vector<int> written = Written([] { EXPECT_EQ(g_FlowControl.RunSerialCycle(), 0); });
+        EXPECT_EQ(g_FlowControl.m_nudged.load(), true);
+        EXPECT_NE(std::find(written.begin(), written.end(), FLRT_BOOM_EXTENT), written.end());
+        EXPECT_EQ(std::find(written.begin(), written.end(), FLRT_POSITION) != written.end(), !nudge);
+        t += 1.0;
+    }
+    const std::vector<std::string> sent = controller.Texts();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "$MO\r\n"), sent.end()) << "the valve was nudged open";
+    g_FlowControl.ClosePort();
+    doc.GetPrescriptionMap()->Reset();
+    g_FlowControl.SetCtrlType(FCT_VARIABLE_RATE);
+    g_FlowControl.m_mapMissCount = 0;
+    g_FlowControl.m_boomOn = 0;
+    g_FlowControl.SetVrateLeadTime(lead);
+    g_FlowControl.SetBoomSnapshot(boom);
+    g_FlowControl.m_swathChanged = false;
+    theApp.m_flowCtrlFamily = family;
 }
 
 TEST_F(SLoggingTest, RecordOperationsRefuseWhileLoggingIsOffOrBlocked)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <span>
+#include <thread>
 
 #include "flow/CFlowControl.h"
 #include "platform/kernel/serial/SerialPort.h"
@@ -88,8 +89,19 @@ void Rv2ControllerPeer::SetAcknowledging(bool on)
 
 void Rv2ControllerPeer::SetReply(uint16_t id, const std::vector<uint8_t>& data)
 {
+    SetReplies(id, {data});
+}
+
+void Rv2ControllerPeer::SetReplies(uint16_t id, const std::vector<std::vector<uint8_t>>& script)
+{
     std::lock_guard lock(m_mutex);
-    m_replies[id] = data;
+    m_replies[id].assign(script.begin(), script.end());
+}
+
+void Rv2ControllerPeer::SetStartupEcho(const std::vector<uint8_t>& data)
+{
+    std::lock_guard lock(m_mutex);
+    m_startupEcho = data;
 }
 
 void Rv2ControllerPeer::Garble(Rv2Garble how, int count)
@@ -106,6 +118,7 @@ void Rv2ControllerPeer::Send(const RV2Message& message)
         if (m_silent)
             return;
         m_outbox.push_back(GarbledFrameOf(message));
+        ++m_unwritten;
     }
     m_wake.Signal();
 }
@@ -115,6 +128,7 @@ void Rv2ControllerPeer::SendRaw(std::string bytes)
     {
         std::lock_guard lock(m_mutex);
         m_outbox.push_back(std::move(bytes));
+        ++m_unwritten;
     }
     m_wake.Signal();
 }
@@ -147,6 +161,28 @@ bool Rv2ControllerPeer::WaitForSent(size_t bytes, std::chrono::milliseconds limi
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] { return m_sent.size() >= bytes; });
+}
+
+bool Rv2ControllerPeer::WaitUntilAnswered(std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [&] { return m_unwritten == 0 || m_stop; });
+}
+
+bool Rv2ControllerPeer::WaitUntilTaken(std::chrono::milliseconds limit) const
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    if (!WaitUntilAnswered(limit))
+        return false;
+    // The driver reads from the same line: what it has not read yet waits in the line's queue.
+    for (;;) {
+        int queued = 0;
+        if (ioctl(m_pty.HeldSlave(), TIOCINQ, &queued) != 0 || queued == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::string Rv2ControllerPeer::FrameOf(const RV2Message& message)
@@ -226,11 +262,20 @@ void Rv2ControllerPeer::Answer(const Rv2Frame& frame)
         return;
     const RV2Message& m = frame.message;
     if (m.Class() == RV2Message::kCommand && m_acknowledging) {
-        m_outbox.push_back(GarbledFrameOf(AcknowledgementOf(m)));
+        RV2Message ack = AcknowledgementOf(m);
+        if (m.Id() == kStartupPattern && !m_startupEcho.empty())
+            ack = Message(RV2Message::kAcknowledgement, ack.Id(), m_startupEcho);
+        m_outbox.push_back(GarbledFrameOf(ack));
+        ++m_unwritten;
     } else if (m.Class() == RV2Message::kRequest) {
         const auto reply = m_replies.find(static_cast<uint16_t>(m.Id()));
-        if (reply != m_replies.end())
-            m_outbox.push_back(GarbledFrameOf(Message(RV2Message::kReply, m.Id(), reply->second)));
+        if (reply != m_replies.end() && !reply->second.empty()) {
+            std::deque<std::vector<uint8_t>>& script = reply->second;
+            m_outbox.push_back(GarbledFrameOf(Message(RV2Message::kReply, m.Id(), script.front())));
+            ++m_unwritten;
+            if (script.size() > 1)
+                script.pop_front();
+        }
     }
 }
 
@@ -279,6 +324,7 @@ void Rv2ControllerPeer::WriteOutbox()
         const size_t written = m_pty.WriteToMaster(std::span<const uint8_t>(data, bytes.size()), kWriteGiveUp);
         std::lock_guard lock(m_mutex);
         m_sent.append(bytes, 0, written);
+        --m_unwritten;
         m_changed.notify_all();
     }
 }

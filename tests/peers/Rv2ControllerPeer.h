@@ -8,7 +8,8 @@
 // six bytes), a class-5 request with the class-4 reply scripted for it (none: no answer).
 //
 // It also sends frames of its own (Send), garbles the frames it sends on request, falls silent
-// (answers nothing, sends nothing) and vanishes (HangUp).
+// (answers nothing, sends nothing) and vanishes (HangUp). Replies may follow a script, and the
+// start-up pattern's echo may be made wrong.
 //
 //   peers::Rv2ControllerPeer controller;
 //   controller.SetReply(0x36A, {25, 0x01, 0x18, 0x00, 0x78, 5});
@@ -69,6 +70,10 @@ public:
     void SetAcknowledging(bool on);
     // The reply to request `id`: class 4, the same identifier, these six data bytes.
     void SetReply(uint16_t id, const std::vector<uint8_t>& data);
+    // A script of replies to request `id`: each request takes the next, the last one stays.
+    void SetReplies(uint16_t id, const std::vector<std::vector<uint8_t>>& script);
+    // What the start-up pattern's acknowledgement returns instead of the pattern's six bytes.
+    void SetStartupEcho(const std::vector<uint8_t>& data);
     // The next `count` frames sent are garbled so.
     void Garble(Rv2Garble how, int count = 1);
 
@@ -84,6 +89,11 @@ public:
     // Everything written to the line.
     std::string Sent() const;
     bool WaitForSent(size_t bytes, std::chrono::milliseconds limit) const;
+    // Until every answer to the frames read so far is on the line.
+    bool WaitUntilAnswered(std::chrono::milliseconds limit) const;
+    // Until every answer to the frames read so far is written and the driver has read all it
+    // was sent off its end of the line: false when the limit passed first.
+    bool WaitUntilTaken(std::chrono::milliseconds limit) const;
 
     // A frame as the driver builds it: prefix, the message, CR LF.
     static std::string FrameOf(const RV2Message& message);
@@ -108,7 +118,9 @@ private:
     bool m_stop = false;
     bool m_silent = false;
     bool m_acknowledging = true;
-    std::map<uint16_t, std::vector<uint8_t>> m_replies;
+    std::map<uint16_t, std::deque<std::vector<uint8_t>>> m_replies;
+    std::vector<uint8_t> m_startupEcho;  // empty: the pattern itself
+    size_t m_unwritten = 0;              // frames queued and not yet on the line
     std::deque<Rv2Garble> m_garbles;
     std::vector<Rv2Frame> m_frames;
     std::string m_received;

@@ -58,8 +58,6 @@ protected:
         frame->ClosePolyRotateAB();
         if (m_shot)
             m_shot->DestroyWindow();
-        if (m_answerer.m_hWnd)
-            m_answerer.DestroyWindow();
         KeypadFixture::TearDown();
     }
 
@@ -88,34 +86,6 @@ protected:
         return MarkInFile(n, at);
     }
 
-    // Questions answered in turn by these keys, each once its box is up. A window timer looks
-    // for the next box: it fires only once the queue is empty, so it never holds up the wait
-    // of the box just answered.
-    void AnswerInTurn(std::vector<int> answers)
-    {
-        m_answers.assign(answers.begin(), answers.end());
-        if (!m_answerer.m_hWnd) {
-            ASSERT_TRUE(m_answerer.MakePopup(0, 0, 10, 10, WS_POPUP));
-            m_answerer.watched = {WM_TIMER};
-            m_answerer.onMessage = [this](uint32_t message, WPARAM, LPARAM) -> LRESULT {
-                if (message != WM_TIMER)
-                    return -2;
-                if (g_Menus.m_pConfirm && !m_answers.empty()) {
-                    questions.push_back(g_Menus.m_pConfirm->GetDlgItemText(DConfirm::kQuestion));
-                    const int key = m_answers.front();
-                    m_answers.pop_front();
-                    view->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-                }
-                if (m_answers.empty())
-                    m_answerer.KillTimer(1);
-                return 0;
-            };
-        }
-        if (!m_answers.empty())
-            m_answerer.SetTimer(1, 1);
-    }
-    RecordingWindow m_answerer;
-    std::deque<int> m_answers;
 
     // A boundary of points taken with ABC at the places given (metres north, east).
     void RecordBoundary(std::initializer_list<std::pair<double, double>> points)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CMainFrame.h"
+#include "guidance/CJob.h"
 #include "guidance/PatternType.h"
 #include "platform/ui/CRect.h"
 #include "tests/support/Finger.h"
@@ -122,6 +123,7 @@ TEST_F(OnScreenKeypad, ThePadClosesOnlyWhenAKeyCompletesAnAction)
         std::initializer_list<int> taps;
         std::vector<bool> open;  // after each tap
         int mode;                // the machine's mode at the end
+        std::vector<int> answers{};  // keys answering the questions the taps ask
     } cases[] = {
         {"SET waits for its object; ABC then sets the step direction", {DKeypad::kSet, DKeypad::kAbc}, {true, false},
          KM_NONE},
@@ -131,14 +133,24 @@ TEST_F(OnScreenKeypad, ThePadClosesOnlyWhenAKeyCompletesAnAction)
          {DKeypad::kSet, DKeypad::kJob, DKeypad::kReturn, DKeypad::kEnter},
          {true, true, true, false},
          KM_NONE},
-        {"CLEAR waits, CLEAR again completes", {DKeypad::kClear, DKeypad::kClear}, {true, false}, KM_NONE},
+        {"CLEAR waits, CLEAR again offers to end the program (NO) and completes",
+         {DKeypad::kClear, DKeypad::kClear},
+         {true, false},
+         KM_NONE,
+         {keys::EXIT}},
+        {"CLEAR SWATH clears the coverage and leaves the pad up", {DKeypad::kClear, DKeypad::kSwath}, {true, true},
+         KM_NONE},
         {"EXIT always closes", {DKeypad::kSet, DKeypad::kExit}, {true, false}, KM_NONE},
         {"INFO waits for its object", {DKeypad::kInfo}, {true}, KM_INFO},
     };
     for (const auto& c : cases) {
+        doc->GetJob()->SetModified(false);  // no job-save question before the exit one
         ASSERT_NE(OpenPad(), nullptr) << c.name;
+        questions.clear();
+        AnswerInTurn(c.answers);
         EXPECT_EQ(Tap(c.taps), c.open) << c.name;
         EXPECT_EQ(g_KeyProcess.GetMode(), c.mode) << c.name;
+        EXPECT_EQ(questions.size(), c.answers.size()) << c.name;
         for (DKeypad* pad : OpenPads())
             pad->DestroyWindow();
         g_KeyProcess.ResetMode();
@@ -205,13 +217,13 @@ TEST_F(OnScreenKeypad, WithThePadOpenZoomModeDigitsLeaveTheMapDisplayMode)
     view->SetMapDisplayMode(CVelmoraView::kModeFollow);
     const int before = view->GetDisplayMode();
     ASSERT_NE(OpenPad(), nullptr);
-    Tap({DKeypad::kMark});
-    EXPECT_EQ(view->GetDisplayMode(), before) << "MARK 4 on the pad";
+    Tap({DKeypad::kJob});
+    EXPECT_EQ(view->GetDisplayMode(), before) << "JOB 9 on the pad";
     for (DKeypad* pad : OpenPads())
         pad->DestroyWindow();
-    // Without a pad the same key picks display mode 4.
-    g_KeyProcess.OnMarkKey(nullptr);
-    EXPECT_EQ(view->GetDisplayMode(), 4);
+    // Without a pad the same key picks display mode 9.
+    g_KeyProcess.OnJobKey(nullptr);
+    EXPECT_EQ(view->GetDisplayMode(), 9);
 }
 
 TEST_F(OnScreenKeypad, AModeLeftWaitingEndsOnThePadsTickAfterFifteenSeconds)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@
 #include "app/UnitSettings.h"
 #include "platform/kernel/Format.h"
 #include "tests/support/LaterSteps.h"
+#include "platform/ui/testing/UiHarness.h"
+#include "tests/platform/RecordingWindow.h"
 #include "ui/ConfirmBox.h"
 #include "tests/support/TimedMessageSpy.h"
 #include "ui/CKeyProcess.h"
@@ -78,6 +81,8 @@ protected:
     void TearDown() override
     {
         later.Stop();
+        if (m_answerer.m_hWnd)
+            m_answerer.DestroyWindow();
         if (CKeypadSup* router = view ? view->GetKeypadSup() : nullptr)
             router->ClosePopup();
         g_KeyProcess.SetZoomMode(false);
@@ -111,6 +116,43 @@ protected:
             view->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
         });
     }
+
+    // Questions answered in turn by these keys (in touch input: ENTER YES, RETURN MAYBE, any other
+    // NO on the box's buttons), each once its box is up. A window timer looks
+    // for the next box: it fires only once the queue is empty, so it never holds up the wait
+    // of the box just answered.
+    void AnswerInTurn(std::vector<int> answers)
+    {
+        m_answers.assign(answers.begin(), answers.end());
+        if (!m_answerer.m_hWnd) {
+            ASSERT_TRUE(m_answerer.MakePopup(0, 0, 10, 10, WS_POPUP));
+            m_answerer.watched = {WM_TIMER};
+            m_answerer.onMessage = [this](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+                if (message != WM_TIMER)
+                    return -2;
+                if (DConfirm* box = DConfirm::Open(); box && box->m_hWnd && !m_answers.empty()) {
+                    questions.push_back(box->GetDlgItemText(DConfirm::kQuestion));
+                    const int key = m_answers.front();
+                    m_answers.pop_front();
+                    if (theApp.InputMode == INPUT_KEYPAD)
+                        view->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+                    else  // in touch input the box is answered on its buttons
+                        plat::testing::Touch(plat::testing::CenterOf(
+                            box->GetDlgItem(key == keys::ENTER    ? DConfirm::kYesButton
+                                            : key == keys::RETURN ? DConfirm::kMaybeButton
+                                                                  : DConfirm::kNoButton)
+                                ->m_hWnd));
+                }
+                if (m_answers.empty())
+                    m_answerer.KillTimer(1);
+                return 0;
+            };
+        }
+        if (!m_answers.empty())
+            m_answerer.SetTimer(1, 1);
+    }
+    RecordingWindow m_answerer;
+    std::deque<int> m_answers;
 
     // A point north and east of the field's corner (metres); the aircraft stands there.
     static tagLOC3 At(double northMetres, double eastMetres)

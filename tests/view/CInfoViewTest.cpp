@@ -165,7 +165,7 @@ protected:
         panel = g_pInfoView;
         ASSERT_NE(panel, nullptr);
         // The simulator's drive panel opens over the information panel: out of the way.
-        if (view->m_gpsDrivePanel)
+        if (view->m_pGpsDrive)
             view->ToggleGpsDrivePanel();
         ASSERT_NE(panel->m_hWnd, nullptr);
     }

@@ -169,6 +169,22 @@ TEST(SThreadPriority, RaisesTheCallingThreadAndRestoresIt)
     }).join();
 }
 
+TEST(SThreadPriority, SetPriorityAnswersThePreviousOneAndRestoreGoesBackToTheFirst)
+{
+    std::thread([] {
+        {
+            SThreadPriority raised(THREAD_PRIORITY_HIGHEST);
+            EXPECT_EQ(raised.SetPriority(THREAD_PRIORITY_TIME_CRITICAL), THREAD_PRIORITY_HIGHEST);
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_TIME_CRITICAL);
+            EXPECT_EQ(raised.SetPriority(THREAD_PRIORITY_ABOVE_NORMAL), THREAD_PRIORITY_TIME_CRITICAL);
+            raised.Restore();
+            EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL) << "the priority before the raise";
+            raised.SetPriority(THREAD_PRIORITY_HIGHEST);
+        }
+        EXPECT_EQ(plat::CurrentThreadPriority(), THREAD_PRIORITY_NORMAL);
+    }).join();
+}
+
 TEST(CVelmoraViewShape, ASmallScreenGetsTheViewMaximised)
 {
     const struct {

@@ -3,6 +3,7 @@
 // real window offscreen, the view's start and stop, the flow timer and the flow status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -271,12 +272,18 @@ TEST_F(MapViewWindow, StartsAndStopsCleanly)
     EXPECT_EQ(g_pDoc, &doc);
     EXPECT_DOUBLE_EQ(view->m_working.zoomFactor, 2.5);
     EXPECT_NE(view->GetFlowTimerId(), 0u);
-    // The first update started the flow controller: its link is open at 9600 and, the kind not
-    // known yet, "$CT,0" went out in the unknown kind's form.
+    // The first update started the flow controller: its link opened at 9600, the second-generation
+    // exchange began with its start-up pattern (which sets the line to 38400 8N2) and, the kind
+    // not known yet, "$CT,0" went out in the unknown kind's form. The flow timer's steps follow.
     EXPECT_TRUE(g_FlowControl.IsPortOpen());
-    ASSERT_TRUE(controller.peer.WaitForUnits(1, 5s));
-    EXPECT_EQ(controller.peer.Texts(), std::vector<std::string>{" $CT,0*0B\r\n"});
-    EXPECT_EQ(controller.peer.Rates(), std::vector<uint32_t>{9600});
+    ASSERT_TRUE(controller.peer.WaitForUnits(2, 5s));
+    const std::vector<std::string> texts = controller.peer.Texts();
+    const std::string startup("$rv2,\x63\x4E\xAA\x55\x44\x33\x22\x11\r\n", 15);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 2),
+              (std::vector<std::string>{startup, " $CT,0*0B\r\n"}));
+    const std::vector<uint32_t> rates = controller.peer.Rates();
+    EXPECT_EQ(std::vector<uint32_t>(rates.begin(), rates.begin() + std::min<size_t>(rates.size(), 2)),
+              (std::vector<uint32_t>{9600, 38400}));
     // The layout: the map below the top strip, above the touch buttons; the follow box inside.
     const RECT map = view->GetMapRect();
     EXPECT_EQ(map.top, 36);

@@ -50,8 +50,8 @@ protected:
     {
         for (DKeypad* pad : OpenPads())
             pad->DestroyWindow();
-        if (view->m_gpsDrivePanel)
-            view->m_gpsDrivePanel->DestroyWindow();
+        if (view->m_pGpsDrive)
+            view->m_pGpsDrive->DestroyWindow();
         g_FlowControl.m_ctrlKind = m_kind;
         g_Units.Volume = m_volume;
         g_DoubleClickFlag = 0;
@@ -323,20 +323,20 @@ TEST_F(TouchInput, DraggingMovesTheMapOnlyInZoomPanModeAtEveryRotation)
 
 TEST_F(TouchInput, TheDrivePanelSpotWorksOnlyWithTheSimulator)
 {
-    if (view->m_gpsDrivePanel)
-        view->m_gpsDrivePanel->DestroyWindow();
-    ASSERT_EQ(view->m_gpsDrivePanel, nullptr);
+    if (view->m_pGpsDrive)
+        view->m_pGpsDrive->DestroyWindow();
+    ASSERT_EQ(view->m_pGpsDrive, nullptr);
     const RECT spot = view->GetDrivePanelSpot();
     const POINT inside{spot.left + 5, spot.top + 5}, outside{spot.left - 5, spot.top + 5};
     theApp.m_gpsSimulation = 0;
     view->OnLButtonDblClk(0, inside);
-    EXPECT_EQ(view->m_gpsDrivePanel, nullptr);
+    EXPECT_EQ(view->m_pGpsDrive, nullptr);
     theApp.m_gpsSimulation = 1;
     view->OnLButtonDblClk(0, outside);
-    EXPECT_EQ(view->m_gpsDrivePanel, nullptr);
+    EXPECT_EQ(view->m_pGpsDrive, nullptr);
     view->OnLButtonDblClk(0, inside);
-    ASSERT_NE(view->m_gpsDrivePanel, nullptr);
-    DGpsDrive* panel = view->m_gpsDrivePanel;
+    ASSERT_NE(view->m_pGpsDrive, nullptr);
+    DGpsDrive* panel = view->m_pGpsDrive;
     EXPECT_TRUE(panel->IsWindowVisible());
     CRect r;
     panel->GetWindowRect(&r);
@@ -347,7 +347,7 @@ TEST_F(TouchInput, TheDrivePanelSpotWorksOnlyWithTheSimulator)
     view->OnLButtonDblClk(0, inside);
     EXPECT_TRUE(panel->IsWindowVisible());
     panel->DestroyWindow();
-    EXPECT_EQ(view->m_gpsDrivePanel, nullptr) << "a closed panel is forgotten";
+    EXPECT_EQ(view->m_pGpsDrive, nullptr) << "a closed panel is forgotten";
 }
 
 }  // namespace
@@ -415,9 +415,9 @@ TEST_F(ViewStartUp, TheMainWindowInTouchInputByDay)
     plat::testing::RunFor(300);
     for (int id : CVelmoraView::kMainButtonIds)
         EXPECT_TRUE(view->GetButton(id)->IsWindowVisible()) << id;
-    EXPECT_NE(view->m_gpsDrivePanel, nullptr) << "the simulator's drive panel opens at the start";
-    if (view->m_gpsDrivePanel)
-        view->m_gpsDrivePanel->ShowWindow(SW_HIDE);
+    EXPECT_NE(view->m_pGpsDrive, nullptr) << "the simulator's drive panel opens at the start";
+    if (view->m_pGpsDrive)
+        view->m_pGpsDrive->ShowWindow(SW_HIDE);
     plat::testing::Pump();
     EXPECT_TRUE(plat::testing::SaveScreen(plat::testing::OutputDir() + "/view-main-window-touch-day.png"));
     view->StopDrawThread();

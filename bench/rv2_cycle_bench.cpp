@@ -1,0 +1,91 @@
+// The second-generation controller's cycle on the flow timer's thread must end well inside its
+// 50 ms tick: one whole step (the receive step taking every acknowledgement and reply, the send
+// step putting the full system schedule on the line) against a controller on a
+// pseudo-terminal that reads every frame and answers it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "flow/CFlowControl.h"
+#include "tests/peers/Rv2ControllerPeer.h"
+#include "tests/support/InjectedTick.h"
+#include "view/CVelmoraView.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr uint16_t kTrimRequest = 0x5372;
+
+void BM_Rv2CycleFullSchedule(benchmark::State& state)
+{
+    InjectedTick tick;
+    peers::Rv2ControllerPeer controller;
+    // Answers to every request, so each step takes a full set of replies; the identification
+    // never arrives whole (zero firmware, year 0), so it is asked for on every step.
+    controller.SetReply(0x36A, {31, 0x01, 0x1C, 0x00, 0x78, 5});
+    controller.SetReply(0x36B, {0, 0, 0, 0, 0, 0});
+    controller.SetReply(0x36C, {0, 5, 6});
+    controller.SetReply(0x36D, {0x01, 0x20});
+    controller.SetReply(0x36E, {0, 1, 2, 3, 4, 5});
+    controller.SetReply(0x36F, {0, 0, 0, 0, 0, 0});
+    controller.SetReply(0x370, {0, 3, 0, 0, 0x10, 0});
+    controller.SetReply(0x371, {0, 150});
+    controller.SetReply(0x372, {0x03, 0xE8, 0, 0, 0, 1});
+    controller.SetReply(0x369, {0, 0, 0});
+    CVelmoraDoc doc;
+    CVelmoraView view;
+    const int family = theApp.m_flowCtrlFamily.load();
+    theApp.m_flowCtrlFamily = 0;
+    g_pDoc = &doc;
+    g_pView = &view;
+    CFlowControl& flow = g_FlowControl;
+    flow.SetCtrlType(FCT_CONSTANT_RATE);
+    flow.m_rv2WarningsPageOpen = 1;
+    if (flow.OpenPort(CFlowControl::kRv2Baud) != SCOMM_OK) {
+        state.SkipWithError("the controller's port did not open");
+        return;
+    }
+    flow.InitRv2();
+    size_t seen = 0;
+    for (auto _ : state) {
+        tick.Advance(CFlowControl::kRv2StepMs);
+        flow.m_swathChanged = true;  // the width too, every step
+        benchmark::DoNotOptimize(flow.RunRv2Cycle());
+        state.PauseTiming();
+        // The controller reads the step (it ends with the trim request) and answers before the
+        // next tick, whose cycle reads and decodes the answers.
+        const auto until = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::vector<peers::Rv2Frame> frames = controller.Frames();
+            if (frames.size() > seen && frames.back().message.Header() == kTrimRequest) {
+                seen = frames.size();
+                break;
+            }
+            std::this_thread::sleep_for(100us);
+        }
+        controller.WaitUntilAnswered(2s);
+        // The start-up pattern's echo restarts the view's flow timer: the benchmark is the timer.
+        while (view.GetFlowTimerId() != 0)
+            view.DisarmFlowTimer();
+        state.ResumeTiming();
+    }
+    while (view.GetFlowTimerId() != 0)
+        view.DisarmFlowTimer();
+    flow.ClosePort();
+    flow.InitRv2();
+    flow.SetCtrlType(FCT_OFF);
+    flow.m_swathChanged = false;
+    g_pView = nullptr;
+    g_pDoc = nullptr;
+    theApp.m_flowCtrlFamily = family;
+}
+BENCHMARK(BM_Rv2CycleFullSchedule)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,257 @@
+// The simulator's drive panel over the main frame, made as the map view makes it: its start
+// values from GPSSimConfig.txt on the temporary drive C:, the turn zone under the pointer, the
+// speed buttons held on a stepped clock, the heading buttons, the position typed on the real
+// number pad, and the current fix of the simulated receiver.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devices/DGpsDrive.h"
+#include "tests/app/SetupPageFixture.h"
+
+namespace {
+
+using plat::testing::Pump;
+
+class DrivePanel : public SetupPageFixture {
+protected:
+    void TearDown() override
+    {
+        if (view->m_pGpsDrive && view->m_pGpsDrive->m_hWnd)
+            view->m_pGpsDrive->DestroyWindow();
+        plat::testing::SetInputClock(nullptr);
+        SetupPageFixture::TearDown();
+    }
+
+    void WriteConfig(const std::vector<std::string>& lines)
+    {
+        std::filesystem::create_directories(drive.OnC("Corvane/Configurations"));
+        if (lines.empty()) {
+            std::filesystem::remove(drive.OnC("Corvane/Configurations/GPSSimConfig.txt"));
+            return;
+        }
+        std::ofstream file(drive.OnC("Corvane/Configurations/GPSSimConfig.txt"));
+        for (const std::string& line : lines)
+            file << line << "\r\n";
+    }
+
+    // As the view makes it: over the simulator's drive, its pointer kept by the view.
+    DGpsDrive* OpenPanel()
+    {
+        auto* panel = new DGpsDrive(gpsDrive.get(), frame);
+        if (!panel->Create(DGpsDrive::kTemplate, frame))
+            return nullptr;
+        view->m_pGpsDrive = panel;
+        panel->ShowWindow(SW_SHOWNOACTIVATE);
+        Pump();
+        return panel;
+    }
+
+    double Latitude() const
+    {
+        double lat = 0, lon = 0, alt = 0;
+        gpsDrive->GetPosition(lat, lon, alt);
+        return lat;
+    }
+};
+
+TEST_F(DrivePanel, TheFileSetsTheStartAndAShortOneLeavesTheDriveWhereItIs)
+{
+    WriteConfig({"Lat 33.5", "Lon -111.2", "Speed 80", "Heading 270"});
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    double lat = 0, lon = 0, alt = 0;
+    gpsDrive->GetPosition(lat, lon, alt);
+    EXPECT_DOUBLE_EQ(lat, 33.5);
+    EXPECT_DOUBLE_EQ(lon, -111.2);
+    EXPECT_DOUBLE_EQ(alt, 50.0);
+    EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 80.0);
+    EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 270.0);
+    EXPECT_EQ(Text(panel, DGpsDrive::kGotoLat), "33.5") << "shown as the file has it";
+    panel->DestroyWindow();
+    EXPECT_EQ(view->m_pGpsDrive, nullptr) << "the panel cleared the view's pointer as it went";
+
+    // Three lines: the edits and the start values come from the drive, which stays put.
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+    } shortFiles[] = {
+        {"three lines", {"Lat 40.25", "Lon -100.5", "Speed 90"}},
+        {"an empty line", {"Lat 40.25", "", "Speed 90", "Heading 10"}},
+        {"a label without a value", {"Lat 40.25", "Lon ", "Speed 90", "Heading 10"}},
+        {"no file", {}},
+    };
+    for (const auto& f : shortFiles) {
+        gpsDrive->SetPosition(46.25, -119.5, 120.0);
+        gpsDrive->SetSpeed(12.5);
+        gpsDrive->SetHeading(45.0);
+        WriteConfig(f.lines);
+        panel = OpenPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(Text(panel, DGpsDrive::kGotoLat), "46.250000") << f.name;
+        EXPECT_EQ(Text(panel, DGpsDrive::kGotoLon), "-119.500000") << f.name;
+        EXPECT_DOUBLE_EQ(panel->GetStartSpeed(), 12.5) << f.name;
+        EXPECT_DOUBLE_EQ(panel->GetStartHeading(), 45.0) << f.name;
+        EXPECT_DOUBLE_EQ(Latitude(), 46.25) << f.name << ": the drive did not move";
+        // "Go to" restores the start speed and heading too.
+        gpsDrive->SetSpeed(100.0);
+        gpsDrive->SetHeading(200.0);
+        finger.Tap(*panel, DGpsDrive::kGotoButton);
+        EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 12.5);
+        EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 45.0);
+        panel->DestroyWindow();
+    }
+}
+
+TEST_F(DrivePanel, ThePointerTurnsTheAircraftUpToFortyDegreesASecond)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    const CRect zone = panel->GetTurnZone();
+    const int cy = zone.CenterPoint().y;
+    const int cx = zone.CenterPoint().x;
+    const struct {
+        const char* name;
+        int x;
+        double perSecond;
+    } cases[] = {
+        {"right edge", zone.right - 1, 40.0},
+        {"left edge", zone.left, -40.0},
+        {"centre line", cx, 0.0},
+        {"half way right", cx + (zone.right - cx) / 2, 20.0},
+    };
+    for (const auto& c : cases) {
+        gpsDrive->SetHeading(180.0);
+        panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(c.x, cy));
+        for (int tick = 0; tick < 20; ++tick)  // one second of 50 ms ticks
+            panel->OnTimer(DGpsDrive::kMoveTimer);
+        EXPECT_NEAR(gpsDrive->GetHeading() - 180.0, c.perSecond, 1.5) << c.name;
+    }
+    // Out of the zone the turn stops.
+    panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(zone.right - 1, zone.bottom + 20));
+    EXPECT_EQ(panel->GetTurnRate(), 0.0);
+}
+
+TEST_F(DrivePanel, HeldSpeedButtonsRepeatAndTheSpeedStaysWithinZeroTo180)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    uint32_t now = 0;
+    plat::testing::SetInputClock([&now] { return now; });
+    const POINT plus = plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kSpeedUpButton)->m_hWnd);
+    const POINT minus = plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kSpeedDownButton)->m_hWnd);
+
+    // Held: nothing before 100 ms, then two steps every 75 ms.
+    gpsDrive->SetSpeed(100.0);
+    plat::testing::Press(plus);
+    std::vector<std::pair<uint32_t, double>> changes;
+    double last = gpsDrive->GetSpeed();
+    for (now = 0; now <= 260; now += 5) {
+        Pump();
+        if (gpsDrive->GetSpeed() != last) {
+            last = gpsDrive->GetSpeed();
+            changes.push_back({now, last});
+        }
+    }
+    plat::testing::Release(plus);
+    Pump();
+    const std::vector<std::pair<uint32_t, double>> expected = {{100, 102.0}, {175, 104.0}, {250, 106.0}};
+    EXPECT_EQ(changes, expected);
+
+    // At the ends, also from a speed with a fraction.
+    const struct {
+        double start;
+        POINT button;
+        double after;
+    } cases[] = {{179.5, plus, 180.0}, {180.0, plus, 180.0}, {0.5, minus, 0.0}, {0.0, minus, 0.0}, {80.0, minus, 79.0}};
+    for (const auto& c : cases) {
+        gpsDrive->SetSpeed(c.start);
+        now += 1000;  // taps apart, never a double click
+        plat::testing::Press(c.button);
+        plat::testing::Release(c.button);
+        Pump();
+        EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), c.after) << c.start;
+    }
+    // The keyboard's plus and minus keys do the same.
+    gpsDrive->SetSpeed(179.5);
+    MSG key{panel->m_hWnd, WM_KEYDOWN, VK_ADD, 0, 0, {}};
+    EXPECT_TRUE(panel->PreTranslateMessage(&key));
+    EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 180.0);
+    MSG enter{panel->m_hWnd, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+    panel->PreTranslateMessage(&enter);
+    EXPECT_EQ(enter.wParam, static_cast<WPARAM>(VK_TAB)) << "Enter neither closes nor defaults the panel";
+}
+
+TEST_F(DrivePanel, HeadingButtonsAndTheFixShown)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    gpsDrive->SetHeading(350.0);
+    finger.Tap(*panel, DGpsDrive::kReverseButton);
+    EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 170.0);
+
+    finger.Tap(*panel, DGpsDrive::kHeadingZeroButton);
+    EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 360.0);
+    gpsDrive->SetPosition(-33.5, 151.25, 80.0);
+    gpsDrive->SetSpeed(80.0);
+    gps->TakeLatestPosition();
+    panel->OnTimer(DGpsDrive::kMoveTimer);
+    EXPECT_EQ(Text(panel, DGpsDrive::kCurrentHeading), "  0.000\xC2\xB0") << "360 is shown as 0";
+    // The aircraft flies on between the fix and the tick: the hemisphere and the place near.
+    const std::string lat = Text(panel, DGpsDrive::kCurrentLat);
+    const std::string lon = Text(panel, DGpsDrive::kCurrentLon);
+    ASSERT_EQ(lat.size(), 13u) << lat;
+    EXPECT_EQ(lat.substr(11), " S");
+    EXPECT_NEAR(std::stod(lat.substr(0, 11)), 33.5, 1e-4);
+    EXPECT_EQ(lon.substr(11), " E");
+    EXPECT_NEAR(std::stod(lon.substr(0, 11)), 151.25, 1e-4);
+    EXPECT_EQ(Text(panel, DGpsDrive::kCurrentSpeed), " 80 MPH");
+
+    // BOOM toggles the spray.
+    const bool spraying = doc->GetSprayOn();
+    finger.Tap(*panel, DGpsDrive::kBoomButton);
+    EXPECT_NE(doc->GetSprayOn(), spraying);
+    finger.Tap(*panel, DGpsDrive::kBoomButton);
+    EXPECT_EQ(doc->GetSprayOn(), spraying);
+}
+
+TEST_F(DrivePanel, TheLatitudeIsTypedOnTheNumberPadInTouchInputOnly)
+{
+    theApp.InputMode = INPUT_TOUCH;
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    std::string title;
+    PadTypes("335", &title);
+    finger.Tap(*panel, DGpsDrive::kLatButton);
+    EXPECT_TRUE(script.AllStepsTaken());
+    EXPECT_EQ(title, "Latitude");
+    EXPECT_EQ(Text(panel, DGpsDrive::kGotoLat).rfind("33.5", 0), 0u) << Text(panel, DGpsDrive::kGotoLat);
+    finger.Tap(*panel, DGpsDrive::kGotoButton);
+    EXPECT_NEAR(Latitude(), 33.5, 1e-6);
+
+    theApp.InputMode = INPUT_KEYPAD;
+    const std::string before = Text(panel, DGpsDrive::kGotoLat);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(DGpsDrive::kLatButton, BN_CLICKED), 0);
+    EXPECT_EQ(Text(panel, DGpsDrive::kGotoLat), before) << "no pad with the hardware keypad";
+}
+
+TEST_F(DrivePanel, PicturesByDayAndNight)
+{
+    WriteConfig({"Lat 33.5", "Lon -111.2", "Speed 80", "Heading 270"});
+    for (int night : {0, 1}) {
+        doc->DisplayMode = night;
+        DGpsDrive* panel = OpenPanel();
+        ASSERT_NE(panel, nullptr);
+        gps->TakeLatestPosition();
+        panel->OnTimer(DGpsDrive::kMoveTimer);
+        panel->OnTimer(DGpsDrive::kCompassTimer);
+        Pump();
+        SavedWindow shot(panel->m_hWnd, night ? "gps_drive_panel_night" : "gps_drive_panel_day");
+        EXPECT_TRUE(shot.ok());
+        panel->DestroyWindow();
+    }
+    doc->DisplayMode = 0;
+}
+
+}  // namespace
