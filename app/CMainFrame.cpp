@@ -29,6 +29,7 @@
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
+#include "view/DVirtualLightbar.h"
 #include "view/DayNight.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -313,6 +314,24 @@ void CMainFrame::ClosePolyRotateAB()
         popup->DestroyWindow();
 }
 
+bool CMainFrame::ShowVirtualLightbar()
+{
+    if (m_pVirtualLightbar)
+        return true;
+    auto* lightbar = new DVirtualLightbar(g_pView);
+    if (!lightbar->m_hWnd)
+        return false;
+    m_pVirtualLightbar = lightbar;
+    return true;
+}
+
+void CMainFrame::CloseVirtualLightbar()
+{
+    // Forgotten first: the window deletes its object as it goes.
+    if (DVirtualLightbar* lightbar = std::exchange(m_pVirtualLightbar, nullptr))
+        lightbar->DestroyWindow();
+}
+
 void CMainFrame::ResetPatternAndLayout()
 {
     g_Swathing.ResetPattern();
@@ -388,6 +407,7 @@ void CMainFrame::OnClose()
             g_Marks.AddMark(0, fix);
     }
     g_PPIO.StopThread();
+    CloseVirtualLightbar();
     // The view's threads and the flow timer stop while the document they read still exists.
     if (g_pView)
         g_pView->OnAppClose();

@@ -19,6 +19,7 @@
 
 class CGpsDrive;
 class DPolyRotateAB;
+class DVirtualLightbar;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -55,6 +56,13 @@ public:
     static bool IsPolyRotateABShown() { return s_polyRotateABShown.load(); }
     // The open popup, to post its messages to; null while closed.
     DPolyRotateAB* GetPolyRotateAB() const { return m_pPolyRotateAB; }
+    // The on-screen lightbar over the map view, kept until closed; false when it could not be
+    // made.
+    bool ShowVirtualLightbar();
+    // Destroys its window and forgets it.
+    void CloseVirtualLightbar();
+    // The open on-screen lightbar; null while closed.
+    DVirtualLightbar* GetVirtualLightbar() const { return m_pVirtualLightbar; }
     // The simulated aircraft the pilot steers in simulation mode; null otherwise.
     CGpsDrive* GetSimDrive() const { return m_pSimDrive; }
     // The tool bar, hidden until the ZOOM PAN key shows it in touch mode.
@@ -103,6 +111,7 @@ private:
     std::string m_strCaption;
     CSplitter m_wndSplitter;
     DPolyRotateAB* m_pPolyRotateAB = nullptr;
+    DVirtualLightbar* m_pVirtualLightbar = nullptr;
     static std::atomic<bool> s_polyRotateABShown;
     CFont m_captionFont;
 };

@@ -239,6 +239,9 @@ bool CVelmoraApp::InitInstance()
 
     if (m_auxPortDevice == AUXPORT_NMEA_OUTPUT)
         OpenAuxPort();
+    if (LB_VBL)
+        if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+            frame->ShowVirtualLightbar();
     return true;
 }
 

@@ -43,6 +43,7 @@
 #include "view/CLightbar.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
+#include "view/EdgeWarningSettings.h"
 
 CVelmoraDoc* g_pDoc = nullptr;
 CKorMath g_KorMath;
@@ -375,6 +376,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     SendPendingJobReports(g_HqSettings.HQStatus != 0);
     g_FlowControl.LoadSaveSettings(mode);
     g_Swathing.LoadSaveSettings(mode);
+    g_EdgeWarning.Serialize(mode);
     if (!load) {
         m_laserOffset = v.laserOffset;
         return;
@@ -543,6 +545,18 @@ void CVelmoraDoc::SetJobName(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(m_textLock);
     m_jobName = name;
+}
+
+std::string CVelmoraDoc::GetJobNameCopy() const
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    return m_jobNameCopy;
+}
+
+void CVelmoraDoc::SetJobNameCopy(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_textLock);
+    m_jobNameCopy = name;
 }
 
 std::string CVelmoraDoc::GetDataFolder() const

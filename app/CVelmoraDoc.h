@@ -115,6 +115,10 @@ public:
     void SetAircraftName(const std::string& name);
     std::string GetJobName() const;
     void SetJobName(const std::string& name);
+    // The job name the pilot last typed on the Logging Setup page's keyboard; not stored, empty
+    // at first.
+    std::string GetJobNameCopy() const;
+    void SetJobNameCopy(const std::string& name);
     // The data folder, where the logs, jobs and settings lie ("C:\Corvane\Data\").
     std::string GetDataFolder() const;
     void SetDataFolder(const std::string& folder);
@@ -341,6 +345,7 @@ private:
     std::string m_pilotName;
     std::string m_aircraftName;
     std::string m_jobName;
+    std::string m_jobNameCopy;
     std::string m_dataFolder = "C:\\Corvane\\Data\\";
     std::string m_currentLogFileName;
     std::string m_targetName;

@@ -507,6 +507,8 @@ const char* FileErrorText(int cause)
         return "File not found";
     case 5:
         return "Access denied";
+    case 11:
+        return "File in use";
     case 14:
         return "End of file";
     default:

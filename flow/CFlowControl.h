@@ -778,6 +778,9 @@ public:
     // channel's are the second-generation settings' TrimPct and TrimRate.
     std::atomic<double> m_dualTrimPct{0.0};
     std::atomic<double> m_dualTrimRate{0.0};
+    // The second-generation controller's applied-trim reply says the trim stands at its limit;
+    // the lightbar's trim alert and the map's warning follow it.
+    std::atomic<bool> m_trimOutOfRange{false};
     // Set while the detection probes are sent.
     std::atomic<bool> m_detecting{false};
     // What the pages show as the controller's identification (the kind's name or a version

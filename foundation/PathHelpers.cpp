@@ -280,6 +280,22 @@ int CheckDiskSpace(const std::string& path, int32_t warningSize, int32_t minimum
     return DISK_SPACE_OK;
 }
 
+std::vector<std::string> ListMatchingFiles(const std::string& pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || data.cFileName == "." || data.cFileName == "..")
+            continue;
+        names.push_back(data.cFileName);
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    return names;
+}
+
 int RemoveMatchingFiles(const std::string& folder, const char* pattern, const std::string& spared,
                         const std::function<void()>& afterEach)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The last error of a files-only operation refused because its source is a folder.
 constexpr uint32_t ERROR_FILES_ONLY_FOLDER = 0x10000000;
@@ -58,6 +59,10 @@ std::string SizeText(std::string& text, uint32_t bytes);
 // True when the file does not exist, or the pilot answers YES to overwriting it.
 bool ConfirmOverwrite(const std::string& path);
 int CheckDiskSpace(const std::string& path, int32_t warningSize, int32_t minimumSize);
+
+// The names of the files matching a pattern ("C:\\Corvane\\Data\\*.log"), in the listing's order,
+// without "." and ".." and folders.
+std::vector<std::string> ListMatchingFiles(const std::string& pattern);
 
 // Removes the files of a folder matching a pattern ("*.log"), passing by "." and "..", entries
 // whose attributes are exactly the directory or exactly the hidden attribute, and the spared

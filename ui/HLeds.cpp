@@ -63,7 +63,8 @@ void HLeds::DeleteColours()
 
 void HLeds::OnTimer(uintptr_t id)
 {
-    if (id == kBlinkTimer) {
+    // A hidden LED draws nothing: what lies under it shows.
+    if (id == kBlinkTimer && IsWindowVisible()) {
         CClientDC dc(this);
         CRect rc;
         GetClientRect(&rc);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "app/CMainFrame.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "devices/SGps.h"
@@ -13,9 +14,11 @@
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "platform/kernel/CWinThread.h"
+#include "platform/ui/UiThreadCall.h"
 #include "ui/TimedMessage.h"
 #include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
+#include "view/DVirtualLightbar.h"
 #include "view/DayNight.h"
 #include "view/ViewSettings.h"
 
@@ -85,6 +88,8 @@ struct Z3Window {
 };
 constexpr Z3Window kZ3Windows[4] = {{0, 4, 0, false}, {20, 3, 4, true}, {35, 3, 7, false}, {50, 4, 10, true}};
 constexpr int kZ3LineWidth = 7;
+// What the on-screen lightbar copies of a Z3 text window.
+constexpr size_t kOnScreenChars = 6;
 constexpr int kZ3SecondLine = 35;
 // The response curve: weight of its steep part, which nothing in the program sets.
 constexpr double kCurveFactor = 0.0;
@@ -111,6 +116,13 @@ std::pair<int, int> SelfTestPair(int step)
     if (step <= 64)
         return {kLowerBar, CLightbar::OstraBarCode(step - 34)};
     return {kLowerBar, kBarBlank};
+}
+
+// The on-screen lightbar's pattern mark off and its centre LED lit.
+void ShowCentreWithoutMark(DVirtualLightbar& bar)
+{
+    bar.SetPatternMark(false);
+    bar.SetLedIndex(DVirtualLightbar::kCentreLed);
 }
 
 std::string Trimmed(const std::string& text)
@@ -290,8 +302,18 @@ int CLightbar::IndexBy(const float* thresholds, int count, double magnitude, boo
 
 int CLightbar::GetXTrackIndex(double crossTrack) const
 {
-    const bool z3 = IsZ3();
-    const int count = z3 ? kZ3XTrackThresholds : kOstraThresholds;
+    return XTrackIndexBy(crossTrack, IsZ3() ? kZ3XTrackThresholds : kOstraThresholds);
+}
+
+int CLightbar::GetOnScreenIndex(double crossTrack) const
+{
+    if (!LB_VBL)
+        return 0;
+    return XTrackIndexBy(crossTrack, kOstraThresholds);
+}
+
+int CLightbar::XTrackIndexBy(double crossTrack, int count) const
+{
     const int centre = count;
     CVelmoraView* view = g_pView;
     if (!view)
@@ -310,6 +332,32 @@ int CLightbar::GetXTrackIndex(double crossTrack) const
     if (index >= 0)
         return index;
     return side > 0.0 ? 2 * centre : 0;
+}
+
+void CLightbar::FeedOnScreen(std::function<void(DVirtualLightbar&)> feed)
+{
+    if (!LB_VBL)
+        return;
+    // The window is looked up when the feed runs: one closed meanwhile is skipped.
+    auto show = [feed = std::move(feed)] {
+        auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+        if (DVirtualLightbar* onScreen = frame ? frame->GetVirtualLightbar() : nullptr)
+            feed(*onScreen);
+    };
+    if (plat::IsUiThread())
+        show();
+    else
+        plat::QueueOnUiThread(std::move(show));
+}
+
+void CLightbar::FeedOnScreenText(bool left, const std::string& text)
+{
+    FeedOnScreen([left, shown = text.empty() ? std::string("----") : text](DVirtualLightbar& onScreen) {
+        if (left)
+            onScreen.SetLeftText(shown);
+        else
+            onScreen.SetRightText(shown);
+    });
 }
 
 int CLightbar::GetHeadingIndex(double headingError) const
@@ -390,6 +438,8 @@ int CLightbar::ShowGuidance(double crossTrack, double headingError, bool force)
     // Without the view there are no thresholds to place the bars by.
     if (!g_pView)
         return -1;
+    const int onScreen = IsZ3() ? GetOnScreenIndex(crossTrack) : GetXTrackIndex(crossTrack);
+    FeedOnScreen([onScreen](DVirtualLightbar& bar) { bar.SetLedIndex(onScreen); });
     m_guidanceOutput[0] = true;
     m_guidanceOutput[1] = true;
     SetXTrackBar(GetXTrackIndex(crossTrack));
@@ -462,6 +512,7 @@ void CLightbar::ShowPatternState(int state)
     const bool z3 = IsZ3();
     switch (state) {
     case LBPS_IDLE:
+        FeedOnScreen(ShowCentreWithoutMark);
         ClearIndicators();
         if (z3) {
             SetDisplayMode(2);
@@ -478,6 +529,7 @@ void CLightbar::ShowPatternState(int state)
         ClearIndicators();
         break;
     case LBPS_POINT:
+        FeedOnScreen([](DVirtualLightbar& bar) { bar.SetPatternMark(true); });
         SetBarSpecial(5, false, true);
         SetIndicatorOn(4, true);
         if (z3)
@@ -485,6 +537,7 @@ void CLightbar::ShowPatternState(int state)
         Out(kUpperBar, kBarWhole, false);
         break;
     case LBPS_DONE:
+        FeedOnScreen(ShowCentreWithoutMark);
         SetIndicatorOff(4, false);
         SetBarSpecial(4, false, true);
         SetIndicatorOn(5, true);
@@ -721,6 +774,10 @@ void CLightbar::ShowOstraText(int display, const std::string& text)
             break;
         shown[count++] = c;
     }
+    std::string onScreen(shown, 4);
+    if (point >= 0)
+        onScreen.insert(static_cast<size_t>(point) + 1, 1, '.');
+    FeedOnScreenText(display == 0, onScreen);
     const int characterBase = display == 0 ? 2 : 6;
     for (int i = 0; i < 4; ++i) {
         const int code = OstraSegmentCode(shown[i]);
@@ -746,8 +803,12 @@ void CLightbar::ShowZ3Text(int window, const std::string& text)
         m_windows[window] = m_arrows ? std::string() : trimmed;
     else
         m_windows[window] = trimmed;
-    if (window == 3)
+    if (window == 0)
+        FeedOnScreenText(true, trimmed.substr(0, kOnScreenChars));
+    if (window == 3) {
+        FeedOnScreenText(false, trimmed.substr(0, kOnScreenChars));
         SendZ3Windows();
+    }
 }
 
 void CLightbar::SendZ3Windows()

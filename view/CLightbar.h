@@ -27,6 +27,7 @@
 
 class CPPIO;
 class CWinThread;
+class DVirtualLightbar;
 
 // The pattern-setup step the lightbar shows while the pilot captures an A/B line.
 enum LightbarPatternState : int {
@@ -69,6 +70,9 @@ public:
     // The heading bar (Z3 17 of 0..34) runs the other way round.
     int GetXTrackIndex(double crossTrack) const;
     int GetHeadingIndex(double headingError) const;
+    // The on-screen lightbar's index (0..30, 15 the centre): on the Z3 by the first 15
+    // thresholds, on the Ostra the cross-track index itself; 0 without the on-screen lightbar.
+    int GetOnScreenIndex(double crossTrack) const;
     void SetXTrackBar(int index);
     void SetHeadingBar(int index);
     // The next bar positions go out even when unchanged.
@@ -173,6 +177,12 @@ private:
     void SendZ3Windows();
     void ShowPatternState(int state);
     int IndexBy(const float* thresholds, int count, double magnitude, bool up, int centre) const;
+    // The cross-track index by the first `count` thresholds, centre `count`.
+    int XTrackIndexBy(double crossTrack, int count) const;
+    // Hands the on-screen lightbar, when the main frame holds one, what it is to show: at once
+    // on the user-interface thread, posted to it from any other.
+    static void FeedOnScreen(std::function<void(DVirtualLightbar&)> feed);
+    static void FeedOnScreenText(bool left, const std::string& text);
     // A pause of a sequence, without the lock: false when the splash is being ended.
     bool Pause(Lock& lock, uint32_t ms);
     // The self-test's pause on the I/O thread: cut short when that thread is stopped.

@@ -27,6 +27,7 @@
 #include "view/CInfoView.h"
 #include "view/CPPIO.h"
 #include "view/DayNight.h"
+#include "view/EdgeWarningSettings.h"
 #include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
 
@@ -277,6 +278,7 @@ void CVelmoraView::OnInitialUpdate()
         AutoZoom = 1;
     }
     g_FlowControl.Start();
+    g_EdgeWarning.Load();
     SetTimer(kFixTimer, 50);
     SetTimer(kRouteTimer, 5000);
     SetTimer(kAttachTimer, m_attachTiming.startMs);
@@ -288,6 +290,7 @@ void CVelmoraView::OnInitialUpdate()
     m_qfixPhase = false;
     if (theApp.m_gpsSimulation)
         ToggleGpsDrivePanel();
+    ApplyDimmingOverride(theApp.LB_DIM_OVR != 0);
 }
 
 RECT CVelmoraView::GetClientArea() const

@@ -46,6 +46,7 @@
 #include "platform/ui/CView.h"
 #include "platform/ui/WinGdi.h"
 #include "guidance/ABLINE.h"
+#include "view/LightbarOutputState.h"
 #include "view/SFigure.h"
 
 class CAltivexDev;
@@ -789,6 +790,37 @@ public:
     std::vector<std::vector<tagLOC2>> GetBreadcrumbBlocks() const;
     // Test seam: blocks beyond this many cannot be had (0: as many as memory gives).
     void SetBreadcrumbBlockLimitForTest(int blocks) { m_breadcrumbBlockLimit = blocks; }
+
+    // ---- Lightbar output per fix ----
+    // The edge warning, the bars (swath guidance, target navigation or boundary recording), the
+    // arrows and spray LEDs, then the display texts; nothing while the output is disabled.
+    void UpdateLightbar();
+    // The displays' texts: capture prompts, the last-pass and trim alerts or the chosen fields;
+    // nothing during the lightbar's self-test.
+    void UpdateLightbarTexts();
+    // [Application] LB_DIM_OVR: on, the Z3_Intensity brightness; off, the external dimmer.
+    void ApplyDimmingOverride(bool on);
+    // One field kind formatted for a display (DataFieldKind) or a Z3 centre window
+    // (LightbarFieldKind) and handed to the lightbar.
+    void FormatLightbarField(int display, int kind);
+    void FormatZ3CentreField(int window, int kind);
+    // The texts themselves: four cells (a decimal point takes none) or three.
+    std::string LightbarFieldText(int kind) const;
+    std::string Z3CentreFieldText(int kind) const;
+    // The eight-point compass point of a direction in degrees: "N ", "NE", "E " ...
+    static std::string WindCompassText(double direction);
+    // Set by nothing else: the lightbar output runs.
+    bool m_lightbarEnabled = true;
+    LightbarOutputState m_lightbarOutput;
+    // The heading error last handed to the lightbar (degrees), for the information panel.
+    double m_lightbarHeadingError = 0.0;
+    // Guidance mode 4's distance (metres) and reference altitude (metres) for the lightbar's
+    // displays; set by nothing in the program yet.
+    std::atomic<double> m_mode4Distance{0.0};
+    std::atomic<double> m_mode4Altitude{0.0};
+    // While the last capture point is taken: the swaths n between the aircraft and the line
+    // being captured (-999..999) and the cross-track to swath n; false without a pattern.
+    bool CaptureSwathOffset(int& swaths, double& offset) const;
 
     // ---- Figures of the compass group: north, prescription-map and wind arrows ----
     SFigure m_northArrow;

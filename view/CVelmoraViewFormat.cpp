@@ -69,23 +69,30 @@ std::string CVelmoraView::FormatDistance(double metres, bool decimals, std::stri
     return text;
 }
 
+bool CVelmoraView::CaptureSwathOffset(int& swaths, double& offset) const
+{
+    // The user-interface thread may replace the pattern meanwhile.
+    ModelLockGuard lock(GetModelLock());
+    const SPattern* pattern = g_Swathing.GetCurrentPattern();
+    if (!pattern)
+        return false;
+    int line = g_Swathing.GetCaptureLineIndex();
+    if (line < 0)
+        line = std::max(pattern->GetABLinesUsed() - 1, 0);
+    const double width = pattern->GetSwathWidth();
+    const double across = pattern->GetCrossTrack(line, 0, GetAircraftPosition());
+    const double n = width > 0.0 ? std::floor(across / width + 0.5) : 0.0;
+    swaths = std::isfinite(n) ? static_cast<int>(std::clamp(n, -999.0, 999.0)) : 0;
+    offset = std::isfinite(across) ? across - swaths * width : 0.0;
+    return true;
+}
+
 std::string CVelmoraView::FormatCaptureSwath(bool field) const
 {
     int n = 0;
-    {
-        // The user-interface thread may replace the pattern meanwhile.
-        ModelLockGuard lock(GetModelLock());
-        const SPattern* pattern = g_Swathing.GetCurrentPattern();
-        if (!pattern)
-            return "----";
-        int line = g_Swathing.GetCaptureLineIndex();
-        if (line < 0)
-            line = std::max(pattern->GetABLinesUsed() - 1, 0);
-        const double width = pattern->GetSwathWidth();
-        const double across = pattern->GetCrossTrack(line, 0, GetAircraftPosition());
-        const double swaths = width > 0.0 ? std::floor(across / width + 0.5) : 0.0;
-        n = std::isfinite(swaths) ? static_cast<int>(std::clamp(swaths, -999.0, 999.0)) : 0;
-    }
+    double offset = 0.0;
+    if (!CaptureSwathOffset(n, offset))
+        return "----";
     const int shown = std::abs(n) + 1;
     if (field)
         return plat::Format("%s:%03d", g_MsgTable.Get(MSG_VIEW, 2043), shown);

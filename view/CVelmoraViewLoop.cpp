@@ -332,6 +332,7 @@ bool CVelmoraView::UpdateOnNewFix()
                 DIST2B = ComputeDistToB(m_lookAhead);
             if (m_showDist2Spray && spray)
                 DIST2SPRAY = ComputeDistToSprayStart(m_lookAhead);
+            UpdateLightbar();
             if (!theApp.IsZ3Lightbar())
                 g_Lightbar.Refresh();
         }
@@ -461,6 +462,7 @@ void CVelmoraView::RunWatchdogStep()
         g_Swathing.SetCaptureState(CAPTURE_NO_GPS);
     } else if (valid && state == CAPTURE_NO_GPS) {
         g_Swathing.SetCaptureState(m_savedCaptureState);
+        UpdateLightbar();
         g_Lightbar.Refresh();
     }
 }

@@ -285,6 +285,7 @@ void ThreadQueue::WaitAtMost(int ms)
 bool ThreadQueue::Get(MSG* out, bool wait, bool remove)
 {
     m_arrivals.Clear();  // before looking, so what comes after is news
+    bool polled = false;
     for (;;) {
         HandleIncomingSends();
         bool cooked = false;
@@ -336,10 +337,18 @@ bool ThreadQueue::Get(MSG* out, bool wait, bool remove)
         }
         if (TakeDueTimer(out, remove))
             return true;
-        if (backend::Started() && IsOwnerThread() && backend::IsUiThread())
+        const bool screenThread = backend::Started() && IsOwnerThread() && backend::IsUiThread();
+        if (screenThread)
             PresentIfDirty();
-        if (!wait)
-            return false;
+        if (!wait) {
+            // A look that does not wait still takes in what the screen has delivered, once: a
+            // wait that only peeks (a question waiting for its answer) must see the pilot's keys.
+            if (!screenThread || polled)
+                return false;
+            polled = true;
+            backend::WaitForEvents(0);
+            continue;
+        }
         WaitForWork(MsUntilNextTimer());
     }
 }

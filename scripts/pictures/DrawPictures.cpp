@@ -760,6 +760,12 @@ int main(int argc, char** argv)
         Face("484", kNight, "MAYBE", Question),
         Face("485", kDay, "RETURN", ReturnArrow),
         Face("486", kNight, "RETURN", ReturnArrow),
+        // The log clear page's arrows, named for the keypad keys that do the same: by night
+        // "UPU" and "DOWNU", by day "UPDU" and "DOWNDU".
+        Face("UPU", kNight, "ABC", UpArrow),
+        Face("DOWNU", kNight, "DEC", DownArrow),
+        Face("UPDU", kDay, "ABC", UpArrow),
+        Face("DOWNDU", kDay, "DEC", DownArrow),
         // The caution box's one picture button.
         Face("569", kDay, "ACCEPT", Tick),
         {"633", kLogoWidth, kLogoHeight, Logo},

@@ -164,6 +164,26 @@ TEST_F(Screen, ACloseFromOutsideReachesTheMainWindowFromTheMainLoop)
     EXPECT_TRUE(plat::testing::SaveScreen(plat::testing::OutputDir() + "/screen-after-close.png"));
 }
 
+// A wait that only peeks (a question waiting for its answer) sees the keys the screen received
+// meanwhile: a peek takes in the screen's input without waiting for it.
+TEST_F(Screen, APeekTakesInAKeyTheScreenHasNotHandedOverYet)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.MakePopup(10, 10, 100, 60));
+    window.watched = {WM_KEYDOWN};
+    window.SetFocus();
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&msg);
+    plat::testing::KeyDownQueued(VK_RETURN);
+    for (int peeks = 0; peeks < 100 && window.Count(WM_KEYDOWN) == 0; ++peeks)
+        while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+    ASSERT_EQ(window.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(window.log[0].wParam, static_cast<WPARAM>(VK_RETURN));
+    window.DestroyWindow();
+}
+
 // Outside the program's loop the signals are the caller's again.
 TEST_F(Screen, TheSignalsAreTheProgramsOnlyWhileItRuns)
 {

@@ -51,7 +51,8 @@ void WatchReadable(int fd, std::function<void()> onReadable);
 void UnwatchReadable(int fd);
 
 // Screen input made as the toolkit would deliver it, for the test harness.
-void InjectKey(uint32_t vk, bool down);
+// queued: left in the toolkit's own queue, as a key pressed while the program is busy.
+void InjectKey(uint32_t vk, bool down, bool queued = false);
 // The desktop's close button on the screen window; the window changed to a new size.
 void InjectClose();
 void InjectResize(int width, int height);

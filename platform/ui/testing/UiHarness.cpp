@@ -79,6 +79,11 @@ void KeyUp(uint32_t vk)
     backend::InjectKey(vk, false);
 }
 
+void KeyDownQueued(uint32_t vk)
+{
+    backend::InjectKey(vk, true, true);
+}
+
 void SendKey(uint32_t vk)
 {
     KeyDown(vk);

@@ -19,6 +19,8 @@ bool StartUi();
 void SendKey(uint32_t vk);
 void KeyDown(uint32_t vk);
 void KeyUp(uint32_t vk);
+// A key down the screen holds and has not handed over yet, as one pressed while the program is busy.
+void KeyDownQueued(uint32_t vk);
 // The left mouse button at a screen point.
 void Click(POINT screenPt);
 void Press(POINT screenPt);

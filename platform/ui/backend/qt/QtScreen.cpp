@@ -457,13 +457,18 @@ void SetCursorVisible(bool visible)
         g_screen->setCursor(visible ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
-void InjectKey(uint32_t vk, bool down)
+void InjectKey(uint32_t vk, bool down, bool queued)
 {
     int key = QtFromVk(vk);
     if (!g_screen || !key)
         return;
     QString text = (vk >= '0' && vk <= '9') ? QString(QChar(static_cast<char16_t>(vk))) : QString();
-    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, Qt::NoModifier, text);
+    const QEvent::Type type = down ? QEvent::KeyPress : QEvent::KeyRelease;
+    if (queued) {
+        QCoreApplication::postEvent(g_screen, new QKeyEvent(type, key, Qt::NoModifier, text));
+        return;
+    }
+    QKeyEvent e(type, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(g_screen, &e);
 }
 

@@ -1,0 +1,3 @@
+#include "view/SGeneratePattern.h"
+
+SGeneratePattern g_GeneratePattern;
