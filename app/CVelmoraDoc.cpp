@@ -172,7 +172,7 @@ CVelmoraDoc::CVelmoraDoc() : m_job(std::make_unique<CJob>()), m_prescriptionMap(
     g_KeyProcess.ResetMode();
     ResetState();
     g_Map.Init();
-    CMarks::Init(JoinPath(GetDataFolder(), "MARKS.DAT"));
+    g_Marks.Init(JoinPath(GetDataFolder(), "MARKS.DAT"));
 }
 
 CVelmoraDoc::~CVelmoraDoc()
@@ -374,6 +374,7 @@ void CVelmoraDoc::LoadSaveSettings(bool load)
     LoadSaveUnits(mode);
     LoadSaveGateSettings(mode);
     SendPendingJobReports(g_HqSettings.HQStatus != 0);
+    g_Marks.LoadSaveSettings(mode);
     g_FlowControl.LoadSaveSettings(mode);
     g_Swathing.LoadSaveSettings(mode);
     g_EdgeWarning.Serialize(mode);

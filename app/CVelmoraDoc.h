@@ -406,6 +406,8 @@ public:
 
     // The spray switch as the pilot set it.
     bool GetSprayOn() const { return m_sprayOn.load() != 0; }
+    // The flag alone, no change recorded: the return to a mark holds it on while it replays.
+    void SetSprayOnFlag(bool on) { m_sprayOn = on ? 1 : 0; }
     tagLOC3 GetLastFixPosition() const;
     double GetDistanceAhead() const { return m_distanceAhead.load(); }
     double GetTimeAhead() const { return m_timeAhead.load(); }

@@ -188,6 +188,7 @@ int CVelmoraDoc::ClearMarks()
     if (AskClear(g_MsgTable.Get(MSG_PROMPT, 30812)) != 0)
         return -1;
     g_Marks.ClearList();
+    g_Marks.DeleteAllMarks();
     return 0;
 }
 

@@ -413,6 +413,7 @@ int CFlowControl::RunRv2ReceiveStep()
     s.trimThird = trim.S16(6);
     s.trimOutOfRange = std::fabs(s.appliedTrim1) > kTrimLimit || std::fabs(s.appliedTrim2) > kTrimLimit ||
                        std::abs(s.trimThird) > kThirdTrimLimit;
+    m_trimOutOfRange = s.trimOutOfRange != 0;  // read by the lightbar and the map without the step lock
     return 0;
 }
 

@@ -159,8 +159,11 @@ bool CDialog::CreateFromTemplate(const plat::DialogTemplate& t, HWND parent, boo
         x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     } else if (!(style & WS_CHILD) && parent) {
+        // An owned dialog is placed from its owner's client area; a child window given as the
+        // parent does not own it, its top-level window does (a page of the map view lies over the
+        // whole main window, not from the map's left edge).
         POINT o{0, 0};
-        ::ClientToScreen(parent, &o);  // an owned dialog is placed from its owner's client area
+        ::ClientToScreen(::GetAncestor(parent, GA_ROOT), &o);
         x += o.x;
         y += o.y;
     }

@@ -731,6 +731,39 @@ void MarkSymbol(CDC& dc, int w, int h)
     FilledShape(dc, RGB(255, 0, 0), {{4, 2}, {6, 4}, {4, 6}, {2, 4}});
 }
 
+// The return/mark mode list's images, six side by side on magenta (left out when drawn): for
+// each mode a log sheet coloured by the log the return goes on with (green a new log, blue the
+// mark's, grey the current one) and the mode's number, a target ring on the sheet when the
+// return gives guidance only.
+void ReturnModeImages(CDC& dc, int w, int h)
+{
+    const int size = w / 6;
+    dc.FillSolidRect(0, 0, w, h, RGB(255, 0, 255));
+    const COLORREF sheets[6] = {RGB(0, 160, 0), RGB(0, 160, 0), RGB(0, 160, 0),
+                                RGB(0, 64, 208), RGB(112, 112, 112), RGB(112, 112, 112)};
+    for (int mode = 0; mode < 6; ++mode) {
+        const int x = mode * size;
+        const int left = x + size / 8, right = x + size - size / 8, top = h / 12, bottom = h - h / 12;
+        const int fold = (right - left) / 3;
+        FilledShape(dc, sheets[mode], {{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}});
+        FilledShape(dc, RGB(255, 255, 255), {{right - fold, top}, {right, top + fold}, {right - fold, top + fold}});
+        if (mode == 2 || mode == 5) {
+            CPen pen(PS_SOLID, 2, RGB(255, 255, 0));
+            CPen* old = dc.SelectObject(&pen);
+            const int r = (right - left) / 3;
+            const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+            std::vector<POINT> ring;
+            for (int k = 0; k <= 24; ++k)
+                ring.push_back({static_cast<int>(std::lround(cx + r * std::cos(k * M_PI / 12))),
+                                static_cast<int>(std::lround(cy + r * std::sin(k * M_PI / 12)))});
+            dc.Polyline(ring.data(), static_cast<int>(ring.size()));
+            dc.SelectObject(old);
+        }
+        const char digit[2] = {static_cast<char>('1' + mode), 0};
+        Text(dc, RGB(255, 255, 255), h * 2 / 3, digit, CRect(left, top + fold / 2, right, bottom));
+    }
+}
+
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "resources/pictures";
@@ -773,6 +806,8 @@ int main(int argc, char** argv)
         {"STARTSKY", 300, 150, StartSky},
         {"128", 32, 32, Icon},
         {"218", 9, 9, MarkSymbol},
+        {"630", 56 * 6, 48, ReturnModeImages},
+        {"632", 32 * 6, 32, ReturnModeImages},
         {"427", kToolButton * static_cast<int>(std::size(kToolFaces)), kToolButton, ToolBarFaces},
         {"GLYPHLEFT", kGlyph, kGlyph, GlyphLeft},
         {"GLYPHRIGHT", kGlyph, kGlyph, GlyphRight},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 
+#include "app/CVLMenus.h"
 #include "devices/CGpsDrive.h"
 #include "guidance/CJob.h"
 #include "guidance/CMarks.h"
@@ -148,6 +149,20 @@ TEST_F(KeypadPilot, ABoundaryAMarkTheWayBackAPatternAClearAndNoExitByTheKeysInFl
     EXPECT_EQ(view->GetStatusMessage(), g_MsgTable.Get(MSG_PROMPT, 30942));
     auto returning = Look("pilot_return_to_mark");
     ASSERT_TRUE(returning->ok());
+
+    // MARK opens the quick marks over the map; 2 stores mark 2 where MARK was pressed.
+    Press({KEY_MARK});
+    ASSERT_EQ(g_Menus.m_nScreen.load(), 15);
+    const SPosGps markedAt = doc->GetMarkPosition();
+    Fly(1000);
+    SavedWindow quickMarks(SavedWindow::ScreenAsIs{}, "pilot_quick_marks");
+    ASSERT_TRUE(quickMarks.ok());
+    Press({'2'});
+    EXPECT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
+    SMark two;
+    ASSERT_EQ(two.Read(2), 0);
+    EXPECT_NEAR(two.m_position.latitude, markedAt.latitude, 1e-7);
+    EXPECT_TRUE(g_Marks.GetQuickMarkFlag(2));
 
     // PATTERN steps the pattern list; CLEAR SWATH clears the coverage; CLEAR CLEAR, NO: the
     // program goes on.

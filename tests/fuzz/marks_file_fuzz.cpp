@@ -1,5 +1,6 @@
 // MARKS.DAT is kept across flights and copied from sticks: any bytes must read without a crash
-// or a hang, a mark read must lie at a usable place with its heading in (0, 360], and a mark
+// or a hang, a mark read must lie at a usable place with its heading in (0, 360] and its pass
+// counts 0 to 9, and a mark
 // stored into the file and read back must come out where it was stored, the other records kept.
 #include <cstddef>
 #include <cstdint>
@@ -22,18 +23,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (g_folder.empty()) {
         g_folder = fuzzing::MemoryDrive("marks-fuzz");
-        CMarks::Init("C:\\MARKS.DAT");
+        g_Marks.Init("C:\\MARKS.DAT");
     }
     {
         std::ofstream out(g_folder + "/MARKS.DAT", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     bool held[100] = {};
+    if (ListMarkNumbers(100).size() > 100)
+        std::abort();
     for (int n = 0; n < 100; ++n) {
+        uint8_t right[SMark::kPassCountLength] = {};
+        uint8_t left[SMark::kPassCountLength] = {};
         SMark record;
+        record.m_rightCounts = right;
+        record.m_leftCounts = left;
+        record.m_countLength = SMark::kPassCountLength;
         const int result = record.Read(n);
-        if (result != 0 && result != MARK_FILE_ERROR && result != MARK_NOT_FOUND)
+        // A pattern block that does not read gives its reader's code.
+        if (result != 0 && result != MARK_FILE_ERROR && result != MARK_NOT_FOUND && (result < 3600 || result > 3699))
             std::abort();
+        for (int i = 0; i < SMark::kPassCountLength; ++i)
+            if (right[i] > 9 || left[i] > 9)
+                std::abort();
         held[n] = result == 0;
         if (result == 0 && record.m_heading != 0.0 && (record.m_heading <= 0.0 || record.m_heading > 360.0))
             std::abort();

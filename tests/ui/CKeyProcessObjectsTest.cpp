@@ -209,8 +209,11 @@ TEST_F(KeyObjects, ReturnAndADigitFliesBackToThatQuickMark)
         EXPECT_FALSE(g_Swathing.GetResumePattern()) << c.name << ": no pattern to resume";
     }
 
-    // With a pattern in use it is resumed there.
+    // A mark stored while a pattern was flown brings the pattern back, and it is resumed there.
     CaptureLine();
+    StoreMark(3, 300.0, 0.0);
+    g_Swathing.ResetPattern();
+    ASSERT_EQ(g_Swathing.GetCurrentPattern(), nullptr);
     Press({RETURN, LR});
     EXPECT_TRUE(g_Swathing.GetResumePattern());
     EXPECT_NE(g_Swathing.GetCurrentPattern(), nullptr);
