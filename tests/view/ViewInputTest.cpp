@@ -2,6 +2,8 @@
 // tap acts once the double-tap time has passed, a double tap has its own meaning), closing a
 // recorded boundary with its questions answered by touch, dragging the map in ZOOM PAN mode,
 // and the drive panel's hidden spot.
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -249,6 +251,7 @@ TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
         EXPECT_EQ(Screen(), c.screen) << c.name;
         if (polygon) {
             EXPECT_EQ(polygon->GetBufferKind(), c.bufferKind) << c.name;
+            EXPECT_EQ(polygon->IsDry(), c.bufferKind == 2) << c.name << ": the buffer flag";
             if (c.bufferKind == 2)
                 EXPECT_NEAR(polygon->GetBufferValue(), c.bufferRate, 1e-6) << c.name;
         } else {
