@@ -838,8 +838,10 @@ void CVelmoraDoc::LoadLastPattern()
         pattern->SetStoredABPoint(0, a);
     if (haveB)
         pattern->SetStoredABPoint(1, b);
-    if (haveA && haveB)
+    if (haveA && haveB) {
         m_patternActive = true;
+        m_patternLocked = true;
+    }
 
     if (pattern->GetType() == PT_MULTI_BACK_TO_BACK) {
         for (int i = 1; i < TotalFields.load() && i < pattern->GetABLineCapacity(); ++i) {

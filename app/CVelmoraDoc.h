@@ -299,6 +299,8 @@ public:
     void SaveLastPattern();
     void LoadLastPattern();
     int m_keepPatternRequest = 0;
+    // Set while a stored pattern is in place: the main setup page's pattern list is disabled.
+    std::atomic<bool> m_patternLocked{false};
     // The keypad's way back to the last pattern: its point A becomes the target; refused while
     // no direction was ever stored.
     void GoToLastPatternStart();

@@ -1,18 +1,292 @@
 #include "app/DScreenAdv.h"
 
-#include "ui/MenuPage.h"
+#include <cmath>
 
-DScreenAdv::DScreenAdv(CWnd* parent) : SVLDialog(0, parent, static_cast<SVLResultCallback>(nullptr))
+#include "app/CVelmoraApp.h"
+#include "app/CVelmoraDoc.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
+#include "platform/kernel/Format.h"
+#include "platform/ui/Resources.h"
+#include "ui/DFieldEditSup.h"
+#include "ui/KeypadKey.h"
+#include "view/CVelmoraView.h"
+#include "view/ViewSettings.h"
+
+namespace {
+
+constexpr uint32_t kShown = WS_VISIBLE | WS_TABSTOP;
+constexpr uint32_t kValue = WS_VISIBLE | ES_READONLY | ES_RIGHT;
+constexpr uint32_t kUnit = WS_VISIBLE | SS_LEFT;
+
+plat::DialogTemplate Template()
 {
-    OpenMenuPage(*this, parent, "Screen advanced setup");
+    plat::DialogTemplate t = SSetupPage::Layout(DScreenAdv::kTemplate, "Screen Advanced Setup", false);
+    struct Row {
+        int button;
+        const char* caption;
+        int value;
+        int unit;
+        const char* unitText;
+    };
+    const Row rows[] = {
+        {DScreenAdv::kZoomButton, "Zoom Level", DScreenAdv::kZoomValue, DScreenAdv::kZoomUnit, "%"},
+        {DScreenAdv::kPresetButton, "Preset SCALE\nRatio", DScreenAdv::kPresetValue, DScreenAdv::kPresetUnit, "Ratio"},
+        {DScreenAdv::kPanButton, "Pan Level", DScreenAdv::kPanValue, DScreenAdv::kPanUnit, "%"},
+        {DScreenAdv::kLatLonButton, "Show\nLat/Lon", 0, DScreenAdv::kLatLonValue, "ON"},
+        {DScreenAdv::kOverlapButton, "Visual\nOverlap", DScreenAdv::kOverlapValue, DScreenAdv::kOverlapUnit, "%"},
+        {DScreenAdv::kDefaultsButton, "Factory\nDefaults", 0, 0, nullptr},
+    };
+    int y = 24;
+    for (const Row& row : rows) {
+        t.items.push_back({row.button, "BUTTON", row.caption, kShown, 10, y, 110, 30});
+        if (row.value)
+            t.items.push_back({row.value, "EDIT", "", kValue, 130, y + 6, 90, 18});
+        if (row.unit)
+            t.items.push_back({row.unit, "STATIC", row.unitText, kUnit, row.value ? 226 : 130, y + 8, 100, 16});
+        y += 32;
+    }
+    return t;
 }
 
-int DScreenAdv::OnKey(int key)
+const plat::DialogTemplateRegistrar s_template{Template()};
+
+}  // namespace
+
+DScreenAdv::DScreenAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_SCREEN)
 {
-    return MenuPageKey(key);
+    OpenPage(kTemplate, parent);
+}
+
+void DScreenAdv::DoDataExchange(CDataExchange* dx)
+{
+    SSetupPage::DoDataExchange(dx);
+    const int ids[6] = {kZoomButton, kPresetButton, kPanButton, kLatLonButton, kOverlapButton, kDefaultsButton};
+    for (int i = 0; i < 6; ++i)
+        DDX_Control(dx, ids[i], m_buttons[i]);
+}
+
+bool DScreenAdv::OnInitDialog()
+{
+    SSetupPage::OnInitDialog();
+    const SVLFocusEntry table[6] = {
+        {&m_buttons[0], kZoomButton, SMsg::Key(MSG_BUTTONS, 18920)},
+        {&m_buttons[1], kPresetButton, SMsg::Key(MSG_BUTTONS, 18926)},
+        {&m_buttons[2], kPanButton, SMsg::Key(MSG_BUTTONS, 18922)},
+        {&m_buttons[3], kLatLonButton, SMsg::Key(MSG_BUTTONS, 18928)},
+        {&m_buttons[4], kOverlapButton, SMsg::Key(MSG_BUTTONS, 18930)},
+        {&m_buttons[5], kDefaultsButton, SMsg::Key(MSG_BUTTONS, 18932)},
+    };
+    SetFocusTable(table, 6);
+    SetDlgItemText(kPresetUnit, "Ratio %");
+    SetDialogFont({kZoomValue, kPresetValue, kPanValue, kLatLonValue, kOverlapValue, kZoomUnit, kPresetUnit,
+                   kPanUnit, kOverlapUnit});
+    ShowValues();
+    return true;
+}
+
+void DScreenAdv::ShowValues()
+{
+    if (CVelmoraView* view = g_pView) {
+        const CVelmoraView::DisplayBlock saved = view->GetSavedBlock();
+        SetDlgItemText(kZoomValue, plat::Format("%4.0lf", saved.zoomFactor * 100.0));
+        SetDlgItemText(kPanValue, plat::Format("%4.0lf", saved.panFactor * 100.0));
+        SetDlgItemText(kPresetValue, plat::Format("%6.0lf", saved.scaleRatio));
+    }
+    SetDlgItemText(kLatLonValue, g_MsgTable.Get(MSG_MAIN, ShowLL ? 1001 : 1002));
+    SetDlgItemText(kOverlapValue, plat::Format("%d", g_pDoc ? g_pDoc->VisualOverlap.load() : 0));
+    UpdateData(false);
+}
+
+void DScreenAdv::TakePreset(double ratio)
+{
+    CVelmoraView* view = g_pView;
+    if (!view)
+        return;
+    if (ratio >= kMinPreset && ratio <= kMaxPreset)
+        view->ChangeDisplayBlocks(
+            [&](CVelmoraView::DisplayBlock& saved, CVelmoraView::DisplayBlock&) { saved.scaleRatio = ratio; });
+    view->SetMapScale(view->GetSavedBlock().scaleRatio);
+    view->MarkRescale();
+    ShowValues();
+}
+
+void DScreenAdv::EditOnTouch(int entry)
+{
+    CVelmoraView* view = g_pView;
+    const CVelmoraView::DisplayBlock saved = view ? view->GetSavedBlock() : CVelmoraView::DisplayBlock{};
+    NumberEntry e;
+    double value = 0.0;
+    switch (entry) {
+    case kZoomEntry:
+        e = {g_MsgTable.Get(MSG_SCREEN, 9001), "%", 3, 0, 10.0, 500.0};
+        value = std::floor(saved.zoomFactor * 100.0);
+        break;
+    case kPanEntry:
+        e = {g_MsgTable.Get(MSG_SCREEN, 9002), "%", 3, 0, 10.0, 100.0};
+        value = std::floor(saved.panFactor * 100.0);
+        break;
+    case kPresetEntry:
+        e = {g_MsgTable.Get(MSG_SCREEN, 9005), "", 7, 0, kMinPreset, kMaxPreset};
+        value = saved.scaleRatio;
+        break;
+    case kOverlapEntry:
+        e = {g_MsgTable.Get(MSG_SCREEN, 9007), "%", 3, 0, -100.0, 100.0};
+        value = g_pDoc ? g_pDoc->VisualOverlap.load() : 0;
+        break;
+    default: return;
+    }
+    double typed = 0.0;
+    const bool ok = EditOnPad(e, value, true, typed);
+    switch (entry) {
+    case kZoomEntry:
+    case kPanEntry:
+        if (ok && view)
+            view->ChangeDisplayBlocks([&](CVelmoraView::DisplayBlock& s, CVelmoraView::DisplayBlock&) {
+                (entry == kZoomEntry ? s.zoomFactor : s.panFactor) = typed / 100.0;
+            });
+        break;
+    case kPresetEntry: TakePreset(ok ? typed : 0.0); break;
+    case kOverlapEntry:
+        if (ok && g_pDoc)
+            g_pDoc->VisualOverlap = static_cast<int>(std::floor(typed));
+        break;
+    default: break;
+    }
+    ShowValues();
+}
+
+void DScreenAdv::ToggleLatLon()
+{
+    ShowLL = ShowLL ? 0 : 1;
+    ShowValues();
+}
+
+void DScreenAdv::FactoryDefaults()
+{
+    if (CVelmoraView* view = g_pView) {
+        view->ResetViewDefaults();
+        if (g_pDoc)
+            g_pDoc->VisualOverlap = 0;
+        view->MarkRescale();
+    } else if (g_pDoc) {
+        g_pDoc->VisualOverlap = 0;
+    }
+    ShowValues();
+}
+
+void DScreenAdv::ToggleScaleMode()
+{
+    CVelmoraView* view = g_pView;
+    if (!view)
+        return;
+    const int mode = view->GetWorkingBlock().scaleMode == 0 ? 1 : 0;
+    view->ChangeDisplayBlocks([&](CVelmoraView::DisplayBlock& s, CVelmoraView::DisplayBlock&) { s.scaleMode = mode; });
+    view->SetScaleMode(mode);
+    m_scaleModeText = mode == 0 ? "Auto" : "Preset";
+}
+
+void DScreenAdv::ApplyOnLeave()
+{
+    g_Swathing.SetSwathWidth(g_Swathing.GetSwathWidth());
+    if (CVelmoraView* view = g_pView)
+        view->MarkRescale();
+}
+
+void DScreenAdv::OnBack()
+{
+    ApplyOnLeave();
+    m_focusIndex = 0;
+    SSetupPage::OnBack();
+}
+
+void DScreenAdv::OnExit()
+{
+    ApplyOnLeave();
+    SSetupPage::OnExit();
+}
+
+void DScreenAdv::OnCancel()
+{
+    if (CVelmoraView* view = g_pView)
+        view->ResetScale();
+    SSetupPage::OnCancel();
 }
 
 bool DScreenAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    return MenuPageCommand(wParam) || SVLDialog::OnCommand(wParam, lParam);
+    const int id = static_cast<int>(LOWORD(wParam));
+    const uint32_t code = HIWORD(wParam);
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case kZoomButton: EditOnTouch(kZoomEntry); return true;
+        case kPanButton: EditOnTouch(kPanEntry); return true;
+        case kPresetButton: EditOnTouch(kPresetEntry); return true;
+        case kOverlapButton: EditOnTouch(kOverlapEntry); return true;
+        case kLatLonButton: ToggleLatLon(); return true;
+        case kDefaultsButton: FactoryDefaults(); return true;
+        default: break;
+        }
+    } else if (code == EN_SETFOCUS && (id == kZoomValue || id == kPanValue)) {
+        // The value is read-only: the focus moves on before the pad opens over it.
+        NextDlgCtrl();
+        EditOnTouch(id == kZoomValue ? kZoomEntry : kPanEntry);
+        return true;
+    }
+    return SSetupPage::OnCommand(wParam, lParam);
+}
+
+bool DScreenAdv::AcceptTyped()
+{
+    CVelmoraView* view = g_pView;
+    switch (m_focusIndex) {
+    case kZoomEntry:
+    case kPanEntry: {
+        const int entry = m_focusIndex;
+        return AcceptFieldEdit(0.0, 9999.0, [&](double v) {
+            if (view)
+                view->ChangeDisplayBlocks([&](CVelmoraView::DisplayBlock& s, CVelmoraView::DisplayBlock&) {
+                    (entry == kZoomEntry ? s.zoomFactor : s.panFactor) = v / 100.0;
+                });
+        });
+    }
+    case kPresetEntry: return AcceptFieldEdit(kMinPreset, kMaxPreset, [&](double v) { TakePreset(v); });
+    case kOverlapEntry:
+        return AcceptFieldEdit(-99.0, 99.0, [&](double v) {
+            if (g_pDoc)
+                g_pDoc->VisualOverlap = static_cast<int>(std::trunc(v));
+        });
+    default: EndFieldEdit(); return true;
+    }
+}
+
+int DScreenAdv::OnKey(int key)
+{
+    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
+        switch (m_focusIndex) {
+        case kZoomEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9001), "0 - 9999"); break;
+        case kPanEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9002), "0 - 9999"); break;
+        case kOverlapEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9007), "0 - 99"); break;
+        case kPresetEntry:
+            // Left without a way by keypad before: the popup takes the same range as the pad.
+            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9005), "1000 - 3000000");
+            break;
+        case kLatLonEntry: ToggleLatLon(); break;
+        case kDefaultsEntry: FactoryDefaults(); break;
+        default: break;
+        }
+        return 0;
+    }
+    if (key == DFieldEditSup::kAccepted) {
+        if (!GetFieldEdit())
+            return key;
+        AcceptTyped();
+        ShowValues();
+        return 0;
+    }
+    if (key == DFieldEditSup::kCancelled) {
+        EndFieldEdit();
+        return 0;
+    }
+    return StandardKey(key);
 }

@@ -1,7 +1,8 @@
 // The second-generation controller's cycle on the flow timer's thread must end well inside its
 // 50 ms tick: one whole step (the receive step taking every acknowledgement and reply, the send
-// step putting the full system schedule on the line) against a controller on a
-// pseudo-terminal that reads every frame and answers it.
+// step putting the full system schedule and the channel's frames on the line) against a
+// controller on a pseudo-terminal that reads every frame and answers it. The channel's commands
+// are never acknowledged, so every one of them goes out on every step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
+#include "flow/Rv2Settings.h"
 #include "tests/peers/Rv2ControllerPeer.h"
 #include "tests/support/InjectedTick.h"
 #include "view/CVelmoraView.h"
@@ -21,7 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint16_t kTrimRequest = 0x5372;
+// The last frame of a step: the channel's applied-flow request.
+constexpr uint16_t kLastRequest = 0x5320;
 
 void BM_Rv2CycleFullSchedule(benchmark::State& state)
 {
@@ -39,6 +42,17 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
     controller.SetReply(0x371, {0, 150});
     controller.SetReply(0x372, {0x03, 0xE8, 0, 0, 0, 1});
     controller.SetReply(0x369, {0, 0, 0});
+    controller.SetReply(0x31C, {0, 0, 0, 0x10, 0});
+    controller.SetReply(0x31D, {0x01, 0x2C});
+    controller.SetReply(0x31E, {0x01, 0xF4});
+    controller.SetReply(0x31F, {0, 0, 0});
+    controller.ReportAppliedFlow(30000, true);
+    for (const uint16_t command : {0x300, 0x301, 0x302, 0x303, 0x304, 0x305, 0x307, 0x308, 0x309, 0x30A})
+        controller.SetAcknowledging(command, false);
+    Rv2Settings& settings = g_Rv2Settings;
+    const int devices[] = {settings.PTPri.load(), settings.BCPri.load()};
+    settings.PTPri = 1;
+    settings.BCPri = 1;
     CVelmoraDoc doc;
     CVelmoraView view;
     const int family = theApp.m_flowCtrlFamily.load();
@@ -64,7 +78,7 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
         const auto until = std::chrono::steady_clock::now() + 2s;
         while (std::chrono::steady_clock::now() < until) {
             const std::vector<peers::Rv2Frame> frames = controller.Frames();
-            if (frames.size() > seen && frames.back().message.Header() == kTrimRequest) {
+            if (frames.size() > seen && frames.back().message.Header() == kLastRequest) {
                 seen = frames.size();
                 break;
             }
@@ -85,6 +99,8 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
     g_pView = nullptr;
     g_pDoc = nullptr;
     theApp.m_flowCtrlFamily = family;
+    settings.PTPri = devices[0];
+    settings.BCPri = devices[1];
 }
 BENCHMARK(BM_Rv2CycleFullSchedule)->Unit(benchmark::kMicrosecond);
 

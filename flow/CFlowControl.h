@@ -567,6 +567,60 @@ public:
     // The channel's messages of one send step, for control types 2 to 4, with the fix after the
     // variable-rate lead.
     void RunRv2ChannelStep(const SPosGps& fix);
+    // The rate part of the channel step: the fix's target rate (at least 0.02) to command
+    // 0x308 with the per-channel request, the desired rate and target flow with the
+    // controller's applied trim. In target mode 1 only the trim reference and area factor.
+    void SendRv2TargetRate(const SPosGps& fix);
+    // Mode 0: the value is a percent; mode 1: a rate, the percent worked out from TargetRate
+    // (0 while TargetRate is not above 0). Held to 0..15 %, stored in TrimPct and TrimRate and
+    // marked to go out when it changed; the new percent. The caller saves the settings.
+    double SetRv2Trim(int mode, double value);
+    // Command 0x306 of a command type (0..8; others send codes 0 and the valve unchanged) with
+    // a 16-bit value; the flow timer is stopped around it and runs again at 50 ms. The
+    // frame's result.
+    int SendRv2ValveCommand(int type, uint16_t value);
+    // The valve adjustment to the controller when it changed, unless the valve-test page is
+    // open, a valve command was acknowledged less than 2 s ago or the machine state is not
+    // 3..14.
+    void RunRv2ValveAdjust();
+    // The flow-control advanced page: the percent (1..100; 0 when disabled) and the switch,
+    // saved with the settings and marked to go out.
+    void SetRv2ValveAdjust(bool enabled, uint16_t percent);
+    // The valve-test page: true when it opens, false when it closes.
+    void SetValveTestActive(bool active);
+    // The receive step's applied flow: the reported flows and rates of reply 0x320 into the
+    // actual flow and rate, smoothed, drawn to the target near it and 0 at once when the
+    // controller says nothing flows. Skipped while reply 0x321 holds its byte 2.
+    void FilterRv2AppliedFlow();
+
+    // The channel's set-up flags and replies, copied whole (for pages and tests).
+    struct Rv2Channel {
+        uint8_t hopperChanged = 0;
+        int calPending[3] = {};  // meter calibration, by channel 0 flow meter, 1 second, 2 hopper
+        int tadPending = 0;
+        int tad2Pending = 0;
+        int devicePending = 0;
+        int extentPending = 0;
+        int switchToSend = 0;
+        int switchPending = 0;
+        int trimPending[3] = {};  // by target mode 0, 1 and 3
+        int valveCommandPending = 0;
+        int valveCommandDone = 0;
+        uint8_t subRaised[4] = {};  // sub-codes 0, 1, 2 and 4
+        int subPending[4] = {};
+        int ratePending[2] = {};
+        int gainsPending[4] = {};  // position, flow, second position, second flow
+        // What the valve adjustment last sent, and whether it must go again.
+        uint8_t valveAdjustStateSent = 0;
+        uint8_t valveTestActive = 0;
+        uint8_t valveAdjustChanged = 1;
+        uint16_t valveAdjustPercentSent = 0;
+        double trimReferenceRate = 0.0;
+        double controllerTrimAdjustment = 0.0;
+        int32_t perChannelValue[2] = {};  // channels 0 and 2
+        double transducerReading = 0.0;
+    };
+    Rv2Channel GetRv2Channel() const;
     // The status and identification as the receive step last took them.
     Rv2Status GetRv2Status() const;
 
@@ -599,6 +653,10 @@ public:
     std::atomic<int> m_rv2WidthPending{0};
     std::atomic<int> m_rv2InitPending{0};
     std::atomic<int> m_rv2ClearWarningsPending{0};
+    // The first channel's position-loop and flow-loop gains wait to go out (the PGT page sets
+    // them; the channel step sends each while the machine state is 3 to 14).
+    std::atomic<int> m_rv2PositionGainsPending{0};
+    std::atomic<int> m_rv2FlowGainsPending{0};
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";
@@ -680,8 +738,9 @@ public:
     // the boom-on field follows whatever the kind.
     virtual int SetBoomOn(bool on);
     // The valve-test page's commands: 0 open, 1 close, 2 and 3 the second valve, for `value`
-    // milliseconds; 8 both to their middle. FCR_REFUSED above 5 m/s with a valid fix, for
-    // another command, and for the second-generation controllers, which have their own.
+    // milliseconds; 8 both to their middle. FCR_REFUSED above 5 m/s with a valid fix and for
+    // another command. The second-generation controllers get the command as their valve
+    // message (SendRv2ValveCommand), FCR_OK.
     virtual int ValveTestCommand(int command, unsigned value);
     static constexpr int kKindTimerPellamMs = 95;
     static constexpr int kSpeedTimerMs = 990;
@@ -1143,6 +1202,14 @@ private:
     STimer m_rv2Timers[RT_COUNT];
     Rv2Status m_rv2Status;
     std::atomic<int> m_rv2TargetMode{-1};
+    Rv2Channel m_rv2Channel;
+    // The channel half of InitRv2, the acknowledgements and the replies of the receive step.
+    void ResetRv2Channel();
+    void TakeRv2ChannelAcknowledgements();
+    void ReadRv2ChannelReplies();
+    int SendRv2Calibrations();
+    // An acknowledgement whose byte 2 is 1, taken once: its byte 2 is cleared.
+    bool TakeRv2Acknowledgement(int id);
     // The send step's requests, each while it is due; a record sent as it stands.
     int SendRv2Requests();
     int SendRv2Record(int cls, int id);

@@ -15,6 +15,7 @@
 #include "flow/Rv2Settings.h"
 #include "foundation/LocTypes.h"
 #include "foundation/ModelLock.h"
+#include "foundation/NumericHelpers.h"
 #include "guidance/CJob.h"
 #include "logging/SLogging.h"
 #include "platform/kernel/Format.h"
@@ -361,15 +362,7 @@ int CFlowControl::RunRv2ReceiveStep()
         return -1;
     ArmRv2Timer(RT_RECEIVE, kRv2StepMs);
 
-    // Taking an acknowledgement clears its accepted byte, so it is taken once.
-    auto accepted = [this](int id) {
-        RV2Message ack = GetRv2Record(kAck, id);
-        if (ack.U8(kAcceptedByte) != 1)
-            return false;
-        ack.SetU8(kAcceptedByte, 0);
-        SetRv2Record(ack);
-        return true;
-    };
+    auto accepted = [this](int id) { return TakeRv2Acknowledgement(id); };
 
     if (m_rv2SpeedPending.load() && accepted(kSpeedAckId)) {
         ArmRv2Timer(RT_LINK, kRv2LinkWatchdogMs);
@@ -398,8 +391,10 @@ int CFlowControl::RunRv2ReceiveStep()
     }
     if (m_rv2ClearWarningsPending.load() && accepted(kClearWarningsAckId))
         m_rv2ClearWarningsPending = 0;
+    TakeRv2ChannelAcknowledgements();
 
     m_areaPerMinute = AreaPerMinute();
+    ReadRv2ChannelReplies();
 
     ReadRv2Status();
     ReadRv2Identification();
@@ -538,6 +533,7 @@ int CFlowControl::InitRv2()
 
     ResetRv2Record(kReply, kAppliedFlowId);
     ResetRv2Record(kReply, kFilterSuspendId);
+    ResetRv2Channel();
     m_rv2WarningsPageOpen = 0;
     Rv2Status& s = m_rv2Status;
     s.deviceFaults[kDryFaultCopy] = 1;
@@ -587,9 +583,6 @@ int CFlowControl::InitRv2()
     m_rv2ReinitRequested = 0;
     return result;
 }
-
-// The channel's messages come with the channel control; the system group runs without them.
-void CFlowControl::RunRv2ChannelStep(const SPosGps&) {}
 
 // ---- State ----
 

@@ -11,6 +11,7 @@
 #include "app/CVelmoraDoc.h"
 #include "devices/SGps.h"
 #include "flow/FlowUnits.h"
+#include "foundation/NumericHelpers.h"
 #include "guidance/CSwathing.h"
 #include "guidance/SPMap.h"
 #include "platform/kernel/Format.h"
@@ -342,8 +343,10 @@ int CFlowControl::ValveTestCommand(int command, unsigned value)
     if (gps && gps->IsFixValid() && gps->GetCurrentFix().speed > kValveTestMaxSpeed)
         return FCR_REFUSED;
     const int family = theApp.m_flowCtrlFamily.load();
-    if (family == 0 || family == 3)
-        return FCR_REFUSED;  // the second-generation controllers get their own valve message
+    if (family == 0 || family == 3) {
+        SendRv2ValveCommand(command, Clamped<uint16_t>(value));
+        return FCR_OK;
+    }
     static constexpr const char* kValveCommands[] = {"open %u\n", "close %u\n", "open2 %u\n", "close2 %u\n"};
     if (command >= 0 && command < 4) {
         m_automaticMode = false;

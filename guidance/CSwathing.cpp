@@ -691,6 +691,7 @@ void CSwathing::ResetPattern()
     CVelmoraView* view = View();
     if (!doc || !view || !Panel())
         return;
+    doc->m_patternLocked = false;
     if (m_engaged) {
         doc->SaveLastPattern();
         m_engaged = false;
@@ -1063,6 +1064,7 @@ void CSwathing::LoadPattern(const SPattern* pattern)
     if (Doc()) {
         Doc()->SetModifiedFlag();
         Doc()->m_patternActive = true;
+        Doc()->m_patternLocked = true;
     }
     EngageLoadedPattern();
     Redraw();

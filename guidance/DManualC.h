@@ -1,15 +1,63 @@
 #pragma once
-// Menu screen 26: manual entry of point C. A modeless menu page the navigator opens; for now it shows
-// only its title with the BACK and EXIT buttons. User-interface thread.
-#include "ui/SVLDialog.h"
+// Menu screen 26: manual point C. Instead of flying to point C the pilot fixes the extent of a
+// racetrack-type pattern by a swath count or a distance from the A/B line, on the side chosen;
+// ENTER puts C there and goes back to the map, EXIT leaves without a change. User-interface
+// thread.
+#include "platform/ui/CBitmap.h"
+#include "ui/SSetupPage.h"
+#include "ui/SVLButton.h"
 
-class DManualC : public SVLDialog {
+class DManualC : public SSetupPage {
 public:
+    static constexpr unsigned kTemplate = 516;
+    static constexpr int kSideButton = 1466;
+    static constexpr int kCountButton = 1468;
+    static constexpr int kDistanceButton = 1205;
+    static constexpr int kSideText = 1467;
+    static constexpr int kCountText = 1469;
+    static constexpr int kDistanceText = 1471;
+    // ENTER sits where the other pages have EXIT, EXIT where they have BACK.
+    static constexpr int kEnterButton = 1104;
+    static constexpr int kCancelButton = 3;
+    enum Entry : int { kSideEntry = 1, kCountEntry, kDistanceEntry };
+    static constexpr int kInitialCount = 10;
+    static constexpr double kMaxCount = 9999.0;
+    static constexpr double kMaxDistance = 99999.9;
+
     // Makes the window and shows it; the page deletes itself when its window goes.
     explicit DManualC(CWnd* parent);
 
+    bool OnInitDialog() override;
     int OnKey(int key) override;
+    void ShowValues() override;
+
+    void OnSide();
+    void OnCount();
+    void OnDistance();
+    // C at the distance on the side chosen, then back to the map.
+    void OnEnter();
+
+    void SetCount(double count);
+    // Metres, whatever the sign typed.
+    void SetDistance(double metres);
+    int GetCount() const { return m_count; }
+    double GetDistance() const { return m_distance; }
+    int GetSide() const { return m_side; }
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnBack() override;
+    void OnExit() override;
+    void OnFieldAccepted() override;
+
+private:
+    static bool Metric();
+
+    SVLButton m_buttons[3];
+    CBitmap m_enterPicture;
+    CBitmap m_cancelPicture;
+    int m_side = 0;
+    int m_count = kInitialCount;
+    double m_distance = 0.0;
 };

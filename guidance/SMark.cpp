@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -207,7 +208,10 @@ int SMark::ReadKeywords(HFile& file)
                     m_maxSwath = static_cast<int16_t>(number);
             }
         } else if (keyword == "HEADING") {
-            m_heading = WrapDegrees360(ParseDouble(value));
+            // A hand-edited or damaged file can hold any number: fold it into a turn, and a
+            // heading that is no number reads as none.
+            const double heading = ParseDouble(value);
+            m_heading = std::isfinite(heading) ? WrapDegrees360(std::fmod(heading, 360.0)) : 0.0;
         } else if (keyword == "FIELDAREA") {
             m_fieldArea = ParseDouble(value);
         } else if (keyword == "SPRAY") {

@@ -71,6 +71,20 @@ void SSetupPage::SetDialogFont(std::initializer_list<int> ids)
             control->SetFont(&theApp.g_DialogFont);
 }
 
+void SSetupPage::ShowItems(std::initializer_list<int> ids, bool show)
+{
+    for (int id : ids)
+        if (CWnd* control = GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void SSetupPage::EnableItems(std::initializer_list<int> ids, bool enable)
+{
+    for (int id : ids)
+        if (CWnd* control = GetDlgItem(id))
+            control->EnableWindow(enable);
+}
+
 void SSetupPage::SetListHeights(CComboBox& list, bool selectionField)
 {
     if (selectionField)

@@ -77,6 +77,9 @@ protected:
 
     // The program's dialog font on value controls; list heights.
     void SetDialogFont(std::initializer_list<int> ids);
+    // Controls shown or hidden, enabled or disabled, by id; an id the page lacks is passed over.
+    void ShowItems(std::initializer_list<int> ids, bool show);
+    void EnableItems(std::initializer_list<int> ids, bool enable);
     static void SetListHeights(CComboBox& list, bool selectionField);
 
     virtual void OnBack();

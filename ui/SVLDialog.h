@@ -59,6 +59,8 @@ public:
     int SetFocusTable(const SVLFocusEntry* entries, int count);
     // The texts of the table's buttons again, after the language changed. 0.
     int ApplyFocusTableTexts();
+    // The focused entry, 1-based; 0 before any.
+    int GetFocusIndex() const { return m_focusIndex; }
     // Moves the focus mark to entry index (1-based; negative: the current one), skipping
     // disabled and hidden buttons in the direction of travel and wrapping at both ends.
     void FocusItem(int index);

@@ -204,10 +204,9 @@ void CInfoView::SetNavText(const char* line0, const char* line1)
     m_lines[1] = line1 ? line1 : "";
 }
 
-const std::string& CInfoView::GetLine(int index) const
+std::string CInfoView::GetInfoLine(int line) const
 {
-    static const std::string none;
-    return index >= 0 && index < kLineCount ? m_lines[index] : none;
+    return line >= 0 && line < kLineCount ? m_lines[line] : std::string();
 }
 
 std::string CInfoView::GetInfoText() const

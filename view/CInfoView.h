@@ -87,7 +87,8 @@ public:
     void SetNavText(const char* line0, const char* line1 = nullptr);
     // Lines 2 and 3 from a bearing (degrees) and a distance (metres); below 0: unknown.
     void SetBearingDistance(double bearing, double distance);
-    const std::string& GetLine(int index) const;
+    // Information lines 0 to 6; any other reads empty.
+    std::string GetInfoLine(int line) const;
 
     // The panel's zoom keys of ZOOM PAN mode (display modes 1 to 9, zoom in and out, EXIT) in
     // the day or the night set, in place of the information lines; hidden again by HideKeypad.

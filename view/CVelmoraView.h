@@ -366,6 +366,9 @@ public:
     std::atomic<bool> m_abFromPolygon{false};
     // The A/B line of the pattern the keypad's swath choices are measured from.
     std::atomic<int> m_currentABLine{0};
+    // Set while the rotate-A/B popup edits the pattern it laid on a polygon: a pattern change
+    // on the main setup page restarts it and tells the popup.
+    std::atomic<bool> m_rotateABEditMode{false};
     // The map scale as ZOOM PAN mode began, which leaving it may apply again.
     std::atomic<double> m_zoomPanScale{0.0};
 
@@ -445,6 +448,10 @@ public:
     int SetScaleMode(int mode);
     // The working display values; on the draw thread read only through this copy.
     DisplayBlock GetWorkingBlock() const;
+    // The stored display values, and a change to both blocks under the camera lock (a setup
+    // page's edit).
+    DisplayBlock GetSavedBlock() const;
+    void ChangeDisplayBlocks(const std::function<void(DisplayBlock& saved, DisplayBlock& working)>& change);
     // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
     // is the same quantity in the centre windows' list (LFK_NULL for none).
     bool IsFieldKindInUse(int kind, int centreKind) const;

@@ -201,6 +201,18 @@ void CVelmoraView::ResetViewDefaults()
     m_working = m_saved;
 }
 
+CVelmoraView::DisplayBlock CVelmoraView::GetSavedBlock() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    return m_saved;
+}
+
+void CVelmoraView::ChangeDisplayBlocks(const std::function<void(DisplayBlock& saved, DisplayBlock& working)>& change)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+    change(m_saved, m_working);
+}
+
 bool CVelmoraView::IsFieldKindInUse(int kind, int centreKind) const
 {
     for (int field : Disp_Field)

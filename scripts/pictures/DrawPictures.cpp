@@ -6,7 +6,7 @@
 // twelve zoom keys in both schemes; the start prompt's logo and aircraft; the start-up window's sky; the program's
 // icon; the faces of the main frame's tool bar; the arrow and delete glyphs of the on-screen
 // keypads, black on white, which the keypads colour for their buttons; the utility library's
-// button faces. Each is drawn in a window of its size and saved as PNG.
+// button faces; the setup page's swath-pattern pictures. Each is drawn in a window of its size and saved as PNG.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -724,6 +724,70 @@ void TrackEye(CDC& dc, int w, int h, const StatusScheme& s, COLORREF iris)
 }
 
 // The mark symbol on recorded tracks: a red diamond with a dark rim on white, 9 x 9.
+// The setup page's pattern pictures: the swaths of a field as vertical lines, the path flown
+// through them in order (turns at the ends), the A/B line red. Day: white paper, dark ink; night:
+// black, olive path, dim red line.
+constexpr int kPatternW = 96, kPatternH = 78;
+
+struct PatternScheme {
+    COLORREF paper;
+    COLORREF path;
+    COLORREF abLine;
+};
+const PatternScheme kPatternDay{RGB(255, 255, 255), RGB(0, 0, 128), RGB(224, 0, 0)};
+const PatternScheme kPatternNight{RGB(0, 0, 0), RGB(128, 128, 0), RGB(128, 0, 0)};
+
+// order: the swaths (0 = the A/B line) in the order they are flown, out of count; a second field
+// starts at swath index gap (0: one field).
+void PatternPicture(CDC& dc, int w, int h, const PatternScheme& s, std::vector<int> order, int count, int gap = 0)
+{
+    dc.FillSolidRect(0, 0, w, h, s.paper);
+    const int left = 10, right = w - 10, top = 10, bottom = h - 10;
+    const int fieldGap = gap ? 8 : 0;
+    auto x = [&](int swath) {
+        return left + swath * (right - left - fieldGap) / (count - 1) + (gap && swath >= gap ? fieldGap : 0);
+    };
+    std::vector<POINT> path;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool up = i % 2 == 0;
+        path.push_back({x(order[i]), up ? bottom : top});
+        path.push_back({x(order[i]), up ? top : bottom});
+    }
+    CPen pen(PS_SOLID, 2, s.path);
+    CPen* old = dc.SelectObject(&pen);
+    dc.Polyline(path.data(), static_cast<int>(path.size()));
+    CPen abPen(PS_SOLID, 3, s.abLine);
+    dc.SelectObject(&abPen);
+    dc.MoveTo(x(order[0]), bottom);
+    dc.LineTo(x(order[0]), top);
+    dc.SelectObject(old);
+    // The start: a dot at point A.
+    CBrush start(s.abLine);
+    CBrush* oldBrush = dc.SelectObject(&start);
+    dc.Ellipse(x(order[0]) - 3, bottom - 3, x(order[0]) + 4, bottom + 4);
+    dc.SelectObject(oldBrush);
+}
+
+// Dizerorove D: two crossing passes over a field, the first the A/B line.
+void CrossPicture(CDC& dc, int w, int h, const PatternScheme& s)
+{
+    dc.FillSolidRect(0, 0, w, h, s.paper);
+    CPen pen(PS_SOLID, 2, s.path);
+    CPen* old = dc.SelectObject(&pen);
+    for (int i = 0; i < 5; ++i) {
+        const int y = 14 + i * (h - 28) / 4;
+        dc.MoveTo(10, y);
+        dc.LineTo(w - 10, y);
+    }
+    CPen abPen(PS_SOLID, 3, s.abLine);
+    dc.SelectObject(&abPen);
+    dc.MoveTo(14, h - 10);
+    dc.LineTo(w - 14, 10);
+    dc.MoveTo(14, 10);
+    dc.LineTo(w - 14, h - 10);
+    dc.SelectObject(old);
+}
+
 void MarkSymbol(CDC& dc, int w, int h)
 {
     dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
@@ -837,6 +901,25 @@ int main(int argc, char** argv)
         {"585", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapNight, RGB(96, 96, 96)); }},
         {"586", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapDay, RGB(216, 216, 216)); }},
         {"588", 24, 34, [](CDC& dc, int w, int h) { TrackEye(dc, w, h, kMapNight, RGB(48, 48, 48)); }},
+        // The pattern pictures of the main setup page, by day and night.
+        {"177", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 1, 2, 3, 4, 5}, 6); }},
+        {"308", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 1, 2, 3, 4, 5}, 6); }},
+        {"178", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 3, 1, 4, 2, 5}, 6); }},
+        {"312", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 3, 1, 4, 2, 5}, 6); }},
+        {"179", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 5, 1, 4, 2, 3}, 6); }},
+        {"313", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 5, 1, 4, 2, 3}, 6); }},
+        {"180", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 2, 4, 1, 3, 5}, 6); }},
+        {"311", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 2, 4, 1, 3, 5}, 6); }},
+        {"181", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {2, 5, 1, 4, 0, 3}, 6); }},
+        {"314", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {2, 5, 1, 4, 0, 3}, 6); }},
+        {"182", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {3, 2, 4, 1, 5, 0, 6}, 7); }},
+        {"315", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {3, 2, 4, 1, 5, 0, 6}, 7); }},
+        {"304", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 4, 1, 5, 2, 6}, 7, 4); }},
+        {"310", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 4, 1, 5, 2, 6}, 7, 4); }},
+        {"305", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternDay, {0, 2, 4, 6, 5, 3, 1}, 7); }},
+        {"307", kPatternW, kPatternH, [](CDC& dc, int w, int h) { PatternPicture(dc, w, h, kPatternNight, {0, 2, 4, 6, 5, 3, 1}, 7); }},
+        {"521", kPatternW, kPatternH, [](CDC& dc, int w, int h) { CrossPicture(dc, w, h, kPatternDay); }},
+        {"522", kPatternW, kPatternH, [](CDC& dc, int w, int h) { CrossPicture(dc, w, h, kPatternNight); }},
         {library + "549", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, true); }},
         {library + "547", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, -1, false); }},
         {library + "546", kChooserW, kChooserH, [](CDC& dc, int w, int h) { ScrollFace(dc, w, h, 1, false); }},

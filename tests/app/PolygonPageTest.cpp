@@ -202,7 +202,7 @@ TEST_F(PolygonPage, EntriesOutOfRangeByKeypadAndByTouch)
     PadTypes("150", &title);
     finger.Tap(*page, DPolygon::kPolygonButton);
     EXPECT_TRUE(script.AllStepsTaken());
-    EXPECT_EQ(title, "Polygon Number");
+    EXPECT_EQ(title, g_MsgTable.Get(MSG_POLY, 7502));
     EXPECT_EQ(page->GetPolygonId(), 150);
     EXPECT_EQ(Text(page, DPolygon::kPolygonText), "150");
 }

@@ -708,9 +708,17 @@ TEST_F(FlowTransmitTest, ValveTestCommandsAndTheSpeedLimit)
     EXPECT_TRUE(flow.m_automaticMode.load());
     EXPECT_EQ(SentSince(before),
               (Texts{"open 500\n", "close 250\n", "open2 10\n", "close2 20\n", "half\n", "half2\n"}));
-    // The second-generation controllers have a valve message of their own.
+    // The second-generation controllers get their valve message instead, under the same speed
+    // limit.
+    const int family = theApp.m_flowCtrlFamily.load();
     theApp.m_flowCtrlFamily = 0;
+    before = controller.Units().size();
+    EXPECT_EQ(flow.ValveTestCommand(0, 500), FCR_OK);
+    gps.Give(At(46.2, -119.1, 6.0));
     EXPECT_EQ(flow.ValveTestCommand(0, 500), FCR_REFUSED);
+    ASSERT_TRUE(controller.WaitForUnits(before + 1, std::chrono::seconds(5)));
+    EXPECT_EQ(controller.Texts().at(before).rfind("$rv2,", 0), 0u) << "a valve frame, no sentence";
+    theApp.m_flowCtrlFamily = family;
     gps.SetFixValid(false);
 }
 

@@ -16,12 +16,18 @@
 #include "tests/flow/CraftedBlendTable.h"
 #include "tests/guidance/MapFiles.h"
 #include "tests/support/TempDrive.h"
+#include "view/CVelmoraView.h"
 
 class GatePageFixture : public SetupPageFixture {
 protected:
     void SetUp() override
     {
         SetupPageFixture::SetUp();
+        // The view's flow timer held for the test: the flow cycle on its thread would read the
+        // controller's gate settings the pages change, and the frame goes at the test's end.
+        if (g_pView)
+            while (g_pView->GetFlowTimerId() != 0)
+                g_pView->DisarmFlowTimer();
         std::filesystem::create_directories(drive.OnC("Corvane/Data/BlendProfiles"));
         m_profile = g_FlowControl.GetGateProfile();
         m_targetRate = g_FlowControl.TargetRate;

@@ -256,6 +256,10 @@ TEST_F(MarksFile, TheReaderTakesEachKeywordAsTheRecordGivesIt)
          }},
         {"HEADING 0 reads 360", ".RET 02\r\n 46.2 -119.1 0\r\n   HEADING  0\r\n", 2, 0,
          [](const SMark& m, auto&, auto&) { EXPECT_EQ(m.m_heading, 360.0); }},
+        {"HEADING 90000 folds into a turn", ".RET 02\r\n 46.2 -119.1 0\r\n   HEADING  90000\r\n", 2, 0,
+         [](const SMark& m, auto&, auto&) { EXPECT_EQ(m.m_heading, 360.0); }},
+        {"HEADING -90010 folds into a turn", ".RET 02\r\n 46.2 -119.1 0\r\n   HEADING  -90010\r\n", 2, 0,
+         [](const SMark& m, auto&, auto&) { EXPECT_NEAR(m.m_heading, 350.0, 1e-9); }},
         {"SPTIME 1000000 is ignored, 999999 taken",
          ".RET 02\r\n 46.2 -119.1 0\r\n   SPTIME  1000000\r\n   FIELDAREA  3.5\r\n", 2, 0,
          [](const SMark& m, auto&, auto&) {

@@ -33,6 +33,8 @@ constexpr ChannelByte kChannelBytes[] = {
     {0x300, 6}, {0x301, 3}, {0x305, 4}, {0x306, 7}, {0x307, 2}, {0x308, 6},
 };
 constexpr int kStartupPattern = 0x34E;
+constexpr uint16_t kTargetRate = 0x308;
+constexpr uint16_t kAppliedFlow = 0x320;
 
 bool IsPrefixAt(const std::string& bytes, size_t at)
 {
@@ -85,6 +87,29 @@ void Rv2ControllerPeer::SetAcknowledging(bool on)
 {
     std::lock_guard lock(m_mutex);
     m_acknowledging = on;
+}
+
+void Rv2ControllerPeer::SetAcknowledging(uint16_t command, bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_commandAcknowledging[command] = on;
+}
+
+void Rv2ControllerPeer::SetAcknowledgement(uint16_t command, const std::vector<uint8_t>& data)
+{
+    std::lock_guard lock(m_mutex);
+    if (data.empty())
+        m_acknowledgements.erase(command);
+    else
+        m_acknowledgements[command] = data;
+}
+
+void Rv2ControllerPeer::ReportAppliedFlow(uint16_t flowHundredths, bool flowing)
+{
+    std::lock_guard lock(m_mutex);
+    m_reportsAppliedFlow = true;
+    m_appliedFlow = flowHundredths;
+    m_flowing = flowing;
 }
 
 void Rv2ControllerPeer::SetReply(uint16_t id, const std::vector<uint8_t>& data)
@@ -261,11 +286,26 @@ void Rv2ControllerPeer::Answer(const Rv2Frame& frame)
     if (m_silent || !frame.whole || !(frame.line == kControllerLine))
         return;
     const RV2Message& m = frame.message;
-    if (m.Class() == RV2Message::kCommand && m_acknowledging) {
+    const auto id = static_cast<uint16_t>(m.Id());
+    if (m.Class() == RV2Message::kCommand && id == kTargetRate)
+        m_lastTargetRate = m.U16(2);
+    const auto own = m_commandAcknowledging.find(id);
+    const bool acknowledging = own != m_commandAcknowledging.end() ? own->second : m_acknowledging;
+    if (m.Class() == RV2Message::kCommand && acknowledging) {
         RV2Message ack = AcknowledgementOf(m);
         if (m.Id() == kStartupPattern && !m_startupEcho.empty())
             ack = Message(RV2Message::kAcknowledgement, ack.Id(), m_startupEcho);
+        if (const auto scripted = m_acknowledgements.find(id); scripted != m_acknowledgements.end())
+            ack = Message(RV2Message::kAcknowledgement, ack.Id(), scripted->second);
         m_outbox.push_back(GarbledFrameOf(ack));
+        ++m_unwritten;
+    } else if (m.Class() == RV2Message::kRequest && id == kAppliedFlow && m_reportsAppliedFlow) {
+        RV2Message report = Message(RV2Message::kReply, kAppliedFlow, {});
+        report.SetU8(2, 0);
+        report.SetU16(3, m_appliedFlow);
+        report.SetU16(5, m_lastTargetRate);
+        report.SetU8(7, m_flowing ? 1 : 0);
+        m_outbox.push_back(GarbledFrameOf(report));
         ++m_unwritten;
     } else if (m.Class() == RV2Message::kRequest) {
         const auto reply = m_replies.find(static_cast<uint16_t>(m.Id()));

@@ -6,6 +6,8 @@
 // bits): a class-6 command with its class-7 acknowledgement (identifier + 0x0E, byte 2 = 1,
 // byte 3 the command's channel or sub-code; the start-up pattern's acknowledgement returns its
 // six bytes), a class-5 request with the class-4 reply scripted for it (none: no answer).
+// Each command's acknowledgement may be withheld or scripted on its own, and the applied-flow
+// report may follow the target rate the controller was sent.
 //
 // It also sends frames of its own (Send), garbles the frames it sends on request, falls silent
 // (answers nothing, sends nothing) and vanishes (HangUp). Replies may follow a script, and the
@@ -68,6 +70,15 @@ public:
     void SetSilent(bool silent);
     // Whether commands are acknowledged (they are from the start).
     void SetAcknowledging(bool on);
+    // Whether one command is acknowledged, whatever the rest do.
+    void SetAcknowledging(uint16_t command, bool on);
+    // The acknowledgement of `command` carries these six data bytes instead of its own (a
+    // refusal in byte 2, another channel in byte 3); empty: its own again.
+    void SetAcknowledgement(uint16_t command, const std::vector<uint8_t>& data);
+    // Answers the applied-flow request (0x320) as a channel applying what it was last told:
+    // the rate of the last target-rate command (0x308), this flow in hundredths (0xFFFF: none)
+    // and the flowing bit. Replaces a reply set for 0x320.
+    void ReportAppliedFlow(uint16_t flowHundredths, bool flowing);
     // The reply to request `id`: class 4, the same identifier, these six data bytes.
     void SetReply(uint16_t id, const std::vector<uint8_t>& data);
     // A script of replies to request `id`: each request takes the next, the last one stays.
@@ -118,6 +129,12 @@ private:
     bool m_stop = false;
     bool m_silent = false;
     bool m_acknowledging = true;
+    std::map<uint16_t, bool> m_commandAcknowledging;
+    std::map<uint16_t, std::vector<uint8_t>> m_acknowledgements;
+    bool m_reportsAppliedFlow = false;
+    uint16_t m_appliedFlow = 0;
+    bool m_flowing = false;
+    uint16_t m_lastTargetRate = 0;
     std::map<uint16_t, std::deque<std::vector<uint8_t>>> m_replies;
     std::vector<uint8_t> m_startupEcho;  // empty: the pattern itself
     size_t m_unwritten = 0;              // frames queued and not yet on the line

@@ -172,6 +172,7 @@ TEST_F(Screen, APeekTakesInAKeyTheScreenHasNotHandedOverYet)
     ASSERT_TRUE(window.MakePopup(10, 10, 100, 60));
     window.watched = {WM_KEYDOWN};
     window.SetFocus();
+    window.log.clear();  // what its making brought
     MSG msg;
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessage(&msg);

@@ -82,8 +82,8 @@ TEST_F(InfoPanel, BearingAndDistanceInEveryDistanceUnit)
     for (const auto& c : cases) {
         g_Units.Distance = c.unit;
         panel.SetBearingDistance(c.bearing, c.metres);
-        EXPECT_EQ(panel.GetLine(2), "   " + Info(4401) + " " + c.bearingText) << c.metres;
-        EXPECT_EQ(panel.GetLine(3), "   " + Info(4402) + " " + c.distanceText) << c.metres;
+        EXPECT_EQ(panel.GetInfoLine(2), "   " + Info(4401) + " " + c.bearingText) << c.metres;
+        EXPECT_EQ(panel.GetInfoLine(3), "   " + Info(4402) + " " + c.distanceText) << c.metres;
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(InfoPanel, NavigationLinesByNavigationMode)
         doc.m_currentRoute = c.route;
         doc.m_currentWpt = c.waypoint;
         panel.Refresh();
-        EXPECT_EQ(panel.GetLine(0), c.line0) << c.mode << " " << c.route;
+        EXPECT_EQ(panel.GetInfoLine(0), c.line0) << c.mode << " " << c.route;
         EXPECT_EQ(panel.GetInfoText().rfind(c.line0 + "\n", 0), 0u);
     }
     doc.SetNavMode(NAV_NONE);
@@ -118,8 +118,8 @@ TEST_F(InfoPanel, StatusFieldsAreTheLastThreeLinesAndNothingElse)
 {
     for (int i = 0; i < CInfoView::kLineCount; ++i)
         panel.SetStatusField(i - 4, "line " + std::to_string(i));
-    const std::string lines[7] = {panel.GetLine(0), panel.GetLine(1), panel.GetLine(2), panel.GetLine(3),
-                                  panel.GetLine(4), panel.GetLine(5), panel.GetLine(6)};
+    const std::string lines[7] = {panel.GetInfoLine(0), panel.GetInfoLine(1), panel.GetInfoLine(2), panel.GetInfoLine(3),
+                                  panel.GetInfoLine(4), panel.GetInfoLine(5), panel.GetInfoLine(6)};
     const struct {
         int index;
         int changedLine;  // -1: none
@@ -127,7 +127,7 @@ TEST_F(InfoPanel, StatusFieldsAreTheLastThreeLinesAndNothingElse)
     for (const auto& c : cases) {
         panel.SetStatusField(c.index, "PMap: FIELD");
         for (int line = 0; line < CInfoView::kLineCount; ++line)
-            EXPECT_EQ(panel.GetLine(line), line == c.changedLine ? "PMap: FIELD" : lines[line])
+            EXPECT_EQ(panel.GetInfoLine(line), line == c.changedLine ? "PMap: FIELD" : lines[line])
                 << "index " << c.index << " line " << line;
         if (c.changedLine >= 0)
             panel.SetStatusField(c.index, lines[c.changedLine]);

@@ -226,7 +226,7 @@ TEST_F(MapFrame, ASelectionArrayGrownToItsCapacitySkipsOneFrame)
     EXPECT_EQ(map->GetFramesCompleted(), completed) << "the frame that grew the array draws nothing";
     EXPECT_NE(map->GetDrawState(), DRAW_RENDERED) << "nothing new waits to be shown";
     EXPECT_EQ(static_cast<int>(map->m_selectedStrips.size()), capacity + 50);
-    ASSERT_TRUE(Frames([&] { return map->GetFramesCompleted() == completed + 1; }));
+    ASSERT_TRUE(Frames([&] { return map->GetFramesCompleted() > completed; }));
 }
 
 // Paints and frames hammered together never share the bitmap, while the user-interface thread

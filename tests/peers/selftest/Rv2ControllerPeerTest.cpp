@@ -104,3 +104,35 @@ TEST(Rv2ControllerPeer, GarblesTheFramesItSends)
 }
 
 }  // namespace
+
+namespace {
+
+// One command's acknowledgement withheld or scripted, the others as ever; the applied-flow
+// report follows the last target rate.
+TEST(Rv2ControllerPeer, ScriptsEachAcknowledgementAndReportsTheRateItWasSent)
+{
+    Rv2ControllerPeer controller;
+    controller.SetAcknowledging(0x301, false);
+    controller.SetAcknowledgement(0x305, {0, 3});
+    controller.ReportAppliedFlow(1234, true);
+    peers::RawPort port(controller.DevicePath());
+    ASSERT_TRUE(port.IsOpen());
+    port.SetSpeed(B38400, true);
+    auto frame = [](int cls, int id, const std::vector<uint8_t>& data) {
+        return Rv2ControllerPeer::FrameOf(Rv2ControllerPeer::Message(cls, id, data));
+    };
+    port.Write(frame(RV2Message::kCommand, 0x301, {40, 0}));
+    port.Write(frame(RV2Message::kCommand, 0x305, {0x13, 0x88, 0}));
+    port.Write(frame(RV2Message::kCommand, 0x308, {0x13, 0x88, 0, 2, 0}));
+    port.Write(frame(RV2Message::kRequest, 0x320, {0}));
+    port.Write(frame(RV2Message::kCommand, 0x304, {0}));
+    const std::string expected = frame(RV2Message::kAcknowledgement, 0x313, {0, 3, 0xFF, 0xFF, 0xFF, 0xFF}) +
+                                 frame(RV2Message::kAcknowledgement, 0x316, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF}) +
+                                 frame(RV2Message::kReply, 0x320, {0, 0x04, 0xD2, 0x13, 0x88, 1}) +
+                                 frame(RV2Message::kAcknowledgement, 0x312, {1, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+    ASSERT_TRUE(controller.WaitForFrames(5, 10s));
+    EXPECT_TRUE(controller.WaitForSent(expected.size(), 10s));
+    EXPECT_EQ(controller.Sent(), expected) << "nothing for 0x301";
+}
+
+}  // namespace
