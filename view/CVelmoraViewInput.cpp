@@ -19,6 +19,7 @@
 #include "guidance/CJob.h"
 #include "guidance/CMarks.h"
 #include "guidance/CSwathing.h"
+#include "guidance/SPolygon.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/ui/CButton.h"
@@ -49,7 +50,6 @@ constexpr int kLastPolygonId = 99;
 constexpr double kHectaresPerAcre = 0.40468564224;
 // The gate controller's page that takes the buffer and closes the boundary itself.
 constexpr int kScreenGateInput = 58;
-constexpr int kPolygonBufferRate = 2;
 // The drive panel's spot: 44 x 30 pixels whose top-left corner lies this far left of and above
 // the map's bottom-right corner; and where the panel shows.
 constexpr int kSpotLeft = 91;
@@ -241,7 +241,7 @@ bool CVelmoraView::CloseRecordedBoundary()
                                            CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO | CONFIRM_BUTTON_MAYBE, 0);
         if (confirm == CONFIRM_YES) {
             job->SetBoundaryBufferFlag(true);
-            job->SetBoundaryBufferKind(kPolygonBufferRate);
+            job->SetBoundaryBufferKind(PBK_OTF);
             job->SetBoundaryBufferWidth(rate);
             break;
         }

@@ -62,32 +62,13 @@ protected:
     }
 
     HWND Button(int id) { return view->GetDlgItem(id)->m_hWnd; }
-
-    // The next questions are answered by these buttons of the confirm box, each as soon as its
-    // box shows; the questions asked are kept.
-    void AnswerByTouch(std::vector<int> buttons)
+    // A touch on a button without a double-touch meaning, and what it caused handled. No Finger
+    // here: it holds the message clock between its taps, and the timer that answers the
+    // questions runs on that clock.
+    void Touch(int id)
     {
-        m_answers = std::move(buttons);
-        m_nextAnswer = 0;
-        WatchForQuestion();
-    }
-    void WatchForQuestion()
-    {
-        later.Post([this] {
-            if (m_nextAnswer >= m_answers.size())
-                return;
-            DConfirm* box = DConfirm::Open();
-            // Answered once it asks its question, and not before its caller waits for it.
-            if (!box || !box->m_hWnd || box->GetDlgItemText(DConfirm::kQuestion).empty()) {
-                WatchForQuestion();
-                return;
-            }
-            questions.push_back(box->GetDlgItemText(DConfirm::kQuestion));
-            const int button = m_answers[m_nextAnswer++];
-            box->GetDlgItem(button)->SendMessage(BM_CLICK);
-            if (m_nextAnswer < m_answers.size())
-                WatchForQuestion();
-        });
+        plat::testing::Touch(plat::testing::CenterOf(Button(id)));
+        plat::testing::Pump();
     }
 
     // Boundary recording with the points taken north and east of the corner (metres).
@@ -118,17 +99,15 @@ protected:
 
     // The taps wait the double-tap time on a tick that runs ten times as fast.
     RunningTick tick;
-    Finger finger;
 
 private:
     int m_kind = 0;
     int m_volume = 0;
-    std::vector<int> m_answers;
-    size_t m_nextAnswer = 0;
 };
 
 TEST_F(TouchInput, ADoubleTapOnZoomPanTogglesTheScaleModeAndATapEntersZoomPan)
 {
+    Finger finger;
     const struct {
         int scaleModeBefore;
         int scaleModeAfter;
@@ -148,6 +127,7 @@ TEST_F(TouchInput, ADoubleTapOnZoomPanTogglesTheScaleModeAndATapEntersZoomPan)
 
 TEST_F(TouchInput, ATapOnTheKeypadButtonOpensThePadAndADoubleTapTheCalculator)
 {
+    Finger finger;
     ModalScript modals;
     bool calculatorShown = false;
     modals.Then(DCalculator::kTemplate, [&](CDialog& calculator) {
@@ -172,6 +152,7 @@ TEST_F(TouchInput, ATapOnTheKeypadButtonOpensThePadAndADoubleTapTheCalculator)
 
 TEST_F(TouchInput, ADoubleTapOnMarkStoresMarkFourAtTheFix)
 {
+    Finger finger;
     g_Marks.DeleteMark(4);
     FlyTo(300.0, 40.0);
     finger.DoubleTap(*view, CVelmoraView::kMarkButton);
@@ -188,7 +169,7 @@ TEST_F(TouchInput, ClosingABoundaryOfTwoPointsSaysSoAndRecordingGoesOn)
 {
     TimedMessageSpy spy("view-input-two-points");
     Record({{0.0, 0.0}, {0.0, 100.0}});
-    finger.Tap(Button(CVelmoraView::kRightStepButton));
+    Touch(CVelmoraView::kRightStepButton);
     bool shown = false;
     for (const auto& message : spy.shown())
         if (message.text == Prompt(31014)) {
@@ -203,7 +184,11 @@ TEST_F(TouchInput, ClosingABoundaryOfTwoPointsSaysSoAndRecordingGoesOn)
 // The closing flow by controller kind and the pilot's answers; the polygon typed is 7.
 TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
 {
-    const int yes = DConfirm::kYesButton, no = DConfirm::kNoButton;
+    const int yes = keys::ENTER, no = keys::EXIT;
+    // The confirmation of a buffer rate, as typed and in the unit typed.
+    const auto rateQuestion = [](double typed, uint16_t unit) {
+        return plat::Format(Prompt(31008), 7, typed, g_MsgTable.Get(MSG_MAIN, unit));
+    };
     const struct {
         const char* name;
         int kind;
@@ -215,13 +200,20 @@ TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
         int screen;
         int bufferKind;
         double bufferRate;  // per hectare, internal units
+        std::string lastQuestion;
     } cases[] = {
-        {"buffers off: the id only", FCK_RIVULON, false, UNITS_US, {}, {"7"}, true, MENU_NONE, PBK_NONE, 0.0},
-        {"a controller without buffers", FCK_CORVANE, true, UNITS_US, {}, {"7"}, true, MENU_NONE, PBK_NONE, 0.0},
+        {"buffers off: the id only", FCK_RIVULON, false, UNITS_US, {}, {"7"}, true, MENU_NONE, PBK_NONE, 0.0, ""},
+        {"a controller without buffers", FCK_CORVANE, true, UNITS_US, {}, {"7"}, true, MENU_NONE, PBK_NONE, 0.0, ""},
         {"gate controller, YES: its page, the boundary open", FCK_SLUICOR, true, UNITS_US, {yes}, {}, false, 58,
-         PBK_NONE, 0.0},
+         PBK_NONE, 0.0, Prompt(31006)},
         {"gate controller, NO: the id asked then", FCK_PWX2, true, UNITS_US, {no}, {"7"}, true, MENU_NONE, PBK_NONE,
-         0.0},
+         0.0, Prompt(31006)},
+        {"US rate per acre stored per hectare", FCK_RIVULON, true, UNITS_US, {yes, yes}, {"7", "10"}, true, MENU_NONE,
+         PBK_OTF, 10.0 * 3.785411784 / 0.40468564224, rateQuestion(10.0, 1381)},
+        {"metric rate as typed", FCK_DUAL_RIVULON, true, UNITS_METRIC, {yes, yes}, {"7", "25"}, true, MENU_NONE,
+         PBK_OTF, 25.0, rateQuestion(25.0, 1391)},
+        {"NO to the rate: asked again from the id", FCK_RIVULON, true, UNITS_METRIC, {yes, no, yes, yes},
+         {"3", "40", "7", "25"}, true, MENU_NONE, PBK_OTF, 25.0, rateQuestion(25.0, 1391)},
     };
     for (const auto& c : cases) {
         doc->GetJob()->Reset();
@@ -234,16 +226,23 @@ TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
         for (const std::string& number : c.typed)
             modals.Then(DNumKeypad::kTemplate, Types(number, &titles));
         questions.clear();
-        AnswerByTouch(c.answers);
-        finger.Tap(Button(CVelmoraView::kRightStepButton));
+        AnswerInTurn(c.answers);
+        Touch(CVelmoraView::kRightStepButton);
         plat::testing::Pump();
         EXPECT_TRUE(modals.AllStepsTaken()) << c.name;
         EXPECT_EQ(questions.size(), c.answers.size()) << c.name;
         if (!questions.empty())
             EXPECT_EQ(questions[0], Prompt(31006)) << c.name;
-        if (questions.size() > 1)
-            EXPECT_EQ(questions[1].rfind("Polygon 7", 0) == 0 || questions[1].rfind("Polygon 3", 0) == 0, true)
-                << c.name << ": " << questions[1];
+        if (!questions.empty())
+            EXPECT_EQ(questions.back(), c.lastQuestion) << c.name;
+        if (c.answers.size() > 2) {  // the rate answered NO: the id, the buffer and the rate again
+            EXPECT_EQ(questions[1], plat::Format(Prompt(31008), 3, 40.0, g_MsgTable.Get(MSG_MAIN, 1391))) << c.name;
+            EXPECT_EQ(questions[2], Prompt(31006)) << c.name;
+        }
+        if (!titles.empty())
+            EXPECT_EQ(titles[0], g_MsgTable.Get(MSG_POLY, 7502)) << c.name;
+        if (c.bufferKind == PBK_OTF)
+            EXPECT_EQ(titles[1], g_MsgTable.Get(MSG_FLOW, 6501)) << c.name;
         const SPolygon* polygon = Job().FindPolygonById(7);
         EXPECT_EQ(polygon != nullptr, c.closed) << c.name;
         EXPECT_EQ(Job().FindPolygonById(3), nullptr) << c.name << ": never under the id given up";
@@ -251,8 +250,8 @@ TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
         EXPECT_EQ(Screen(), c.screen) << c.name;
         if (polygon) {
             EXPECT_EQ(polygon->GetBufferKind(), c.bufferKind) << c.name;
-            EXPECT_EQ(polygon->IsDry(), c.bufferKind == 2) << c.name << ": the buffer flag";
-            if (c.bufferKind == 2)
+            EXPECT_EQ(polygon->IsDry(), c.bufferKind == PBK_OTF) << c.name << ": the buffer flag";
+            if (c.bufferKind == PBK_OTF)
                 EXPECT_NEAR(polygon->GetBufferValue(), c.bufferRate, 1e-6) << c.name;
         } else {
             EXPECT_EQ(Job().GetBoundaryPointCount(), 3) << c.name << ": the boundary stays open";
@@ -269,13 +268,13 @@ TEST_F(TouchInput, EndingRecordingOnTheLeftButtonIsAskedFirst)
         int answer;
         bool recording;
         int points;
-    } cases[] = {{DConfirm::kNoButton, true, 2}, {DConfirm::kYesButton, false, 0}};
+    } cases[] = {{keys::EXIT, true, 2}, {keys::ENTER, false, 0}};
     for (const auto& c : cases) {
         Job().ClearBoundaryPoints();
         Record({{0.0, 0.0}, {0.0, 100.0}});
         questions.clear();
-        AnswerByTouch({c.answer});
-        finger.Tap(Button(CVelmoraView::kLeftStepButton));
+        AnswerInTurn({c.answer});
+        Touch(CVelmoraView::kLeftStepButton);
         plat::testing::Pump();
         ASSERT_EQ(questions.size(), 1u);
         EXPECT_EQ(questions[0], Prompt(31000));
