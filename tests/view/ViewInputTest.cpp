@@ -323,6 +323,32 @@ TEST_F(TouchInput, DraggingMovesTheMapOnlyInZoomPanModeAtEveryRotation)
     g_KeyProcess.SetZoomMode(false);
 }
 
+// The registered message reads the pattern flown last back into the swathing controller: its
+// line, and its width unless the pilot's change of pattern on the setup page asked to keep the
+// width in use. A new A/B line (the reset) saves the engaged pattern first.
+TEST_F(TouchInput, TheLastPatternMessageReadsTheLastPatternBack)
+{
+    const struct {
+        bool keepRequest;
+        double width;
+    } cases[] = {{false, 33.0}, {true, 12.0}};
+    for (const auto& c : cases) {
+        g_Swathing.SetSwathWidth(33.0);
+        CaptureLine();
+        const tagLOC3 a = g_Swathing.GetABLine(0)->A;
+        g_Swathing.ResetPattern();
+        ASSERT_EQ(g_Swathing.GetABLine(0), nullptr);
+        g_Swathing.SetSwathWidth(12.0);
+        doc->m_keepPatternRequest = c.keepRequest ? 1 : 0;
+        EXPECT_EQ(view->SendMessage(ID_CPA_PTTN, 0, 0), 0);
+        EXPECT_NEAR(g_Swathing.GetSwathWidth(), c.width, 1e-6) << c.keepRequest;
+        ASSERT_NE(g_Swathing.GetABLine(0), nullptr) << c.keepRequest;
+        EXPECT_NEAR(g_Swathing.GetABLine(0)->A.latitude, a.latitude, 1e-7) << c.keepRequest;
+        EXPECT_NEAR(g_Swathing.GetABLine(0)->A.longitude, a.longitude, 1e-7) << c.keepRequest;
+        EXPECT_EQ(doc->m_keepPatternRequest, 0) << "the request is answered once";
+    }
+}
+
 TEST_F(TouchInput, TheDrivePanelSpotWorksOnlyWithTheSimulator)
 {
     if (view->m_pGpsDrive)
