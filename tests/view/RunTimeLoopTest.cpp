@@ -658,6 +658,20 @@ TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
     COLORREF saved[25];
     for (int i = 0; i < 25; ++i)
         saved[i] = GetSysColor(elements[i] = i);
+    // A main window, as the program has: the setup page the start-up opens looks the document
+    // and the panel up from it.
+    ASSERT_TRUE(plat::testing::StartUi());
+    RecordingWindow frame;
+    ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
+    struct MainWindow {
+        explicit MainWindow(CWnd& frame) { AfxSetMainWnd(&frame); }
+        ~MainWindow()
+        {
+            g_Menus.CloseCurrentPage();
+            g_Menus.Reset();
+            AfxSetMainWnd(nullptr);
+        }
+    } mainWindow(frame);
     CVelmoraView view;
     view.m_groundSpeed = 10.0f;
     doc.m_fieldArea = 12.5;

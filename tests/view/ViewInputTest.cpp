@@ -440,7 +440,9 @@ TEST_F(ViewStartUp, TheMainWindowInTouchInputByDay)
     view->EnableMainButtons(true);
     view->ApplyDayNightColours();
     g_pInfoView->Refresh();
-    plat::testing::RunFor(300);
+    const int copies = view->GetPaintCopies();
+    view->RequestRedraw();
+    ASSERT_TRUE(plat::testing::RunUntil([&] { return view->GetPaintCopies() > copies; }, 20000)) << "a map frame shown";
     for (int id : CVelmoraView::kMainButtonIds)
         EXPECT_TRUE(view->GetButton(id)->IsWindowVisible()) << id;
     EXPECT_NE(view->m_pGpsDrive, nullptr) << "the simulator's drive panel opens at the start";
