@@ -588,6 +588,9 @@ public:
     void SetRv2ValveAdjust(bool enabled, uint16_t percent);
     // The valve-test page: true when it opens, false when it closes.
     void SetValveTestActive(bool active);
+    // The PGT page changed the first channel's flow-loop (true) or position-loop gains: they go
+    // out on the channel's next steps in a running state until acknowledged.
+    void MarkRv2GainsPending(bool flowLoop);
     // The receive step's applied flow: the reported flows and rates of reply 0x320 into the
     // actual flow and rate, smoothed, drawn to the target near it and 0 at once when the
     // controller says nothing flows. Skipped while reply 0x321 holds its byte 2.
@@ -653,10 +656,6 @@ public:
     std::atomic<int> m_rv2WidthPending{0};
     std::atomic<int> m_rv2InitPending{0};
     std::atomic<int> m_rv2ClearWarningsPending{0};
-    // The first channel's position-loop and flow-loop gains wait to go out (the PGT page sets
-    // them; the channel step sends each while the machine state is 3 to 14).
-    std::atomic<int> m_rv2PositionGainsPending{0};
-    std::atomic<int> m_rv2FlowGainsPending{0};
 
     // The controller's part number, which its version answer carries after "Version ack ".
     static constexpr const char* kVersionAnswerStart = "Version ack ";

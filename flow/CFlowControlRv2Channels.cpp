@@ -406,6 +406,12 @@ void CFlowControl::SetValveTestActive(bool active)
     c.valveAdjustChanged = 1;
 }
 
+void CFlowControl::MarkRv2GainsPending(bool flowLoop)
+{
+    Lock lock(m_rv2StepLock);
+    m_rv2Channel.gainsPending[flowLoop ? 1 : 0] = 1;
+}
+
 CFlowControl::Rv2Channel CFlowControl::GetRv2Channel() const
 {
     Lock lock(m_rv2StepLock);

@@ -427,44 +427,43 @@ void DFlowControlAdv::OnTimer(uintptr_t id)
     }
 }
 
-void DFlowControlAdv::Leave()
+void DFlowControlAdv::Leave(bool modeRestoredAfter)
 {
     if (m_left)
         return;
     m_left = true;
     theApp.LoadSaveRv2Settings(false);
-    g_FlowControl.m_automaticMode = true;
-    if (m_testTimer) {
-        KillTimer(m_testTimer);
-        m_testTimer = 0;
-    }
-    m_testRunning = false;
+    const bool testRan = m_testRunning;
+    StopValveTest();
+    // The cycle takes charge again: the controller must not go on holding the valve.
+    if (testRan && !modeRestoredAfter)
+        g_FlowControl.SendModeCommand(8);
 }
 
 void DFlowControlAdv::OnSetupPressed()
 {
-    Leave();
+    Leave(false);
     const int family = theApp.m_flowCtrlFamily.load();
     g_Menus.GoToScreen(Rv2Family(family) ? kPgtScreen : family == 1 ? kDrySetupScreen : kBoomScreen);
 }
 
 void DFlowControlAdv::OnBack()
 {
-    Leave();
+    Leave(true);
     g_FlowControl.RestoreMode();
     SSetupPage::OnBack();
 }
 
 void DFlowControlAdv::OnExit()
 {
-    Leave();
+    Leave(true);
     g_FlowControl.RestoreMode();
     SSetupPage::OnExit();
 }
 
 void DFlowControlAdv::OnCancel()
 {
-    Leave();
+    Leave(false);
     SSetupPage::OnCancel();
 }
 

@@ -95,8 +95,10 @@ private:
     void OnTestValve();
     void OnSetupPressed();
     void StopValveTest();
-    // Settings written, automatic mode set, the test timer killed.
-    void Leave();
+    // Settings written, automatic mode set, the test stopped. A test still running has left the
+    // valve held open or closed: the controller gets it back, unless the way out (BACK, EXIT)
+    // gives it back itself.
+    void Leave(bool modeRestoredAfter);
     void Show(std::initializer_list<int> ids, bool show);
     void Enable(int id, bool enable);
 

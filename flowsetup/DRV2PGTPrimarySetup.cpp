@@ -63,8 +63,7 @@ constexpr int kNormalResponse = 1;
 
 void MarkGainsPending(DRV2PGTPrimarySetup::Loop loop)
 {
-    (loop == DRV2PGTPrimarySetup::kFlowLoop ? g_FlowControl.m_rv2FlowGainsPending
-                                            : g_FlowControl.m_rv2PositionGainsPending) = 1;
+    g_FlowControl.MarkRv2GainsPending(loop == DRV2PGTPrimarySetup::kFlowLoop);
 }
 
 plat::DialogTemplate Template()

@@ -39,8 +39,6 @@ constexpr int kTrimCmd = 0x6305;
 constexpr int kValve = 0x6306;
 constexpr int kSubCode = 0x6307;
 constexpr int kRate = 0x6308;
-constexpr int kPositionGains = 0x6309;
-constexpr int kFlowGains = 0x630A;
 constexpr int kPerChannelAsk = 0x531C;
 constexpr int kValvePositionAsk = 0x531D;
 constexpr int kTransducerAsk = 0x531E;
@@ -48,11 +46,6 @@ constexpr int kDeviceAsk = 0x531F;
 
 // The channel's commands whose acknowledgement ends their repetition.
 constexpr uint16_t kRepeatedCommands[] = {0x300, 0x301, 0x303, 0x304, 0x305, 0x307, 0x309, 0x30A};
-
-int Count(const Headers& headers, int header)
-{
-    return static_cast<int>(std::count(headers.begin(), headers.end(), header));
-}
 
 // The machine in state 5 (running), the second-generation settings and the flow controller's
 // values the tests change put back afterwards.
@@ -100,15 +93,7 @@ protected:
         Rv2CycleFixture::TearDown();
     }
 
-    // Steps until the controller is known (its replies are read only then) and its state is
-    // in.
-    void Running(int state = 5)
-    {
-        for (int i = 0; i < 8 && (flow.GetControllerKind() != FCK_RV2 || flow.GetRv2Status().machineState != state); ++i)
-            Step();
-        ASSERT_EQ(flow.GetControllerKind(), FCK_RV2);
-        ASSERT_EQ(flow.GetRv2Status().machineState, state);
-    }
+    void Running(int state = 5) { exchange.Running(state); }
 
     // The channel's commands not acknowledged (or acknowledged again).
     void Withhold(bool withhold)

@@ -22,6 +22,7 @@
 #include "flow/Rv2Settings.h"
 #include "guidance/SSprayBoom.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "tests/flow/Rv2Exchange.h"
 #include "tests/peers/Rv2ControllerPeer.h"
 #include "tests/support/GivenGps.h"
 #include "tests/support/InjectedTick.h"
@@ -30,57 +31,6 @@
 #include "view/CVelmoraView.h"
 
 namespace rv2test {
-
-using namespace std::chrono_literals;
-using peers::Rv2ControllerPeer;
-using peers::Rv2Garble;
-// Frames by their header: class and identifier, 0x634C the speed command, 0x536A the status
-// request.
-using Headers = std::vector<int>;
-using Bytes = std::vector<uint8_t>;
-
-constexpr int kSpeed = 0x634C;
-constexpr int kWidth = 0x634D;
-constexpr int kStartup = 0x634E;
-constexpr int kDevices = 0x5369;
-constexpr int kStatus = 0x536A;
-constexpr int kHardware = 0x536B;
-constexpr int kDate = 0x536C;
-constexpr int kUptime = 0x536D;
-constexpr int kSerial = 0x536E;
-constexpr int kFirmware = 0x536F;
-constexpr int kComm = 0x5370;
-constexpr int kWarning = 0x5371;
-constexpr int kTrim = 0x5372;
-// The channel step's last frame: the applied-flow request.
-constexpr int kAppliedFlowAsk = 0x5320;
-
-// Every step asks for these; the identification only until it came.
-const Headers kAlwaysAsked{kStatus, kUptime, kComm, kTrim};
-
-// The status reply with a machine state.
-inline Bytes StatusWith(uint8_t state)
-{
-    return {31, 0x01, 0x1C, 0x00, 0x78, state};
-}
-
-inline Headers HeadersOf(const std::vector<RV2Message>& messages)
-{
-    Headers h;
-    for (const RV2Message& m : messages)
-        h.push_back(m.Header());
-    return h;
-}
-
-// The frames of the system group (0x34C and above), or of the channel (below).
-inline std::vector<RV2Message> SystemGroup(const std::vector<RV2Message>& messages, bool system = true)
-{
-    std::vector<RV2Message> out;
-    for (const RV2Message& m : messages)
-        if ((m.Id() >= 0x34C) == system)
-            out.push_back(m);
-    return out;
-}
 
 // The one flow controller the view's timer runs, on COM1 at the peer; the document and view it
 // needs; the tick count held by the test; the profile on a temp drive (announcing the kind
@@ -95,7 +45,8 @@ protected:
     CVelmoraDoc doc;
     CVelmoraView view;
     CFlowControl& flow = g_FlowControl;
-    uint32_t armed = 0;
+    Rv2Exchange exchange{view, controller, tick};
+    uint32_t& armed = exchange.armed;
 
     void SetUp() override
     {
@@ -138,87 +89,17 @@ protected:
         theApp.m_flowCtrlFamily = m_family;
     }
 
-    // The flow timer stopped with no tick of it running (a tick may start a new timer).
-    void HoldTimer()
-    {
-        while (view.GetFlowTimerId() != 0)
-            view.DisarmFlowTimer();
-    }
-
-    // InitRv2 called as a page calls it, the timer held; its start-up pattern echoed and read.
-    void Restart()
-    {
-        HoldTimer();
-        const size_t before = controller.Frames().size();
-        EXPECT_EQ(flow.InitRv2(), 0);
-        EXPECT_TRUE(WaitFor([&] { return controller.Frames().size() > before; }));
-        Settle(before);
-    }
-
-    // The timer held while the clock moves on, then running again: its next tick runs the
-    // receive step and then the send step.
-    void MoveClock(uint32_t ms)
-    {
-        HoldTimer();
-        tick.Advance(ms);
-        armed = view.ArmFlowTimer(50);
-    }
-
-    // One step through the flow timer, after which the controller's answers to it are read:
-    // the frames the send step put out.
-    std::vector<RV2Message> Step(uint32_t ms = CFlowControl::kRv2StepMs)
-    {
-        const size_t before = controller.Frames().size();
-        MoveClock(ms);
-        return WaitForStep(before);
-    }
-
-    // A send step ends with the trim request, or with the channel's applied-flow request while
-    // the channel is active, or is the start-up pattern alone.
-    std::vector<RV2Message> WaitForStep(size_t before)
-    {
-        EXPECT_TRUE(WaitFor([&] {
-            const Headers sent = HeadersOf(Since(before));
-            auto has = [&sent](int header) { return std::find(sent.begin(), sent.end(), header) != sent.end(); };
-            return has(kStartup) || (has(kTrim) && (!flow.m_rv2ChannelActive.load() || has(kAppliedFlowAsk)));
-        })) << "no step ran: " << ::testing::PrintToString(HeadersOf(Since(before)));
-        return Settle(before);
-    }
-
-    // The controller's answers read: by the timer's ticks, which with the clock standing only
-    // read and decode.
-    std::vector<RV2Message> Settle(size_t before)
-    {
-        if (view.GetFlowTimerId() == 0)
-            armed = view.ArmFlowTimer(50);
-        EXPECT_TRUE(controller.WaitUntilTaken(10s));
-        // The port's reader has the answers; two ticks that start after that (each sets the
-        // cycle-ok flag when it has the exchange) decode them, and the second holds the
-        // exchange until it has stored them.
-        for (int i = 0; i < 2; ++i) {
-            flow.m_cycleOk = false;
-            EXPECT_TRUE(WaitFor([&] { return flow.m_cycleOk.load(); })) << "no tick of the flow timer";
-        }
-        (void)flow.GetRv2Status();
-        return Since(before);
-    }
-
-    std::vector<RV2Message> Since(size_t before) const
-    {
-        std::vector<RV2Message> out;
-        const std::vector<peers::Rv2Frame> frames = controller.Frames();
-        for (size_t i = before; i < frames.size(); ++i)
-            out.push_back(frames[i].message);
-        return out;
-    }
-
+    // The exchange stepped through this view's timer (Rv2Exchange).
+    void HoldTimer() { exchange.HoldTimer(); }
+    void Restart() { exchange.Restart(); }
+    void MoveClock(uint32_t ms) { exchange.MoveClock(ms); }
+    std::vector<RV2Message> Step(uint32_t ms = CFlowControl::kRv2StepMs) { return exchange.Step(ms); }
+    std::vector<RV2Message> WaitForStep(size_t before) { return exchange.WaitForStep(before); }
+    std::vector<RV2Message> Settle(size_t before) { return exchange.Settle(before); }
+    std::vector<RV2Message> Since(size_t before) const { return exchange.Since(before); }
     static RV2Message Find(const std::vector<RV2Message>& messages, int header)
     {
-        for (const RV2Message& m : messages)
-            if (m.Header() == header)
-                return m;
-        ADD_FAILURE() << std::hex << "no frame 0x" << header;
-        return RV2Message();
+        return Rv2Exchange::Find(messages, header);
     }
 
     // Up and running: the echo taken, the speed acknowledged.

@@ -4,6 +4,7 @@
 // settings file, and what they leave behind when the pilot goes.
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,8 +19,14 @@
 #include "flowsetup/DRV2PGTPrimarySetup.h"
 #include "flowsetup/DRV2Warnings.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/SysTime.h"
+#include "platform/kernel/serial/ComPortTable.h"
 #include "platform/ui/CListBox.h"
 #include "tests/app/SetupPageFixture.h"
+#include "tests/flow/ControllerTraffic.h"
+#include "tests/flow/Rv2Exchange.h"
+#include "tests/peers/ControllerPeer.h"
+#include "tests/support/InjectedTick.h"
 #include "view/CVelmoraView.h"
 
 namespace {
@@ -69,8 +76,6 @@ protected:
         g_FlowControl.TargetRate = m_target;
         g_FlowControl.m_automaticMode = true;
         g_FlowControl.m_rv2WarningsPageOpen = 0;
-        g_FlowControl.m_rv2FlowGainsPending = 0;
-        g_FlowControl.m_rv2PositionGainsPending = 0;
         g_FlowControl.m_rv2ClearWarningsPending = 0;
         if (m_flowTimerHeld && g_pView)
             g_pView->ArmFlowTimer(50);
@@ -233,8 +238,6 @@ TEST_F(Rv2Pages, ChoosingAResponsePresetSetsItsGainsAndMarksThatLoop)
         {DRV2PGTPrimarySetup::kPosPreset, DRV2PGTPrimarySetup::kPosPresetList, 0, 5000, 100, 50, false},
     };
     for (const auto& c : cases) {
-        g_FlowControl.m_rv2FlowGainsPending = 0;
-        g_FlowControl.m_rv2PositionGainsPending = 0;
         DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen, INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
         TapListLine(page, c.button, c.list, c.line);
@@ -249,8 +252,8 @@ TEST_F(Rv2Pages, ChoosingAResponsePresetSetsItsGainsAndMarksThatLoop)
             EXPECT_EQ(g_Rv2Settings.PriPQuick.load(), c.line);
             EXPECT_EQ(Text(page, DRV2PGTPrimarySetup::kPosPGainText), std::to_string(c.p));
         }
-        EXPECT_EQ(g_FlowControl.m_rv2FlowGainsPending.load(), c.flow ? 1 : 0);
-        EXPECT_EQ(g_FlowControl.m_rv2PositionGainsPending.load(), c.flow ? 0 : 1);
+        // Which loop alone goes out is shown at the controller (Rv2PagesAtTheController).
+        EXPECT_EQ(g_FlowControl.GetRv2Channel().gainsPending[c.flow ? 1 : 0], 1);
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
     }
@@ -266,7 +269,7 @@ TEST_F(Rv2Pages, AGainTypedOnThePadIsStoredAndThePositionToleranceStartsAtFive)
     finger.Tap(*page, DRV2PGTPrimarySetup::kFlowGGain);
     EXPECT_EQ(g_Rv2Settings.PriFGGain.load(), 567);
     EXPECT_EQ(Text(page, DRV2PGTPrimarySetup::kFlowGGainText), "567");
-    EXPECT_EQ(g_FlowControl.m_rv2FlowGainsPending.load(), 1);
+    EXPECT_EQ(g_FlowControl.GetRv2Channel().gainsPending[1], 1);
     EXPECT_EQ(units, "Enter 0 to 1000");
     EXPECT_EQ(title, g_MsgTable.Get(MSG_FLOW, 6111));
 
@@ -467,6 +470,341 @@ TEST_F(Rv2Pages, TheValveTestAlternatesOpenAndClosedOnItsTicksAndStopsOnTheSecon
         EXPECT_FALSE(page->IsValveTestRunning());
         EXPECT_TRUE(g_FlowControl.m_automaticMode.load());
         EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), "");
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
+// ---- At the controllers ----
+
+// What a controller peer received since the last look; the first look is now, once what was
+// sent before has arrived.
+class Arrivals {
+public:
+    explicit Arrivals(const peers::ControllerPeer& peer) : m_peer(peer), m_seen(peer.Units().size()) { New(); }
+    std::vector<std::string> New()
+    {
+        std::vector<std::string> out;
+        for (const peers::ControllerUnit& unit : UnitsSince(g_FlowControl, m_peer, m_seen))
+            out.push_back(unit.text);
+        m_seen = m_peer.Units().size();
+        return out;
+    }
+
+private:
+    const peers::ControllerPeer& m_peer;
+    size_t m_seen;
+};
+
+// The older controllers' valve test against the frame's controller peer on COM1; the page's
+// window timer runs on the finger's clock.
+class LegacyValveTest : public Rv2Pages {
+protected:
+    void SetUp() override
+    {
+        Rv2Pages::SetUp();
+        m_type = g_FlowControl.CtrlType.load();
+        // With the type OFF, BACK and EXIT pulse the valve for 2 s before giving it back.
+        g_FlowControl.SetCtrlType(FCT_CONSTANT_RATE);
+        theApp.m_flowCtrlFamily = 2;
+        if (!g_FlowControl.IsPortOpen())
+            ASSERT_EQ(g_FlowControl.OpenPort(9600), SCOMM_OK);
+    }
+    void TearDown() override
+    {
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+        g_FlowControl.SetCtrlType(m_type);
+        Rv2Pages::TearDown();
+    }
+
+    // The page open with its valve test started; the press's time on the finger's clock.
+    DFlowControlAdv* StartValveTest(uint32_t& pressed, int input = INPUT_TOUCH)
+    {
+        DFlowControlAdv* page = Open<DFlowControlAdv>(kAdvancedScreen, input);
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return nullptr;
+        if (input == INPUT_TOUCH)
+            finger.Tap(*page, DFlowControlAdv::kTestButton);
+        else
+            Press({keys::DEC, keys::ENTER});  // from Set Controller Parameters to Test Valve
+        pressed = finger.Now();
+        EXPECT_TRUE(page->IsValveTestRunning());
+        return page;
+    }
+
+private:
+    int m_type = 0;
+};
+
+TEST_F(LegacyValveTest, TheValveOpensAtThreeSecondsClosesAtSixAndIsGivenBackAtOnceOnTheSecondPress)
+{
+    using peers::ControllerPeer;
+    const struct {
+        int kind;
+        std::string open, closed;
+        std::vector<std::string> back;  // on the second press
+    } cases[] = {
+        {FCK_SKIMWELL, "$MO\r\n", "$MC\r\n", {"$MS\r\n"}},
+        // CORVANE has no command that gives the valve back: the cycle's next rate does.
+        {FCK_CORVANE, ControllerPeer::Sentence(" $FC,999.99,2"), ControllerPeer::Sentence(" $FC,000.00,3"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_FlowControl.m_ctrlKind = c.kind;
+        Arrivals got(controller.peer);
+        uint32_t pressed = 0;
+        DFlowControlAdv* page = StartValveTest(pressed);
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(g_FlowControl.m_automaticMode.load()) << "the cycle sends nothing meanwhile";
+        finger.LetPass(2999);
+        EXPECT_TRUE(got.New().empty()) << "nothing before 3 s";
+        finger.LetPass(1);
+        EXPECT_EQ(got.New(), std::vector<std::string>{c.open}) << "at 3 s";
+        EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), g_MsgTable.Get(MSG_FLOW, 6781));
+        if (c.kind == FCK_SKIMWELL) {
+            SavedWindow shot(page->m_hWnd, "flow_advanced_valve_open");
+            EXPECT_TRUE(shot.ok());
+        }
+        finger.LetPass(3000);
+        EXPECT_EQ(got.New(), std::vector<std::string>{c.closed}) << "at 6 s";
+        EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), g_MsgTable.Get(MSG_FLOW, 6782));
+        finger.Tap(*page, DFlowControlAdv::kTestButton);  // a tap comes a second after the last
+        ASSERT_EQ(finger.Now() - pressed, 7000u);
+        EXPECT_EQ(got.New(), c.back) << "at once";
+        EXPECT_FALSE(page->IsValveTestRunning());
+        EXPECT_TRUE(g_FlowControl.m_automaticMode.load());
+        EXPECT_EQ(Text(page, DFlowControlAdv::kTestPrompt), "");
+        finger.LetPass(6000);
+        EXPECT_TRUE(got.New().empty()) << "the timer is gone";
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
+TEST_F(LegacyValveTest, EveryWayOutOfARunningValveTestGivesTheValveBackAndWritesTheSettings)
+{
+    constexpr int kBoomScreen = 46;
+    constexpr int kUnchecked = -1;
+    const struct {
+        const char* way;
+        int button;  // touched, or 0
+        int key;     // pressed, or 0; neither: the menus closed under the page
+        int screen;  // where the pilot is afterwards
+    } ways[] = {
+        {"BACK", SVLDialog::kBackButton, 0, MENU_SETUP1},
+        {"EXIT", SVLDialog::kExitButton, 0, kUnchecked},
+        {"CLEAR key", 0, keys::CLEAR, MENU_SETUP1},
+        {"EXIT key", 0, keys::EXIT, kUnchecked},
+        {"SETUP key", 0, keys::SETUP, kBoomScreen},
+        {"menus closed", 0, 0, kUnchecked},
+    };
+    g_FlowControl.m_ctrlKind = FCK_SKIMWELL;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        Arrivals got(controller.peer);
+        uint32_t pressed = 0;
+        DFlowControlAdv* page = StartValveTest(pressed, w.key ? INPUT_KEYPAD : INPUT_TOUCH);
+        ASSERT_NE(page, nullptr);
+        finger.LetPass(3000);
+        ASSERT_EQ(got.New(), std::vector<std::string>{"$MO\r\n"}) << "the valve held open";
+        std::filesystem::remove(drive.OnC("Corvane/Data/OrnwellRV2Liq.ini"));
+        if (w.button)
+            finger.Tap(*page, w.button);
+        else if (w.key)
+            Press({w.key});
+        else
+            g_Menus.CloseCurrentPage();
+        EXPECT_EQ(got.New(), std::vector<std::string>{"$MS\r\n"}) << "the valve given back, once";
+        EXPECT_TRUE(g_FlowControl.m_automaticMode.load());
+        EXPECT_TRUE(std::filesystem::exists(drive.OnC("Corvane/Data/OrnwellRV2Liq.ini")));
+        if (w.screen != kUnchecked)
+            EXPECT_EQ(Screen(), w.screen);
+        finger.LetPass(6000);
+        EXPECT_TRUE(got.New().empty()) << "the test's timer is gone";
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
+// The second-generation controller on COM1 (a peer in place of the frame's quiet one), run by
+// the frame's own view and flow timer on the test's clock; no GPS, so every step is a send
+// step. The frame's controller and link are given back afterwards.
+class Rv2PagesAtTheController : public Rv2Pages {
+protected:
+    void SetUp() override
+    {
+        Rv2Pages::SetUp();
+        CFlowControl& flow = g_FlowControl;
+        m_type = flow.CtrlType.load();
+        m_gps = theApp.g_pGps.load();
+        m_lastFixTime = flow.m_lastFixTime.load();
+        m_tick = std::make_unique<InjectedTick>(GetTickCount());
+        flow.ClosePort();
+        m_peer = std::make_unique<rv2test::Rv2ControllerPeer>();
+        theApp.g_pGps = nullptr;
+        flow.m_lastFixTime = 0.0;
+        theApp.m_flowCtrlFamily = 0;
+        // A state of 1 to 14 with the type OFF would start the exchange again.
+        flow.SetCtrlType(FCT_CONSTANT_RATE);
+        ASSERT_EQ(flow.OpenPort(CFlowControl::kRv2Baud), SCOMM_OK);
+        exchange = std::make_unique<rv2test::Rv2Exchange>(*g_pView, *m_peer, *m_tick);
+        rv2().SetReply(0x36F, {1, 2, 3, 4, 0, 56});
+    }
+
+    void TearDown() override
+    {
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+        CFlowControl& flow = g_FlowControl;
+        if (exchange)
+            exchange->HoldTimer();
+        flow.ClosePort();
+        flow.InitRv2();
+        exchange.reset();
+        m_peer.reset();
+        plat::SetComDevice(1, controller.peer.DevicePath());
+        flow.OpenPort(9600);
+        flow.SetCtrlType(m_type);
+        flow.m_lastFixTime = m_lastFixTime;
+        theApp.g_pGps = m_gps;
+        m_tick.reset();
+        Rv2Pages::TearDown();
+    }
+
+    rv2test::Rv2ControllerPeer& rv2() { return *m_peer; }
+
+    // The exchange started again with the controller reporting this state, stepped until the
+    // controller is known and in it.
+    void RunningIn(uint8_t state)
+    {
+        rv2().SetReply(0x36A, rv2test::StatusWith(state));
+        exchange->Restart();
+        exchange->Running(state);
+    }
+
+    // The controller reporting another state, stepped until it is taken.
+    void ToState(uint8_t state)
+    {
+        rv2().SetReply(0x36A, rv2test::StatusWith(state));
+        for (int i = 0; i < 4 && g_FlowControl.GetRv2Status().machineState != state; ++i)
+            exchange->Step();
+        ASSERT_EQ(g_FlowControl.GetRv2Status().machineState, state);
+        ASSERT_EQ(g_FlowControl.GetControllerKind(), FCK_RV2) << "no new start";
+    }
+
+    std::unique_ptr<rv2test::Rv2Exchange> exchange;
+
+private:
+    std::unique_ptr<InjectedTick> m_tick;
+    std::unique_ptr<rv2test::Rv2ControllerPeer> m_peer;
+    int m_type = 0;
+    SGps* m_gps = nullptr;
+    double m_lastFixTime = 0.0;
+};
+
+TEST_F(Rv2PagesAtTheController, TheStatusLineShowsTheMachineStateOnlyOfAKnownControllerInADefinedState)
+{
+    const std::string liquid = g_MsgTable.Get(MSG_FLOW, 6305);
+    const struct {
+        const char* name;
+        bool firmware;  // the firmware reply makes the kind 11
+        uint8_t state;
+        std::string line;
+    } cases[] = {
+        {"kind 11, state 5", true, 5, liquid + " 5_LIQ_PRIMARY"},
+        {"kind 11, state 14", true, 14, liquid + " 14_" + RV2Message::MachineStateName(14)},
+        {"kind 11, state undefined", true, RV2Message::kStateUndefined, liquid},
+        {"link up, kind not yet 11", false, 5, liquid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rv2().SetReply(0x36F, c.firmware ? rv2test::Bytes{1, 2, 3, 4, 0, 56} : rv2test::Bytes{0, 0, 0, 0, 0, 0});
+        rv2().SetReply(0x36A, rv2test::StatusWith(c.state));
+        exchange->Restart();
+        for (int i = 0; i < 8 && (g_FlowControl.GetRv2Status().machineState != c.state ||
+                                  (g_FlowControl.GetControllerKind() == FCK_RV2) != c.firmware);
+             ++i)
+            exchange->Step();
+        ASSERT_EQ(g_FlowControl.GetControllerKind() == FCK_RV2, c.firmware);
+        ASSERT_EQ(g_FlowControl.GetRv2Status().machineState, c.state);
+        ASSERT_TRUE(g_FlowControl.m_rv2Detected.load()) << "the link is up";
+        DRV2InitialSetup* page = Open<DRV2InitialSetup>(kModeScreen, INPUT_TOUCH);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Text(page, DRV2InitialSetup::kStatusLine), c.line);
+        if (c.state == 5 && c.firmware) {
+            plat::testing::Pump();
+            SavedWindow shot(page->m_hWnd, "rv2_mode_running");
+            EXPECT_TRUE(shot.ok());
+        }
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
+TEST_F(Rv2PagesAtTheController, TheStatusLineAndWarningLineFollowTheControllerOnThePagesTimer)
+{
+    RunningIn(5);
+    DRV2InitialSetup* page = Open<DRV2InitialSetup>(kModeScreen, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(Text(page, DRV2InitialSetup::kWarningLine), g_MsgTable.Get(MSG_PROMPT, 31634));
+    rv2().SetReply(0x36A, rv2test::StatusWith(7));
+    exchange->Step();
+    exchange->Step();
+    ASSERT_EQ(g_FlowControl.GetRv2Status().machineState, 7);
+    doc->AddRV2Warning(1);
+    finger.LetPass(999);
+    EXPECT_EQ(Text(page, DRV2InitialSetup::kStatusLine), g_MsgTable.Get(MSG_FLOW, 6305) + " 5_LIQ_PRIMARY")
+        << "not before the page's second";
+    finger.LetPass(1);
+    EXPECT_EQ(Text(page, DRV2InitialSetup::kStatusLine),
+              g_MsgTable.Get(MSG_FLOW, 6305) + " 7_" + RV2Message::MachineStateName(7));
+    EXPECT_EQ(Text(page, DRV2InitialSetup::kWarningLine), g_MsgTable.Get(MSG_PROMPT, 31632));
+}
+
+TEST_F(Rv2PagesAtTheController, TheFlowGainsChosenOnThePgtPageReachTheControllerInARunningStateOnly)
+{
+    const struct {
+        uint8_t state;
+        bool running;
+    } cases[] = {{2, false}, {3, true}, {14, true}, {RV2Message::kStateUndefined, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        // What the start marked goes out and is acknowledged while running; then the state of
+        // the case, reached without the controller seeming to restart (a configuration state
+        // after a running one would start the exchange again).
+        RunningIn(5);
+        exchange->Step();
+        ASSERT_EQ(rv2test::Count(rv2test::HeadersOf(exchange->Step()), rv2test::kFlowGains), 0);
+        ToState(RV2Message::kStateUndefined);
+        ToState(c.state);
+        g_Rv2Settings.PriFQuick = 0;  // the page opens on Slow Response
+        DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen, INPUT_TOUCH);
+        ASSERT_NE(page, nullptr);
+        TapListLine(page, DRV2PGTPrimarySetup::kFlowPreset, DRV2PGTPrimarySetup::kFlowPresetList, 2);
+        ASSERT_EQ(g_Rv2Settings.PriFQuick.load(), 2);
+        if (c.state == 3) {
+            plat::testing::Pump();
+            SavedWindow shot(page->m_hWnd, "rv2_pgt_fast_response");
+            EXPECT_TRUE(shot.ok());
+        }
+        std::vector<RV2Message> sent = exchange->Step();
+        if (!c.running) {
+            EXPECT_EQ(rv2test::Count(rv2test::HeadersOf(sent), rv2test::kFlowGains), 0) << "not in this state";
+            rv2().SetReply(0x36A, rv2test::StatusWith(5));
+            exchange->Step();
+            sent = exchange->Step();
+            ASSERT_EQ(g_FlowControl.GetRv2Status().machineState, 5);
+        }
+        const rv2test::Headers headers = rv2test::HeadersOf(sent);
+        ASSERT_EQ(rv2test::Count(headers, rv2test::kFlowGains), 1) << ::testing::PrintToString(headers);
+        const RV2Message gains = rv2test::Rv2Exchange::Find(sent, rv2test::kFlowGains);
+        EXPECT_EQ(gains.U16(2), 6000);
+        EXPECT_EQ(gains.U16(4), 100);
+        EXPECT_EQ(gains.U16(6), 50);
+        EXPECT_EQ(rv2test::Count(headers, rv2test::kPositionGains), 0) << "the position loop was not changed";
+        EXPECT_EQ(rv2test::Count(rv2test::HeadersOf(exchange->Step()), rv2test::kFlowGains), 0) << "acknowledged";
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
     }

@@ -3,6 +3,7 @@
 // would deliver them, then handles what they caused. Each tap comes a second after the last on
 // the input clock, so two never make a double tap unless DoubleTap asks for one. Also reads the
 // lines and the selection of a list box. While it lives it owns the input clock.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 
 class Finger {
 public:
-    Finger() { plat::testing::SetInputClock([this] { return m_now; }); }
+    Finger() { plat::testing::SetInputClock([this] { return m_now.load(); }); }
     ~Finger() { plat::testing::SetInputClock(nullptr); }
     Finger(const Finger&) = delete;
     Finger& operator=(const Finger&) = delete;
@@ -61,6 +62,15 @@ public:
         return static_cast<int>(dialog.GetDlgItem(listId)->SendMessage(LB_GETCURSEL));
     }
 
+    // The input clock, which is also the clock of the window timers while the finger lives.
+    uint32_t Now() const { return m_now; }
+    // Time passes on it without a touch; the window timers due by then fire.
+    void LetPass(uint32_t ms)
+    {
+        m_now += ms;
+        plat::testing::Pump();
+    }
+
     // A point on the screen (a line of a dropped list, which has no control of its own).
     void TapAt(POINT p)
     {
@@ -71,5 +81,5 @@ public:
 
 private:
 
-    uint32_t m_now = 100000;
+    std::atomic<uint32_t> m_now{100000};  // read by whatever thread posts a message
 };
