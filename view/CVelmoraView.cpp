@@ -1,3 +1,4 @@
+#include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "view/CVelmoraView.h"
 
 #include <iterator>
@@ -49,6 +50,22 @@ ON_WM_SIZE()
 ON_WM_TIMER()
 ON_WM_KEYDOWN()
 ON_MESSAGE(CVelmoraView::WM_MAPFRAME, OnMapFrame)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDBLCLK()
+ON_BN_CLICKED(CVelmoraView::kKeypadButton, OnKeypadButton)
+ON_BN_DOUBLECLICKED(CVelmoraView::kKeypadButton, OnKeypadButtonDouble)
+ON_BN_CLICKED(CVelmoraView::kZoomPanButton, OnZoomPanButton)
+ON_BN_DOUBLECLICKED(CVelmoraView::kZoomPanButton, OnZoomPanButtonDouble)
+ON_BN_CLICKED(CVelmoraView::kMarkButton, OnMarkButton)
+ON_BN_DOUBLECLICKED(CVelmoraView::kMarkButton, OnMarkButtonDouble)
+ON_BN_CLICKED(CVelmoraView::kLeftStepButton, OnLeftStepButton)
+ON_BN_CLICKED(CVelmoraView::kRightStepButton, OnRightStepButton)
+ON_BN_CLICKED(CVelmoraView::kPointMinusButton, OnPointMinusButton)
+ON_BN_CLICKED(CVelmoraView::kPointPlusButton, OnPointPlusButton)
+ON_BN_CLICKED(CVelmoraView::kNavModeButton, OnNavModeButton)
+ON_REGISTERED_MESSAGE(ID_CPA_PTTN, OnLastPatternMessage)
 END_MESSAGE_MAP()
 
 CVelmoraView* g_pView = nullptr;
@@ -183,12 +200,14 @@ int CVelmoraView::OnCreate(CREATESTRUCT* cs)
     const uint32_t style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
     for (int i = 0; i < 5; ++i) {
         m_mainButtons[i] = std::make_unique<CButton>();
-        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(), style | WS_BORDER,
+        // The first three have a double-click meaning of their own.
+        const uint32_t notify = i < 3 ? BS_NOTIFY : 0;
+        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(), style | WS_BORDER | notify,
                                  CRect(0, 0, kButtonWidth, kButtonHeight), this, static_cast<unsigned>(kMainButtonIds[i]));
     }
     m_navModeButton = std::make_unique<CButton>();
-    m_navModeButton->Create(g_MsgTable.Get(MSG_VIEW, 2008).c_str(), style, CRect(0, 0, kButtonWidth, kButtonHeight),
-                            this, kNavModeButton);
+    m_navModeButton->Create(g_MsgTable.Get(MSG_VIEW, 2008).c_str(), style | BS_BITMAP,
+                            CRect(0, 0, kButtonWidth, kButtonHeight), this, kNavModeButton);
     const char* pointCaptions[2] = {"-", "+"};
     const int pointIds[2] = {kPointMinusButton, kPointPlusButton};
     for (int i = 0; i < 2; ++i) {
@@ -209,6 +228,8 @@ int CVelmoraView::OnCreate(CREATESTRUCT* cs)
         m_drawRun = false;
         m_drawState = DRAW_ENDED;
     }
+    m_enterPictures[0].LoadBitmap("ENTERU");
+    m_enterPictures[1].LoadBitmap("ENTERNU");
     return 0;
 }
 
@@ -243,6 +264,8 @@ void CVelmoraView::OnInitialUpdate()
                 b->SetFont(&m_font30);
         if (m_navModeButton && m_navModeButton->m_hWnd)
             m_navModeButton->SetFont(&m_buttonFont);
+    } else {
+        GetKeypadSup();
     }
     if (SGps* gps = theApp.g_pGps.load())
         gps->SetDelayCompMs(static_cast<double>(DelayComp));
@@ -261,8 +284,12 @@ void CVelmoraView::OnInitialUpdate()
     SetTimer(kAttachTimer, m_attachTiming.startMs);
     StartFlowTimer(50);
     ReloadButtonTexts();
+    if (g_pDoc)
+        g_pDoc->RefreshCaption();
     m_qfixTimer.Set(-1);
     m_qfixPhase = false;
+    if (theApp.m_gpsSimulation)
+        ToggleGpsDrivePanel();
     ApplyDimmingOverride(theApp.LB_DIM_OVR != 0);
 }
 

@@ -310,6 +310,55 @@ public:
     // take and close points (touch input) and the status line's hint while it lasts.
     void BeginBoundaryRecording();
     void EndBoundaryRecording();
+    // ---- Input: the touch buttons, the pointer and the drive panel's spot ----
+    static constexpr int kKeypadButton = 1143;
+    static constexpr int kMarkButton = 1123;
+    // Waits the system's double-click time in ten slices, handling messages after each, so a
+    // second press reaches its double-click handler; ends early once g_DoubleClickFlag is set.
+    void WaitForDoubleClick();
+    // Touch buttons. A click on 1143, 1122 or 1123 acts only when no double-click follows.
+    void OnKeypadButton();
+    void OnKeypadButtonDouble();
+    void OnZoomPanButton();
+    void OnZoomPanButtonDouble();
+    void OnMarkButton();
+    void OnMarkButtonDouble();
+    // Step left, or the A/B point; while recording a boundary: end it (asked first).
+    void OnLeftStepButton();
+    // Step right; while recording a boundary: close it into a job polygon.
+    void OnRightStepButton();
+    void OnPointMinusButton();
+    void OnPointPlusButton();
+    void OnNavModeButton();
+    // The recorded boundary closed: the polygon id and, for controllers that take one, the
+    // buffer asked; false when the pilot went to the gate page instead (the boundary stays open).
+    bool CloseRecordedBoundary();
+    // The pointer drags the map while ZOOM PAN mode is on.
+    void OnLButtonDown(uint32_t flags, POINT point);
+    void OnLButtonUp(uint32_t flags, POINT point);
+    void OnMouseMove(uint32_t flags, POINT point);
+    // A double-click in the drive panel's spot, bottom right of the map, with the simulator.
+    void OnLButtonDblClk(uint32_t flags, POINT point);
+    RECT GetDrivePanelSpot() const;
+    bool IsDragging() const { return m_dragging; }
+    // Shows or hides the simulator's drive panel, made on first use.
+    void ToggleGpsDrivePanel();
+    // "ID_CPA_PTTN": the last pattern read back into the swathing controller.
+    LRESULT OnLastPatternMessage(WPARAM, LPARAM);
+    // As FindInfoView, also without a document.
+    static class CInfoView* FindInfoViewAny();
+    // The status step's start-up steps: keypad input set up and the pattern reset (A), the
+    // profile's message, the main buttons and the first menu screen (B).
+    void RunStartupStepA();
+    void RunStartupStepB();
+    // The navigation-mode button's picture for the scheme (1 night).
+    void ApplyNavModePicture(int displayMode);
+    // The status step's repaint of the main frame's caption, and its refresh of the
+    // information panel, at most every 500 ms.
+    void RepaintFrameCaption();
+    void RefreshInfoPanel(uint32_t now);
+    uint32_t m_lastPanelRefresh = 0;
+
     // The touch ZOOM PAN button (1122), disabled while ZOOM PAN mode is on.
     static constexpr int kZoomPanButton = 1122;
     void EnableZoomControl(bool enable);
@@ -1120,6 +1169,11 @@ private:
     CEvent m_mapDraw{false, true};
     std::atomic<int> m_drawState{DRAW_FREE};
 
+    // Pointer drag in ZOOM PAN mode.
+    bool m_dragging = false;
+    POINT m_lastDragPoint{};
+    // The navigation-mode button's pictures, day and night.
+    CBitmap m_enterPictures[2];
     bool m_swathButtonsEnabled = false;
     std::string m_leftStepText;
     std::string m_rightStepText;
@@ -1235,6 +1289,10 @@ CSemaphore& FieldSemaphore();
 
 // The map view; null while there is none. Every dialog refreshes it as it opens.
 extern CVelmoraView* g_pView;
+
+// Set by every double-click handler of the touch buttons; the click handler waiting for it
+// clears it. User-interface thread.
+extern uint8_t g_DoubleClickFlag;
 
 // Receiver output rate asked for by the next file read whole: 0, 1, 2 for 5, 10, 20 positions
 // per second, 3 for none. 0 at start.

@@ -52,7 +52,6 @@ namespace {
 
 // The recording hint stays this long (ms): the whole of a boundary flight.
 constexpr int kRecordingHintMs = 500000;
-constexpr int kMarkButton = 1123;
 
 }  // namespace
 

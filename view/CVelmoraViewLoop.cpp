@@ -369,11 +369,13 @@ void CVelmoraView::RunStatusStep()
         main->ShowWindow(SW_MAXIMIZE);
         main->UpdateWindow();
     }
+    RepaintFrameCaption();
     switch (m_startupStep) {
     case 0:
         m_startupStep = 1;
         break;
     case 1:
+        RunStartupStepA();
         if (g_Swathing.GetPatternType() != PT_NONE)
             g_Swathing.ResetPattern();
         else if (g_pInfoView)
@@ -385,6 +387,7 @@ void CVelmoraView::RunStatusStep()
         m_startupStep = 2;
         break;
     case 2:
+        RunStartupStepB();
         m_startupStep = 3;
         break;
     default:
@@ -397,6 +400,7 @@ void CVelmoraView::RunStatusStep()
         if (gps->GetPublishedFix(fix, INFINITE) == 0)
             doc->m_heading = fix.heading;
     }
+    RefreshInfoPanel(GetTickCount());
     if (!doc->IsSprayOn())
         doc->m_spray.SetOverlapWarning(false);
     if (g_pInfoView) {
@@ -474,6 +478,7 @@ void CVelmoraView::ApplyDayNightColours()
         colours[i] = mode == 1 ? kScheme[i].night : kScheme[i].day;
     }
     SetSysColors(static_cast<int>(std::size(kScheme)), elements, colours);
+    ApplyNavModePicture(mode);
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // differential fix, laser, transfer drive, network and tracking link); the SETUP, EXIT and BACK faces of the
 // pages and the answers of the prompts (YES, NO, ENTER, MAYBE, RETURN, ACCEPT), 87 x 74 like the
 // keypad's, by day (light grey, dark ink) and by night (black, dim red and olive, so the cockpit
-// stays dark); the on-screen keypad's twenty key faces in both schemes; the start prompt's logo and aircraft; the start-up window's sky; the program's
+// stays dark); the on-screen keypad's twenty key faces in both schemes; the information panel's
+// twelve zoom keys in both schemes; the start prompt's logo and aircraft; the start-up window's sky; the program's
 // icon; the faces of the main frame's tool bar; the arrow and delete glyphs of the on-screen
 // keypads, black on white, which the keypads colour for their buttons; the utility library's
 // button faces; the setup page's swath-pattern pictures. Each is drawn in a window of its size and saved as PNG.
@@ -467,6 +468,41 @@ const PadKey kPadKeys[] = {
     {"SAVE", "SAVE", nullptr, Disk},         {"LOG", "LOG", nullptr, LogTrack},
     {"INFO", "INFO", "0", InfoSymbol},       {"SET", "SET", nullptr, Slider},
 };
+
+// The information panel's zoom keys, 43 x 37: a display mode's number, zoom in and out as a
+// small magnifier with its sign, and EXIT.
+constexpr int kZoomKeyW = 43, kZoomKeyH = 37;
+
+void ZoomKeyFace(CDC& dc, const Scheme& s)
+{
+    Face(dc, s, kZoomKeyW, kZoomKeyH);
+}
+
+void ZoomNumberKey(CDC& dc, const Scheme& s, const char* digit)
+{
+    ZoomKeyFace(dc, s);
+    Text(dc, s.ink, 26, digit, CRect(3, 3, kZoomKeyW - 3, kZoomKeyH - 3));
+}
+
+void ZoomGlassKey(CDC& dc, const Scheme& s, bool in)
+{
+    ZoomKeyFace(dc, s);
+    CPen ring(PS_SOLID, 3, s.symbol);
+    CPen* oldPen = dc.SelectObject(&ring);
+    dc.SelectStockObject(NULL_BRUSH);
+    dc.Ellipse(9, 5, 29, 25);
+    dc.SelectObject(oldPen);
+    Stroke(dc, s, {{26, 22}, {35, 31}}, 5);
+    Stroke(dc, s, {{13, 15}, {25, 15}}, 3);
+    if (in)
+        Stroke(dc, s, {{19, 9}, {19, 21}}, 3);
+}
+
+void ZoomExitKey(CDC& dc, const Scheme& s)
+{
+    ZoomKeyFace(dc, s);
+    Text(dc, s.ink, 15, "EXIT", CRect(3, 3, kZoomKeyW - 3, kZoomKeyH - 3));
+}
 
 struct Picture {
     std::string name;
@@ -945,6 +981,20 @@ int main(int argc, char** argv)
                                Caption(dc, *scheme, key.caption);
                            }});
         }
+    // The panel's zoom keys by day ("U", EXIT plain) and by night ("D").
+    static const char* const kDigits[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (const Scheme* scheme : {&kDay, &kNight}) {
+        const std::string ending = scheme == &kDay ? "U" : "D";
+        for (const char* digit : kDigits)
+            all.push_back({digit + ending, kZoomKeyW, kZoomKeyH,
+                           [scheme, digit](CDC& dc, int, int) { ZoomNumberKey(dc, *scheme, digit); }});
+        all.push_back({"ZOOMIN" + ending, kZoomKeyW, kZoomKeyH,
+                       [scheme](CDC& dc, int, int) { ZoomGlassKey(dc, *scheme, true); }});
+        all.push_back({"ZOOMOUT" + ending, kZoomKeyW, kZoomKeyH,
+                       [scheme](CDC& dc, int, int) { ZoomGlassKey(dc, *scheme, false); }});
+        all.push_back({scheme == &kDay ? "EXIT" : "EXITD", kZoomKeyW, kZoomKeyH,
+                       [scheme](CDC& dc, int, int) { ZoomExitKey(dc, *scheme); }});
+    }
     int failed = 0;
     std::filesystem::create_directories(folder + "/" + library);
     for (const Picture& p : all) {

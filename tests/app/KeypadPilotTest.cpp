@@ -113,6 +113,10 @@ TEST_F(KeypadPilot, ABoundaryAMarkTheWayBackAPatternAClearAndNoExitByTheKeysInFl
     TimedMessageSpy spy("pilot_keys");  // the notices are recorded, not sat out
     Fly(1500);  // the view's start-up steps
     ASSERT_TRUE(view->m_startupDone);
+    // Every start shows the main setup page over the map; EXIT leaves it for the map.
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);
+    Press({KEY_EXIT});
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     doc->m_currentJob = 3;
     doc->GetJob()->SetNumber(3);
     CJob& job = *doc->GetJob();

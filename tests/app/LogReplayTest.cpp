@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CVLMenus.h"
 #include "devices/CGpsDrive.h"
 #include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
@@ -20,6 +21,7 @@
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/SavedWindow.h"
+#include "ui/SVLDialog.h"
 #include "view/DayNight.h"
 #include "view/SViewTransform.h"
 #include "view/ViewSettings.h"
@@ -90,6 +92,13 @@ TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLe
     CGpsDrive* aircraft = frame->GetSimDrive();
     ASSERT_NE(aircraft, nullptr);
     Fly(1500);  // the view's start-up steps
+    // The start showed the main setup page over the map; a touch on its EXIT leaves it.
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);
+    SVLDialog* setup = g_Menus.m_pPage;
+    ASSERT_NE(setup, nullptr);
+    plat::testing::Touch(plat::testing::CenterOf(setup->GetDlgItem(SVLDialog::kExitButton)->m_hWnd));
+    Pump();
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     struct Leg {
         double heading;
         bool spray;

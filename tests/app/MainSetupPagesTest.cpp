@@ -13,6 +13,7 @@
 #include "app/DSetupAdv2.h"
 #include "app/HqSettings.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/ui/testing/UiHarness.h"
 #include "ui/TimedMessage.h"
 #include "flow/CFlowControl.h"
 #include "guidance/DMarkMode.h"
@@ -25,6 +26,7 @@
 #include "tests/app/SetupPageFixture.h"
 #include "tests/support/HeldFlowTimer.h"
 #include "tests/support/InjectedTick.h"
+#include "ui/SVLDialog.h"
 #include "view/CVelmoraView.h"
 
 namespace {
@@ -544,6 +546,13 @@ protected:
             g_pView->OnTimer(CVelmoraView::kFixTimer);
         }
         plat::testing::Pump();
+        // The start showed the main setup page over the map; a touch on its EXIT leaves it.
+        ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);
+        SVLDialog* setup = g_Menus.m_pPage;
+        ASSERT_NE(setup, nullptr);
+        plat::testing::Touch(plat::testing::CenterOf(setup->GetDlgItem(SVLDialog::kExitButton)->m_hWnd));
+        plat::testing::Pump();
+        ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     }
     void TearDown() override
     {

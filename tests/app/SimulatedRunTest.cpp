@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/CVLMenus.h"
 #include "devices/CGpsDrive.h"
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/InjectedTick.h"
+#include "ui/SVLDialog.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ TEST_F(SimulatedRun, FixesReachTheDocumentAndTheGuidanceFollowsTheAircraftAcross
 {
     Fly(1500);  // the view's start-up steps
     ASSERT_TRUE(view->m_startupDone);
+    // Every start shows the main setup page over the map; a touch on its EXIT leaves it.
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);
+    SVLDialog* setup = g_Menus.m_pPage;
+    ASSERT_NE(setup, nullptr);
+    plat::testing::Touch(plat::testing::CenterOf(setup->GetDlgItem(SVLDialog::kExitButton)->m_hWnd));
+    Pump();
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     ASSERT_EQ(g_Swathing.GetPatternType(), PT_BACK_TO_BACK);
     // A line flown east for 5 s, then south for 10 s, then north across it.
     aircraft->SetHeading(90.0);

@@ -92,6 +92,11 @@ protected:
         g_Swathing.SetSwathWidth(19.812);
         g_Waypoints.FreeAllRoutes();
         FieldEditKind = FEK_SWATH_WIDTH;
+        // The flow cycle reads the fix on the flow timer's thread: the timer ends (its callback
+        // with it) before the test's receiver goes. The cycle may restart it from that thread.
+        if (view)
+            while (view->GetFlowTimerId() != 0)
+                view->DisarmFlowTimer();
         theApp.g_pGps = m_frameGps;
         SVLButton::SetNightMode(m_night);
         MainFrameFixture::TearDown();

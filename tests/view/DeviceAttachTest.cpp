@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
@@ -110,9 +111,12 @@ protected:
 
     void TearDown() override
     {
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
         if (view)
             view->DestroyWindow();
         view = nullptr;
+        AfxSetMainWnd(nullptr);
         if (frame.m_hWnd)
             frame.DestroyWindow();
         DeleteTelemetryManager();
@@ -153,6 +157,9 @@ protected:
         if (!frame.m_hWnd) {
             ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480, style));
         }
+        // The frame stands as the main window: the setup page the start-up opens looks the
+        // document, the map and the panel up from it.
+        AfxSetMainWnd(&frame);
         view = new CVelmoraView;  // deletes itself with its window
         view->m_attachTiming = {startMs, periodMs};
         ASSERT_TRUE(view->CreateEx(0, nullptr, "map", style, 0, 0, 640, 480, frame.m_hWnd, 0));

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
@@ -35,6 +36,7 @@
 #include "tests/support/InjectedTick.h"
 #include "tests/support/QuietController.h"
 #include "tests/support/TempDrive.h"
+#include "ui/SVLDialog.h"
 #include "view/CInfoView.h"
 #include "view/CLightbar.h"
 #include "view/CPPIO.h"
@@ -367,6 +369,12 @@ TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
     view->Invalidate(false);
     view->UpdateWindow();
     ASSERT_TRUE(view->IsFirstPaintDone());
+    // The frame stands as the program's main window: the setup page the start-up opens looks
+    // the document, the map and the panel up from it as it opens.
+    struct MainWindow {
+        explicit MainWindow(CWnd& frame) { AfxSetMainWnd(&frame); }
+        ~MainWindow() { AfxSetMainWnd(nullptr); }
+    } mainWindow(frame);
     const uint32_t start = tick.Get();
     auto runUntil = [&](uint32_t ms) {
         while (tick.Get() - start < ms) {
@@ -374,6 +382,15 @@ TEST_F(MapViewWindow, TwelveSecondsWithoutAFixRepaintOnce)
             view->OnTimer(CVelmoraView::kFixTimer);
         }
     };
+    runUntil(2000);
+    // The start-up showed the main setup page; the pilot leaves it by its EXIT.
+    ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);
+    SVLDialog* setup = g_Menus.m_pPage;
+    ASSERT_NE(setup, nullptr);
+    plat::testing::Touch(plat::testing::CenterOf(setup->GetDlgItem(SVLDialog::kExitButton)->m_hWnd));
+    plat::testing::Pump();
+    EXPECT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
+    EXPECT_EQ(g_pInfoView, &panel);
     runUntil(9950);
     EXPECT_EQ(view->GetStaleRepaintCount(), 0);
     runUntil(12000);
@@ -664,6 +681,20 @@ TEST_F(LoopWorld, StatusStepWritesSpeedAndAreaAndRunsTheStartUpSteps)
     COLORREF saved[25];
     for (int i = 0; i < 25; ++i)
         saved[i] = GetSysColor(elements[i] = i);
+    // A main window, as the program has: the setup page the start-up opens looks the document
+    // and the panel up from it.
+    ASSERT_TRUE(plat::testing::StartUi());
+    RecordingWindow frame;
+    ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
+    struct MainWindow {
+        explicit MainWindow(CWnd& frame) { AfxSetMainWnd(&frame); }
+        ~MainWindow()
+        {
+            g_Menus.CloseCurrentPage();
+            g_Menus.Reset();
+            AfxSetMainWnd(nullptr);
+        }
+    } mainWindow(frame);
     CVelmoraView view;
     view.m_groundSpeed = 10.0f;
     doc.m_fieldArea = 12.5;
