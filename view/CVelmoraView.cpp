@@ -200,9 +200,11 @@ int CVelmoraView::OnCreate(CREATESTRUCT* cs)
     const uint32_t style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
     for (int i = 0; i < 5; ++i) {
         m_mainButtons[i] = std::make_unique<CButton>();
-        // The first three have a double-click meaning of their own.
+        // The first three have a double-click meaning of their own. A caption wider than a
+        // narrow screen's button wraps rather than losing its ends.
         const uint32_t notify = i < 3 ? BS_NOTIFY : 0;
-        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(), style | WS_BORDER | notify,
+        m_mainButtons[i]->Create(g_MsgTable.GetPacked(kMainCaptions[i]).c_str(),
+                                 style | WS_BORDER | BS_MULTILINE | notify,
                                  CRect(0, 0, kButtonWidth, kButtonHeight), this, static_cast<unsigned>(kMainButtonIds[i]));
     }
     m_navModeButton = std::make_unique<CButton>();

@@ -9,6 +9,7 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "tests/flowsetup/FlowPageFixture.h"
 #include "tests/support/GivenGps.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -207,9 +208,10 @@ TEST_F(DiagnosticsPage, SentencesReceivedFromThePeerShowWhileThePageIsOpen)
     channel.flow = 12.5;
     const std::string status = ControllerPeer::RivulonStatus(channel);
     Peer().Send(status);
-    for (int i = 0; i < 100 && !g_FlowControl.m_dataSeen.load(); ++i)
+    ASSERT_TRUE(WaitFor([] {
         g_FlowControl.ParseInput();
-    ASSERT_TRUE(g_FlowControl.m_dataSeen.load());
+        return g_FlowControl.m_dataSeen.load();
+    }));
     plat::testing::Pump();
     EXPECT_NE(Text(page, P::kReceivedText).find(status.substr(0, status.find('*'))), std::string::npos)
         << Text(page, P::kReceivedText);

@@ -103,8 +103,8 @@ TEST(EnglishMessages, EachNumberedTextSaysWhatItsCallerMeans)
         {MSG_MAIN, 1281, "speed in kilometres per hour", "KPH"},
         // The map view's buttons, caption and state line.
         {MSG_VIEW, 2001, "the button that opens the menus", "MENU"},
-        {MSG_VIEW, 2003, "the zoom-in button", "ZOOM IN"},
-        {MSG_VIEW, 2004, "the zoom-out button", "ZOOM OUT"},
+        {MSG_VIEW, 2003, "the zoom-pan button", "ZOOM PAN"},
+        {MSG_VIEW, 2004, "the mark button", "MARK"},
         {MSG_VIEW, 2006, "the step-right button", "STEP RIGHT"},
         {MSG_VIEW, 2007, "the step-left button", "STEP LEFT"},
         {MSG_VIEW, 2008, "the navigation-mode button", "NAV"},

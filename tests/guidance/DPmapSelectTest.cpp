@@ -163,11 +163,14 @@ TEST(InfoPanelStatusField, OnlyIndexesZeroToTwoReachTheStatusLines)
         int index;
         int line;  // -1: no line changes
     } cases[] = {{0, 4}, {1, 5}, {2, 6}, {3, -1}, {6, -1}, {-1, -1}};
+    std::string before[7];
+    for (int line = 0; line < 7; ++line)
+        before[line] = panel.GetInfoLine(line);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
         panel.SetStatusField(c.index, "text");
         for (int line = 0; line < 7; ++line)
-            EXPECT_EQ(panel.GetInfoLine(line), line == c.line ? "text" : "") << line;
+            EXPECT_EQ(panel.GetInfoLine(line), line == c.line ? "text" : before[line]) << line;
         panel.SetStatusField(c.index, "");
     }
 }

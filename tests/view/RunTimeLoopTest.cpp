@@ -329,8 +329,8 @@ TEST_F(MapViewWindow, TouchButtonsAreLaidOutInRows)
         const char* caption;
     } cases[] = {
         {1143, CRect(5, 423, 127, 475), true, false, "MENU"},
-        {1122, CRect(132, 423, 254, 475), true, false, "ZOOM IN"},
-        {1123, CRect(259, 423, 381, 475), true, false, "ZOOM OUT"},
+        {1122, CRect(132, 423, 254, 475), true, false, "ZOOM PAN"},
+        {1123, CRect(259, 423, 381, 475), true, false, "MARK"},
         {1126, CRect(386, 423, 508, 475), true, false, "STEP RIGHT"},
         {1121, CRect(513, 423, 635, 475), true, false, "STEP LEFT"},
         {1613, CRect(513, 423, 635, 475), false, true, "NAV"},
