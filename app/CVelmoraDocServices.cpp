@@ -251,6 +251,10 @@ void CVelmoraDoc::CreateTelemetryChannel(CSatModemDev* modemDevice)
     auto attach = [&](auto makeChannel, const char* linkName, std::atomic<bool> CVelmoraView::*mark) {
         if (view && (view->*mark))
             return;
+        // A manager without framing (crew names missing) can send nothing: a channel kept there
+        // would only make switching tracking on later skip the configuration it needs.
+        if (!manager->IsReady())
+            return;
         manager->AttachChannel(makeChannel());
         if (manager->HasChannel() && manager->IsReady()) {
             manager->SetLinkName(linkName);

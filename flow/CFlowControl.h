@@ -847,6 +847,8 @@ public:
     void SetControllerText(const std::string& text);
     std::string GetFirmwareText() const;
     void SetFirmwareText(const std::string& text);
+    // The single/dual controller has answered with its status at least once.
+    std::atomic<bool> m_dataSeen{false};
     // The single/dual controller's version answer ended in a letter from F to Z.
     std::atomic<bool> m_versionAcknowledged{false};
     // The per-fix transmission runs only while set; mode and valve-test commands change it.

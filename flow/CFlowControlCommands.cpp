@@ -143,7 +143,7 @@ int CFlowControl::SendPidSetup()
         plat::Format("$DG,%.1f,", k.DG),
         plat::Format("$DB,%d,", std::max(k.DB, 1)),  // the controller takes no dead band below 1
         plat::Format("$DLY,%d,", k.DLY),
-        "$CT,0",
+        plat::Format("$CT,%d", k.CT),
     };
     int result = FCR_OK;
     for (const std::string& s : sentences) {

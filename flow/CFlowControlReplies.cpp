@@ -345,6 +345,7 @@ int CFlowControl::ParseStatus(const std::string& sentence, bool dual)
     if (dual)
         m_commaCount = commas;
     m_lastReplyTick = GetTickCount();
+    m_dataSeen = true;
     const double area = AreaPerMinute();
     m_areaPerMinute = area;
     m_statusWord = status[0].flags;
@@ -383,7 +384,9 @@ int CFlowControl::ParseAcknowledgement(const std::string& sentence, bool dual)
         auto near = [value](double sent) { return std::fabs(value - sent) <= kAckTolerance; };
         switch (tag) {
         case 'W':
-            if (near(g_Swathing.GetSwathWidth()))
+            // The width sent is the boom's active width: with half the boom off it is not the
+            // swathing width, and comparing with that would resend the width forever.
+            if (near(GetBoomSnapshot().GetActiveWidth()))
                 m_swathChanged = false;
             break;
         case 'R':

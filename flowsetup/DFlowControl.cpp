@@ -5,9 +5,8 @@
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
-#include "app/UnitSettings.h"
 #include "flow/CFlowControl.h"
-#include "flow/FlowUnits.h"
+#include "flowsetup/FlowPageUnits.h"
 #include "flowsetup/SGatePage.h"
 #include "foundation/SMsg.h"
 #include "guidance/SPMap.h"
@@ -68,20 +67,6 @@ constexpr uint16_t kModeTexts[] = {11642, 11644};
 
 // Half the pad's last decimal: a value within it of the one shown was not changed.
 constexpr double kUnchangedRate = 0.00005;
-
-const char* const kVolumeNames[] = {"Gallons", "Gallons", "Liters"};
-const char* const kWeightNames[] = {"Lb", "Lb", "Kg"};
-const char* const kAreaNames[] = {"Acres", "Acres", "Hectares"};
-
-int UnitRow(int unit)
-{
-    return unit >= UNITS_US && unit <= UNITS_METRIC ? unit : UNITS_US;
-}
-
-bool AreaIsMetric()
-{
-    return g_Units.Area.load() == UNITS_METRIC;
-}
 
 }  // namespace
 
@@ -173,17 +158,6 @@ void DFlowControl::SelectType(int type)
     m_typeList.SetCurSel(0);
 }
 
-std::string DFlowControl::QuantityName()
-{
-    const int unit = UnitRow(g_Units.Volume.load());
-    return g_FlowControl.CtrlMode.load() == FCM_DRY ? kWeightNames[unit] : kVolumeNames[unit];
-}
-
-std::string DFlowControl::AreaName()
-{
-    return kAreaNames[UnitRow(g_Units.Area.load())];
-}
-
 void DFlowControl::Refresh()
 {
     CFlowControl& flow = g_FlowControl;
@@ -196,18 +170,10 @@ void DFlowControl::Refresh()
     }
     m_modeList.SetCurSel(flow.CtrlMode.load() == FCM_DRY ? 1 : 0);
 
-    std::string quantityUnit;
-    const double volume = g_pDoc ? g_pDoc->m_sprayVolume.load() : 0.0;
-    const double shownVolume = flow.ToDisplayQuantity(volume, &quantityUnit);
-    SetDlgItemText(kVolumeField, plat::Format("%5d", static_cast<int>(std::floor(shownVolume + 0.5))));
-    SetDlgItemText(kVolumeUnitText, quantityUnit);
-
-    double target = flow.ToDisplayQuantity(flow.GetTargetRate());
-    if (!AreaIsMetric())
-        target /= flowunits::kAcresPerHectare;
-    SetDlgItemText(kTargetField, plat::Format("%9.4lf", target));
-    SetDlgItemText(kRateUnitText,
-                   plat::Format("%s/%s", quantityUnit.substr(0, 3).c_str(), AreaName().substr(0, 4).c_str()));
+    SetDlgItemText(kVolumeField, FlowPageUnits::VolumeText(g_pDoc ? g_pDoc->m_sprayVolume.load() : 0.0));
+    SetDlgItemText(kVolumeUnitText, FlowPageUnits::QuantityName());
+    SetDlgItemText(kTargetField, FlowPageUnits::RateText(flow.GetTargetRate()));
+    SetDlgItemText(kRateUnitText, FlowPageUnits::RateLabel());
     if (g_pDoc)
         SetDlgItemText(kControllerText, g_pDoc->GetControllerTypeText());
 
@@ -316,27 +282,18 @@ void DFlowControl::OnVolume()
     CVelmoraDoc* doc = g_pDoc;
     if (!doc)
         return;
-    const bool dry = g_FlowControl.CtrlMode.load() == FCM_DRY;
-    const bool metric = g_Units.Volume.load() == UNITS_METRIC;
     NumberEntry entry;
     entry.title = g_MsgTable.Get(MSG_FLOW, 6502);
     entry.width = 4;
     entry.decimals = 1;
     entry.minimum = 0.0;
     entry.maximum = kMaxVolume;
-    entry.units = g_MsgTable.Get(MSG_MAIN, dry ? (metric ? 1333 : 1313) : (metric ? 1321 : 1301));
-    double shown = doc->m_previousSprayVolume.load();
-    if (!metric)
-        shown *= dry ? flowunits::kPoundsPerKilogram : flowunits::kGallonsPerLitre;
+    entry.units = FlowPageUnits::PadUnits();
     double typed = 0.0;
-    // Only a volume the pilot entered becomes the one Reset Volume refills to: a cancelled pad
-    // changes nothing.
-    if (!EditOnPad(entry, shown, false, typed))
+    if (!EditOnPad(entry, FlowPageUnits::PadValue(doc->m_previousSprayVolume.load()), false, typed))
         return;
-    doc->m_sprayVolume = g_FlowControl.FromDisplayQuantity(typed);
+    FlowPageUnits::Fill(doc->m_sprayVolume, doc->m_previousSprayVolume, typed);
     Refresh();
-    doc->m_previousSprayVolume = doc->m_sprayVolume.load();
-    doc->m_previousSprayUnit = g_Units.Volume.load();
 }
 
 void DFlowControl::OnResetVolume()
@@ -438,13 +395,14 @@ void DFlowControl::StepOpenList(int key)
 void DFlowControl::OpenTargetEdit()
 {
     OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, 6510),
-                  plat::Format("0 - 9999.9 %s/%s", QuantityName().c_str(), AreaName().c_str()));
+                  plat::Format("0 - 9999.9 %s/%s", FlowPageUnits::QuantityName().c_str(),
+                               FlowPageUnits::AreaName().c_str()));
 }
 
 void DFlowControl::OpenVolumeEdit()
 {
     OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, 6512),
-                  plat::Format("0 - 9999.9 %s", QuantityName().c_str()));
+                  plat::Format("0 - 9999.9 %s", FlowPageUnits::QuantityName().c_str()));
 }
 
 void DFlowControl::PressFocused()
@@ -471,9 +429,7 @@ void DFlowControl::OnFieldAccepted()
         return;
     const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
     if (m_focusIndex == kTargetEntry) {
-        double rate = flow.FromDisplayQuantity(typed);
-        if (!AreaIsMetric())
-            rate /= flowunits::kHectaresPerAcre;
+        const double rate = FlowPageUnits::RateFromShown(typed);
         flow.TargetRate = rate;
         flow.m_desiredRate = rate;
         if (CVelmoraDoc* doc = g_pDoc)

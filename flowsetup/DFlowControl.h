@@ -93,9 +93,6 @@ private:
     void PressFocused();
     void OpenTargetEdit();
     void OpenVolumeEdit();
-    // The names of the volume (or weight, for dry product) and area units shown.
-    static std::string QuantityName();
-    static std::string AreaName();
 
     SVLButton m_buttons[8];
     CComboBox m_typeList;

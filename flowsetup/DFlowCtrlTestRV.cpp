@@ -8,7 +8,6 @@
 #include "platform/kernel/Format.h"
 #include "platform/ui/WinGdi.h"
 #include "ui/DFieldEditSup.h"
-#include "ui/KeypadKey.h"
 
 namespace {
 
@@ -211,17 +210,7 @@ void DFlowCtrlTestRV::PressEntry(int entry)
 
 int DFlowCtrlTestRV::OnKey(int key)
 {
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (!IsEditing())
-            PressEntry(m_focusIndex);
-        return 0;
-    }
-    // A refused time keeps its popup: the router, handed 131, would close it.
-    if (FieldEditKey(key))
-        return GetFieldEdit() ? 0 : key;
-    if (IsKey(key, VK_F1))
-        return key;
-    return StandardKey(key);
+    return EntryPageKey(key);
 }
 
 bool DFlowCtrlTestRV::OnCommand(WPARAM wParam, LPARAM lParam)

@@ -71,7 +71,7 @@ private:
     void OnDefaults();
     void OnTimeOnPad(bool open);
     void OpenTimeEdit(bool open);
-    void PressEntry(int entry);
+    void PressEntry(int entry) override;
     // Once per page: the middle command when a command went out, the flags cleared.
     void CloseOut();
 

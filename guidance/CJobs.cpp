@@ -68,7 +68,8 @@ int ScanJobHeader(const std::string& path, JOBSCAN& scan)
         if (line.size() < 4 || line[0] != '.')
             continue;
         if (KeywordIs(line, "JOB")) {
-            const char* text = line.size() > 5 ? line.c_str() + 5 : "";
+            // Within the line even when it ends at the keyword: the name is found from where the number ends.
+            const char* text = line.c_str() + std::min(line.size(), size_t{5});
             char* end = nullptr;
             scan.number = std::strtol(text, &end, 10);
             size_t i = static_cast<size_t>(end - line.c_str());

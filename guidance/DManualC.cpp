@@ -1,22 +1,16 @@
 #include "guidance/DManualC.h"
 
-#include <cmath>
-
 #include "app/CVLMenus.h"
-#include "app/UnitSettings.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "platform/kernel/Format.h"
 #include "platform/ui/Resources.h"
-#include "ui/DFieldEditSup.h"
 #include "ui/KeypadKey.h"
 #include "ui/MenuPage.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.280839895013123;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr uint32_t kShown = WS_VISIBLE | WS_TABSTOP;
 
 plat::DialogTemplate Template()
@@ -40,14 +34,9 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 }  // namespace
 
-DManualC::DManualC(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
+DManualC::DManualC(CWnd* parent) : SSwathSpanPage(kTemplate, parent)
 {
     OpenPage(kTemplate, parent);
-}
-
-bool DManualC::Metric()
-{
-    return g_Units.Distance == UNITS_METRIC;
 }
 
 void DManualC::DoDataExchange(CDataExchange* dx)
@@ -74,7 +63,7 @@ bool DManualC::OnInitDialog()
         SetSelectCancelPictures(*enter, m_enterPicture, *cancel, m_cancelPicture);
     m_side = g_Swathing.GetDirection();
     m_count = kInitialCount;
-    m_distance = kInitialCount * g_Swathing.GetSwathWidth();
+    m_span = kInitialCount * g_Swathing.GetSwathWidth();
     ShowValues();
     return true;
 }
@@ -83,25 +72,7 @@ void DManualC::ShowValues()
 {
     SetDlgItemText(kSideText, g_MsgTable.Get(MSG_MAIN, m_side == PD_RIGHT ? 1518 : 1517));
     SetDlgItemText(kCountText, plat::Format("%d", m_count));
-    SetDlgItemText(kDistanceText,
-                   plat::Format("%6.1f %s", Metric() ? m_distance : m_distance * kFeetPerMetre,
-                                g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071).c_str()));
-}
-
-void DManualC::SetCount(double count)
-{
-    m_count = static_cast<int>(std::floor(count));
-    m_distance = m_count * g_Swathing.GetSwathWidth();
-    ShowValues();
-}
-
-void DManualC::SetDistance(double metres)
-{
-    m_distance = std::fabs(metres);
-    const double width = g_Swathing.GetSwathWidth();
-    // Without a width there is no count to go with the distance.
-    m_count = width > 0.0 ? static_cast<int>(std::floor(m_distance / width + 0.5)) : 0;
-    ShowValues();
+    SetDlgItemText(kDistanceText, SpanText());
 }
 
 void DManualC::OnSide()
@@ -110,36 +81,9 @@ void DManualC::OnSide()
     ShowValues();
 }
 
-void DManualC::OnCount()
-{
-    NumberEntry entry;
-    // The main page's swath-width title would name the wrong thing here.
-    entry.title = g_MsgTable.Get(MSG_MANUALC, 21101);
-    entry.width = 4;
-    entry.decimals = 0;
-    entry.minimum = 0.0;
-    entry.maximum = kMaxCount;
-    double typed = 0.0;
-    if (EditOnPad(entry, m_count, true, typed))
-        SetCount(typed);
-}
-
-void DManualC::OnDistance()
-{
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_MANUALC, 21102);
-    entry.units = g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071);
-    entry.width = 5;
-    entry.decimals = 0;
-    entry.maximum = kMaxDistance;
-    double typed = 0.0;
-    if (EditOnPad(entry, Metric() ? m_distance : m_distance * kFeetPerMetre, false, typed))
-        SetDistance(Metric() ? typed : typed * kMetresPerFoot);
-}
-
 void DManualC::OnEnter()
 {
-    g_Swathing.SetManualPointC(m_side == PD_LEFT ? -m_distance : m_distance);
+    g_Swathing.SetManualPointC(m_side == PD_LEFT ? -m_span : m_span);
     g_Menus.ExitToMap();
 }
 
@@ -156,10 +100,9 @@ void DManualC::OnExit()
 void DManualC::OnFieldAccepted()
 {
     if (m_focusIndex == kCountEntry)
-        AcceptFieldEdit(0.0, kMaxCount, [this](double typed) { SetCount(typed); });
+        AcceptCount();
     else if (m_focusIndex == kDistanceEntry)
-        AcceptFieldEdit(0.0, kMaxDistance,
-                        [this](double typed) { SetDistance(Metric() ? typed : typed * kMetresPerFoot); });
+        AcceptSpan();
     else
         EndFieldEdit();
 }
@@ -170,7 +113,7 @@ bool DManualC::OnCommand(WPARAM wParam, LPARAM lParam)
         switch (static_cast<int>(LOWORD(wParam))) {
         case kSideButton: OnSide(); return true;
         case kCountButton: OnCount(); return true;
-        case kDistanceButton: OnDistance(); return true;
+        case kDistanceButton: OnSpan(); return true;
         default: break;
         }
     }
@@ -184,13 +127,8 @@ int DManualC::OnKey(int key)
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
         switch (m_focusIndex) {
         case kSideEntry: OnSide(); break;
-        case kCountEntry:
-            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_MANUALC, 21101), "0 - 9999");
-            break;
-        case kDistanceEntry:
-            OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_MANUALC, 21102),
-                          plat::Format("0 - 99999.9 %s", g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071).c_str()));
-            break;
+        case kCountEntry: EditCountOnKeypad(); break;
+        case kDistanceEntry: EditSpanOnKeypad(); break;
         default: break;
         }
         return 0;

@@ -4,25 +4,21 @@
 // ENTER puts C there and goes back to the map, EXIT leaves without a change. User-interface
 // thread.
 #include "platform/ui/CBitmap.h"
-#include "ui/SSetupPage.h"
+#include "guidance/SSwathSpanPage.h"
 #include "ui/SVLButton.h"
 
-class DManualC : public SSetupPage {
+class DManualC : public SSwathSpanPage {
 public:
     static constexpr unsigned kTemplate = 516;
     static constexpr int kSideButton = 1466;
-    static constexpr int kCountButton = 1468;
-    static constexpr int kDistanceButton = 1205;
+    static constexpr int kDistanceButton = kSpanButton;
     static constexpr int kSideText = 1467;
-    static constexpr int kCountText = 1469;
-    static constexpr int kDistanceText = 1471;
+    static constexpr int kDistanceText = kSpanText;
     // ENTER sits where the other pages have EXIT, EXIT where they have BACK.
     static constexpr int kEnterButton = 1104;
     static constexpr int kCancelButton = 3;
     enum Entry : int { kSideEntry = 1, kCountEntry, kDistanceEntry };
     static constexpr int kInitialCount = 10;
-    static constexpr double kMaxCount = 9999.0;
-    static constexpr double kMaxDistance = 99999.9;
 
     // Makes the window and shows it; the page deletes itself when its window goes.
     explicit DManualC(CWnd* parent);
@@ -32,16 +28,9 @@ public:
     void ShowValues() override;
 
     void OnSide();
-    void OnCount();
-    void OnDistance();
     // C at the distance on the side chosen, then back to the map.
     void OnEnter();
 
-    void SetCount(double count);
-    // Metres, whatever the sign typed.
-    void SetDistance(double metres);
-    int GetCount() const { return m_count; }
-    double GetDistance() const { return m_distance; }
     int GetSide() const { return m_side; }
 
 protected:
@@ -52,12 +41,8 @@ protected:
     void OnFieldAccepted() override;
 
 private:
-    static bool Metric();
-
     SVLButton m_buttons[3];
     CBitmap m_enterPicture;
     CBitmap m_cancelPicture;
     int m_side = 0;
-    int m_count = kInitialCount;
-    double m_distance = 0.0;
 };

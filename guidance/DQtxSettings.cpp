@@ -1,21 +1,15 @@
 #include "guidance/DQtxSettings.h"
 
-#include <cmath>
-
 #include "app/CVLMenus.h"
-#include "app/UnitSettings.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "platform/kernel/Format.h"
 #include "platform/ui/Resources.h"
-#include "ui/DFieldEditSup.h"
 #include "ui/KeypadKey.h"
 #include "view/DayNight.h"
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.280839895013123;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr uint32_t kShown = WS_VISIBLE | WS_TABSTOP;
 const DayNight<const char*> kSelectPictures[] = {{"EXITU", "EXITNU"}};
 const DayNight<const char*> kCancelPictures[] = {{"CLEARU", "CLEARNU"}};
@@ -36,10 +30,11 @@ plat::DialogTemplate Template()
         } else if (item.id == SVLDialog::kExitHint) {
             item.text = "Select";
         }
-    t.items.push_back({DQtxSettings::kCountButton, "BUTTON", "Number Of Swaths\r\nin Pattern", kShown, 20, 30, 120, 36});
-    t.items.push_back({DQtxSettings::kCountText, "STATIC", "", WS_VISIBLE | SS_LEFT, 146, 40, 60, 16});
-    t.items.push_back({DQtxSettings::kWidthButton, "BUTTON", "Pattern Width", kShown, 20, 78, 120, 36});
-    t.items.push_back({DQtxSettings::kWidthText, "STATIC", "", WS_VISIBLE | SS_LEFT, 146, 88, 90, 16});
+    // Wide enough for "Number Of Swaths" on one line of the dialog font.
+    t.items.push_back({DQtxSettings::kCountButton, "BUTTON", "Number Of Swaths\r\nin Pattern", kShown, 14, 30, 144, 38});
+    t.items.push_back({DQtxSettings::kCountText, "STATIC", "", WS_VISIBLE | SS_LEFT, 164, 41, 60, 16});
+    t.items.push_back({DQtxSettings::kWidthButton, "BUTTON", "Pattern Width", kShown, 14, 78, 144, 36});
+    t.items.push_back({DQtxSettings::kWidthText, "STATIC", "", WS_VISIBLE | SS_LEFT, 164, 88, 78, 16});
     t.items.push_back({DQtxSettings::kExplanation, "EDIT", "", WS_VISIBLE | ES_MULTILINE | ES_READONLY, 244, 28, 168, 180});
     return t;
 }
@@ -48,14 +43,9 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 }  // namespace
 
-DQtxSettings::DQtxSettings(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
+DQtxSettings::DQtxSettings(CWnd* parent) : SSwathSpanPage(kTemplate, parent)
 {
     OpenPage(kTemplate, parent);
-}
-
-bool DQtxSettings::Metric()
-{
-    return g_Units.Distance == UNITS_METRIC;
 }
 
 void DQtxSettings::DoDataExchange(CDataExchange* dx)
@@ -86,7 +76,7 @@ bool DQtxSettings::OnInitDialog()
     if (m_cancelPicture.LoadBitmap(PickDayNightEntry(kCancelPictures, 0)))
         m_cancel.SetBitmap(m_cancelPicture);
     m_count = g_Swathing.GetQtxNumberOfSwaths();
-    m_width = m_count * g_Swathing.GetSwathWidth();
+    m_span = m_count * g_Swathing.GetSwathWidth();
     ShowValues();
     return true;
 }
@@ -94,49 +84,7 @@ bool DQtxSettings::OnInitDialog()
 void DQtxSettings::ShowValues()
 {
     SetDlgItemText(kCountText, plat::Format(" %d", m_count));
-    SetDlgItemText(kWidthText, plat::Format("%6.1f %s", Metric() ? m_width : m_width * kFeetPerMetre,
-                                            g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071).c_str()));
-}
-
-void DQtxSettings::SetCount(double count)
-{
-    m_count = static_cast<int>(std::floor(count));
-    m_width = m_count * g_Swathing.GetSwathWidth();
-    ShowValues();
-}
-
-void DQtxSettings::SetWidth(double metres)
-{
-    m_width = std::fabs(metres);
-    const double swath = g_Swathing.GetSwathWidth();
-    m_count = swath > 0.0 ? static_cast<int>(std::floor(m_width / swath + 0.5)) : 0;
-    ShowValues();
-}
-
-void DQtxSettings::OnCount()
-{
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_MANUALC, 21101);
-    entry.width = 4;
-    entry.decimals = 0;
-    entry.minimum = 0.0;
-    entry.maximum = kMaxCount;
-    double typed = 0.0;
-    if (EditOnPad(entry, m_count, true, typed))
-        SetCount(typed);
-}
-
-void DQtxSettings::OnWidth()
-{
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_MANUALC, 21102);
-    entry.units = g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071);
-    entry.width = 5;
-    entry.decimals = 0;
-    entry.maximum = kMaxWidth;
-    double typed = 0.0;
-    if (EditOnPad(entry, Metric() ? m_width : m_width * kFeetPerMetre, false, typed))
-        SetWidth(Metric() ? typed : typed * kMetresPerFoot);
+    SetDlgItemText(kWidthText, SpanText());
 }
 
 void DQtxSettings::Leave(bool keep)
@@ -150,9 +98,9 @@ void DQtxSettings::Leave(bool keep)
 void DQtxSettings::OnFieldAccepted()
 {
     if (m_focusIndex == kCountEntry)
-        AcceptFieldEdit(0.0, kMaxCount, [this](double typed) { SetCount(typed); });
+        AcceptCount();
     else if (m_focusIndex == kWidthEntry)
-        AcceptFieldEdit(0.0, kMaxWidth, [this](double typed) { SetWidth(Metric() ? typed : typed * kMetresPerFoot); });
+        AcceptSpan();
     else
         EndFieldEdit();
 }
@@ -162,7 +110,7 @@ bool DQtxSettings::OnCommand(WPARAM wParam, LPARAM lParam)
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (static_cast<int>(LOWORD(wParam))) {
         case kCountButton: OnCount(); return true;
-        case kWidthButton: OnWidth(); return true;
+        case kWidthButton: OnSpan(); return true;
         case kSelectButton: Leave(true); return true;
         case kCancelButton: Leave(false); return true;
         default: break;
@@ -177,10 +125,9 @@ int DQtxSettings::OnKey(int key)
         return 0;
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
         if (m_focusIndex == kCountEntry)
-            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_MANUALC, 21101), "0 - 9999");
+            EditCountOnKeypad();
         else if (m_focusIndex == kWidthEntry)
-            OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_MANUALC, 21102),
-                          plat::Format("0 - 99999.9 %s", g_MsgTable.Get(MSG_MAIN, Metric() ? 1101 : 1071).c_str()));
+            EditSpanOnKeypad();
         return 0;
     }
     if (key == static_cast<int>(VK_F3)) {

@@ -341,7 +341,8 @@ int SJob::LoadJob(const char* folder, long n)
             continue;
         const std::string key = line.substr(1, 3);
         if (key == "JOB") {
-            const char* text = line.size() > 5 ? line.c_str() + 5 : "";
+            // Within the line even when it ends at the keyword: the name is found from where the number ends.
+            const char* text = line.c_str() + std::min(line.size(), size_t{5});
             char* end = nullptr;
             const long number = std::strtol(text, &end, 10);
             m_number = end == text ? -1 : static_cast<int>(std::clamp(number, -1L, 1000000L));
@@ -510,7 +511,10 @@ void SJob::RemoveSaveLeftovers(const std::string& folder)
 
 int SJob::WriteJobFile(CStdioFile& file)
 {
-    file.WriteString(plat::Format(".JOB %ld %s\n", static_cast<long>(m_number), m_name));
+    // The reader stops at a ".JOB" line whose number no job has, so a job without a number of
+    // its own is written without one and reads back whole, still without a number.
+    if (m_number >= 0 && m_number <= 999)
+        file.WriteString(plat::Format(".JOB %ld %s\n", static_cast<long>(m_number), m_name));
     file.WriteString(".VERSION 2\n");
     for (const auto& polygon : m_polygons)
         polygon->WritePol(file);

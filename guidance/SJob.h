@@ -101,7 +101,8 @@ public:
     // polygon block that failed when no later one was read.
     int LoadJob(const char* folder, long n);
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
-    // JOB_FILE_ERROR with the old file under the job's name.
+    // JOB_FILE_ERROR with the old file under the job's name. A job without a number 0..999 is
+    // written without its ".JOB" line (and so without its name).
     int SaveJob(const char* folder, const char* name);
     // Reads a ".PWX" or ".OTF" block's values (the reader stands after its header line) into
     // the flow controller's gate profile. 0.

@@ -58,13 +58,18 @@ constexpr const char* kUnitNames[] = {"NONE",           "US Gals/Acre",     "Pou
                                       "UK Tons/Hectare", "Kilos/Hectare",   "Grams/Hectare",  "seeds/Acre"};
 constexpr int kUnitCount = static_cast<int>(std::size(kUnitNames));
 
+// What the rates are in: 1 US gallons per acre, 2 pounds per acre (both converted to the
+// controller's litres or kilograms per hectare), 3 litres and 4 kilograms per hectare (taken as
+// they stand). Codes 8 and 10 keep the product codes maps have always loaded with.
 int ProductCodeOfUnits(int units)
 {
     switch (units) {
     case 2:
         return 2;
+    case 7:
     case 8:
         return 3;
+    case 9:
     case 10:
         return 4;
     default:

@@ -190,8 +190,9 @@ public:
     const LOCRECT& GetBounds() const { return m_bounds; }
     double GetCentreLat() const { return m_centreLatitude; }
     double GetCentreLon() const { return m_centreLongitude; }
-    // The kind of product the rates are in, by the header's rate units: 2 pounds, 3 tons,
-    // 4 grams, 1 anything else.
+    // The kind of product the rates are in, by the header's rate units: 1 gallons per acre,
+    // 2 pounds per acre, 3 litres per hectare (liquid), 4 kilograms per hectare (dry); units
+    // without a product of their own read as 1.
     int GetProductCode() const { return m_productCode; }
     int GetPolygonCount() const { return static_cast<int>(m_polygons.size()); }
     const PolygonList& GetPolygons() const { return m_polygons; }

@@ -266,7 +266,9 @@ void DHQTracker::OnTrackingToggle()
     }
     CTelemetryManager* manager = GetTelemetryManager();
     if (g_HqSettings.HQStatus != 0) {
-        if (!manager->HasChannel())
+        // A manager left unready (crew names missing) is configured again even with a channel:
+        // the channel came without framing and nothing could go out on it.
+        if (!manager->HasChannel() || !manager->IsReady())
             manager->Configure();  // switches tracking off again without crew names
     } else {
         const int link = g_HqSettings.HQConnection;

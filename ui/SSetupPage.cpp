@@ -1,5 +1,7 @@
 #include "ui/SSetupPage.h"
 
+#include <vector>
+
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "foundation/Geodesy.h"
@@ -8,7 +10,9 @@
 #include "platform/ui/WinUser.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DFieldEditSup.h"
+#include "ui/KeypadKey.h"
 #include "ui/MenuPage.h"
+#include "ui/SVLButton.h"
 #include "view/CVelmoraView.h"
 
 SSetupPage::SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int messageSection)
@@ -294,4 +298,30 @@ void SSetupPage::EndFieldEdit()
         router->ClosePopup();
     ShowValues();
     m_navigationOff = false;
+}
+
+void SSetupPage::BindButtons(CDataExchange* dx, SVLButton* buttons, const int* ids, int count)
+{
+    for (int i = 0; i < count; ++i)
+        DDX_Control(dx, ids[i], buttons[i]);
+}
+
+void SSetupPage::SetButtonFocusTable(SVLButton* buttons, const int* ids, const uint32_t* texts, int count)
+{
+    std::vector<SVLFocusEntry> table;
+    for (int i = 0; i < count; ++i)
+        table.push_back({&buttons[i], ids[i], texts[i]});
+    SetFocusTable(table.data(), count);
+}
+
+int SSetupPage::EntryPageKey(int key)
+{
+    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
+        if (!IsEditing())
+            PressEntry(m_focusIndex);
+        return 0;
+    }
+    if (FieldEditKey(key))
+        return GetFieldEdit() ? 0 : key;
+    return StandardKey(key);
 }

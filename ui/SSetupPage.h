@@ -33,6 +33,7 @@
 class CComboBox;
 class DFieldEditSup;
 class CKeypadSup;
+class SVLButton;
 
 class SSetupPage : public SVLDialog {
 public:
@@ -84,7 +85,7 @@ protected:
 
     virtual void OnBack();
     virtual void OnExit();
-    void OnSetup();
+    virtual void OnSetup();
     // CLEAR, EXIT and (with a next screen) SETUP as their buttons: 0; any other key back.
     int StandardKey(int key);
     // The BACK, EXIT and SETUP buttons, then the base's commands.
@@ -129,6 +130,17 @@ protected:
 
     // The page's values into its controls.
     virtual void ShowValues() {}
+
+    // A page of buttons the keypad walks through: each button bound by its id, and the focus
+    // table of them in that order with their texts (packed message keys).
+    void BindButtons(CDataExchange* dx, SVLButton* buttons, const int* ids, int count);
+    void SetButtonFocusTable(SVLButton* buttons, const int* ids, const uint32_t* texts, int count);
+    // The keys of such a page: SAVE and ENTER press the focused entry (PressEntry) unless a
+    // popup is open, and are spent; 131 and 132 answer the popup, 131 kept back (0) while a
+    // refused value keeps the popup open, since the router would close it; then CLEAR, EXIT and
+    // SETUP.
+    int EntryPageKey(int key);
+    virtual void PressEntry(int /*entry*/) {}
 
 private:
     static CKeypadSup* Router();

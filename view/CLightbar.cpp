@@ -228,6 +228,12 @@ void CLightbar::Update(int value)
     OutW('n', value);
 }
 
+void CLightbar::SendZ3Update(int kind)
+{
+    Lock lock(m_lock);
+    Update(kind);
+}
+
 bool CLightbar::Pause(Lock& lock, uint32_t ms)
 {
     lock.unlock();

@@ -129,6 +129,12 @@ public:
     // One step of the start-up self-test (the I/O thread, every 25 ms while it runs).
     void SelfTestStep();
     bool IsSelfTestRunning() const { return m_selfTest; }
+    // The self-test is over: the setup pages end it, so their commands and the guidance are
+    // not held back by a test the pilot no longer waits for.
+    void ClearSelfTest() { m_selfTest = false; }
+    // The Z3's update command 'n' with its kind (3 bars, 2 texts, 4 display mode, 7 or 8 the
+    // centre LEDs always on or not), direct.
+    void SendZ3Update(int kind);
 
     // The Z3's LED numbers by group.
     static int GetLedNumber(int group, int index);

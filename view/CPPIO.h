@@ -93,6 +93,9 @@ public:
     uint16_t ReadTimer();
     // The I/O thread runs: queued commands are taken and the lightbar shows guidance.
     bool IsRunning() const { return m_run; }
+    // The lightbar back to its model's plain state: the Z3 to display mode 2, every Ostra
+    // output blank; direct.
+    void ResetLightbar();
 
     // The ring. A pair is dropped (false) while the I/O thread is not running or when 127 wait.
     bool QueueCommand(short command, short value);
@@ -155,7 +158,6 @@ private:
     int RunLedTest();
     // One frame with its repeats, under the frame lock.
     void SendFrame(int command, unsigned value);
-    void ResetLightbar();
     void ApplySpray(bool on);
 
     std::atomic<int> m_speed{kDefaultSpeed};

@@ -406,8 +406,9 @@ public:
     // Whether a data-field kind is shown by a data field or a lightbar text window; centreKind
     // is the same quantity in the centre windows' list (LFK_NULL for none).
     bool IsFieldKindInUse(int kind, int centreKind) const;
-    // The four distance fields' shown flags, from the fields and the lightbar windows.
-    void ComputeShownFlags();
+    // The four distance fields' shown flags, from the fields and the lightbar windows; with
+    // centreKinds the Z3's centre windows count too.
+    void ComputeShownFlags(bool centreKinds = false);
     int32_t Disp_Field[5] = {14, 18, 7, 29, 31};
     static constexpr int kLedXTrackCount = 21;
     static constexpr int kLedHdgAngCount = 17;
@@ -416,6 +417,9 @@ public:
     std::atomic<float> m_ledHdgAng[kLedHdgAngCount] = {};
     // The first ViewIniVersion read in this run; -1 before any.
     int m_firstIniVersion = -1;
+    // The ViewIniVersion the profile holds now: the one read by the last load, the current one
+    // after a save; -1 before any. The lightbar's keys lie where this version keeps them.
+    int m_storedIniVersion = -1;
     // The AutoZoom value a guidance hold or a target navigation displaced; saved in its place
     // while the hold lasts, and put back when the navigation is cancelled.
     uint8_t m_keptAutoZoom = 0;

@@ -226,12 +226,12 @@ bool CVelmoraView::IsFieldKindInUse(int kind, int centreKind) const
     return false;
 }
 
-void CVelmoraView::ComputeShownFlags()
+void CVelmoraView::ComputeShownFlags(bool centreKinds)
 {
-    m_showDist2AB = IsFieldKindInUse(DFK_DIST2AB, LFK_NULL);
-    m_showDist2A = IsFieldKindInUse(DFK_DIST2A, LFK_NULL);
-    m_showDist2B = IsFieldKindInUse(DFK_DIST2B, LFK_NULL);
-    m_showDist2Spray = IsFieldKindInUse(DFK_DIST2SPRAY, LFK_NULL);
+    m_showDist2AB = IsFieldKindInUse(DFK_DIST2AB, centreKinds ? LFK_DIST2AB : LFK_NULL);
+    m_showDist2A = IsFieldKindInUse(DFK_DIST2A, centreKinds ? LFK_DIST2A : LFK_NULL);
+    m_showDist2B = IsFieldKindInUse(DFK_DIST2B, centreKinds ? LFK_DIST2B : LFK_NULL);
+    m_showDist2Spray = IsFieldKindInUse(DFK_DIST2SPRAY, centreKinds ? LFK_DIST2SPRAY : LFK_NULL);
 }
 
 void CVelmoraView::SerializeViewSettings(bool load)
@@ -243,6 +243,7 @@ void CVelmoraView::SerializeViewSettings(bool load)
         ini.ReadTable(table.data());
         if (m_firstIniVersion < 0)
             m_firstIniVersion = t_viewIniVersion;
+        m_storedIniVersion = t_viewIniVersion;
         FwdPrediction = t_fwdPrediction;
         AutoZoom = t_autoZoom;
         if (t_viewIniVersion < 1) {
@@ -278,6 +279,7 @@ void CVelmoraView::SerializeViewSettings(bool load)
         return;
     }
     t_viewIniVersion = kViewIniVersion;
+    m_storedIniVersion = kViewIniVersion;
     t_fwdPrediction = FwdPrediction;
     t_upMode = m_saved.upMode;
     t_screenMotion = m_saved.screenMotion;
@@ -295,10 +297,19 @@ void CVelmoraView::SerializeViewSettings(bool load)
 
 void CVelmoraView::SerializeLightbarSettings(bool load)
 {
+    // Before version 4 the lightbar's keys lay in the view's own section. The profile is read
+    // as it stands now: once a save of this run converted it, its keys are in [Lightbar].
+    const bool storedOld = m_storedIniVersion >= 0 && m_storedIniVersion < kViewIniVersion;
+    if (!load && storedOld) {
+        // [Lightbar] alone in a profile whose [SwathView] still says the older layout would be
+        // read from [SwathView] at the next start, and lost: the view's save converts the
+        // whole profile, writing the lightbar's keys as it goes.
+        SerializeViewSettings(false);
+        return;
+    }
     SIniFile ini;
-    // Before version 4 the lightbar's keys lay in the view's own section.
     const bool oldLayout = m_firstIniVersion >= 0 && m_firstIniVersion < kViewIniVersion;
-    const char* section = (load && oldLayout) ? "SwathView" : "Lightbar";
+    const char* section = (load && storedOld) ? "SwathView" : "Lightbar";
     std::vector<INIITEM> table = LightbarTable(section);
     Display_Arrows = 1;
     if (load) {

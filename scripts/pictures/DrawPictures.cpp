@@ -330,6 +330,30 @@ void LeftRight(CDC& dc, const Scheme& s)
     Shape(dc, s, {{74, 26}, {62, 14}, {62, 22}, {58, 22}, {58, 30}, {62, 30}, {62, 38}});
 }
 
+// A circular arrow: the polygon popup's next edge.
+void RotateArrow(CDC& dc, const Scheme& s)
+{
+    std::vector<POINT> arc;
+    for (int degrees = 40; degrees <= 320; degrees += 10) {
+        const double a = degrees * 3.141592653589793 / 180.0;
+        arc.push_back({static_cast<int32_t>(43 + 16 * std::sin(a)), static_cast<int32_t>(26 - 16 * std::cos(a))});
+    }
+    Stroke(dc, s, arc, 5);
+    const POINT end = arc.back();
+    Shape(dc, s, {{end.x - 2, end.y - 9}, {end.x + 9, end.y + 1}, {end.x - 4, end.y + 6}});
+}
+
+// Two lines lettered A and B with arrows between them: the pattern's line to the polygon's
+// other side.
+void SwapSides(CDC& dc, const Scheme& s)
+{
+    Stroke(dc, s, {{22, 8}, {22, 44}}, 3);
+    Stroke(dc, s, {{65, 8}, {65, 44}}, 3);
+    Text(dc, s.symbol, 16, "A", CRect(4, 8, 20, 26));
+    Text(dc, s.symbol, 16, "B", CRect(67, 8, 83, 26));
+    Shape(dc, s, {{27, 26}, {37, 18}, {37, 23}, {50, 23}, {50, 18}, {60, 26}, {50, 34}, {50, 29}, {37, 29}, {37, 34}});
+}
+
 // A magnifying glass.
 void Magnifier(CDC& dc, const Scheme& s)
 {
@@ -816,6 +840,14 @@ int main(int argc, char** argv)
         Face("ENTERNU", kNight, "ENTER", RightArrow),
         Face("ACCEPTD", kDay, "ACCEPT", Tick),
         Face("ACCEPTN", kNight, "ACCEPT", Tick),
+        // The polygon popup's buttons; "A/B" and "A/BN" are stored as "A_B" and "A_BN", a file
+        // name having no slash.
+        Face("ROTATE", kDay, "ROTATE", RotateArrow),
+        Face("ROTATE_N", kNight, "ROTATE", RotateArrow),
+        Face("LEFT_RIGHT", kDay, "L / R", LeftRight),
+        Face("LEFT_RIGHT_N", kNight, "L / R", LeftRight),
+        Face("A_B", kDay, "A / B", SwapSides),
+        Face("A_BN", kNight, "A / B", SwapSides),
         // MAYBE: touch by day and night, then the keypad's RETURN key by day and night.
         Face("483", kDay, "MAYBE", Question),
         Face("484", kNight, "MAYBE", Question),

@@ -619,7 +619,7 @@ protected:
         DocJobTest::TearDown();
     }
 
-    // units: the header's rate-units code (1 US gallons, 2 pounds).
+    // units: the header's rate-units code (1 US gallons, 2 pounds, 7 litres, 9 kilograms).
     void WriteMap(const std::string& name, int units, const std::string& body)
     {
         TempDrive::Write(Data(name + ".PMH"), "North block\r\n46.21\r\n-119.10\r\n0.001\r\n0.001\r\n10\r\n10\r\n"
@@ -671,24 +671,37 @@ TEST_F(DocMapTest, SuitableMapLoadsAndIsLogged)
 // A map in pounds for a liquid controller is put away again; the box tells why meanwhile.
 TEST_F(DocMapTest, MapOfTheOtherProductIsRefused)
 {
-    WriteMap("dry3", 2, Zone(".POL 0001 80") + ".END\r\n");
-    g_FlowControl.CtrlMode = FCM_LIQUID;
+    // A dry map (pounds per acre, kilograms per hectare) on a liquid controller, and a liquid
+    // one (litres per hectare) on a dry controller.
+    const struct {
+        int units;
+        int refusedBy;
+        int suits;
+    } cases[] = {{2, FCM_LIQUID, FCM_DRY}, {9, FCM_LIQUID, FCM_DRY}, {7, FCM_DRY, FCM_LIQUID}};
     std::string shown;
-    FailOnErrorBox();
-    Later([&] {
-        HWND box = GetTopWindow(nullptr);
-        shown = GetDlgItemText(box, SMsgBox::kText);
-    });
-    doc.LoadPrescriptionMap(MapPath("dry3").c_str());
-    EXPECT_NE(shown.find("does not suit"), std::string::npos) << shown;
-    EXPECT_FALSE(doc.GetPrescriptionMap()->IsLoaded());
-    EXPECT_EQ(doc.FindMapPolygonAt(tagLOC2{46.205, -119.095}), -1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.units);
+        const std::string name = "units" + std::to_string(c.units);
+        WriteMap(name, c.units, Zone(".POL 0001 80") + ".END\r\n");
+        g_FlowControl.CtrlMode = c.refusedBy;
+        shown.clear();
+        FailOnErrorBox();
+        Later([&] {
+            HWND box = GetTopWindow(nullptr);
+            shown = GetDlgItemText(box, SMsgBox::kText);
+        });
+        doc.LoadPrescriptionMap(MapPath(name).c_str());
+        EXPECT_NE(shown.find("does not suit"), std::string::npos) << shown;
+        EXPECT_FALSE(doc.GetPrescriptionMap()->IsLoaded());
+        EXPECT_EQ(doc.FindMapPolygonAt(tagLOC2{46.205, -119.095}), -1);
 
-    // The same map suits a dry controller.
-    g_FlowControl.CtrlMode = FCM_DRY;
-    FailOnErrorBox();
-    doc.LoadPrescriptionMap(MapPath("dry3").c_str());
-    EXPECT_TRUE(doc.GetPrescriptionMap()->IsLoaded());
+        // The same map suits the other controller.
+        g_FlowControl.CtrlMode = c.suits;
+        FailOnErrorBox();
+        doc.LoadPrescriptionMap(MapPath(name).c_str());
+        EXPECT_TRUE(doc.GetPrescriptionMap()->IsLoaded());
+        doc.GetPrescriptionMap()->Reset();
+    }
 }
 
 // The map keeps the box of its zones in use, which the map's camera fits; a zone left out (two

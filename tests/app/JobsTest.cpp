@@ -202,6 +202,45 @@ TEST_F(JobsTest, ASaveWhoseLastRenameFailsKeepsThePreviousJob)
     }
 }
 
+// A job saved as it was read loads again whole: one read from a damaged file that gave it no job
+// number (a ".JOB" line after its blocks carrying none of 0..999) is written without a number,
+// so the reader does not stop at the first line and lose the blocks.
+TEST_F(JobsTest, ADamagedJobSavedAsItStandsLoadsAgainWhole)
+{
+    const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
+    const std::string pattern = "\r\n.PAT 4 P\r\n   BACK-TO-BACK\r\n   LEFT\r\n   SWIDTH 18.2880 M\r\n"
+                                "   ABLINES 1\r\n   A  46.2000000  -119.1000000  0.000\r\n"
+                                "   B  46.2100000  -119.1000000  0.000\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        int number;  // read and read again
+        const char* jobName;
+        int polygons;
+        int patterns;
+    };
+    const Case cases[] = {
+        {"numbered", ".JOB 7 North\r\n" + triangle + pattern, 7, "North", 1, 1},
+        {"-1 after the blocks", triangle + pattern + "\r\n.JOB -1 Lost\r\n", -1, "", 1, 1},
+        {"1234 after the blocks", triangle + pattern + "\r\n.JOB 1234\r\n", -1, "", 1, 1},
+        {"no .JOB line", triangle + pattern, -1, "", 1, 1},
+        // The name has no line of its own to go on.
+        {"a numbered .JOB line, then one without a number",
+         ".JOB 3 Gate\r\n" + triangle + pattern + "\r\n.JOBPOL 2\r\n", -1, "", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDrive::Write(Data("1.job"), c.file);
+        ASSERT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 1), 0);
+        ASSERT_EQ(Job().SaveJob(doc.GetDataFolder().c_str(), "2.job"), 0);
+        ASSERT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), 2), 0) << TempDrive::Read(Data("2.job"));
+        EXPECT_EQ(Job().GetNumber(), c.number);
+        EXPECT_EQ(Job().GetName(), c.jobName);
+        EXPECT_EQ(Job().GetPolygonCount(), c.polygons);
+        EXPECT_EQ(Job().GetPatternCount(), c.patterns);
+    }
+}
+
 // ---- Gate-profile blocks ----
 
 // With a gate controller and the gate level page open and active, a save ends with the .OTF
@@ -524,7 +563,8 @@ protected:
 };
 
 // Jobs above 0 named by their number are listed in order, with names cut to 10 characters and
-// the header keywords counted whatever their case.
+// the header keywords counted whatever their case; a file whose first line has no number lists
+// without a name.
 TEST_F(JobListTest, TheListShowsTheNumberedJobsInOrder)
 {
     const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
@@ -532,13 +572,17 @@ TEST_F(JobListTest, TheListShowsTheNumberedJobsInOrder)
     WriteJob("12.job", ".JOB 12 East\r\n" + triangle + "\r\n.PAT 1 A\r\n.PAT 2 B\r\n");
     WriteJob("7.job", ".JOB 7 North Forty Acres\r\n" + triangle + "\r\n.pol 2 lower\r\n");
     WriteJob("north.job", ".JOB 9 Letters\r\n");
+    // A first line that ends at its keyword or just after it gives no name.
+    WriteJob("5.job", ".JOB\r\n" + triangle);
+    WriteJob("6.job", ".JOB ");
     g_Jobs.ShowJobList();
     ASSERT_NE(CJobs::GetJobList(), nullptr);
     {
         SavedWindow saved(CJobs::GetJobList()->m_hWnd, "job_list");
         EXPECT_TRUE(saved.ok());
     }
-    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"   7  North Fort    0     2", "  12  East          2     1"}));
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"   5                0     1", "   6                0     0",
+                                                     "   7  North Fort    0     2", "  12  East          2     1"}));
 
     // Of more files than the list takes, the first found are listed.
     std::filesystem::remove(Data("0.job"));

@@ -23,6 +23,7 @@
 #include "guidance/SPatternMultiB2B.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/app/SetupPageFixture.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/InjectedTick.h"
 #include "view/CVelmoraView.h"
 
@@ -270,23 +271,18 @@ protected:
     void SetUp() override
     {
         MainSetupPage::SetUp();
-        // The view's flow timer held: with no controller answering, the flow cycle would take
-        // back the controller kind the test gives (NODATA), and the blend buttons with it.
-        if (g_pView)
-            while (g_pView->GetFlowTimerId() != 0) {
-                g_pView->DisarmFlowTimer();
-                m_flowTimerHeld = true;
-            }
+        // With no controller answering, the flow cycle would take back the controller kind the
+        // test gives (NODATA), and the blend buttons with it.
+        m_flowTimer.Hold();
     }
     void TearDown() override
     {
         g_FlowControl.m_ctrlKind = m_kind;
-        if (m_flowTimerHeld && g_pView)
-            g_pView->ArmFlowTimer(50);
         MainSetupPage::TearDown();
+        m_flowTimer.Release();
     }
     int m_kind = g_FlowControl.m_ctrlKind.load();
-    bool m_flowTimerHeld = false;
+    HeldFlowTimer m_flowTimer{false};
 };
 
 TEST_F(SecondSetupPage, EveryButtonAndItsFocusedKeyOpenTheirScreen)

@@ -142,7 +142,7 @@ TEST_F(FlowCommandsTest, CalibrationGoesToCorvaneOnlyForTheRateTypes)
     EXPECT_EQ(flow.SendCalibration(), FCR_REFUSED);
 }
 
-TEST_F(FlowCommandsTest, SkimwellParametersWithTheDeadBandAtLeastOne)
+TEST_F(FlowCommandsTest, SkimwellParametersWithTheDeadBandAtLeastOneAndTheStoredControlType)
 {
     flow.m_ctrlKind = FCK_SKIMWELL;
     flow.SetSkimwellParams({5, 95, 2.5f, 0.25f, 12.0f, 0, 800, 1});
@@ -150,7 +150,7 @@ TEST_F(FlowCommandsTest, SkimwellParametersWithTheDeadBandAtLeastOne)
     EXPECT_EQ(flow.SendPidSetup(), SCOMM_OK);
     EXPECT_EQ(SentSince(before), (std::vector<std::string>{"$MIN,5,\r\n", "$MAX,95,\r\n", "$PG,2.5,\r\n",
                                                            "$IG,0.2,\r\n", "$DG,12.0,\r\n", "$DB,1,\r\n",
-                                                           "$DLY,800,\r\n", "$CT,0\r\n"}));
+                                                           "$DLY,800,\r\n", "$CT,1\r\n"}));
     flow.m_ctrlKind = FCK_CORVANE;
     EXPECT_EQ(flow.SendPidSetup(), FCR_REFUSED);
 }

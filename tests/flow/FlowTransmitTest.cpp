@@ -155,6 +155,9 @@ TEST_F(FlowTransmitTest, TargetFromTheMapByKindSwitchAndUnits)
     const MapTargetCase cases[] = {
         {"gallons per acre", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 1, true, false, gallons},
         {"pounds per acre", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 2, true, false, pounds},
+        // A map already in the controller's units is taken as it stands.
+        {"litres per hectare", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 7, true, false, 10.0},
+        {"kilograms per hectare", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 9, true, false, 10.0},
         {"litres per hectare as gallons", FCT_DUAL_VARIABLE_RATE, FCK_DUAL_RIVULON, kInZone, 1, true, false, gallons},
         {"switch off", FCT_VARIABLE_RATE, FCK_RIVULON, kInZone, 1, false, false, 20.0},
         {"switch off, dual", FCT_DUAL_VARIABLE_RATE, FCK_DUAL_RIVULON, kInZone, 1, false, false, 0.0},
@@ -566,6 +569,32 @@ TEST_F(FlowTransmitTest, AnUnconfirmedSwathRidesInEverySentenceUntilEchoed)
         flow.TransmitForFix(kInField);
         EXPECT_EQ(SentSince(before), Texts{ControllerPeer::Sentence(s.next)});
     }
+    // With the right half of the boom off the width sent is the left half's; the controller's
+    // echo of it confirms it (the swathing width, 20 m, is not what was sent).
+    flow.SetCurrentBoomMode(1);
+    const std::string half = "$PDNT,S,50.0,R,20.00,W,10.00,E,1,O";
+    const struct {
+        const char* name;
+        std::string ack;
+        std::string next;
+    } halfSteps[] = {
+        {"the swathing width", ControllerPeer::Acknowledgement("W,20.00,O"), half},
+        {"the half echoed", ControllerPeer::Acknowledgement("W,10.00,O"), "$PDNT,S,50.0,R,20.00,O"},
+    };
+    tick.Advance(180);
+    before = controller.Units().size();
+    flow.TransmitForFix(kInField);
+    EXPECT_EQ(SentSince(before), Texts{ControllerPeer::Sentence(half)});
+    for (const auto& s : halfSteps) {
+        SCOPED_TRACE(s.name);
+        flow.ParseRivulonLine(s.ack);
+        tick.Advance(180);
+        before = controller.Units().size();
+        flow.TransmitForFix(kInField);
+        EXPECT_EQ(SentSince(before), Texts{ControllerPeer::Sentence(s.next)});
+    }
+    flow.SetCurrentBoomMode(0);
+    flow.m_swathChanged = false;
     // ",E,1" goes only with W, C or D, and not with resend-all; the valve request goes once.
     const struct {
         const char* name;

@@ -207,8 +207,8 @@ TEST_F(ReceiveParserTest, EveryUnitGivesTheSameEffectsFedWholeOrCutAtAnyByte)
     gate.EPos = 400;
     gate.flags = GateStatus::kConfigured;
     const std::string noise = ControllerPeer::Garbage(12);
-    const std::string ack =
-        ControllerPeer::Acknowledgement("S,50.0,R,10.00,W," + Swath(g_Swathing.GetSwathWidth()) + ",C,33.022,D,40,E,1,O");
+    // The width echoed is the one sent: the active width of Prepare's 20 m boom.
+    const std::string ack = ControllerPeer::Acknowledgement("S,50.0,R,10.00,W," + Swath(20.0) + ",C,33.022,D,40,E,1,O");
     const ControllerPeer::Channel one{40.0, 12.5, 0x80, 377};
     const ControllerPeer::Channel two{20.0, 8.0, 0x80, 212};
     ControllerPeer::Report metric;
@@ -544,8 +544,9 @@ TEST_F(ReceiveParserTest, TheDualControllersStatusTakesBothChannels)
 
 TEST_F(ReceiveParserTest, AnAcknowledgementClearsAChangedFlagOnlyWhenItsValueMatches)
 {
-    const std::string width = Swath(g_Swathing.GetSwathWidth());
-    const std::string other = Swath(g_Swathing.GetSwathWidth() + 0.02);
+    // Prepare's boom: 20 m.
+    const std::string width = Swath(20.0);
+    const std::string other = Swath(20.02);
     using Flag = std::atomic<bool> CFlowControl::*;
     const struct {
         const char* pairs;
@@ -553,30 +554,38 @@ TEST_F(ReceiveParserTest, AnAcknowledgementClearsAChangedFlagOnlyWhenItsValueMat
         bool dual;
         Flag flag;
         bool cleared;
+        int boomHalf;  // CurrentBoomMode: 0 the whole 20 m boom, 1 its left half
     } cases[] = {
-        {"W", width, false, &CFlowControl::m_swathChanged, true},
-        {"W", other, false, &CFlowControl::m_swathChanged, false},
-        {"R", "10.00", false, &CFlowControl::m_rateChanged, true},
-        {"R", "12.00", false, &CFlowControl::m_rateChanged, false},
-        {"R", "12.00", true, &CFlowControl::m_rateChanged, true},
-        {"R", "10.00", true, &CFlowControl::m_rateChanged, false},
-        {"r", "10.00", true, &CFlowControl::m_dualRateChanged, true},
-        {"r", "10.00", false, &CFlowControl::m_dualRateChanged, false},
-        {"C", "33.022", false, &CFlowControl::m_calChanged, true},
-        {"C", "33.05", false, &CFlowControl::m_calChanged, false},
-        {"c", "1320.861", true, &CFlowControl::m_dualCalChanged, true},
-        {"c", "1320.861", false, &CFlowControl::m_dualCalChanged, false},
-        {"D", "40", false, &CFlowControl::m_tadChanged, true},
-        {"D", "41", false, &CFlowControl::m_tadChanged, false},
-        {"d", "55", true, &CFlowControl::m_tad2Changed, true},
-        {"d", "55", false, &CFlowControl::m_tad2Changed, false},
-        {"E", "1", false, &CFlowControl::m_tadChanged, false},
-        {"D", "4x0", false, &CFlowControl::m_tadChanged, true},  // other characters are skipped
-        {"D", "", false, &CFlowControl::m_tadChanged, false},
+        {"W", width, false, &CFlowControl::m_swathChanged, true, 0},
+        {"W", other, false, &CFlowControl::m_swathChanged, false, 0},
+        // With half the boom off the width sent is the active half: its echo confirms it, the
+        // swathing width does not.
+        {"W", "10.00", false, &CFlowControl::m_swathChanged, true, 1},
+        {"W", "20.00", false, &CFlowControl::m_swathChanged, false, 1},
+        {"W", "10.00", true, &CFlowControl::m_swathChanged, true, 1},
+        {"R", "10.00", false, &CFlowControl::m_rateChanged, true, 0},
+        {"R", "12.00", false, &CFlowControl::m_rateChanged, false, 0},
+        {"R", "12.00", true, &CFlowControl::m_rateChanged, true, 0},
+        {"R", "10.00", true, &CFlowControl::m_rateChanged, false, 0},
+        {"r", "10.00", true, &CFlowControl::m_dualRateChanged, true, 0},
+        {"r", "10.00", false, &CFlowControl::m_dualRateChanged, false, 0},
+        {"C", "33.022", false, &CFlowControl::m_calChanged, true, 0},
+        {"C", "33.05", false, &CFlowControl::m_calChanged, false, 0},
+        {"c", "1320.861", true, &CFlowControl::m_dualCalChanged, true, 0},
+        {"c", "1320.861", false, &CFlowControl::m_dualCalChanged, false, 0},
+        {"D", "40", false, &CFlowControl::m_tadChanged, true, 0},
+        {"D", "41", false, &CFlowControl::m_tadChanged, false, 0},
+        {"d", "55", true, &CFlowControl::m_tad2Changed, true, 0},
+        {"d", "55", false, &CFlowControl::m_tad2Changed, false, 0},
+        {"E", "1", false, &CFlowControl::m_tadChanged, false, 0},
+        {"D", "4x0", false, &CFlowControl::m_tadChanged, true, 0},  // other characters are skipped
+        {"D", "", false, &CFlowControl::m_tadChanged, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pairs << "," << c.value << (c.dual ? " dual" : ""));
+        flow.CurrentBoomMode = c.boomHalf;
         Prepare(flow, c.dual ? FCK_DUAL_RIVULON : FCK_RIVULON, 38400);
+        flow.CurrentBoomMode = 0;
         flow.DualMeterCal = 5000.0;
         flow.TAD2 = 55;
         const std::string pairs = std::string("S,50.0,") + c.pairs + "," + c.value + ",O";

@@ -7,7 +7,6 @@
 #include "flowsetup/DFlowControl.h"
 #include "guidance/SPMap.h"
 #include "tests/flowsetup/FlowPageFixture.h"
-#include "view/CVelmoraView.h"
 #include "tests/support/RunningTick.h"
 
 namespace {
@@ -211,24 +210,6 @@ TEST_F(FlowControlPage, ATouchTargetAcceptedUnchangedLeavesTheRate)
 TEST_F(FlowControlPage, CorvaneIsPulsedOrCalibratedByTheTypePickedAndGivenTheValveBackOnLeaving)
 {
     RunningTick tick;
-    // The view's flow timer held: the flow cycle itself sends Monitor Only's sentence once a
-    // second, which is not the page's doing.
-    struct HeldFlowTimer {
-        bool held = false;
-        HeldFlowTimer()
-        {
-            if (g_pView)
-                while (g_pView->GetFlowTimerId() != 0) {
-                    g_pView->DisarmFlowTimer();
-                    held = true;
-                }
-        }
-        ~HeldFlowTimer()
-        {
-            if (held && g_pView)
-                g_pView->ArmFlowTimer(50);
-        }
-    } heldFlowTimer;
     g_FlowControl.m_ctrlKind = FCK_CORVANE;
     g_FlowControl.SetCtrlType(FCT_CONSTANT_RATE);
     D* page = OpenFlow();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flowsetup/DFlowCtrlParamsSkimwell.h"
+#include "platform/kernel/Format.h"
 #include "ui/DConfirm.h"
 #include "tests/flowsetup/FlowPageFixture.h"
 
@@ -47,21 +48,29 @@ TEST_F(SkimwellPage, DefaultsThenCancelSendsNothingAndKeepsTheParameters)
     EXPECT_EQ(g_FlowControl.GetSkimwellParams().DLY, 300);
 }
 
-TEST_F(SkimwellPage, DefaultsThenExitSendsTheDefaultsAndTheControlMode)
+TEST_F(SkimwellPage, DefaultsThenExitSendsTheDefaultsAndTheStoredControlType)
 {
-    D* page = OpenParams();
-    ASSERT_NE(page, nullptr);
-    finger.Tap(*page, D::kDefaultsButton);
-    const size_t before = SentCount();
-    finger.Tap(*page, SVLDialog::kExitButton);
-    const std::vector<std::string> expected = {"$MIN,15,\r\n", "$MAX,100,\r\n", "$PG,2.0,\r\n", "$IG,0.0,\r\n",
-                                               "$DG,5.0,\r\n", "$DB,3,\r\n",    "$DLY,500,\r\n", "$CT,0\r\n"};
-    EXPECT_EQ(SentSince(before), expected);
-    const SkimwellParams now = g_FlowControl.GetSkimwellParams();
-    EXPECT_EQ(now.Min, 15);
-    EXPECT_EQ(now.DB, 3);
-    EXPECT_EQ(now.CT, 0);
-    EXPECT_EQ(Screen(), MENU_SETUP1) << "back to the page it came from";
+    for (int32_t ct : {0, 1}) {
+        SkimwellParams stored = g_FlowControl.GetSkimwellParams();
+        stored.CT = ct;
+        g_FlowControl.SetSkimwellParams(stored);
+        D* page = OpenParams();
+        ASSERT_NE(page, nullptr);
+        finger.Tap(*page, D::kDefaultsButton);
+        const size_t before = SentCount();
+        finger.Tap(*page, SVLDialog::kExitButton);
+        const std::vector<std::string> expected = {"$MIN,15,\r\n", "$MAX,100,\r\n", "$PG,2.0,\r\n",
+                                                   "$IG,0.0,\r\n", "$DG,5.0,\r\n",  "$DB,3,\r\n",
+                                                   "$DLY,500,\r\n", plat::Format("$CT,%d\r\n", ct)};
+        EXPECT_EQ(SentSince(before), expected) << "CT " << ct;
+        const SkimwellParams now = g_FlowControl.GetSkimwellParams();
+        EXPECT_EQ(now.Min, 15);
+        EXPECT_EQ(now.DB, 3);
+        EXPECT_EQ(now.CT, ct);
+        EXPECT_EQ(Screen(), MENU_SETUP1) << "back to the page it came from";
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
 }
 
 TEST_F(SkimwellPage, TheDeadBandPadAdmitsOneToFiveOnlyAndTheOthersNoRangeOfTheirOwn)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "flowsetup/DFlowCtrlTestRV.h"
-#include "tests/flowsetup/ValvePageFixture.h"
+#include "tests/flowsetup/FlowPageFixture.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ using P = DFlowCtrlTestRV;
 using Texts = std::vector<std::string>;
 constexpr int kScreen = 44;
 
-class ValveTestPage : public ValvePageFixture {};
+class ValveTestPage : public FlowPageFixture {};
 
 TEST_F(ValveTestPage, LayoutByKindAndFamily)
 {
@@ -77,7 +77,7 @@ TEST_F(ValveTestPage, OpenAndCloseDriveTheSelectedValveAtThePeer)
         if (c.togglePrimary)
             page->SendMessage(WM_COMMAND, MAKEWPARAM(P::kPrimaryButton, BN_CLICKED), 0);
         EXPECT_EQ(Text(page, P::kPrimaryButton), c.primaryText) << c.name;
-        const size_t mark = PeerMark();
+        const size_t mark = SentCount();
         finger.Tap(*page, P::kOpenButton);
         finger.Tap(*page, P::kCloseButton);
         EXPECT_EQ(SentSince(mark), c.sent) << c.name;
@@ -95,7 +95,7 @@ TEST_F(ValveTestPage, GateKindsHaveNoValveCommandsButDefaultsStillSetBothTimes)
         g_FlowControl.CLOSE = 900;
         P* page = Open<P>(kScreen, INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
-        const size_t mark = PeerMark();
+        const size_t mark = SentCount();
         finger.Tap(*page, P::kOpenButton);
         finger.Tap(*page, P::kCloseButton);
         EXPECT_EQ(SentSince(mark), Texts{}) << kind;
@@ -135,7 +135,7 @@ TEST_F(ValveTestPage, EveryWayOutEndsTheTestAndCentresTheValvesOnlyAfterACommand
             FocusOn(page, P::kOpenEntry);
             Press({ENTER});
         }
-        const size_t mark = PeerMark();
+        const size_t mark = SentCount();
         switch (c.leave) {
         case 0: finger.Tap(*page, SVLDialog::kBackButton); break;
         case 1: Press({CLEAR}); break;

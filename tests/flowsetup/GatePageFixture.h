@@ -15,19 +15,17 @@
 #include "tests/app/SetupPageFixture.h"
 #include "tests/flow/CraftedBlendTable.h"
 #include "tests/guidance/MapFiles.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/TempDrive.h"
-#include "view/CVelmoraView.h"
 
 class GatePageFixture : public SetupPageFixture {
 protected:
     void SetUp() override
     {
         SetupPageFixture::SetUp();
-        // The view's flow timer held for the test: the flow cycle on its thread would read the
-        // controller's gate settings the pages change, and the frame goes at the test's end.
-        if (g_pView)
-            while (g_pView->GetFlowTimerId() != 0)
-                g_pView->DisarmFlowTimer();
+        // The flow cycle on its thread would read the controller's gate settings the pages
+        // change, and the frame goes at the test's end.
+        m_flowTimer.Hold();
         std::filesystem::create_directories(drive.OnC("Corvane/Data/BlendProfiles"));
         m_profile = g_FlowControl.GetGateProfile();
         m_targetRate = g_FlowControl.TargetRate;
@@ -50,6 +48,7 @@ protected:
         g_FlowControl.SetEdgeLeadTimeOff(m_leadOff);
         g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
         SetupPageFixture::TearDown();
+        m_flowTimer.Release();
     }
 
     SPMap& Map() { return *doc->GetPrescriptionMap(); }
@@ -123,6 +122,7 @@ protected:
     }
 
 private:
+    HeldFlowTimer m_flowTimer{false};
     GateProfile m_profile;
     double m_targetRate = 0.0;
     double m_leadOn = 0.0;

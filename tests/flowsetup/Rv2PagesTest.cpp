@@ -26,6 +26,7 @@
 #include "tests/flow/ControllerTraffic.h"
 #include "tests/flow/Rv2Exchange.h"
 #include "tests/peers/ControllerPeer.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/InjectedTick.h"
 #include "view/CVelmoraView.h"
 
@@ -53,13 +54,9 @@ protected:
         m_valveCal = g_FlowControl.ValveCal.load();
         m_target = g_FlowControl.TargetRate.load();
         theApp.LoadSaveRv2Settings(true);
-        // The view's flow timer held: with no controller answering, its watchdog would start the
-        // exchange again (InitRv2) at a time of its own.
-        if (g_pView)
-            while (g_pView->GetFlowTimerId() != 0) {
-                g_pView->DisarmFlowTimer();
-                m_flowTimerHeld = true;
-            }
+        // With no controller answering, the flow cycle's watchdog would start the exchange
+        // again (InitRv2) at a time of its own.
+        m_flowTimer.Hold();
     }
 
     void TearDown() override
@@ -77,9 +74,8 @@ protected:
         g_FlowControl.m_automaticMode = true;
         g_FlowControl.m_rv2WarningsPageOpen = 0;
         g_FlowControl.m_rv2ClearWarningsPending = 0;
-        if (m_flowTimerHeld && g_pView)
-            g_pView->ArmFlowTimer(50);
         SetupPageFixture::TearDown();
+        m_flowTimer.Release();
     }
 
     static std::vector<std::string> Lines(CWnd* page, int listId)
@@ -130,7 +126,7 @@ private:
     double m_meterCal = 0.0;
     int m_valveCal = 0;
     double m_target = 0.0;
-    bool m_flowTimerHeld = false;
+    HeldFlowTimer m_flowTimer{false};
 };
 
 // ---- Warnings ----

@@ -1,8 +1,9 @@
 // Any bytes as a whole job file through the job loader and the job list's header scan: nothing
 // crashes or overruns; the scan reads any file, gives a name of at most 10 characters and counts
-// at least the polygons the loader took; a job that loads is saved and loads again with its
-// polygons, and from there each save and load gives the same file. (A pattern block the loader takes from a damaged file may be written in a form it
-// then refuses: that pattern is lost at the second load, so patterns are compared from there.)
+// at least the polygons the loader took; a job that loads is saved as it stands and loads again
+// whole (its number, or none for a number no job has, its name with its number, polygons and
+// patterns); saved under a number, as the document saves a job, each save and load from there
+// gives the same file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,13 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (loaded != 0 && loaded != POLY_TOO_MANY_CORNERS)
         return 0;
-    // Saved under a number, as the document saves a job.
-    job.SetNumber(2);
     if (job.SaveJob("C:\\", "2.job") != 0)
         std::abort();
+    const int number = job.GetNumber() >= 0 && job.GetNumber() <= 999 ? job.GetNumber() : -1;
     CJob again;
-    if (again.LoadJob("C:\\", 2) != 0 || (again.SetNumber(3), again.SaveJob("C:\\", "3.job")) != 0 ||
-        again.GetPolygonCount() != job.GetPolygonCount())
+    // Only the ".JOB" line carries the name, and a job without a number is written without one.
+    if (again.LoadJob("C:\\", 2) != 0 || again.GetNumber() != number ||
+        (number >= 0 && again.GetName() != job.GetName()) || again.GetPolygonCount() != job.GetPolygonCount() ||
+        again.GetPatternCount() != job.GetPatternCount())
+        std::abort();
+    again.SetNumber(3);
+    if (again.SaveJob("C:\\", "3.job") != 0)
         std::abort();
     CJob third;
     if (third.LoadJob("C:\\", 3) != 0 || third.SaveJob("C:\\", "4.job") != 0 ||

@@ -47,7 +47,9 @@ protected:
         doc.m_currentJob = 0;  // job 0 is open: the log carries its job record
         g_pDoc = &doc;
         g_pView = &view;
+        m_inputMode = theApp.InputMode.load();
         theApp.InputMode = INPUT_KEYPAD;
+        m_storageWasReady = theApp.m_storageReady.load();
         theApp.m_storageReady = true;
         // Local 2010-03-05 06:07:08.50 at the first fix, one simulator step after the clock.
         StartGps(2010, 3, 5, 13, 7, 8, 437);
@@ -62,6 +64,8 @@ protected:
         plat::SetFreeSpaceSource(nullptr);
         SLogOut::s_opening = false;
         SLogOut::s_flushing = false;
+        theApp.m_storageReady = m_storageWasReady;
+        theApp.InputMode = m_inputMode;
     }
 
     // The GPS device with its first fix at the given UTC time plus one simulator step.
@@ -93,6 +97,9 @@ protected:
     std::string Windows(const std::string& fileName) const { return "C:\\Corvane\\Data\\" + fileName; }
 
 private:
+    bool m_storageWasReady = false;
+    int m_inputMode = 0;
+
     static std::atomic<uint64_t>& Clock()
     {
         static std::atomic<uint64_t> clock{0};

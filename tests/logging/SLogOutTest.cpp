@@ -82,8 +82,61 @@ void SetFlowController(int ctrlType, int ctrlMode)
     g_FlowControl.m_desiredRate = 46.75;
 }
 
+// The writer's tests set the controller, the pattern and the units its records carry: each test
+// leaves them as it found them, so a later suite in the same process sees its own world.
 class SLogOutTest : public LogWriterFixture {
 protected:
+    void SetUp() override
+    {
+        LogWriterFixture::SetUp();
+        m_saved.family = theApp.m_flowCtrlFamily.load();
+        m_saved.kind = g_FlowControl.m_ctrlKind.load();
+        m_saved.ctrlType = g_FlowControl.CtrlType.load();
+        m_saved.ctrlMode = g_FlowControl.CtrlMode.load();
+        m_saved.valveCal = g_FlowControl.ValveCal.load();
+        m_saved.meterCal = g_FlowControl.MeterCal.load();
+        m_saved.dualMeterCal = g_FlowControl.DualMeterCal.load();
+        m_saved.targetRate = g_FlowControl.TargetRate.load();
+        m_saved.desiredRate = g_FlowControl.m_desiredRate.load();
+        m_saved.vrateLeadTime = g_FlowControl.VrateLeadTime.load();
+        m_saved.statusValue = g_FlowControl.m_statusValue.load();
+        m_saved.dualStatusValue = g_FlowControl.m_dualStatusValue.load();
+        m_saved.swathChanged = g_FlowControl.m_swathChanged.load();
+        m_saved.gate = g_FlowControl.GetGateStatus();
+        m_saved.boom = g_FlowControl.GetBoomSnapshot();
+        m_saved.patternType = g_Swathing.GetPatternType();
+        m_saved.direction = g_Swathing.GetDirection();
+        m_saved.swathWidth = g_Swathing.GetStoredSwathWidth();
+        m_saved.appliedWidth = g_Swathing.GetSwathWidth();
+        m_saved.areaUnits = g_Units.Area.load();
+    }
+
+    void TearDown() override
+    {
+        theApp.m_flowCtrlFamily = m_saved.family;
+        g_FlowControl.m_ctrlKind = m_saved.kind;
+        g_FlowControl.CtrlType = m_saved.ctrlType;
+        g_FlowControl.CtrlMode = m_saved.ctrlMode;
+        g_FlowControl.ValveCal = m_saved.valveCal;
+        g_FlowControl.MeterCal = m_saved.meterCal;
+        g_FlowControl.DualMeterCal = m_saved.dualMeterCal;
+        g_FlowControl.TargetRate = m_saved.targetRate;
+        g_FlowControl.m_desiredRate = m_saved.desiredRate;
+        g_FlowControl.VrateLeadTime = m_saved.vrateLeadTime;
+        g_FlowControl.m_statusValue = m_saved.statusValue;
+        g_FlowControl.m_dualStatusValue = m_saved.dualStatusValue;
+        g_FlowControl.SetGateStatus(m_saved.gate);
+        // A pattern of the type and direction found, its width applied again, then the
+        // controller's boom and width flag as they were.
+        g_Swathing.SetStoredSwathWidth(m_saved.swathWidth);
+        g_Swathing.SetTypeAndDirection(m_saved.patternType, m_saved.direction);
+        g_Swathing.ApplySwathWidth(m_saved.appliedWidth);
+        g_FlowControl.SetBoomSnapshot(m_saved.boom);
+        g_FlowControl.m_swathChanged = m_saved.swathChanged;
+        g_Units.Area = m_saved.areaUnits;
+        LogWriterFixture::TearDown();
+    }
+
     // The frames of a file written without a header (opened by OpenFile alone), read through a
     // copy that has one.
     std::vector<std::string> FramesIn(const std::string& fileName)
@@ -96,6 +149,30 @@ protected:
 
     // The GPS device one minute on, at 06:08.
     void NextMinute() { StartGps(2010, 3, 5, 13, 8, 8, 437); }
+
+private:
+    struct Saved {
+        int family = 0;
+        int kind = 0;
+        int ctrlType = 0;
+        int ctrlMode = 0;
+        int valveCal = 0;
+        double meterCal = 0.0;
+        double dualMeterCal = 0.0;
+        double targetRate = 0.0;
+        double desiredRate = 0.0;
+        double vrateLeadTime = 0.0;
+        int32_t statusValue = 0;
+        int32_t dualStatusValue = 0;
+        bool swathChanged = false;
+        GateStatus gate;
+        SSprayBoom boom;
+        int patternType = 0;
+        int direction = 0;
+        double swathWidth = 0.0;
+        double appliedWidth = 0.0;
+        int areaUnits = 0;
+    } m_saved;
 };
 
 TEST_F(SLogOutTest, EveryWrittenRecordTypeHasItsGoldenBytes)

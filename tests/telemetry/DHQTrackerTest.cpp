@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "devices/CGPSDataReader.h"
 #include "devices/SGpsSerial.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "telemetry/CTcpCommChannel.h"
 #include "telemetry/CTelemetryManager.h"
 #include "telemetry/DHQTracker.h"
 #include "telemetry/DHQTrackerAdv.h"
@@ -347,6 +349,53 @@ TEST_F(TrackingPageTest, TrackingStaysOffWithoutCrewNames)
     EXPECT_EQ(g_HqSettings.HQStatus, 0);
     EXPECT_FALSE(manager->IsReady());
     EXPECT_EQ(Text(page, DHQTracker::kTrackingButton), "Tracking OFF - (Press to Change)");
+}
+
+// A TCP channel tried while the crew names were missing: whether the attach thread came round
+// then, or had already got past its check when the names went, switching tracking on once the
+// names are back makes the manager ready and the next channel reaches the tracking service.
+TEST_F(TrackingPageTest, TrackingOnAfterAChannelFailedForWantOfCrewNamesBecomesReady)
+{
+    const struct {
+        const char* name;
+        std::function<void()> attach;
+    } cases[] = {
+        {"the attach thread after the names went", [this] { doc->CreateTelemetryChannel(nullptr); }},
+        {"a channel attached as the names went",
+         [this] { manager->AttachChannel(std::make_unique<CTcpCommChannel>()); }},
+    };
+    DHQTracker* page = Open();
+    ASSERT_NE(page, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetAircraftName(" ");
+        manager->Configure();
+        ASSERT_FALSE(manager->IsReady());
+        ASSERT_EQ(g_HqSettings.HQStatus, 0);
+        g_HqSettings.HQStatus = 1;  // the attach thread read the flag before it went off
+        c.attach();
+        EXPECT_FALSE(g_pView->m_tcpChannelCreated);
+        EXPECT_EQ(manager->GetLinkName(), "");
+        g_HqSettings.HQStatus = 0;
+
+        doc->SetAircraftName("N402AT");
+        Keys({kEnter});
+        ASSERT_EQ(g_HqSettings.HQStatus, 1);
+        EXPECT_TRUE(manager->IsReady()) << "configured although a channel was tried";
+        EXPECT_EQ(Text(page, DHQTracker::kTrackingButton), "Tracking ON - (Press to Change)");
+        const int connections = server.Connections();
+        doc->CreateTelemetryChannel(nullptr);
+        ASSERT_TRUE(manager->HasChannel());
+        EXPECT_EQ(manager->GetLinkName(), "CEL");
+        EXPECT_TRUE(g_pView->m_tcpChannelCreated);
+        EXPECT_TRUE(WaitFor([&] { return manager->IsChannelConnected(); }));
+        EXPECT_TRUE(server.WaitForConnections(connections + 1));
+
+        // Off again for the next case: the channel goes and the mark is cleared.
+        Keys({kEnter});
+        ASSERT_EQ(g_HqSettings.HQStatus, 0);
+        ASSERT_FALSE(manager->HasChannel());
+    }
 }
 
 TEST_F(TrackingPageTest, TheToggleAsksBeforeFreeingTheSimulatorsPortTheLinkListDoesNot)

@@ -164,6 +164,7 @@ TEST_F(DocTelemetryTest, CrewMissingLeavesTheLinkUnnamed)
     doc.CreateTelemetryChannel(nullptr);
     CTelemetryManager& manager = *GetTelemetryManager();
     EXPECT_FALSE(manager.IsReady());
+    EXPECT_FALSE(manager.HasChannel()) << "no channel kept that could carry nothing";
     EXPECT_EQ(manager.GetLinkName(), "");
     EXPECT_FALSE(view.m_tcpChannelCreated) << "tried again on the next pass";
     EXPECT_EQ(g_HqSettings.HQStatus.load(), 0);

@@ -476,7 +476,9 @@ TEST_F(KeyObjects, EnterPolyPatternOpensTheAbFromPolygonPopupOnTheCurrentPolygon
     ASSERT_EQ(Notices(spy).size(), 1u);
     EXPECT_EQ(Notices(spy)[0].text, Prompt(31405));
 
-    // Without the chord PATTERN steps the pattern list.
+    // Without the chord PATTERN steps the pattern list (of a pattern not engaged: the popup
+    // left guidance on the line it laid).
+    g_Swathing.ResetPattern();
     const int type = g_Swathing.GetPatternType();
     Press({PATTERN});
     EXPECT_EQ(g_Swathing.GetPatternType(), PatternTypeFromListIndex(PatternListIndexFromType(type) + 1));

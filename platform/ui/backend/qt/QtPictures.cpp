@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QImageReader>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/Resources.h"
@@ -10,9 +11,13 @@
 namespace {
 
 // Finds "<stem>.png" in the folders, the name compared without regard to case as Windows would.
+// A picture named with a slash ("A/B") is stored with an underscore in its place: no file name
+// holds a slash.
 QString FindPicture(const std::string& stem)
 {
-    QString wanted = QString::fromStdString(stem) + QStringLiteral(".png");
+    std::string file = stem;
+    std::replace(file.begin(), file.end(), '/', '_');
+    QString wanted = QString::fromStdString(file) + QStringLiteral(".png");
     for (const std::string& folder : plat::PictureFolders()) {
         QDir dir(QString::fromStdString(folder));
         if (dir.exists(wanted))
