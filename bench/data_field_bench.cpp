@@ -8,6 +8,7 @@
 
 #include "BenchDrive.h"
 #include "BenchPattern.h"
+#include "BenchWorld.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "devices/CGpsDrive.h"
@@ -29,16 +30,10 @@ constexpr double kLon = -119.1;
 void BM_FormatDataFieldAllKinds(benchmark::State& state)
 {
     BenchDrive benchDrive;
-    auto doc = std::make_unique<CVelmoraDoc>();
-    auto view = std::make_unique<CVelmoraView>();
-    auto panel = std::make_unique<CInfoView>();
-    g_pDoc = doc.get();
-    g_pView = view.get();
-    CGpsDrive drive(kLat, kLon, 120.0);
-    drive.SetSpeed(0.001);
-    SGpsSimulate gps(&drive);
-    theApp.g_pGps = &gps;
-    CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
+    BenchWorld world(kLat, kLon, true);
+    CVelmoraDoc* doc = world.doc.get();
+    CVelmoraView* view = world.view.get();
+    CaptureNorthLine(world.drive, world.gps, kLat, kLon, 5000.0);
     for (int i = 0; i < 200; ++i)
         doc->GetJob()->AddBoundaryPoint(kLat + std::sin(i * 0.0314) * 0.01, kLon + std::cos(i * 0.0314) * 0.01);
     g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
@@ -58,12 +53,6 @@ void BM_FormatDataFieldAllKinds(benchmark::State& state)
     g_FlowControl.CtrlType = FCT_OFF;
     g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
     g_Swathing.ResetPattern();
-    theApp.g_pGps = nullptr;
-    g_pView = nullptr;
-    panel.reset();
-    view.reset();
-    g_pDoc = nullptr;
-    doc.reset();
 }
 BENCHMARK(BM_FormatDataFieldAllKinds)->Unit(benchmark::kMicrosecond);
 

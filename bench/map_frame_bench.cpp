@@ -11,6 +11,7 @@
 
 #include "BenchDrive.h"
 #include "BenchPattern.h"
+#include "BenchWorld.h"
 #include "FieldCoverage.h"
 #include "FieldPolygons.h"
 #include "app/CVelmoraApp.h"
@@ -107,14 +108,11 @@ void BM_RenderMapDenseCoverage(benchmark::State& state)
     const double scale = static_cast<double>(state.range(0));
     plat::backend::Start();
     BenchDrive benchDrive;
-    auto doc = std::make_unique<CVelmoraDoc>();
-    auto view = std::make_unique<CVelmoraView>();
-    g_pDoc = doc.get();
-    g_pView = view.get();
-    CGpsDrive drive(kLat, kLon, 120.0);
-    drive.SetSpeed(0.001);
-    SGpsSimulate gps(&drive);
-    theApp.g_pGps = &gps;
+    BenchWorld world(kLat, kLon);
+    CVelmoraDoc* doc = world.doc.get();
+    CVelmoraView* view = world.view.get();
+    CGpsDrive& drive = world.drive;
+    SGpsSimulate& gps = world.gps;
     CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
     const uint8_t autoZoom = AutoZoom;
     AutoZoom = 0;
@@ -166,11 +164,6 @@ void BM_RenderMapDenseCoverage(benchmark::State& state)
 
     AutoZoom = autoZoom;
     g_Swathing.ResetPattern();
-    theApp.g_pGps = nullptr;
-    g_pView = nullptr;
-    view.reset();
-    g_pDoc = nullptr;
-    doc.reset();
 }
 BENCHMARK(BM_RenderMapDenseCoverage)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

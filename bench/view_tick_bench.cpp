@@ -11,6 +11,7 @@
 
 #include "BenchDrive.h"
 #include "BenchPattern.h"
+#include "BenchWorld.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "bench/FieldPolygons.h"
@@ -43,52 +44,42 @@ void BM_ViewTickLargeJob(benchmark::State& state)
     BenchDrive benchDrive;
     plat::SetTickSource(&Tick);
 
-    auto doc = std::make_unique<CVelmoraDoc>();
-    auto view = std::make_unique<CVelmoraView>();
-    auto panel = std::make_unique<CInfoView>();
-    g_pDoc = doc.get();
-    g_pView = view.get();
-    CGpsDrive drive(kLat, kLon, 120.0);
-    drive.SetSpeed(0.001);
-    SGpsSimulate gps(&drive);
-    theApp.g_pGps = &gps;
+    {  // the world goes before the tick source does
+        BenchWorld world(kLat, kLon, true);
+        CVelmoraDoc* doc = world.doc.get();
+        CVelmoraView* view = world.view.get();
+        CGpsDrive& drive = world.drive;
 
-    // A line due north, 5 km long, captured from the simulated receiver.
-    CaptureNorthLine(drive, gps, kLat, kLon, 5000.0);
-    // Flying north 400 swaths to the right at 60 m/s.
-    drive.SetPosition(kLat + 100.0 * kPatternDegreesPerMetre,
-                      kLon + 8000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180), 120.0);
-    drive.SetHeading(360.0);
-    drive.SetSpeed(134.0);
-    g_Swathing.SetPatternSwathNumber(400);
-    // The fields lie under the whole flight; past their northern edge it starts over.
-    AddFieldPolygons(*doc->GetJob(), kFields, kCorners, kLat, kLon);
-    const FieldGridExtent extent = FieldExtent(kFields, kLat, kLon);
-    double startLat = 0.0, startLon = 0.0, startAlt = 0.0;
-    drive.GetPosition(startLat, startLon, startAlt);
-    view->Disp_Field[0] = DFK_DIST2AB;
-    view->Disp_Field[1] = DFK_DIST2A;
-    view->Disp_Field[2] = DFK_DIST2B;
-    view->Disp_Field[3] = DFK_DIST2SPRAY;
-    view->ComputeShownFlags();
-    view->FwdPrediction = 0.5;
+        // A line due north, 5 km long, captured from the simulated receiver.
+        CaptureNorthLine(drive, world.gps, kLat, kLon, 5000.0);
+        // Flying north 400 swaths to the right at 60 m/s.
+        drive.SetPosition(kLat + 100.0 * kPatternDegreesPerMetre,
+                          kLon + 8000.0 * kPatternDegreesPerMetre / std::cos(kLat * M_PI / 180), 120.0);
+        drive.SetHeading(360.0);
+        drive.SetSpeed(134.0);
+        g_Swathing.SetPatternSwathNumber(400);
+        // The fields lie under the whole flight; past their northern edge it starts over.
+        AddFieldPolygons(*doc->GetJob(), kFields, kCorners, kLat, kLon);
+        const FieldGridExtent extent = FieldExtent(kFields, kLat, kLon);
+        double startLat = 0.0, startLon = 0.0, startAlt = 0.0;
+        drive.GetPosition(startLat, startLon, startAlt);
+        view->Disp_Field[0] = DFK_DIST2AB;
+        view->Disp_Field[1] = DFK_DIST2A;
+        view->Disp_Field[2] = DFK_DIST2B;
+        view->Disp_Field[3] = DFK_DIST2SPRAY;
+        view->ComputeShownFlags();
+        view->FwdPrediction = 0.5;
 
-    for (auto _ : state) {
-        s_tick += 50;
-        view->OnTimer(CVelmoraView::kFixTimer);
-        double lat = 0.0, lon = 0.0, alt = 0.0;
-        drive.GetPosition(lat, lon, alt);
-        if (lat > extent.north)
-            drive.SetPosition(startLat, startLon, startAlt);
+        for (auto _ : state) {
+            s_tick += 50;
+            view->OnTimer(CVelmoraView::kFixTimer);
+            double lat = 0.0, lon = 0.0, alt = 0.0;
+            drive.GetPosition(lat, lon, alt);
+            if (lat > extent.north)
+                drive.SetPosition(startLat, startLon, startAlt);
+        }
+        benchmark::DoNotOptimize(view->m_crossTrack);
     }
-    benchmark::DoNotOptimize(view->m_crossTrack);
-
-    theApp.g_pGps = nullptr;
-    g_pView = nullptr;
-    panel.reset();
-    view.reset();
-    g_pDoc = nullptr;
-    doc.reset();
     plat::SetTickSource(nullptr);
 }
 BENCHMARK(BM_ViewTickLargeJob)->Unit(benchmark::kMicrosecond);

@@ -182,68 +182,48 @@ void FileOperations::CopyTree(const std::string& source, const std::string& targ
     } while (FindNextFile(find, &data));
 }
 
+// Copies or moves a file or folder tree into a folder, or a file over a file; throws on failure.
+void FileOperations::Transfer(const std::string& source, const std::string& destination, bool moving)
+{
+    const std::string s = WithoutBackslash(plat::FullWindowsPath(source));
+    const std::string d = WithoutBackslash(plat::FullWindowsPath(destination));
+    m_skipped = false;
+    const int sourceType = PathType(s);
+    const int destinationType = PathType(d);
+    if (sourceType < 0 || destinationType < 0)
+        ThrowSystemError();
+    if (sourceType == 0)
+        throw CFExeption(source + " not found", 0);
+    if (destinationType == 0)
+        throw CFExeption(destination + " not found", 0);
+    if (sourceType == 2 && destinationType == 1)
+        throw CFExeption("Wrong operation", 0);
+    if (sourceType == 2 && plat::EqualNoCase(WithBackslash(d), FolderOf(s)))
+        return;  // the folder is already there
+    if (sourceType == 2) {
+        // Never into its own tree, which would copy without end.
+        if (plat::EqualNoCase(d, s) || IsInsideFolder(s, d))
+            throw CFExeption("Wrong operation", 0);
+        CopyTree(s, WithBackslash(d) + LastName(s), m_depth, moving);
+        if (moving)
+            DeletePath(s);
+    } else if (destinationType == 1) {
+        CopyFileTo(s, d, moving);
+    } else {
+        CopyFileTo(s, WithBackslash(d) + LastName(s), moving);
+    }
+}
+
 bool FileOperations::Copy(const std::string& source, const std::string& destination)
 {
-    return Run([&] {
-        const std::string s = WithoutBackslash(plat::FullWindowsPath(source));
-        const std::string d = WithoutBackslash(plat::FullWindowsPath(destination));
-        m_skipped = false;
-        const int sourceType = PathType(s);
-        const int destinationType = PathType(d);
-        if (sourceType < 0 || destinationType < 0)
-            ThrowSystemError();
-        if (sourceType == 0)
-            throw CFExeption(source + " not found", 0);
-        if (destinationType == 0)
-            throw CFExeption(destination + " not found", 0);
-        if (sourceType == 2 && destinationType == 1)
-            throw CFExeption("Wrong operation", 0);
-        if (sourceType == 2 && plat::EqualNoCase(WithBackslash(d), FolderOf(s)))
-            return;  // the folder is already there
-        if (sourceType == 2) {
-            // Never into its own tree, which would copy without end.
-            if (plat::EqualNoCase(d, s) || IsInsideFolder(s, d))
-                throw CFExeption("Wrong operation", 0);
-            CopyTree(s, WithBackslash(d) + LastName(s), m_depth, false);
-        } else if (destinationType == 1) {
-            CopyFileTo(s, d, false);
-        } else {
-            CopyFileTo(s, WithBackslash(d) + LastName(s), false);
-        }
-    });
+    return Run([&] { Transfer(source, destination, false); });
 }
 
 bool FileOperations::Move(const std::string& source, const std::string& destination)
 {
     const bool ask = m_askIfReadOnly;
     m_askIfReadOnly = false;
-    const bool ok = Run([&] {
-        const std::string s = WithoutBackslash(plat::FullWindowsPath(source));
-        const std::string d = WithoutBackslash(plat::FullWindowsPath(destination));
-        m_skipped = false;
-        const int sourceType = PathType(s);
-        const int destinationType = PathType(d);
-        if (sourceType < 0 || destinationType < 0)
-            ThrowSystemError();
-        if (sourceType == 0)
-            throw CFExeption(source + " not found", 0);
-        if (destinationType == 0)
-            throw CFExeption(destination + " not found", 0);
-        if (sourceType == 2 && destinationType == 1)
-            throw CFExeption("Wrong operation", 0);
-        if (sourceType == 2 && plat::EqualNoCase(WithBackslash(d), FolderOf(s)))
-            return;
-        if (sourceType == 2) {
-            if (plat::EqualNoCase(d, s) || IsInsideFolder(s, d))
-                throw CFExeption("Wrong operation", 0);
-            CopyTree(s, WithBackslash(d) + LastName(s), m_depth, true);
-            DeletePath(s);
-        } else if (destinationType == 1) {
-            CopyFileTo(s, d, true);
-        } else {
-            CopyFileTo(s, WithBackslash(d) + LastName(s), true);
-        }
-    });
+    const bool ok = Run([&] { Transfer(source, destination, true); });
     m_askIfReadOnly = ask;
     return ok;
 }

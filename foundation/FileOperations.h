@@ -44,6 +44,7 @@ private:
     int PathType(const std::string& path) const;
     void CopyFileTo(const std::string& source, const std::string& target, bool moving);
     void CopyTree(const std::string& source, const std::string& target, int depth, bool moving);
+    void Transfer(const std::string& source, const std::string& destination, bool moving);
     void DeletePath(const std::string& path);
     void DeleteFileChecked(const std::string& path);
     void CountFile();

@@ -214,33 +214,43 @@ bool SIniFile::GetSectionName(const INIITEM* table, std::string& section)
     return false;
 }
 
-bool SIniFile::ReadTable(const INIITEM* table)
+namespace {
+
+// Calls visit(section, row) for every row of the table, section being the table's own.
+template <typename Visit>
+void ForEachRow(const INIITEM* table, Visit visit)
 {
     std::string section;
-    GetSectionName(table, section);
+    SIniFile::GetSectionName(table, section);
     for (const INIITEM* row = table; row && row->key; ++row)
-        ReadValue(section.c_str(), row->key, row->type, row->target, row->def, row->width,
-                  row->precision, row->min, row->max);
+        visit(section.c_str(), *row);
+}
+
+}  // namespace
+
+bool SIniFile::ReadTable(const INIITEM* table)
+{
+    ForEachRow(table, [this](const char* section, const INIITEM& row) {
+        ReadValue(section, row.key, row.type, row.target, row.def, row.width, row.precision, row.min,
+                  row.max);
+    });
     return true;
 }
 
 bool SIniFile::WriteTable(const INIITEM* table)
 {
-    std::string section;
-    GetSectionName(table, section);
-    for (const INIITEM* row = table; row && row->key; ++row)
-        WriteValue(section.c_str(), row->key, row->type, row->target, row->width, row->precision,
-                   row->min, row->max);
+    ForEachRow(table, [this](const char* section, const INIITEM& row) {
+        WriteValue(section, row.key, row.type, row.target, row.width, row.precision, row.min, row.max);
+    });
     return true;
 }
 
 bool SIniFile::ApplyDefaults(const INIITEM* table)
 {
-    std::string section;
-    GetSectionName(table, section);
-    for (const INIITEM* row = table; row && row->key; ++row)
-        ApplyDefault(section.c_str(), row->key, row->type, row->target, row->def, row->width,
-                     row->precision, row->min, row->max);
+    ForEachRow(table, [this](const char* section, const INIITEM& row) {
+        ApplyDefault(section, row.key, row.type, row.target, row.def, row.width, row.precision, row.min,
+                     row.max);
+    });
     return true;
 }
 

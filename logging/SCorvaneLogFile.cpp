@@ -108,12 +108,14 @@ int DecodeSwath(const uint8_t* d, int, Values& v)
     return LRR_SWATH;
 }
 
-int DecodeActualFlow(const uint8_t* d, int, Values& v)
+// A record of one float, at its start.
+template <float Values::*Field, int Result>
+int DecodeOneFloat(const uint8_t* d, int, Values& v)
 {
     if (AnyNotFiniteFloat(d, {0}))
         return LRR_NOT_FINITE;
-    v.actualFlow = R::GetFloat(d, 0);
-    return LRR_FLOW;
+    v.*Field = R::GetFloat(d, 0);
+    return Result;
 }
 
 int DecodeTargetRate(const uint8_t* d, int, Values&)
@@ -133,14 +135,6 @@ int DecodeBoomExtent(const uint8_t* d, int size, Values& v)
         v.boomRight[i] = R::GetI16(d, 3 + 4 * i);
     }
     return LRR_BOOM_EXTENT;
-}
-
-int DecodeSingleValue(const uint8_t* d, int, Values& v)
-{
-    if (AnyNotFiniteFloat(d, {0}))
-        return LRR_NOT_FINITE;
-    v.singleValue = R::GetFloat(d, 0);
-    return LRR_SINGLE_VALUE;
 }
 
 int DecodeWind(const uint8_t* d, int, Values& v)
@@ -186,14 +180,6 @@ int DecodeJobTexts(const uint8_t* d, int, Values& v)
     for (int i = 0; i < 4; ++i)
         v.jobTexts[i] = R::GetText(d, 11 * i, SCorvaneLogFile::kNameChars);
     return LRR_JOB_TEXTS;
-}
-
-int DecodeSettings(const uint8_t* d, int, Values& v)
-{
-    if (AnyNotFiniteFloat(d, {0}))
-        return LRR_NOT_FINITE;
-    v.leadTime = R::GetFloat(d, 0);
-    return LRR_SETTINGS;
 }
 
 int DecodeWeather(const uint8_t* d, int, Values& v)
@@ -288,15 +274,15 @@ constexpr DecoderRow kDecoders[] = {
     {FLRT_TOTAL_AREA, FLRT_TOTAL_AREA, &DecodeTotalArea},
     {FLRT_GPS_STATUS, FLRT_GPS_STATUS, &DecodeGpsStatus},
     {FLRT_SWATH, FLRT_SWATH, &DecodeSwath},
-    {FLRT_ACTUAL_FLOW, FLRT_ACTUAL_FLOW, &DecodeActualFlow},
+    {FLRT_ACTUAL_FLOW, FLRT_ACTUAL_FLOW, &DecodeOneFloat<&Values::actualFlow, LRR_FLOW>},
     {FLRT_TARGET_RATE, FLRT_TARGET_RATE, &DecodeTargetRate},
     {FLRT_BOOM_EXTENT, FLRT_BOOM_EXTENT, &DecodeBoomExtent},
-    {FLRT_SINGLE_VALUE, FLRT_SINGLE_VALUE, &DecodeSingleValue},
+    {FLRT_SINGLE_VALUE, FLRT_SINGLE_VALUE, &DecodeOneFloat<&Values::singleValue, LRR_SINGLE_VALUE>},
     {FLRT_WIND, FLRT_WIND, &DecodeWind},
     {FLRT_POINT, FLRT_POINT, &DecodePoint},
     {FLRT_JOB_HEADER, FLRT_JOB_HEADER, &DecodeJobHeader},
     {FLRT_JOB_TEXTS, FLRT_JOB_TEXTS, &DecodeJobTexts},
-    {FLRT_SETTINGS, FLRT_SETTINGS, &DecodeSettings},
+    {FLRT_SETTINGS, FLRT_SETTINGS, &DecodeOneFloat<&Values::leadTime, LRR_SETTINGS>},
     {FLRT_WEATHER, FLRT_WEATHER, &DecodeWeather},
     {FLRT_PATTERN, FLRT_PATTERN, &DecodePattern},
     {FLRT_CORRECTION_SOURCE, FLRT_CORRECTION_SOURCE, &DecodeCorrectionSource},

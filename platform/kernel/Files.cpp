@@ -54,6 +54,12 @@ bool FailMissing(const std::string& native)
     return plat::Fail(IsDir(ParentOf(native)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
 }
 
+// The error for a look-up of native (stat, open...) that failed with errno.
+bool FailLookup(const std::string& native)
+{
+    return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
+}
+
 std::string TempBeside(const std::string& native)
 {
     static std::atomic<unsigned> counter{0};
@@ -151,6 +157,16 @@ bool CopyNative(const std::string& source, const std::string& target)
     return ok;
 }
 
+// A move between devices, where rename cannot: a copy, then the source goes.
+bool MoveByCopy(const std::string& source, const std::string& target)
+{
+    if (!CopyNative(source, target))
+        return false;
+    if (unlink(source.c_str()) != 0)
+        return plat::FailFromErrno(errno);
+    return true;
+}
+
 FILETIME FileTimeOf(const timespec& ts)
 {
     return plat::FileTimeFromUint64(plat::kUnixEpochAsFileTime +
@@ -226,7 +242,7 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes)
         return false;
     struct stat st{};
     if (stat(native.c_str(), &st) != 0)
-        return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
+        return FailLookup(native);
     mode_t mode = st.st_mode & 07777;
     if (attributes & FILE_ATTRIBUTE_READONLY)
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
@@ -244,7 +260,7 @@ bool CopyFile(const std::string& existing, const std::string& newFile, bool fail
         return false;
     struct stat sst{};
     if (stat(source.c_str(), &sst) != 0)
-        return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+        return FailLookup(source);
     if (S_ISDIR(sst.st_mode))
         return plat::Fail(ERROR_ACCESS_DENIED);
     const std::string target = plat::NativePath(newFile);
@@ -271,7 +287,7 @@ bool MoveFile(const std::string& existing, const std::string& newFile)
         return false;
     struct stat sst{};
     if (lstat(source.c_str(), &sst) != 0)
-        return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+        return FailLookup(source);
     if (S_ISDIR(sst.st_mode) && HoldsCurrentDirectory(source))
         return plat::Fail(ERROR_SHARING_VIOLATION);
     std::string target = plat::NativePath(newFile);
@@ -295,11 +311,7 @@ bool MoveFile(const std::string& existing, const std::string& newFile)
         return plat::FailFromErrno(errno);
     if (!S_ISREG(sst.st_mode))
         return plat::Fail(ERROR_NOT_SAME_DEVICE);
-    if (!CopyNative(source, target))
-        return false;
-    if (unlink(source.c_str()) != 0)
-        return plat::FailFromErrno(errno);
-    return true;
+    return MoveByCopy(source, target);
 }
 
 bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_t flags)
@@ -315,16 +327,14 @@ bool MoveFileEx(const std::string& existing, const std::string& newFile, uint32_
     } else {
         struct stat sst{};
         if (lstat(source.c_str(), &sst) != 0)
-            return errno == ENOENT ? FailMissing(source) : plat::FailFromErrno(errno);
+            return FailLookup(source);
         if (S_ISDIR(tst.st_mode) || S_ISDIR(sst.st_mode) || !(tst.st_mode & S_IWUSR))
             return plat::Fail(ERROR_ACCESS_DENIED);
         if (rename(source.c_str(), target.c_str()) != 0) {
             if (errno != EXDEV)
                 return plat::FailFromErrno(errno);
-            if (!CopyNative(source, target))
+            if (!MoveByCopy(source, target))
                 return false;
-            if (unlink(source.c_str()) != 0)
-                return plat::FailFromErrno(errno);
         }
     }
     if (flags & MOVEFILE_WRITE_THROUGH) {
@@ -341,7 +351,7 @@ bool DeleteFile(const std::string& path)
         return false;
     struct stat st{};
     if (lstat(native.c_str(), &st) != 0)
-        return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
+        return FailLookup(native);
     if (S_ISDIR(st.st_mode))
         return plat::Fail(ERROR_ACCESS_DENIED);
     if (!S_ISLNK(st.st_mode) && !(st.st_mode & S_IWUSR))
@@ -368,7 +378,7 @@ bool RemoveDirectory(const std::string& path)
         return false;
     struct stat st{};
     if (lstat(native.c_str(), &st) != 0)
-        return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
+        return FailLookup(native);
     if (!S_ISDIR(st.st_mode))
         return plat::Fail(ERROR_DIRECTORY);
     if (HoldsCurrentDirectory(native))
@@ -403,7 +413,7 @@ bool GetDiskFreeSpaceEx(const std::string& path, uint64_t* freeBytesToCaller, ui
         return false;
     struct statvfs vfs{};
     if (statvfs(native.c_str(), &vfs) != 0)
-        return errno == ENOENT ? FailMissing(native) : plat::FailFromErrno(errno);
+        return FailLookup(native);
     if (freeBytesToCaller)
         *freeBytesToCaller = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
     if (totalBytes)
@@ -515,7 +525,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return false;
     const int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? FailMissing(native) : FailFromErrno(errno);
+        return FailLookup(native);
     struct stat st{};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);

@@ -13,8 +13,7 @@
 #include "guidance/SMark.h"
 #include "platform/ui/WinUser.h"
 #include "platform/ui/testing/UiHarness.h"
-#include "tests/app/MainFrameFixture.h"
-#include "tests/support/InjectedTick.h"
+#include "tests/app/SimulatedFlightFixture.h"
 #include "tests/support/LaterSteps.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
@@ -27,21 +26,15 @@ namespace {
 
 using plat::testing::Pump;
 
-class KeypadPilot : public MainFrameFixture {
+class KeypadPilot : public SimulatedFlightFixture {
 protected:
-    InjectedTick tick;  // before the frame: the view stamps its deadlines when made
-    CVelmoraView* view = nullptr;
-    CGpsDrive* aircraft = nullptr;
     LaterSteps later;
 
     void SetUp() override
     {
         MainFrameFixture::SetUp();
         std::filesystem::create_directories(drive.OnC("Corvane/Data"));
-        ASSERT_TRUE(OpenFrame());
-        view = g_pView;
-        aircraft = frame->GetSimDrive();
-        ASSERT_NE(aircraft, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenFlight());
         theApp.InputMode = INPUT_KEYPAD;
         view->SetFocus();
         m_ns = theApp.m_cmdNS;
@@ -60,17 +53,6 @@ protected:
         MainFrameFixture::TearDown();
     }
 
-    // The 50 ms timer's steps for that many milliseconds of the tick count; the messages are
-    // let through every half second.
-    void Fly(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 50) {
-            tick.Advance(50);
-            view->OnTimer(CVelmoraView::kFixTimer);
-            if (tick.Get() % 500 == 0)
-                Pump();
-        }
-    }
     void Press(std::initializer_list<int> keys)
     {
         for (int key : keys)

@@ -18,8 +18,7 @@
 #include "logging/CLogViewTracker.h"
 #include "logging/SLogging.h"
 #include "platform/ui/testing/UiHarness.h"
-#include "tests/app/MainFrameFixture.h"
-#include "tests/support/InjectedTick.h"
+#include "tests/app/SimulatedFlightFixture.h"
 #include "tests/support/SavedWindow.h"
 #include "ui/SVLDialog.h"
 #include "view/DayNight.h"
@@ -30,9 +29,8 @@ namespace {
 
 using plat::testing::Pump;
 
-class LogReplay : public MainFrameFixture {
+class LogReplay : public SimulatedFlightFixture {
 protected:
-    InjectedTick tick;
 
     void SetUp() override
     {
@@ -63,17 +61,6 @@ protected:
         AutoZoom = savedAutoZoom;
     }
 
-    // The 50 ms timer's steps for that many milliseconds; messages every half second.
-    void Fly(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 50) {
-            tick.Advance(50);
-            g_pView->OnTimer(CVelmoraView::kFixTimer);
-            if (tick.Get() % 500 == 0)
-                Pump();
-        }
-    }
-
     int savedCtrlType = 0;
     SSprayBoom savedBoom;
     bool savedLogging = true;
@@ -84,13 +71,11 @@ protected:
 TEST_F(LogReplay, AFlightLoggedOnTheSimulatorReplaysAsTwoStripsWithTheFerryLegLeftOut)
 {
     // ---- The flight: east spraying, north unsprayed, west spraying, north unsprayed ----
-    ASSERT_TRUE(OpenFrame());
+    ASSERT_NO_FATAL_FAILURE(OpenFlight());
     doc->m_loggingSpeed = 0.0;
     doc->m_loggingInterval = 0.2;
     g_Logging.SetInterval(0.2);
     g_Logging.SetLoggingOn(true);
-    CGpsDrive* aircraft = frame->GetSimDrive();
-    ASSERT_NE(aircraft, nullptr);
     Fly(1500);  // the view's start-up steps
     // The start showed the main setup page over the map; a touch on its EXIT leaves it.
     ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_SETUP1);

@@ -11,39 +11,19 @@
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "platform/ui/testing/UiHarness.h"
-#include "tests/app/MainFrameFixture.h"
-#include "tests/support/InjectedTick.h"
+#include "tests/app/SimulatedFlightFixture.h"
 #include "ui/SVLDialog.h"
 
 namespace {
 
 using plat::testing::Pump;
 
-class SimulatedRun : public MainFrameFixture {
+class SimulatedRun : public SimulatedFlightFixture {
 protected:
-    InjectedTick tick;  // before the frame: the view stamps its deadlines when made
-    CVelmoraView* view = nullptr;
-    CGpsDrive* aircraft = nullptr;
-
     void SetUp() override
     {
         MainFrameFixture::SetUp();
-        ASSERT_TRUE(OpenFrame());
-        view = g_pView;
-        aircraft = frame->GetSimDrive();
-        ASSERT_NE(aircraft, nullptr);
-    }
-
-    // The 50 ms timer's steps for that many milliseconds of the tick count; the messages are
-    // let through every half second.
-    void Fly(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 50) {
-            tick.Advance(50);
-            view->OnTimer(CVelmoraView::kFixTimer);
-            if (tick.Get() % 500 == 0)
-                Pump();
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenFlight());
     }
 };
 

@@ -9,8 +9,7 @@
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
 #include "platform/ui/testing/UiHarness.h"
-#include "tests/app/MainFrameFixture.h"
-#include "tests/support/InjectedTick.h"
+#include "tests/app/SimulatedFlightFixture.h"
 #include "tests/support/SavedWindow.h"
 #include "view/CLightbar.h"
 #include "view/CPPIO.h"
@@ -21,21 +20,15 @@ namespace {
 
 using plat::testing::Pump;
 
-class OnScreenLightbarRun : public MainFrameFixture {
+class OnScreenLightbarRun : public SimulatedFlightFixture {
 protected:
-    InjectedTick tick;  // before the frame: the view stamps its deadlines when made
-    CVelmoraView* view = nullptr;
-    CGpsDrive* aircraft = nullptr;
 
     void SetUp() override
     {
         MainFrameFixture::SetUp();
-        ASSERT_TRUE(OpenFrame());
+        ASSERT_NO_FATAL_FAILURE(OpenFlight());
         // As [Lightbar] LB_VBL would have it once the view has read its settings.
         LB_VBL = 1;
-        view = g_pView;
-        aircraft = frame->GetSimDrive();
-        ASSERT_NE(aircraft, nullptr);
         // As the start-up does: no self-test with the on-screen lightbar, the I/O thread running.
         g_Lightbar.Initialize();
         g_PPIO.SetRunFlagForTest(true);
@@ -49,16 +42,6 @@ protected:
         }
         LB_VBL = 0;
         MainFrameFixture::TearDown();
-    }
-
-    void Fly(uint32_t ms)
-    {
-        for (uint32_t t = 0; t < ms; t += 50) {
-            tick.Advance(50);
-            view->OnTimer(CVelmoraView::kFixTimer);
-            if (tick.Get() % 500 == 0)
-                Pump();
-        }
     }
 
     // The index the LEDs show: the outer end of the lit bar, 15 for the centre alone, -1 dark.

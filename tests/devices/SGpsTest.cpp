@@ -11,24 +11,14 @@
 #include "devices/SGps.h"
 #include "foundation/Geodesy.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/ReceiverlessGps.h"
 
 namespace {
 
 // A device whose receiver is the test: it says whether data are fresh, hands over the fix the
 // test gives it, and has the quality the test sets.
-class TestGps : public SGps {
+class TestGps : public ReceiverlessGps {
 public:
-    TestGps() : SGps("GPS") {}
-
-    void ReleaseInstance() override {}
-    int DoOpen() override { return 1; }
-    int DoClose() override { return 1; }
-    bool RestartReader() override { return true; }
-    void SetReplyCapture(bool) override {}
-    std::string GetStatusText() override { return {}; }
-    bool IsConfigured() override { return true; }
-    CGPSDataReader* GetReader() override { return nullptr; }
-
     void ComputeFixQuality() override
     {
         m_fixQuality = quality;

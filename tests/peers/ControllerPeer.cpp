@@ -1,7 +1,5 @@
 #include "tests/peers/ControllerPeer.h"
 
-// termios2 comes from the kernel headers, which clash with <termios.h>.
-#include <asm/termbits.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -19,6 +17,7 @@
 #include "flow/SEncrypt.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/serial/SerialPort.h"
+#include "tests/peers/StreamPeer.h"
 
 namespace peers {
 
@@ -65,12 +64,7 @@ ControllerPeer::ControllerPeer(int port) : m_com(port, m_pty.SlavePath()), m_gat
 {
     // The path may have served an earlier device: nothing recorded for it is this one's.
     plat::ForgetPseudoTerminal(m_pty.SlavePath());
-    termios2 t{};
-    if (ioctl(m_pty.HeldSlave(), TCGETS2, &t) == 0) {
-        t.c_cflag = (t.c_cflag & ~tcflag_t(CBAUD | CIBAUD)) | BOTHER;
-        t.c_ospeed = t.c_ispeed = kNoRate;
-        ioctl(m_pty.HeldSlave(), TCSETS2, &t);
-    }
+    PresetLineRate(m_pty, kNoRate);
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wake < 0)
         throw std::runtime_error("controller peer: eventfd failed");
@@ -491,8 +485,7 @@ std::string ControllerPeer::Rv2Frame(const std::string& nineBytes)
 // test sets: so a test sees the rate each unit was sent at.
 uint32_t ControllerPeer::PortBaud() const
 {
-    termios2 t{};
-    return ioctl(m_pty.Master(), TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+    return ReadLineSettings(m_pty).baud;
 }
 
 void ControllerPeer::Emit(ControllerUnitKind kind)

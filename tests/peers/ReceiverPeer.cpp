@@ -1,15 +1,14 @@
 #include "tests/peers/ReceiverPeer.h"
 
-// termios2 comes from the kernel headers, which clash with <termios.h>.
-#include <asm/termbits.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <random>
+
+#include "tests/peers/StreamPeer.h"
 
 namespace peers {
 
@@ -57,13 +56,7 @@ ReceiverPeer::~ReceiverPeer()
 
 void ReceiverPeer::HangUp()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.Signal();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopPeerThread(m_mutex, m_stop, m_wake, m_thread);
     m_pty.Close();
 }
 
@@ -337,8 +330,7 @@ uint32_t ReceiverPeer::LineBaud() const
 // test sets: so a test sees the rate each command was sent at.
 uint32_t ReceiverPeer::PortBaud() const
 {
-    termios2 t{};
-    return ioctl(m_pty.Master(), TCGETS2, &t) == 0 ? t.c_ospeed : 0;
+    return ReadLineSettings(m_pty).baud;
 }
 
 void ReceiverPeer::OnCommand(const std::string& text, Clock::time_point now)

@@ -1,7 +1,5 @@
 #include "tests/peers/Rv2ControllerPeer.h"
 
-// termios2 comes from the kernel headers, which clash with <termios.h>.
-#include <asm/termbits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -51,12 +49,7 @@ bool IsPrefixAt(const std::string& bytes, size_t at)
 Rv2ControllerPeer::Rv2ControllerPeer(int port) : m_com(port, m_pty.SlavePath())
 {
     plat::ForgetPseudoTerminal(m_pty.SlavePath());
-    termios2 t{};
-    if (ioctl(m_pty.HeldSlave(), TCGETS2, &t) == 0) {
-        t.c_cflag = (t.c_cflag & ~tcflag_t(CBAUD | CIBAUD)) | BOTHER;
-        t.c_ospeed = t.c_ispeed = kNoRate;
-        ioctl(m_pty.HeldSlave(), TCSETS2, &t);
-    }
+    PresetLineRate(m_pty, kNoRate);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -67,13 +60,7 @@ Rv2ControllerPeer::~Rv2ControllerPeer()
 
 void Rv2ControllerPeer::HangUp()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.Signal();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopPeerThread(m_mutex, m_stop, m_wake, m_thread);
     m_pty.Close();
 }
 

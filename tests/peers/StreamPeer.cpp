@@ -39,13 +39,7 @@ void StreamPeer::Start()
 
 void StreamPeer::Stop()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.Signal();
-    if (m_thread.joinable())
-        m_thread.join();
+    StopPeerThread(m_mutex, m_stop, m_wake, m_thread);
 }
 
 void StreamPeer::HangUp()
@@ -131,6 +125,16 @@ LineSettings ReadLineSettings(const PtyPair& pty)
     s.parity = !(t.c_cflag & PARENB) ? 'N' : (t.c_cflag & PARODD) ? 'O' : 'E';
     s.stopBits = (t.c_cflag & CSTOPB) ? 2 : 1;
     return s;
+}
+
+void PresetLineRate(const PtyPair& pty, uint32_t baud)
+{
+    termios2 t{};
+    if (ioctl(pty.HeldSlave(), TCGETS2, &t) == 0) {
+        t.c_cflag = (t.c_cflag & ~tcflag_t(CBAUD | CIBAUD)) | BOTHER;
+        t.c_ospeed = t.c_ispeed = baud;
+        ioctl(pty.HeldSlave(), TCSETS2, &t);
+    }
 }
 
 LineSettings StreamPeer::ReadSettings() const

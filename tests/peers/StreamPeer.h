@@ -37,6 +37,9 @@ struct LineSettings {
 // The master side of a pseudo-terminal reports the settings of its slave, which the port under
 // test sets; empty settings when it cannot be asked.
 LineSettings ReadLineSettings(const PtyPair& pty);
+// Gives the slave side a rate before the port under test opens it, so a test can tell whether
+// the port set one of its own.
+void PresetLineRate(const PtyPair& pty, uint32_t baud);
 
 class StreamPeer {
 public:

@@ -31,4 +31,15 @@ void WakeEvent::Drain() const
     [[maybe_unused]] const ssize_t n = read(m_fd, &count, sizeof count);
 }
 
+void StopPeerThread(std::mutex& mutex, bool& stop, const WakeEvent& wake, std::thread& thread)
+{
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+    }
+    wake.Signal();
+    if (thread.joinable())
+        thread.join();
+}
+
 }  // namespace peers

@@ -1,6 +1,9 @@
 #pragma once
 // Wakes a peer's thread out of its poll: other threads signal, the thread polls Fd() beside its
 // line and drains the event when it fired.
+#include <mutex>
+#include <thread>
+
 namespace peers {
 
 class WakeEvent {
@@ -18,5 +21,8 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Sets stop under the lock, wakes the thread that polls wake and waits for it to end.
+void StopPeerThread(std::mutex& mutex, bool& stop, const WakeEvent& wake, std::thread& thread);
 
 }  // namespace peers

@@ -1,25 +1,14 @@
 #pragma once
 // A GPS device for tests: no receiver behind it, the fixes the test gives.
 #include <atomic>
-#include <string>
 
-#include "devices/SGps.h"
 #include "foundation/LocTypes.h"
 #include "foundation/SPosGps.h"
+#include "tests/support/ReceiverlessGps.h"
 
 // A GPS device whose fixes the test gives: each one fresh and valid, with its GPS time.
-class GivenGps : public SGps {
+class GivenGps : public ReceiverlessGps {
 public:
-    GivenGps() : SGps("GPS") {}
-
-    void ReleaseInstance() override {}
-    int DoOpen() override { return 1; }
-    int DoClose() override { return 1; }
-    bool RestartReader() override { return true; }
-    void SetReplyCapture(bool) override {}
-    std::string GetStatusText() override { return {}; }
-    bool IsConfigured() override { return true; }
-    CGPSDataReader* GetReader() override { return nullptr; }
     void ComputeFixQuality() override { m_fixQuality = 3; }
     bool HasFreshData(int) override { return m_fresh.exchange(false); }
     bool TakeLatestPosition() override { return true; }
