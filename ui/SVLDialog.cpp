@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/SMsg.h"
@@ -49,6 +50,10 @@ SVLDialog::~SVLDialog()
 {
     *m_alive = false;
     m_open = false;
+    // A page that goes with its parent (the frame closing under it) leaves the navigator no
+    // pointer to a freed page.
+    SVLDialog* self = this;
+    g_Menus.m_pPage.compare_exchange_strong(self, nullptr);
     m_focusTable.clear();
     m_setupPicture.DeleteObject();
     m_backPicture.DeleteObject();

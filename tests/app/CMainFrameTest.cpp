@@ -1,4 +1,5 @@
 #include "app/AppMessages.h"
+#include "app/CVLMenus.h"
 
 #include <cstdlib>
 #include <thread>
@@ -400,6 +401,7 @@ TEST_F(MainFrame, ClosingWaitsForTheFlowCycleThatStoppedItsOwnTimerBeforeTheGpsD
             frame->DestroyWindow();
         Pump();
         frame = nullptr;
+        EXPECT_EQ(g_Menus.m_pPage.load(), nullptr) << "the page the start opened went with the frame";
         EXPECT_TRUE(WatchedGps::deleted);
         EXPECT_FALSE(WatchedGps::cycleRanAtDeletion) << "the device went while a flow cycle ran";
         EXPECT_FALSE(g_FlowControl.m_cycleRunning.load());
