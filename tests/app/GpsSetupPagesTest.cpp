@@ -12,6 +12,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/GivenGps.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -57,7 +58,7 @@ protected:
     {
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
-        theApp.g_pGps = gps.get();
+        SwapGpsDevice(gps.get());
         serial.reset();
         theApp.SetGpsPortName("");
         com2.reset();
@@ -72,7 +73,7 @@ protected:
     // The serial receiver on the peer, open and past the flush that starts its configuration.
     void UseReceiver(bool configures = false)
     {
-        theApp.g_pGps = gps.get();
+        SwapGpsDevice(gps.get());
         serial.reset();
         com2.reset();  // the old mapping goes before the new one is made
         receiver.reset();
@@ -86,7 +87,7 @@ protected:
             return serial->GetReader()->IsPortOpen() && serial->GetReader()->GetConfigStep() >= 1 &&
                    (!configures || serial->IsConfigured());
         }));
-        theApp.g_pGps = serial.get();
+        SwapGpsDevice(serial.get());
         m_before = receiver->Received().size();
     }
     // What the page sent since the receiver was put in place.
@@ -134,14 +135,14 @@ TEST_F(GpsPages, SetRelativePositionSendsBothCommandsAndARefusalStopsBeforeTheTi
     g_Menus.CloseCurrentPage();
     g_Menus.Reset();
     RefusingGps refusing;
-    theApp.g_pGps = &refusing;
+    SwapGpsDevice(&refusing);
     page = OpenSetup();
     ASSERT_NE(page, nullptr);
     Press({SAVE});
     page->OnTimer(DGPSSetup::kReplyTimer);
     EXPECT_EQ(Text(page, DGPSSetup::kReplyText), "");
     EXPECT_TRUE(Enabled(page, DGPSSetup::kAbsoluteButton)) << "the sequence stopped before anything else";
-    theApp.g_pGps = serial.get();
+    SwapGpsDevice(serial.get());
 }
 
 TEST_F(GpsPages, TheReceiversAnswerIsShownByWhatItSays)
@@ -172,7 +173,7 @@ TEST_F(GpsPages, TheReceiversAnswerIsShownByWhatItSays)
         EXPECT_EQ(Text(page, DGPSSetup::kReplyText), g_MsgTable.Get(MSG_GPS, c.shown)) << c.name;
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
-        theApp.g_pGps = gps.get();
+        SwapGpsDevice(gps.get());
         serial.reset();
     }
 }
@@ -221,7 +222,7 @@ TEST_F(GpsPages, TheMaskLiesStrictlyBetweenZeroAndNinety)
         EXPECT_DOUBLE_EQ(doc->m_GpsMaskAngle.load(), c.mask) << c.typed;
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
-        theApp.g_pGps = gps.get();
+        SwapGpsDevice(gps.get());
         serial.reset();
     }
     EXPECT_EQ(receiver->Received().find("$JMASK,0"), std::string::npos);

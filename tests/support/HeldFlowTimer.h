@@ -6,6 +6,7 @@
 // again only on the view that held it, so a holder released after its frame closed does nothing.
 #include <cstdint>
 
+#include "app/CVelmoraApp.h"
 #include "view/CVelmoraView.h"
 
 class HeldFlowTimer {
@@ -48,3 +49,11 @@ private:
     CVelmoraView* m_view = nullptr;
     bool m_wasRunning = false;
 };
+
+// Puts another GPS device in the program's place with no flow cycle still reading the one it
+// replaces, so the test may delete that one at once.
+inline void SwapGpsDevice(SGps* device)
+{
+    HeldFlowTimer hold;
+    theApp.g_pGps = device;
+}

@@ -22,6 +22,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/PtyPair.h"
 #include "tests/peers/TrackingServerPeer.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/LaterSteps.h"
 #include "ui/DConfirm.h"
 
@@ -451,7 +452,7 @@ TEST_F(TrackingPageTest, FreeingTheSimulatorsPortReopensTheReceiverOnItsOwnPort)
     theApp.m_externalSimulatorInput = 1;
     auto gps = std::make_unique<UnconfiguredSerial>();
     SGps* framesGps = theApp.g_pGps;
-    theApp.g_pGps = gps.get();
+    SwapGpsDevice(gps.get());
     CGPSDataReader* reader = gps->GetReader();
     ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen() && theApp.GetGpsPortName() == "COM4"; }));
     reader->SetPhase(CGPSDataReader::kPhaseReady);
@@ -467,7 +468,7 @@ TEST_F(TrackingPageTest, FreeingTheSimulatorsPortReopensTheReceiverOnItsOwnPort)
         << theApp.GetGpsPortName();
 
     g_Menus.ExitToMap();
-    theApp.g_pGps = framesGps;
+    SwapGpsDevice(framesGps);
     gps.reset();
     theApp.SetGpsPortName("");
 }
