@@ -204,6 +204,60 @@ TEST_F(BlendTableTest, CraftedTablesGiveTheirProfilesOrAreRefusedWithoutAny)
     EXPECT_EQ(Profile(0).Name, "Blanks         ");
 }
 
+TEST_F(BlendTableTest, FieldsAreCountedByWholeDescriptorsSoA0x0DInsideOneEndsNothing)
+{
+    auto blend = [](std::vector<int> widths, bool addresses, uint32_t base, size_t padding) {
+        CraftedTable t;
+        t.widths = std::move(widths);
+        t.fieldAddresses = addresses;
+        t.addressBase = base;
+        t.headerPadding = padding;
+        t.records = {BlendRecord("First"), BlendRecord("Second")};
+        return t;
+    };
+    std::vector<int> rate13 = BlendWidths();
+    rate13[11] = 13;  // the default rate
+    // Tables as dBASE III writers make them that are no blend tables: the field count is the
+    // header's all the same.
+    CraftedTable eightFirst13;
+    eightFirst13.widths = {13, 8, 1, 10, 4, 2, 6, 5};
+    eightFirst13.records = {{"Name", "19990101", "T", "Comment", "12", "3", "Place", "7"}};
+    CraftedTable nineteenFifthAt13;
+    nineteenFifthAt13.widths = std::vector<int>(19, 3);  // the fifth field starts at byte 13
+    nineteenFifthAt13.fieldAddresses = true;
+    nineteenFifthAt13.records = {std::vector<std::string>(19, "ab")};
+
+    const struct {
+        const char* name;
+        CraftedTable table;
+        int fields;
+        int result;
+        size_t profiles;
+    } cases[] = {
+        {"the default rate 13 wide", blend(rate13, false, 0, 0), 28, 0, 2},
+        {"field addresses holding 0x0D", blend(BlendWidths(), true, 0x0D00, 0), 28, 0, 2},
+        {"bytes between the terminator and the records", blend(BlendWidths(), true, 0, 263), 28, 0, 2},
+        {"8 fields, the first 13 wide", eightFirst13, 8, -1, 0},
+        {"19 fields, the fifth at byte 13", nineteenFifthAt13, 19, -1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearBlendProfiles();
+        Place("BlendProfiles.dbf", c.table.Bytes());
+        HReadDbfFiles reader;
+        ASSERT_EQ(reader.Open(kTable), 0);
+        EXPECT_EQ(reader.GetHeader().fieldCount, c.fields);
+        EXPECT_EQ(reader.ReadBlendProfiles(), c.result);
+        EXPECT_EQ(Profiles(), c.profiles);
+        if (Profiles() != c.profiles || c.profiles == 0)
+            continue;
+        EXPECT_FALSE(reader.IsOpen());
+        Expected e = {"Second         ", 'A', 3, 'E', 1, 100, 5, 2, 950, 120, 80, 102.5, 300, 7,
+                      {50.0, 75.5, 100.0, 125.0, 150.0, 175.0, 200.0}, {100, 150, 200, 250, 300, 350, 400}};
+        ExpectProfile(Profile(1), e);
+    }
+}
+
 TEST_F(BlendTableTest, ATableCutInsideARecordKeepsTheProfilesBeforeIt)
 {
     CraftedTable t;
@@ -218,12 +272,18 @@ TEST_F(BlendTableTest, ATableCutInsideARecordKeepsTheProfilesBeforeIt)
     EXPECT_EQ(doc.GetCurrentBlendProfile(), &Profile(0));
 }
 
-TEST_F(BlendTableTest, HeadersCutShortOrWithoutTheirTerminatorAreRefusedAtTheOpen)
+TEST_F(BlendTableTest, HeadersCutShortWithoutTheirTerminatorOrPastTheirLengthAreRefusedAtTheOpen)
 {
     CraftedTable t;
     t.records = {BlendRecord("One")};
     const std::string whole = t.Bytes();
     std::string noTerminator = whole.substr(0, 32 + 32 * 28);
+    CraftedTable shortHeaderLength = t;
+    shortHeaderLength.headerLengthAsWritten = 32 + 32 * 20 + 1;
+    CraftedTable atTerminator = t;
+    atTerminator.headerLengthAsWritten = 32 + 32 * 28;
+    CraftedTable zeroHeaderLength = t;
+    zeroHeaderLength.headerLengthAsWritten = 0;
     const struct {
         const char* name;
         std::string bytes;
@@ -232,6 +292,9 @@ TEST_F(BlendTableTest, HeadersCutShortOrWithoutTheirTerminatorAreRefusedAtTheOpe
         {"11 bytes", whole.substr(0, 11)},
         {"no descriptors", whole.substr(0, 32)},
         {"no terminator", noTerminator},
+        {"a header length that ends inside the descriptors", shortHeaderLength.Bytes()},
+        {"a header length that ends at the terminator", atTerminator.Bytes()},
+        {"a header length of 0", zeroHeaderLength.Bytes()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
