@@ -110,6 +110,30 @@ void Rv2ControllerPeer::SetReplies(uint16_t id, const std::vector<std::vector<ui
     m_replies[id].assign(script.begin(), script.end());
 }
 
+void Rv2ControllerPeer::PlayFittedController()
+{
+    const struct {
+        uint16_t id;
+        std::vector<uint8_t> data;
+    } replies[] = {
+        {0x369, {0, 0, 0}},                            // no device fault
+        {0x36A, {31, 0x01, 0x1C, 0x00, 0xF0, 5}},      // 31 C, 28.4 V, 24.0 V, LIQ_PRIMARY
+        {0x36B, {2, 1, 0, 3, 0x00, 0x2A}},             // hardware 2.1.0.3 build 42
+        {0x36C, {0x24, 0x03, 0x15}},                   // made 2024-03-15
+        {0x36D, {0x04, 0xD2}},                         // 1234 hours
+        {0x36E, {0x52, 0x56, 0x32, 0x00, 0x10, 0x07}}, // serial number
+        {0x36F, {3, 2, 0, 1, 0x00, 0x11}},             // firmware 3.2.0.1 build 17
+        {0x370, {0x00, 0x00, 0x00, 0x00, 0x10, 0x00}}, // no error in 4096 messages
+        {0x372, {0, 0, 0, 0, 0, 0}},                   // no trim applied
+        {0x31C, {0, 0x00, 0x00, 0x01, 0x2C}},          // channel 0's value
+        {0x31D, {0x01, 0xF4}},                         // the valve at 500
+        {0x31E, {0x00, 0x2D}},                         // 4.5 on the transducer
+    };
+    for (const auto& reply : replies)
+        SetReply(reply.id, reply.data);
+    ReportAppliedFlow(0xFFFF, true);
+}
+
 void Rv2ControllerPeer::SetStartupEcho(const std::vector<uint8_t>& data)
 {
     std::lock_guard lock(m_mutex);

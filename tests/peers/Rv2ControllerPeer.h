@@ -83,6 +83,11 @@ public:
     void SetReply(uint16_t id, const std::vector<uint8_t>& data);
     // A script of replies to request `id`: each request takes the next, the last one stays.
     void SetReplies(uint16_t id, const std::vector<std::vector<uint8_t>>& script);
+    // Answers as a fitted controller running one liquid channel does: its status (machine
+    // state 5, "LIQ_PRIMARY"), its identification, no device fault, no trim, the valve's
+    // position, its channel value and the applied rate following the target rate it was sent
+    // (with no flow figure of its own, so the program works the flow out).
+    void PlayFittedController();
     // What the start-up pattern's acknowledgement returns instead of the pattern's six bytes.
     void SetStartupEcho(const std::vector<uint8_t>& data);
     // The next `count` frames sent are garbled so.
