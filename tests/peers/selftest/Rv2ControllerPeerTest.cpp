@@ -173,8 +173,9 @@ TEST(Rv2MessageText, NamesEachMessageAndShowsItsFieldsInTheirUnits)
 }
 
 // A fitted controller answers every request of the program's steps but the warning, which it
-// has none of, and reports the target rate it was last sent as the rate it applies.
-TEST(Rv2ControllerPeer, PlaysAFittedControllerRunningOneLiquidChannel)
+// has none of, reports the target rate it was last sent as the rate it applies, and is in its
+// INIT state until it has a rate to apply and again after each start-up pattern.
+TEST(Rv2ControllerPeer, PlaysAFittedControllerWithOneLiquidChannel)
 {
     Rv2ControllerPeer controller;
     controller.PlayFittedController();
@@ -187,14 +188,16 @@ TEST(Rv2ControllerPeer, PlaysAFittedControllerRunningOneLiquidChannel)
         std::vector<uint8_t> data;
         bool answered;
     } sent[] = {
+        {RV2Message::kRequest, 0x36A, {}, true},
         {RV2Message::kCommand, 0x308, {0x1D, 0x4C, 0, 2, 0, 0xFF}, true},  // 75.00
         {RV2Message::kRequest, 0x320, {0}, true},
         {RV2Message::kRequest, 0x36A, {}, true},
         {RV2Message::kRequest, 0x36F, {}, true},
         {RV2Message::kRequest, 0x369, {1, 0}, true},
         {RV2Message::kRequest, 0x371, {}, false},
+        {RV2Message::kCommand, 0x34E, {0xAA, 0x55, 0x44, 0x33, 0x22, 0x11}, true},
+        {RV2Message::kRequest, 0x36A, {}, true},
     };
-    std::string expected;
     size_t answers = 0;
     for (const auto& s : sent) {
         port.Write(Rv2ControllerPeer::FrameOf(Rv2ControllerPeer::Message(s.cls, s.id, s.data)));
@@ -211,15 +214,20 @@ TEST(Rv2ControllerPeer, PlaysAFittedControllerRunningOneLiquidChannel)
                   m.Bytes());
         got.push_back(m);
     }
-    EXPECT_EQ(got[0].Header(), 0x7316) << "the rate acknowledged";
-    EXPECT_EQ(got[1].Header(), 0x4320);
-    EXPECT_EQ(got[1].U16(3), 0xFFFF) << "no flow figure of its own";
-    EXPECT_EQ(got[1].U16(5), 7500) << "the rate it was sent";
-    EXPECT_EQ(got[1].U8(7) & 1, 1) << "flowing";
-    EXPECT_EQ(RV2Message::MachineState(got[2].U8(7)), 5);
-    EXPECT_NE(got[3].U8(2) | got[3].U8(3), 0) << "a firmware version";
-    EXPECT_EQ(got[4].Header(), 0x4369);
-    EXPECT_EQ(got[4].U8(2), 0) << "no device fault";
+    EXPECT_EQ(got[0].Header(), 0x436A);
+    EXPECT_EQ(got[0].U8(7), 0) << "INIT: no rate yet";
+    EXPECT_EQ(got[1].Header(), 0x7316) << "the rate acknowledged";
+    EXPECT_EQ(got[2].Header(), 0x4320);
+    EXPECT_EQ(got[2].U16(3), 0xFFFF) << "no flow figure of its own";
+    EXPECT_EQ(got[2].U16(5), 7500) << "the rate it was sent";
+    EXPECT_EQ(got[2].U8(7) & 1, 1) << "flowing";
+    EXPECT_EQ(got[3].U8(7), 5) << "LIQ_PRIMARY";
+    EXPECT_EQ(got[4].Header(), 0x436F);
+    EXPECT_NE(got[4].U8(2) | got[4].U8(3), 0) << "a firmware version";
+    EXPECT_EQ(got[5].Header(), 0x4369);
+    EXPECT_EQ(got[5].U8(2), 0) << "no device fault";
+    EXPECT_EQ(got[6].Header(), 0x735C) << "the start-up pattern echoed";
+    EXPECT_EQ(got[7].U8(7), 0) << "INIT again after the start-up pattern";
 }
 
 }  // namespace
