@@ -10,13 +10,11 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <string>
 #include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "flow/CFlowControl.h"
 #include "flow/RV2Message.h"
-#include "platform/ui/testing/UiHarness.h"
 #include "tests/app/SimulatedFlightFixture.h"
 #include "tests/flow/Rv2Exchange.h"
 #include "tests/peers/Rv2ControllerPeer.h"
@@ -63,16 +61,12 @@ protected:
     // that began after it (the cycle sets its ok flag when it starts).
     void FlyWithTheFlowTimer(uint32_t ms)
     {
-        for (uint32_t t = 0; t < ms; t += 50) {
-            tick.Advance(50);
-            view->OnTimer(CVelmoraView::kFixTimer);
-            if (tick.Get() % 500 == 0)
-                plat::testing::Pump();
+        Fly(ms, [this] {
             for (int i = 0; i < 2; ++i) {
                 flow.m_cycleOk = false;
-                ASSERT_TRUE(WaitFor([&] { return flow.m_cycleOk.load(); })) << "no cycle of the flow timer";
+                EXPECT_TRUE(WaitFor([&] { return flow.m_cycleOk.load(); })) << "no cycle of the flow timer";
             }
-        }
+        });
     }
 
     // The frames received from frame `from` on, cut into send steps: each begins with the
