@@ -415,7 +415,7 @@ int CVelmoraApp::OpenAuxPort()
 }
 
 // The line goes out through a buffer of 128 characters: a text too long for it together with
-// CR LF and the terminator is cut, and the line still ends in CR LF.
+// CR LF and the terminator is dropped whole.
 int CVelmoraApp::WriteAuxPort(const std::string& text)
 {
     if (!m_auxPortOpen)

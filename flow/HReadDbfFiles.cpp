@@ -96,18 +96,24 @@ int HReadDbfFiles::ReadHeader()
                                static_cast<uint32_t>(recordCount[3]) << 24;
         m_header.headerLength = static_cast<int16_t>(headerLength[0] | headerLength[1] << 8);
         m_header.recordLength = static_cast<uint16_t>(recordLength[0] | recordLength[1] << 8);
-        if (!SeekTo(kDescriptorsStart))
-            return -1;
-        uint64_t descriptorBytes = 0;
+        // The descriptors end at a 0x0D that stands where the next one would begin: a width,
+        // a field address or a decimal count inside a descriptor may be 0x0D too (a field 13
+        // wide), and must not end the count. The header length says where the records start,
+        // so every descriptor and the terminator lie before it.
+        const int64_t headerEnd = m_header.headerLength;
+        int32_t fieldCount = 0;
         for (;;) {
-            uint8_t b = 0;
-            if (!ReadExactly(&b, 1))
+            const uint64_t descriptor = kDescriptorsStart + kDescriptorSize * static_cast<uint64_t>(fieldCount);
+            if (static_cast<int64_t>(descriptor) >= headerEnd || !SeekTo(descriptor))
                 return -1;
-            if (b == kDescriptorEnd)
+            uint8_t first = 0;
+            if (!ReadExactly(&first, 1))
+                return -1;
+            if (first == kDescriptorEnd)
                 break;
-            ++descriptorBytes;
+            ++fieldCount;
         }
-        m_header.fieldCount = static_cast<int32_t>(descriptorBytes / kDescriptorSize);
+        m_header.fieldCount = fieldCount;
         uint64_t at = kDescriptorsStart + kWidthInDescriptor;
         if (!SeekTo(at))
             return -1;

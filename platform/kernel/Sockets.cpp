@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/WinError.h"
 
@@ -23,6 +26,9 @@ std::atomic<int> g_startups{0};
 
 std::mutex g_routeLock;
 std::string g_routePath;  // empty: the system's table
+
+std::mutex g_resolverLock;
+plat::HostResolver g_resolver;  // empty: the system's
 
 constexpr const char* kSystemRouteTable = "/proc/net/route";
 constexpr size_t kMaxHostAddresses = 10;
@@ -99,6 +105,32 @@ int WsaErrorFromResolver(int eai)
     case EAI_SYSTEM: return WsaErrorFromErrno(errno);
     default: return WSANO_RECOVERY;
     }
+}
+
+// The IPv4 addresses of a name in the resolver's order, each once: 0, or getaddrinfo's error.
+int SystemResolve(const std::string& name, std::vector<in_addr>& addresses)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(name.c_str(), nullptr, &hints, &list);
+    if (rc != 0)
+        return rc;
+    for (addrinfo* a = list; a && addresses.size() < kMaxHostAddresses; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr)
+            continue;
+        in_addr address{};
+        std::memcpy(&address, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr,
+                    sizeof(address));
+        bool seen = false;
+        for (const in_addr& known : addresses)
+            seen = seen || known.s_addr == address.s_addr;
+        if (!seen)
+            addresses.push_back(address);
+    }
+    ::freeaddrinfo(list);
+    return 0;
 }
 
 // Waits for a connect under way. A shutdown from another thread, before or during the wait,
@@ -317,28 +349,19 @@ std::vector<in_addr> gethostbyname(const char* name)
         WSASetLastError(WSAEFAULT);
         return addresses;
     }
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* list = nullptr;
-    const int rc = ::getaddrinfo(name, nullptr, &hints, &list);
+    plat::HostResolver resolver;
+    {
+        std::lock_guard<std::mutex> lock(g_resolverLock);
+        resolver = g_resolver;
+    }
+    const int rc = resolver ? resolver(name, addresses) : SystemResolve(name, addresses);
     if (rc != 0) {
+        addresses.clear();
         WSASetLastError(WsaErrorFromResolver(rc));
         return addresses;
     }
-    for (addrinfo* a = list; a && addresses.size() < kMaxHostAddresses; a = a->ai_next) {
-        if (a->ai_family != AF_INET || !a->ai_addr)
-            continue;
-        in_addr address{};
-        std::memcpy(&address, &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr,
-                    sizeof(address));
-        bool seen = false;
-        for (const in_addr& known : addresses)
-            seen = seen || known.s_addr == address.s_addr;
-        if (!seen)
-            addresses.push_back(address);
-    }
-    ::freeaddrinfo(list);
+    if (addresses.size() > kMaxHostAddresses)
+        addresses.resize(kMaxHostAddresses);
     if (addresses.empty())
         WSASetLastError(WSANO_DATA);
     return addresses;
@@ -377,6 +400,12 @@ void SetRouteTablePath(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(g_routeLock);
     g_routePath = path;
+}
+
+void SetHostResolver(HostResolver resolver)
+{
+    std::lock_guard<std::mutex> lock(g_resolverLock);
+    g_resolver = std::move(resolver);
 }
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,5 +112,12 @@ namespace plat {
 bool ReadIpForwardTable(std::vector<uint32_t>& destinations);
 // Test seam: where the forward table is read from; empty restores the system's.
 void SetRouteTablePath(const std::string& path);
+
+// Answers a host look-up as the system's resolver does: 0 with the addresses, or a getaddrinfo
+// error code (EAI_NONAME when the name has no address).
+using HostResolver = std::function<int(const std::string& name, std::vector<in_addr>& addresses)>;
+// Test seam: the resolver that winsock::gethostbyname asks; an empty one restores the
+// system's. Whether this machine's own name has an address depends on its hosts file.
+void SetHostResolver(HostResolver resolver);
 
 }  // namespace plat

@@ -116,6 +116,8 @@ TEST_F(MainSetupPage, KeypadFieldEditsOutOfRangeAreRefusedAndThePopupStaysOpen)
         bool accepted;
     } cases[] = {
         {DSetup1::kSwathEntry, "10000", false}, {DSetup1::kSwathEntry, "500.5", true},
+        // The page asks again rather than close on a width it cannot apply.
+        {DSetup1::kSwathEntry, "0", false},
         {DSetup1::kFieldsEntry, "0", false},    {DSetup1::kFieldsEntry, "10", false},
         {DSetup1::kFieldsEntry, "9", true},     {DSetup1::kFieldsEntry, "1", true},
     };

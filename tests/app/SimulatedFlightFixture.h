@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "devices/CGpsDrive.h"
 #include "platform/ui/testing/UiHarness.h"
@@ -28,15 +29,17 @@ protected:
         ASSERT_NE(aircraft, nullptr);
     }
 
-    // The 50 ms timer's steps for that many milliseconds of the tick count; the messages are
-    // let through every half second.
-    void Fly(uint32_t ms)
+    // The 50 ms timer's steps for that many milliseconds of the tick count, each followed by
+    // afterStep when given; the messages are let through every half second.
+    void Fly(uint32_t ms, const std::function<void()>& afterStep = {})
     {
         for (uint32_t t = 0; t < ms; t += 50) {
             tick.Advance(50);
             g_pView->OnTimer(CVelmoraView::kFixTimer);
             if (tick.Get() % 500 == 0)
                 plat::testing::Pump();
+            if (afterStep)
+                afterStep();
         }
     }
 };

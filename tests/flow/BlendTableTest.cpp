@@ -130,7 +130,7 @@ TEST_F(BlendTableTest, TablesMadeByTwoDbaseToolsAreReadAsTheToolsWroteThemDelete
     }
 }
 
-TEST_F(BlendTableTest, CraftedTablesGiveTheirProfilesOrAreRefusedWithoutAny)
+TEST_F(BlendTableTest, CraftedTablesAreCountedByTheirDescriptorsAndGiveTheirProfilesOrAreRefusedWithoutAny)
 {
     const auto two = std::vector<std::vector<std::string>>{BlendRecord("First"), BlendRecord("Second")};
     auto withWidths = [&](std::vector<int> widths) {
@@ -141,6 +141,15 @@ TEST_F(BlendTableTest, CraftedTablesGiveTheirProfilesOrAreRefusedWithoutAny)
             record.resize(t.widths.size(), "1");
             t.records.push_back(record);
         }
+        return t;
+    };
+    // Descriptors as dBASE writers fill them: each field's address (a load address plus its
+    // place in the record) in bytes 12 to 15, and bytes between the terminator and the records.
+    auto addressed = [&](std::vector<int> widths, uint32_t base, size_t padding) {
+        CraftedTable t = withWidths(std::move(widths));
+        t.fieldAddresses = true;
+        t.addressBase = base;
+        t.headerPadding = padding;
         return t;
     };
     auto widthsWith = [](size_t field, int width) {
@@ -165,37 +174,58 @@ TEST_F(BlendTableTest, CraftedTablesGiveTheirProfilesOrAreRefusedWithoutAny)
     blankFields[2] = "";       // MCode
     blankFields[11] = "";      // DefaultRate
     blanks.records = {blankFields};
+    // Tables as dBASE III writers make them that are no blend tables: the field count is the
+    // header's all the same.
+    CraftedTable eightFirst13;
+    eightFirst13.widths = {13, 8, 1, 10, 4, 2, 6, 5};
+    eightFirst13.records = {{"Name", "19990101", "T", "Comment", "12", "3", "Place", "7"}};
+    CraftedTable nineteenFifthAt13;
+    nineteenFifthAt13.widths = std::vector<int>(19, 3);  // the fifth field starts at byte 13
+    nineteenFifthAt13.fieldAddresses = true;
+    nineteenFifthAt13.records = {std::vector<std::string>(19, "ab")};
 
     const struct {
         const char* name;
         CraftedTable table;
+        int fields;
         int result;
         size_t profiles;
     } cases[] = {
-        {"27 fields", withWidths(fewer), -1, 0},
-        {"29 fields", withWidths(more), -1, 0},
-        {"first field 14 wide", withWidths(widthsWith(0, 14)), -1, 0},
-        {"first field 16 wide", withWidths(widthsWith(0, 16)), -1, 0},
-        {"a field 20 wide", withWidths(widthsWith(5, 20)), -1, 0},
-        {"a width byte of 128", withWidths(widthsWith(5, 128)), -1, 0},
-        {"a width byte of 200", withWidths(widthsWith(27, 200)), -1, 0},
-        {"a field 0 wide", withWidths(widthsWith(3, 0)), -1, 0},
-        {"a field 19 wide", withWidths(widthsWith(5, 19)), 0, 2},
-        {"5 records said, 3 and the marker there", shortByTwo, 0, 3},
-        {"no byte after the last record", noMarker, -1, 2},
-        {"0 records", empty, 0, 0},
-        {"blank-led and empty fields", blanks, 0, 1},
+        {"27 fields", withWidths(fewer), 27, -1, 0},
+        {"29 fields", withWidths(more), 29, -1, 0},
+        {"first field 14 wide", withWidths(widthsWith(0, 14)), 28, -1, 0},
+        {"first field 16 wide", withWidths(widthsWith(0, 16)), 28, -1, 0},
+        {"a field 20 wide", withWidths(widthsWith(5, 20)), 28, -1, 0},
+        {"a width byte of 128", withWidths(widthsWith(5, 128)), 28, -1, 0},
+        {"a width byte of 200", withWidths(widthsWith(27, 200)), 28, -1, 0},
+        {"a field 0 wide", withWidths(widthsWith(3, 0)), 28, -1, 0},
+        {"a field 19 wide", withWidths(widthsWith(5, 19)), 28, 0, 2},
+        // A 0x0D inside a descriptor ends no count: only one where a descriptor would start.
+        {"the default rate 13 wide", withWidths(widthsWith(11, 13)), 28, 0, 2},
+        {"field addresses holding 0x0D", addressed(BlendWidths(), 0x0D00, 0), 28, 0, 2},
+        {"bytes between the terminator and the records", addressed(BlendWidths(), 0, 263), 28, 0, 2},
+        {"8 fields, the first 13 wide", eightFirst13, 8, -1, 0},
+        {"19 fields, the fifth at byte 13", nineteenFifthAt13, 19, -1, 0},
+        {"5 records said, 3 and the marker there", shortByTwo, 28, 0, 3},
+        {"no byte after the last record", noMarker, 28, -1, 2},
+        {"0 records", empty, 28, 0, 0},
+        {"blank-led and empty fields", blanks, 28, 0, 1},
     };
+    const Expected second = {"Second         ", 'A', 3, 'E', 1, 100, 5, 2, 950, 120, 80, 102.5, 300, 7,
+                             {50.0, 75.5, 100.0, 125.0, 150.0, 175.0, 200.0}, {100, 150, 200, 250, 300, 350, 400}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         doc.ClearBlendProfiles();
         Place("BlendProfiles.dbf", c.table.Bytes());
         HReadDbfFiles reader;
         ASSERT_EQ(reader.Open(kTable), 0);
+        EXPECT_EQ(reader.GetHeader().fieldCount, c.fields);
         EXPECT_EQ(reader.ReadBlendProfiles(), c.result);
         EXPECT_EQ(Profiles(), c.profiles);
         if (c.result == 0)
             EXPECT_FALSE(reader.IsOpen());
+        if (c.result == 0 && c.profiles == 2 && Profiles() == 2)
+            ExpectProfile(Profile(1), second);
     }
     ASSERT_EQ(Profiles(), 1u);
     EXPECT_EQ(Profile(0).LevelGates[0], 12);
@@ -218,12 +248,18 @@ TEST_F(BlendTableTest, ATableCutInsideARecordKeepsTheProfilesBeforeIt)
     EXPECT_EQ(doc.GetCurrentBlendProfile(), &Profile(0));
 }
 
-TEST_F(BlendTableTest, HeadersCutShortOrWithoutTheirTerminatorAreRefusedAtTheOpen)
+TEST_F(BlendTableTest, HeadersCutShortWithoutTheirTerminatorOrPastTheirLengthAreRefusedAtTheOpen)
 {
     CraftedTable t;
     t.records = {BlendRecord("One")};
     const std::string whole = t.Bytes();
     std::string noTerminator = whole.substr(0, 32 + 32 * 28);
+    CraftedTable shortHeaderLength = t;
+    shortHeaderLength.headerLengthAsWritten = 32 + 32 * 20 + 1;
+    CraftedTable atTerminator = t;
+    atTerminator.headerLengthAsWritten = 32 + 32 * 28;
+    CraftedTable zeroHeaderLength = t;
+    zeroHeaderLength.headerLengthAsWritten = 0;
     const struct {
         const char* name;
         std::string bytes;
@@ -232,6 +268,9 @@ TEST_F(BlendTableTest, HeadersCutShortOrWithoutTheirTerminatorAreRefusedAtTheOpe
         {"11 bytes", whole.substr(0, 11)},
         {"no descriptors", whole.substr(0, 32)},
         {"no terminator", noTerminator},
+        {"a header length that ends inside the descriptors", shortHeaderLength.Bytes()},
+        {"a header length that ends at the terminator", atTerminator.Bytes()},
+        {"a header length of 0", zeroHeaderLength.Bytes()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

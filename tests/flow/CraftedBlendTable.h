@@ -30,11 +30,21 @@ struct CraftedTable {
     std::vector<std::vector<std::string>> records;
     int64_t headerRecordCount = -1;  // -1: as many as there are
     bool endMarker = true;
+    // Bytes 12 to 15 of each descriptor: the field's address, as dBASE writes it (a load
+    // address plus the field's place in the record), when set; zeros otherwise.
+    bool fieldAddresses = false;
+    uint32_t addressBase = 0;
+    // Bytes between the terminator and the first record, counted in the header length.
+    size_t headerPadding = 0;
+    // The header length as written, when it is not the one the descriptors give.
+    int32_t headerLengthAsWritten = -1;
 
     std::string Bytes() const
     {
         const size_t fields = widths.size();
-        const uint16_t headerLength = static_cast<uint16_t>(32 + 32 * fields + 1);
+        const uint16_t headerLength = headerLengthAsWritten >= 0
+                                          ? static_cast<uint16_t>(headerLengthAsWritten)
+                                          : static_cast<uint16_t>(32 + 32 * fields + 1 + headerPadding);
         uint16_t recordLength = 1;
         for (int w : widths)
             recordLength = static_cast<uint16_t>(recordLength + static_cast<uint8_t>(w));
@@ -51,15 +61,22 @@ struct CraftedTable {
         bytes[9] = static_cast<char>(headerLength >> 8);
         bytes[10] = static_cast<char>(recordLength & 0xFF);
         bytes[11] = static_cast<char>(recordLength >> 8);
+        uint32_t place = 1;  // past the deletion flag
         for (size_t f = 0; f < fields; ++f) {
             std::string descriptor(32, '\0');
             const std::string name = "F" + std::to_string(f + 1);
             descriptor.replace(0, name.size(), name);
             descriptor[11] = 'C';
+            if (fieldAddresses) {
+                for (int i = 0; i < 4; ++i)
+                    descriptor[12 + i] = static_cast<char>((addressBase + place) >> (8 * i));
+            }
             descriptor[16] = static_cast<char>(widths[f]);
             bytes += descriptor;
+            place += static_cast<uint8_t>(widths[f]);
         }
         bytes += '\x0D';
+        bytes += std::string(headerPadding, '\0');
         for (const auto& record : records) {
             bytes += ' ';
             for (size_t f = 0; f < fields; ++f) {

@@ -191,6 +191,8 @@ TEST_F(Rv2LinkTest, ASilentControllerAnswersNothing)
     ASSERT_TRUE(controller.WaitForFrames(2, 10s));
     const RV2Message before = flow.GetRv2Record(RV2Message::kAcknowledgement, 0x35C);
     ASSERT_TRUE(ReceiveUntilChanged(flow, RV2Message::kAcknowledgement, 0x35C, before));
+    // The driver can have the acknowledgement before the peer has noted what it wrote.
+    ASSERT_TRUE(controller.WaitForSent(CFlowControl::kRv2FrameSize, 10s));
     EXPECT_EQ(controller.Sent(), Rv2ControllerPeer::FrameOf(Rv2ControllerPeer::Message(
                                      RV2Message::kAcknowledgement, 0x35C, {0xAA, 0x55, 0x44, 0x33, 0x22, 0x11})))
         << "only the start-up pattern's acknowledgement, with its six bytes";

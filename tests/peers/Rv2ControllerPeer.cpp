@@ -33,6 +33,10 @@ constexpr ChannelByte kChannelBytes[] = {
 constexpr int kStartupPattern = 0x34E;
 constexpr uint16_t kTargetRate = 0x308;
 constexpr uint16_t kAppliedFlow = 0x320;
+constexpr uint16_t kStatus = 0x36A;
+// Machine states of the status reply's byte 7.
+constexpr uint8_t kInit = 0;
+constexpr uint8_t kLiquidPrimary = 5;
 
 bool IsPrefixAt(const std::string& bytes, size_t at)
 {
@@ -108,6 +112,33 @@ void Rv2ControllerPeer::SetReplies(uint16_t id, const std::vector<std::vector<ui
 {
     std::lock_guard lock(m_mutex);
     m_replies[id].assign(script.begin(), script.end());
+}
+
+void Rv2ControllerPeer::PlayFittedController()
+{
+    const struct {
+        uint16_t id;
+        std::vector<uint8_t> data;
+    } replies[] = {
+        {0x369, {0, 0, 0}},                            // no device fault
+        {0x36A, {31, 0x01, 0x1C, 0x00, 0xF0, 0}},      // 31 C, 28.4 V, 24.0 V; the state follows
+        {0x36B, {2, 1, 0, 3, 0x00, 0x2A}},             // hardware 2.1.0.3 build 42
+        {0x36C, {0x24, 0x03, 0x15}},                   // made 2024-03-15
+        {0x36D, {0x04, 0xD2}},                         // 1234 hours
+        {0x36E, {0x52, 0x56, 0x32, 0x00, 0x10, 0x07}}, // serial number
+        {0x36F, {3, 2, 0, 1, 0x00, 0x11}},             // firmware 3.2.0.1 build 17
+        {0x370, {0x00, 0x00, 0x00, 0x00, 0x10, 0x00}}, // no error in 4096 messages
+        {0x372, {0, 0, 0, 0, 0, 0}},                   // no trim applied
+        {0x31C, {0, 0x00, 0x00, 0x01, 0x2C}},          // channel 0's value
+        {0x31D, {0x01, 0xF4}},                         // the valve at 500
+        {0x31E, {0x00, 0x2D}},                         // 4.5 on the transducer
+    };
+    for (const auto& reply : replies)
+        SetReply(reply.id, reply.data);
+    ReportAppliedFlow(0xFFFF, true);
+    std::lock_guard lock(m_mutex);
+    m_fitted = true;
+    m_applying = false;
 }
 
 void Rv2ControllerPeer::SetStartupEcho(const std::vector<uint8_t>& data)
@@ -274,8 +305,12 @@ void Rv2ControllerPeer::Answer(const Rv2Frame& frame)
         return;
     const RV2Message& m = frame.message;
     const auto id = static_cast<uint16_t>(m.Id());
-    if (m.Class() == RV2Message::kCommand && id == kTargetRate)
+    if (m.Class() == RV2Message::kCommand && id == kTargetRate) {
         m_lastTargetRate = m.U16(2);
+        m_applying = true;
+    }
+    if (m.Class() == RV2Message::kCommand && id == kStartupPattern)
+        m_applying = false;
     const auto own = m_commandAcknowledging.find(id);
     const bool acknowledging = own != m_commandAcknowledging.end() ? own->second : m_acknowledging;
     if (m.Class() == RV2Message::kCommand && acknowledging) {
@@ -298,7 +333,10 @@ void Rv2ControllerPeer::Answer(const Rv2Frame& frame)
         const auto reply = m_replies.find(static_cast<uint16_t>(m.Id()));
         if (reply != m_replies.end() && !reply->second.empty()) {
             std::deque<std::vector<uint8_t>>& script = reply->second;
-            m_outbox.push_back(GarbledFrameOf(Message(RV2Message::kReply, m.Id(), script.front())));
+            RV2Message answer = Message(RV2Message::kReply, m.Id(), script.front());
+            if (m_fitted && id == kStatus)
+                answer.SetU8(7, m_applying ? kLiquidPrimary : kInit);
+            m_outbox.push_back(GarbledFrameOf(answer));
             ++m_unwritten;
             if (script.size() > 1)
                 script.pop_front();

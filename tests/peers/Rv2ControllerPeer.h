@@ -83,6 +83,12 @@ public:
     void SetReply(uint16_t id, const std::vector<uint8_t>& data);
     // A script of replies to request `id`: each request takes the next, the last one stays.
     void SetReplies(uint16_t id, const std::vector<std::vector<uint8_t>>& script);
+    // Answers as a fitted controller with one liquid channel does: its status, its
+    // identification, no device fault, no trim, the valve's position, its channel value and the
+    // applied rate following the target rate it was sent (with no flow figure of its own, so
+    // the program works the flow out). Its machine state is 0 ("INIT") from each start-up
+    // pattern on and 5 ("LIQ_PRIMARY") once it has a target rate to apply.
+    void PlayFittedController();
     // What the start-up pattern's acknowledgement returns instead of the pattern's six bytes.
     void SetStartupEcho(const std::vector<uint8_t>& data);
     // The next `count` frames sent are garbled so.
@@ -135,6 +141,8 @@ private:
     uint16_t m_appliedFlow = 0;
     bool m_flowing = false;
     uint16_t m_lastTargetRate = 0;
+    bool m_fitted = false;
+    bool m_applying = false;  // a fitted controller given a target rate since its start
     std::map<uint16_t, std::deque<std::vector<uint8_t>>> m_replies;
     std::vector<uint8_t> m_startupEcho;  // empty: the pattern itself
     size_t m_unwritten = 0;              // frames queued and not yet on the line

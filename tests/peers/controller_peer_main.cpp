@@ -1,9 +1,11 @@
 // A flow or gate controller on a pseudo-terminal for running the program by hand:
-//   velmora_controller_peer [--kind rivulon|dual|skimwell|sluicor|pwx2|silent] [--every MS]
+//   velmora_controller_peer [--kind rivulon|dual|skimwell|sluicor|pwx2|rv2|silent] [--every MS]
 //                           [--after SECONDS]
 // prints the device to point the controller's port at (VELMORA_COM1=...), reports as the kind
 // does every MS milliseconds (100 by default) from SECONDS on (0 by default), answers the
-// program's probes, and prints everything it receives with the seconds since its start.
+// program's probes, and prints everything it receives with the seconds since its start. The
+// second-generation controller (rv2) answers each frame as it comes, from SECONDS on, and
+// prints each frame decoded.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "tests/peers/ControllerPeer.h"
+#include "tests/peers/Rv2ControllerPeer.h"
+#include "tests/peers/Rv2MessageText.h"
 
 namespace {
 
@@ -42,9 +46,48 @@ std::string Shown(const peers::ControllerUnit& unit)
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s [--kind rivulon|dual|skimwell|sluicor|pwx2|silent] [--every MS] [--after SECONDS]\n",
+    std::fprintf(stderr,
+                 "usage: %s [--kind rivulon|dual|skimwell|sluicor|pwx2|rv2|silent] [--every MS] [--after SECONDS]\n",
                  program);
     return 2;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The second-generation controller: quiet until `after` seconds, then answering every frame.
+int PlayRv2(double after)
+{
+    peers::Rv2ControllerPeer peer;
+    peer.PlayFittedController();
+    peer.SetSilent(after > 0.0);
+    std::printf("rv2 controller on %s\n  VELMORA_COM1=%s\n", peer.DevicePath().c_str(), peer.DevicePath().c_str());
+    std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
+    bool silent = after > 0.0;
+    size_t shown = 0;
+    while (!g_stop) {
+        if (silent && SecondsSince(start) >= after) {
+            peer.SetSilent(false);
+            silent = false;
+        }
+        peer.WaitForFrames(shown + 1, std::chrono::milliseconds(100));
+        const auto frames = peer.Frames();
+        for (; shown < frames.size(); ++shown) {
+            const peers::Rv2Frame& frame = frames[shown];
+            std::string notes;
+            if (!frame.whole)
+                notes += " [no CR LF]";
+            if (!(frame.line == peers::Rv2ControllerPeer::kControllerLine))
+                notes += " [not at 38400 8N2: not answered]";
+            std::printf("%9.3f < %s%s\n", SecondsSince(start), peers::DescribeRv2Message(frame.message).c_str(),
+                        notes.c_str());
+        }
+        std::fflush(stdout);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -69,6 +112,11 @@ int main(int argc, char** argv)
     if (every <= 0 || after < 0.0)
         return Usage(argv[0]);
 
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    if (kind == "rv2")
+        return PlayRv2(after);
+
     using peers::ControllerPeer;
     std::string report;
     uint32_t rate = 0;
@@ -92,8 +140,6 @@ int main(int argc, char** argv)
         return Usage(argv[0]);
     }
 
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     ControllerPeer peer;
     if (rate)
         peer.SetLineRate(rate);
@@ -106,9 +152,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const auto start = std::chrono::steady_clock::now();
-    auto seconds = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
+    auto seconds = [&start] { return SecondsSince(start); };
     bool speaking = false;
     size_t shown = 0;
     while (!g_stop) {

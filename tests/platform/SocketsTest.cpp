@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <netinet/tcp.h>
 #include <unistd.h>
 
@@ -245,17 +246,70 @@ TEST_F(SocketsTest, HostNameAndItsAddresses)
     EXPECT_EQ(winsock::gethostname(tiny, sizeof(tiny)), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
 
-    const std::vector<in_addr> local = winsock::gethostbyname("localhost");
-    ASSERT_FALSE(local.empty());
-    EXPECT_LE(local.size(), 10u);
-    bool loopback = false;
-    for (const in_addr& a : local)
-        loopback = loopback || a.s_addr == inet_addr("127.0.0.1");
-    EXPECT_TRUE(loopback);
+    // A dotted name needs neither a hosts file nor a name server.
+    const std::vector<in_addr> loopback = winsock::gethostbyname("127.0.0.1");
+    ASSERT_EQ(loopback.size(), 1u) << "looked up 127.0.0.1";
+    EXPECT_EQ(loopback.front().s_addr, inet_addr("127.0.0.1"));
+
+    // This machine's own name has an address only where its hosts file or a name server gives
+    // it one (containers often have neither): either answer is whole.
+    const std::vector<in_addr> own = winsock::gethostbyname(name);
+    if (own.empty()) {
+        const int error = WSAGetLastError();
+        EXPECT_TRUE(error == WSAHOST_NOT_FOUND || error == WSATRY_AGAIN || error == WSANO_RECOVERY ||
+                    error == WSANO_DATA)
+            << "looked up " << name << ": " << error;
+    } else {
+        EXPECT_LE(own.size(), 10u) << "looked up " << name;
+    }
 
     EXPECT_TRUE(winsock::gethostbyname("no-such-host.invalid").empty());
     const int error = WSAGetLastError();
-    EXPECT_TRUE(error == WSAHOST_NOT_FOUND || error == WSATRY_AGAIN) << error;
+    EXPECT_TRUE(error == WSAHOST_NOT_FOUND || error == WSATRY_AGAIN) << "looked up no-such-host.invalid: " << error;
+}
+
+// The resolver's answers as the callers get them: at most 10 addresses, and its failures in
+// Winsock numbering.
+TEST_F(SocketsTest, TheResolversAnswerReachesTheCallerInWinsockTerms)
+{
+    auto address = [](int i) {
+        in_addr a{};
+        a.s_addr = htonl(0x0A000001u + static_cast<uint32_t>(i));
+        return a;
+    };
+    const struct {
+        const char* name;
+        int answer;
+        int addresses;
+        size_t kept;
+        int error;
+    } cases[] = {
+        {"two addresses", 0, 2, 2, 0},
+        {"twelve addresses", 0, 12, 10, 0},
+        {"a name without an address", EAI_NONAME, 0, 0, WSAHOST_NOT_FOUND},
+        {"a name server that does not answer", EAI_AGAIN, 0, 0, WSATRY_AGAIN},
+        {"an answer without addresses", 0, 0, 0, WSANO_DATA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> asked;
+        plat::SetHostResolver([&](const std::string& host, std::vector<in_addr>& found) {
+            asked.push_back(host);
+            for (int i = 0; i < c.addresses; ++i)
+                found.push_back(address(i));
+            return c.answer;
+        });
+        WSASetLastError(0);
+        const std::vector<in_addr> got = winsock::gethostbyname("cockpit-unit");
+        EXPECT_EQ(asked, std::vector<std::string>{"cockpit-unit"});
+        ASSERT_EQ(got.size(), c.kept);
+        if (c.kept > 0)
+            EXPECT_EQ(got.front().s_addr, address(0).s_addr) << "in the resolver's order";
+        else
+            EXPECT_EQ(WSAGetLastError(), c.error);
+    }
+    plat::SetHostResolver({});
+    EXPECT_EQ(winsock::gethostbyname("127.0.0.1").size(), 1u) << "the system's resolver again";
 }
 
 TEST(SocketsRouteTest, TheForwardTableIsReadFromTheRouteFile)

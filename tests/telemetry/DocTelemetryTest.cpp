@@ -3,11 +3,16 @@
 // connection to a loopback tracking service.
 #include <gtest/gtest.h>
 
+#include <netdb.h>
+
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "devices/CSatModemDev.h"
+#include "platform/kernel/Sockets.h"
 #include "telemetry/CAerPositionObj.h"
 #include "telemetry/CIridiumModem.h"
 #include "telemetry/CTelemetryManager.h"
@@ -36,6 +41,7 @@ protected:
 
     void TearDown() override
     {
+        plat::SetHostResolver({});
         DeleteTelemetryManager();
         view.m_tcpChannelCreated = false;
         view.m_satChannelCreated = false;
@@ -44,6 +50,33 @@ protected:
         g_HqSettings.m_serverAddress = m_saved.address;
         g_HqSettings.m_serverPort = m_saved.port;
         TelemetryFixture::TearDown();
+    }
+
+    // This machine's name answers with the address given, or has none (an empty text); the
+    // names looked up are kept.
+    void ResolveHostAs(const std::string& address)
+    {
+        plat::SetHostResolver([this, address](const std::string& name, std::vector<in_addr>& found) {
+            m_lookedUp.push_back(name);
+            if (address.empty())
+                return EAI_NONAME;
+            in_addr a{};
+            inet_pton(AF_INET, address.c_str(), &a);
+            found.push_back(a);
+            return 0;
+        });
+    }
+    std::vector<std::string> LookedUp() const { return m_lookedUp; }
+
+    // The zero-padded text field of a message received at offset at.
+    std::string Field(size_t at, size_t size)
+    {
+        const std::vector<uint8_t> received = server.Received();
+        if (received.size() < at + size)
+            return "(not received)";
+        const std::string bytes(received.begin() + static_cast<ptrdiff_t>(at),
+                                received.begin() + static_cast<ptrdiff_t>(at + size));
+        return bytes.substr(0, bytes.find('\0'));
     }
 
     static bool WaitFor(const std::function<bool()>& condition)
@@ -57,6 +90,7 @@ protected:
     }
 
 private:
+    std::vector<std::string> m_lookedUp;
     struct Saved {
         int status;
         int connection;
@@ -176,15 +210,17 @@ TEST_F(DocTelemetryTest, MapTickSendsWhatANewLogOwesAndReconnectsALostLink)
     CTelemetryManager& manager = *GetTelemetryManager();
     ASSERT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
 
+    ResolveHostAs("10.20.30.40");
     view.RunTelemetryStep();
     EXPECT_FALSE(doc.m_jobReportSent) << "no log open yet";
-    EXPECT_TRUE(view.GetLocalAddressText().empty()) << "no IP job report owed: the resolver is left alone";
+    EXPECT_TRUE(LookedUp().empty()) << "no IP job report owed: the resolver is left alone";
     OpenLogAt(g_Logging.m_LogOut, 1e9);
     view.RunTelemetryStep();
     EXPECT_TRUE(doc.m_jobReportSent);
-    EXPECT_FALSE(view.GetLocalAddressText().empty()) << "read for the IP job report";
+    EXPECT_EQ(view.GetLocalAddressText(), "10.20.30.40") << "read for the IP job report";
     EXPECT_TRUE(doc.m_ipJobReportSent);
     ASSERT_TRUE(server.WaitForBytes(113 + 129));
+    EXPECT_EQ(Field(113 + 54, 16), "10.20.30.40");
 
     // The service drops the connection: a later report finds the link down.
     server.DropConnections();
@@ -203,6 +239,38 @@ TEST_F(DocTelemetryTest, MapTickSendsWhatANewLogOwesAndReconnectsALostLink)
     view.RunTelemetryStep();
     EXPECT_TRUE(server.WaitForConnections(2));
     EXPECT_TRUE(WaitFor([&] { return manager.IsChannelConnected(); }));
+}
+
+// A host name without an address: the log's opening sends the job report and keeps the IP job
+// report back (its addresses could not be read); the map's tick then sends it with the address
+// and host-name fields empty, once.
+TEST_F(DocTelemetryTest, AHostNameWithoutAnAddressGivesAnIpJobReportWithoutAddresses)
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof(name));
+    ResolveHostAs("");
+    doc.CreateTelemetryChannel(nullptr);
+    ASSERT_TRUE(WaitFor([] { return GetTelemetryManager()->IsChannelConnected(); }));
+    OpenLogAt(g_Logging.m_LogOut, 1e9);
+
+    doc.SendPendingJobReports(true);
+    EXPECT_TRUE(doc.m_jobReportSent);
+    EXPECT_FALSE(doc.m_ipJobReportSent) << "looked up " << name << ", which has no address";
+    EXPECT_EQ(LookedUp(), std::vector<std::string>{name});
+    EXPECT_EQ(view.GetLocalAddressText(), "");
+    EXPECT_EQ(view.GetHostNameText(), "");
+
+    view.RunTelemetryStep();
+    EXPECT_EQ(LookedUp().size(), 2u) << "the tick reads the addresses again";
+    EXPECT_TRUE(doc.m_ipJobReportSent);
+    ASSERT_TRUE(server.WaitForBytes(113 + 129));
+    EXPECT_EQ(server.Received()[113 + 38], 0x33);
+    EXPECT_EQ(Field(113 + 54, 16), "");
+    EXPECT_EQ(Field(113 + 71, 21), "");
+
+    view.RunTelemetryStep();
+    EXPECT_EQ(LookedUp().size(), 2u) << "nothing owed: the resolver is left alone";
+    EXPECT_EQ(server.Received().size(), 113u + 129u);
 }
 
 }  // namespace

@@ -169,6 +169,9 @@ TEST_F(KeyRouter, AnAcceptedWidthIsTakenBelowTenThousandInTheCrossTrackUnit)
         {"60", UNITS_US, true, 60 * 0.3048},
         {"60", UNITS_NAUTICAL, true, 60 * 0.3048},
         {"25.5", UNITS_METRIC, true, 25.5},
+        // Taken, so the popup closes, but no swath is 0 wide: the width stays.
+        {"0", UNITS_METRIC, true, kWidth},
+        {"", UNITS_US, true, kWidth},
     };
     for (const auto& c : cases) {
         g_Swathing.SetSwathWidth(kWidth);

@@ -82,8 +82,25 @@ TEST(EdgeWarning, SettingsSurviveTheRoundTripAndBadValuesReadAsDefaults)
     EXPECT_DOUBLE_EQ(read.StartDist, 250.5);
     EXPECT_DOUBLE_EQ(read.EndDist, 12.5);
 
+    // What the setup page takes, up to its limits (999.99 s, 9999.99 m), reads back as it was.
+    const struct {
+        double time;
+        double distance;
+    } taken[] = {{12.25, 9999.99}, {999.99, 9999.95}, {0.01, 0.05}};
+    for (const auto& t : taken) {
+        EdgeWarningSettings page;
+        page.SetRange(EdgeWarningSettings::kByDistance, t.distance, t.distance / 2.0);
+        page.StartTime = t.time;
+        page.Serialize(1);
+        EdgeWarningSettings again;
+        again.Load();
+        EXPECT_DOUBLE_EQ(again.StartTime, t.time);
+        EXPECT_NEAR(again.StartDist, t.distance, 1e-9);
+        EXPECT_TRUE(again.Test(1.0, t.distance - 0.001)) << t.distance << " m still warns";
+    }
+
     std::ofstream(drive.OnC("Corvane/Data/Ornwell.ini"), std::ios::binary)
-        << "[EdgeWarning]\r\nType=OFF\r\nStartTime=-5\r\nEndTime=12000\r\nStartDist=abc\r\n";
+        << "[EdgeWarning]\r\nType=OFF\r\nStartTime=-5\r\nEndTime=12000\r\nStartDist=10000.5\r\nEndDist=abc\r\n";
     EdgeWarningSettings bad;
     bad.SetRange(EdgeWarningSettings::kByTime, 30.0, 5.0);
     bad.Load();

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <netdb.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/Sockets.h"
 #include "view/CVelmoraView.h"
@@ -50,24 +52,58 @@ TEST_F(DefaultRouteTest, OnlyARowToDestinationZeroCounts)
     EXPECT_FALSE(CVelmoraView::HasDefaultRoute()) << "an unreadable table is no route";
 }
 
-TEST(LocalAddressesTest, TheHostNameAndItsFirstAddressAreKept)
+// This machine's name as the resolver answers for it: its first address and the name are kept;
+// a name without an address (no hosts-file line, no name server) leaves both texts empty and
+// the read failed, so the tick asks again.
+TEST(LocalAddressesTest, TheHostNameAndItsFirstAddressAreKeptOrNeitherWhenTheNameHasNone)
 {
-    CVelmoraView view;
-    ASSERT_EQ(view.ReadLocalAddresses(), 0);
-
     char name[256] = {};
     ::gethostname(name, sizeof(name));
-    EXPECT_EQ(view.GetHostNameText(), name);
+    auto dotted = [](const char* text) {
+        in_addr a{};
+        inet_pton(AF_INET, text, &a);
+        return a;
+    };
+    const struct {
+        const char* name;
+        int answer;
+        std::vector<const char*> addresses;
+        int result;
+        const char* address;
+    } cases[] = {
+        {"two addresses", 0, {"10.1.2.3", "192.168.7.9"}, 0, "10.1.2.3"},
+        {"no address for the name", EAI_NONAME, {}, -1, ""},
+        {"no name server", EAI_AGAIN, {}, -1, ""},
+        {"an answer without addresses", 0, {}, -1, ""},
+    };
+    CVelmoraView view;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> asked;
+        plat::SetHostResolver([&](const std::string& host, std::vector<in_addr>& found) {
+            asked.push_back(host);
+            for (const char* a : c.addresses)
+                found.push_back(dotted(a));
+            return c.answer;
+        });
+        EXPECT_EQ(view.ReadLocalAddresses(), c.result);
+        EXPECT_EQ(asked, std::vector<std::string>{name}) << "the machine's own name is looked up";
+        EXPECT_EQ(view.GetLocalAddressText(), c.address);
+        EXPECT_EQ(view.GetHostNameText(), c.result == 0 ? std::string(name) : "");
+        // The view's use of sockets is undone: nothing is left started.
+        EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
+    }
+    plat::SetHostResolver({});
 
+    // On this machine, whichever way its hosts file answers.
     WSADATA data;
     ASSERT_EQ(WSAStartup(MAKEWORD(1, 0), &data), 0);
     const std::vector<in_addr> addresses = winsock::gethostbyname(name);
     WSACleanup();
-    ASSERT_FALSE(addresses.empty());
     char first[16] = {};
-    inet_ntop(AF_INET, &addresses.front(), first, sizeof(first));
-    EXPECT_EQ(view.GetLocalAddressText(), first);
-
-    // The view's use of sockets is undone: nothing is left started.
-    EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
+    if (!addresses.empty())
+        inet_ntop(AF_INET, &addresses.front(), first, sizeof(first));
+    EXPECT_EQ(view.ReadLocalAddresses(), addresses.empty() ? -1 : 0) << "looked up " << name;
+    EXPECT_EQ(view.GetLocalAddressText(), first) << "looked up " << name;
+    EXPECT_EQ(view.GetHostNameText(), addresses.empty() ? "" : name) << "looked up " << name;
 }
