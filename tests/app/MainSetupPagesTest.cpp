@@ -2,6 +2,7 @@
 // opened from the map and through the navigator and driven as a pilot would: the hardware keypad
 // through the map view and the key router (with the real field-edit popup), or a finger on the
 // page and on the real number pad.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -452,6 +453,22 @@ TEST_F(AdvancedSetupPages, TrackingSetupWantsBothCrewNames)
         EXPECT_EQ(waits, c.opens ? std::vector<uint32_t>{} : std::vector<uint32_t>{4000}) << what;
         g_Menus.CloseMenus();
     }
+}
+
+// The notice that a crew name is missing is fitted to its text: it must stand on the screen whole.
+TEST_F(AdvancedSetupPages, TheMissingCrewNoticeFitsOnTheScreen)
+{
+    doc->SetPilotName("");
+    doc->SetAircraftName("N1");
+    TimedMessageSpy spy("crew_missing");
+    auto* page = Open<DSetupAdv>(3, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    finger.Tap(*page, DSetupAdv::kTrackerButton);
+    const auto notice = std::find_if(spy.shown().begin(), spy.shown().end(), [](const TimedMessageSpy::Shown& s) {
+        return s.text.find("pilot name") != std::string::npos;
+    });
+    ASSERT_NE(notice, spy.shown().end());
+    EXPECT_LE(notice->size.cx, GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST_F(AdvancedSetupPages, TheSecondPageSwitchesItsThreeOptions)
