@@ -448,6 +448,19 @@ TEST_F(Rv2Pages, WithTheSerialControllersSetupIsShownAndATouchOnItOpensTheBoomSe
     EXPECT_EQ(g_Menus.m_nScreen, kBoomScreen);
 }
 
+// A serial controller found and not yet asked its version is named on the page, never "???".
+TEST_F(Rv2Pages, TheAdvancedPageNamesTheControllerFoundBeforeItsVersionComes)
+{
+    theApp.m_flowCtrlFamily = 2;
+    g_FlowControl.m_ctrlKind = FCK_NODATA;
+    g_FlowControl.SetControllerKind(FCK_UNKNOWN);
+    ASSERT_EQ(g_FlowControl.GetControllerText(), "???") << "the search";
+    g_FlowControl.SetControllerKind(FCK_RIVULON);
+    DFlowControlAdv* page = Open<DFlowControlAdv>(kAdvancedScreen, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Text(page, DFlowControlAdv::kControllerText), "RIVULON");
+}
+
 TEST_F(Rv2Pages, TheLiquidFamilyWithoutAnRv2KindDisablesParametersAndTestWithRv2OnlyPrompts)
 {
     theApp.m_flowCtrlFamily = 0;
