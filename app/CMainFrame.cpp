@@ -1,6 +1,8 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CMainFrame.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <utility>
 
@@ -379,8 +381,13 @@ void CMainFrame::OnNcPaint()
     CRect window;
     GetWindowRect(&window);
     const COLORREF background = PickDayNightEntry(CaptionColours, 0);
+    // The bar stops where the client area begins: below that the information panel and the
+    // map draw, and the panel repaints only what changes, so its top line would stay covered.
+    POINT client{0, 0};
+    ClientToScreen(&client);
+    const int bottom = std::min(kCaptionBottom, static_cast<int>(client.y - window.top));
     if (CDC* dc = GetWindowDC()) {
-        dc->FillSolidRect(0, 0, window.Width(), kCaptionBottom, background);
+        dc->FillSolidRect(0, 0, window.Width(), bottom, background);
         dc->SetBkColor(background);
         dc->SetTextColor(PickDayNightEntry(CaptionColours, 1));
         dc->TextOut(2, 8, m_strCaption + "   ");

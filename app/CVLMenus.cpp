@@ -1,6 +1,8 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "app/CVLMenus.h"
 
+#include <algorithm>
+
 #include "app/DNavSysSetup.h"
 #include "app/DScreenAdv.h"
 #include "app/DScreenDisplays.h"
@@ -57,6 +59,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/SMsg.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/CWnd.h"
 #include "ui/Prompts.h"
 #include "ui/SMsgBox.h"
@@ -300,10 +303,26 @@ int CVLMenus::ReturnFromScreen()
     return 0;
 }
 
+void CVLMenus::KeepOnScreen(CWnd& page)
+{
+    // The pages are a whole 640 x 480 screen high less a few pixels, taller than the room below
+    // the caption bar: one that would run past the bottom moves up over the caption instead.
+    CRect r;
+    page.GetWindowRect(&r);
+    const int over = r.bottom - GetSystemMetrics(SM_CYSCREEN);
+    if (over <= 0)
+        return;
+    POINT to{r.left, std::max(0, static_cast<int>(r.top) - over)};
+    if (page.GetStyle() & WS_CHILD)
+        ::ScreenToClient(::GetParent(page.m_hWnd), &to);
+    page.SetWindowPos(nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 int CVLMenus::AfterOpen(SVLDialog* page)
 {
     if (!page)
         return 0;
+    KeepOnScreen(*page);
     if (m_nBackCount == 0) {
         for (int id : {kBackButton, kBackHint}) {
             if (CWnd* item = page->GetDlgItem(id))

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+class CWnd;
 class DConfirm;
 class SVLDialog;
 
@@ -70,6 +71,8 @@ public:
     // The last step after a page opened: a top-level page loses its BACK button, and with the
     // keypad the page takes its first focus entry while the map view keeps the keys.
     int AfterOpen(SVLDialog* page);
+    // A page that would reach past the screen's bottom is moved up until it does not.
+    static void KeepOnScreen(CWnd& page);
 
     // The setup flags: both set with screen 1 and cleared whenever a screen opens; the key
     // processor reads and clears them.

@@ -39,7 +39,7 @@ plat::DialogTemplate Template()
     };
     int y = 24;
     for (const Row& row : rows) {
-        t.items.push_back({row.button, "BUTTON", row.caption, kShown, 10, y, 110, 30});
+        t.items.push_back({row.button, "BUTTON", row.caption, kShown, 10, y, 110, 31});
         if (row.value)
             t.items.push_back({row.value, "EDIT", "", kValue, 130, y + 6, 90, 18});
         if (row.unit)

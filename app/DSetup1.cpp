@@ -64,15 +64,15 @@ plat::DialogTemplate Template()
         else if (item.id == SVLDialog::kExitHint)
             item.text = "To Return To Map";
     // Left column: the pattern and its picture, then width and direction.
-    t.items.push_back({DSetup1::kPatternButton, "BUTTON", "PATTERN", kShown, 8, 26, 80, 30});
+    t.items.push_back({DSetup1::kPatternButton, "BUTTON", "PATTERN", kShown, 8, 26, 84, 30});
     t.items.push_back({DSetup1::kPatternList, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, 94, 30, 150, 200});
     t.items.push_back({DSetup1::kPatternPicture, "STATIC", "", WS_VISIBLE | SS_BITMAP, 250, 22, 64, 48});
     t.items.push_back({DSetup1::kPatternSetupButton, "BUTTON", "PATTERN\r\nSETUP", kShown, 330, 26, 80, 30});
-    t.items.push_back({DSetup1::kSwathButton, "BUTTON", "SWATH\nWIDTH", kShown, 8, 62, 80, 30});
+    t.items.push_back({DSetup1::kSwathButton, "BUTTON", "SWATH\nWIDTH", kShown, 8, 62, 84, 30});
     t.items.push_back({DSetup1::kSwathText, "STATIC", "Swath Width", kValue, 94, 70, 100, 14});
-    t.items.push_back({DSetup1::kDirectionButton, "BUTTON", "LEFT/RIGHT", kShown, 8, 98, 80, 30});
+    t.items.push_back({DSetup1::kDirectionButton, "BUTTON", "LEFT/RIGHT", kShown, 8, 98, 84, 30});
     t.items.push_back({DSetup1::kDirectionText, "STATIC", "Left", kValue, 94, 106, 100, 14});
-    t.items.push_back({DSetup1::kLogButton, "BUTTON", "LOG", kShown, 8, 134, 80, 30});
+    t.items.push_back({DSetup1::kLogButton, "BUTTON", "LOG", kShown, 8, 134, 84, 30});
     t.items.push_back({DSetup1::kLogText, "STATIC", "Log State", kValue, 94, 142, 100, 14});
     // Right column: the multi-field pattern's settings, auto repeat.
     t.items.push_back({DSetup1::kRotationButton, "BUTTON", "ROTATION", kShown, 196, 80, 80, 30});

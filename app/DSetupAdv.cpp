@@ -98,8 +98,10 @@ bool DSetupAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 int DSetupAdv::OnKey(int key)
 {
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        // Tracking setup is a touch-only way: the keypad leaves it.
-        if (m_focusIndex >= 1 && m_focusIndex <= 7 && m_focusIndex != kTrackerEntry)
+        // Tracking setup as by touch, crew check first: the keypad pilot has no other way there.
+        if (m_focusIndex == kTrackerEntry)
+            OnTracker();
+        else if (m_focusIndex >= 1 && m_focusIndex <= 7)
             g_Menus.GoToScreen(kWays[m_focusIndex - 1].screen);
         return 0;
     }

@@ -109,14 +109,11 @@ bool DSetupAdv2::OnCommand(WPARAM wParam, LPARAM lParam)
 int DSetupAdv2::OnKey(int key)
 {
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        // Display Trails and the mark mode are touch-only ways.
-        if (CVelmoraDoc* doc = g_pDoc) {
-            if (m_focusIndex == kMark0Entry)
-                Toggle(doc->m_mark0);
-            else if (m_focusIndex == kCenterEntry)
-                Toggle(doc->m_centerAircraft);
-            ShowValues();
-        }
+        // Every entry acts as its button: a keypad pilot has no other way to the trails or the
+        // return/mark mode.
+        static constexpr int kButtons[] = {kMark0Button, kTrailsButton, kCenterButton, kMarkModeButton};
+        if (m_focusIndex >= kMark0Entry && m_focusIndex <= kMarkModeEntry)
+            OnCommand(MAKEWPARAM(kButtons[m_focusIndex - kMark0Entry], BN_CLICKED), 0);
         return 0;
     }
     if (key == static_cast<int>(VK_F1))

@@ -327,12 +327,14 @@ int CFlowControl::SetControllerKind(int kind)
         case FCK_NODATA:
         case FCK_CORVANE:
         case FCK_PELLAM:
-            SetControllerText(KindName(kind));
             break;
         default:  // RV2 and anything that is no kind: not on a serial controller's port
             m_ctrlKind = FCK_UNKNOWN;
             return FCR_REFUSED;
         }
+        // Every kind is named at once: a kind that answers its version request names itself
+        // in more words later, and until then the pages must not show the "???" of the search.
+        SetControllerText(KindName(kind));
     } else {
         if (kind != FCK_RV2) {
             m_ctrlKind = FCK_UNKNOWN;

@@ -210,9 +210,8 @@ void DFlowControlAdv::ApplyVisibility()
     const int family = theApp.m_flowCtrlFamily.load();
     Show(kNeverShown, false);
     if (family == 2) {
-        Show({kTrimButton, kTrimText, kTrimList, kTrimModeButton, kSetupButton, kSetupHint, kValveAdjustButton,
-              kValveAdjustText},
-             false);
+        // SETUP stays: it leads to the boom setup, which a touch pilot reaches no other way.
+        Show({kTrimButton, kTrimText, kTrimList, kTrimModeButton, kValveAdjustButton, kValveAdjustText}, false);
     } else if (Rv2Family(family)) {
         SetDlgItemText(kValveAdjustButton, g_MsgTable.Get(MSG_BUTTONS, 18554));
         Show({kValveAdjustButton, kValveAdjustText}, true);

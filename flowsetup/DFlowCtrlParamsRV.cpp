@@ -46,9 +46,10 @@ plat::DialogTemplate Template()
         const Column& k = kColumns[c];
         const int x = 3 + 155 * c;
         t.items.push_back({k.group, "BUTTON", k.name, WS_VISIBLE | BS_GROUPBOX, x, 3, 150, 230});
-        t.items.push_back({k.meterCalButton, "BUTTON", "Meter\nCalibration", kButton, x + 7, 16, 70, 34});
-        t.items.push_back({k.meterCalField, "EDIT", "", kField, x + 81, 20, 64, 20});
-        t.items.push_back({k.zFactor, "STATIC", "Z Factor", kLabel, x + 81, 42, 64, 12});
+        // Wide enough for "Calibration" inside the keypad's frame.
+        t.items.push_back({k.meterCalButton, "BUTTON", "Meter\nCalibration", kButton, x + 7, 16, 74, 34});
+        t.items.push_back({k.meterCalField, "EDIT", "", kField, x + 84, 20, 61, 20});
+        t.items.push_back({k.zFactor, "STATIC", "Z Factor", kLabel, x + 84, 42, 61, 12});
         t.items.push_back({k.targetButton, "BUTTON", "Target\nRate", kButton, x + 7, 60, 70, 34});
         t.items.push_back({k.targetField, "EDIT", "", kField, x + 81, 64, 64, 20});
         t.items.push_back({k.rateUnit, "STATIC", "Gal/Acre", kLabel, x + 81, 86, 64, 12});

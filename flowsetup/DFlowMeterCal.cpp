@@ -29,12 +29,13 @@ plat::DialogTemplate Template()
         t.items.push_back({P::kGroup[c], "BUTTON", c == 0 ? " Controller 1 " : " Controller 2 ",
                            WS_VISIBLE | BS_GROUPBOX, x, 3, 150, 275});
         t.items.push_back({P::kModeButton[c], "BUTTON", "Mode", kButton, x + 7, 14, 60, 24});
-        t.items.push_back({P::kMeterCalButton[c], "BUTTON", "Meter\nCalibration", kButton, x + 7, 42, 70, 32});
-        t.items.push_back({P::kMeterCalField[c], "EDIT", "", kField, x + 81, 46, 64, 18});
-        t.items.push_back({P::kZFactor[c], "STATIC", "Z Factor", WS_VISIBLE | SS_CENTER, x + 81, 65, 64, 11});
-        t.items.push_back({P::kKnownButton[c], "BUTTON", "Known Amount", kButton, x + 7, 80, 70, 32});
-        t.items.push_back({P::kKnownField[c], "EDIT", "", kField, x + 81, 84, 64, 18});
-        t.items.push_back({P::kKnownUnit[c], "STATIC", "Gallons", WS_VISIBLE | SS_CENTER, x + 81, 103, 64, 11});
+        // Wide enough for "Calibration" inside the keypad's frame.
+        t.items.push_back({P::kMeterCalButton[c], "BUTTON", "Meter\nCalibration", kButton, x + 7, 42, 74, 32});
+        t.items.push_back({P::kMeterCalField[c], "EDIT", "", kField, x + 84, 46, 61, 18});
+        t.items.push_back({P::kZFactor[c], "STATIC", "Z Factor", WS_VISIBLE | SS_CENTER, x + 84, 65, 61, 11});
+        t.items.push_back({P::kKnownButton[c], "BUTTON", "Known Amount", kButton, x + 7, 80, 74, 32});
+        t.items.push_back({P::kKnownField[c], "EDIT", "", kField, x + 84, 84, 61, 18});
+        t.items.push_back({P::kKnownUnit[c], "STATIC", "Gallons", WS_VISIBLE | SS_CENTER, x + 84, 103, 61, 11});
         t.items.push_back({P::kFlowField[c], "EDIT", "", kField, x + 7, 120, 84, 26});
         t.items.push_back({P::kFlowUnit[c], "STATIC", "GPM", kText, x + 96, 127, 50, 13});
         t.items.push_back({P::kTotalField[c], "EDIT", "", kField, x + 7, 152, 84, 26});

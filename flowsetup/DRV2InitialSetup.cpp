@@ -31,11 +31,12 @@ plat::DialogTemplate Template()
     t.items.push_back({P::kDryButton, "BUTTON", "RV2 Dry", kButton, 110, 22, 96, 34});
     t.items.push_back({P::kLegacyButton, "BUTTON", "Legacy Controllers", kButton, 210, 22, 96, 34});
     t.items.push_back({P::kStatusLine, "STATIC", "RV2", kText, 6, 62, 300, 18});
-    t.items.push_back({P::kLegacyHeading, "STATIC", "Controllers", kText, 6, 86, 100, 14});
-    t.items.push_back({P::kLegacyState, "STATIC", "Controller\nNOT FOUND", kText, 6, 102, 120, 30});
-    t.items.push_back({P::kPleaseWait, "STATIC", "Please Wait", kText, 130, 140, 120, 16});
-    t.items.push_back({P::kLegacyReset, "BUTTON", "Reset", kButton, 130, 98, 80, 34});
-    t.items.push_back({P::kWarningLine, "STATIC", "Warning", kText, 6, 86, 300, 18});
+    // The warning line names the family's mode in both families: the legacy controls go below it.
+    t.items.push_back({P::kWarningLine, "STATIC", "Warning", kText, 6, 84, 300, 18});
+    t.items.push_back({P::kLegacyHeading, "STATIC", "Controllers", kText, 6, 108, 100, 14});
+    t.items.push_back({P::kLegacyState, "STATIC", "Controller\nNOT FOUND", kText, 6, 124, 120, 30});
+    t.items.push_back({P::kPleaseWait, "STATIC", "Please Wait", kText, 130, 158, 120, 16});
+    t.items.push_back({P::kLegacyReset, "BUTTON", "Reset", kButton, 130, 120, 80, 34});
     t.items.push_back({P::kBlank, "STATIC", "", kText, 6, 160, 10, 10});
     t.items.push_back({P::kWarningsButton, "BUTTON", "RV2 Warnings", kButton, 6, 110, 96, 34});
     t.items.push_back({P::kInfoButton, "BUTTON", "RV2 Info", kButton, 108, 110, 96, 34});
@@ -100,15 +101,22 @@ void DRV2InitialSetup::DoDataExchange(CDataExchange* dx)
 bool DRV2InitialSetup::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
-    const SVLFocusEntry table[6] = {
+    // The mode buttons follow the page's own six, so that the keypad reaches the choice of
+    // family too (a click does not reach a page in keypad input); their texts are the run-time
+    // ones the mode display sets.
+    const SVLFocusEntry table[kFocusEntries] = {
         {&m_buttons[0], kWarningsButton, SMsg::Key(MSG_BUTTONS, 14252)},
         {&m_buttons[1], kLegacyReset, SMsg::Key(MSG_BUTTONS, 14253)},
         {&m_buttons[2], kRv2Reset, SMsg::Key(MSG_BUTTONS, 14254)},
         {&m_buttons[3], kDrySetup, SMsg::Key(MSG_BUTTONS, 14256)},
         {&m_buttons[4], kInfoButton, SMsg::Key(MSG_BUTTONS, 14257)},
         {&m_buttons[5], kLiquidSetup, SMsg::Key(MSG_BUTTONS, 14258)},
+        {&m_modeButtons[0], kLiquidButton, SMsg::Key(MSG_BUTTONS, 14248)},
+        {&m_modeButtons[3], kDualButton, SMsg::Key(MSG_BUTTONS, 14249)},
+        {&m_modeButtons[1], kDryButton, SMsg::Key(MSG_BUTTONS, 14250)},
+        {&m_modeButtons[2], kLegacyButton, SMsg::Key(MSG_BUTTONS, 14251)},
     };
-    SetFocusTable(table, 6);
+    SetFocusTable(table, kFocusEntries);
     SetDialogFont({kStatusLine, kLegacyState, kPleaseWait, kLiquidButton, kDualButton, kDryButton, kLegacyButton,
                    kWarningLine});
     m_font.CreateFont(18, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
@@ -295,8 +303,9 @@ bool DRV2InitialSetup::OnCommand(WPARAM wParam, LPARAM lParam)
 int DRV2InitialSetup::OnKey(int key)
 {
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        const int ids[6] = {kWarningsButton, kLegacyReset, kRv2Reset, kDrySetup, kInfoButton, kLiquidSetup};
-        if (m_focusIndex >= 1 && m_focusIndex <= 6)
+        const int ids[kFocusEntries] = {kWarningsButton, kLegacyReset,  kRv2Reset, kDrySetup,  kInfoButton,
+                                        kLiquidSetup,    kLiquidButton, kDualButton, kDryButton, kLegacyButton};
+        if (m_focusIndex >= 1 && m_focusIndex <= kFocusEntries)
             OnCommand(MAKEWPARAM(ids[m_focusIndex - 1], BN_CLICKED), 0);
         return 0;
     }

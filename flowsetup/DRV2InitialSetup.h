@@ -32,6 +32,8 @@ public:
     static constexpr int kRv2Reset = 2529;
     static constexpr int kLiquidSetup = 2577;
     static constexpr int kDrySetup = 2578;
+    // The page's six entries, then the four mode buttons.
+    static constexpr int kFocusEntries = 10;
     static constexpr uintptr_t kTimer = 3;
     static constexpr uint32_t kTimerMs = 1000;
     static constexpr int kFlowScreen = 39;

@@ -36,7 +36,7 @@ plat::DialogTemplate Template()
     };
     int y = 24;
     for (const Row& row : rows) {
-        t.items.push_back({row.button, "BUTTON", row.caption, WS_VISIBLE | WS_TABSTOP, 8, y, 84, 30});
+        t.items.push_back({row.button, "BUTTON", row.caption, WS_VISIBLE | WS_TABSTOP, 8, y, 84, 31});
         const int width = row.unit ? 60 : 150;
         t.items.push_back({row.value, "EDIT", "", WS_VISIBLE | WS_BORDER | ES_READONLY | (row.unit ? ES_RIGHT : 0), 98,
                            y + 7, width, 17});

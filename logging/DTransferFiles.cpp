@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/PathHelpers.h"
 #include "foundation/SMsg.h"
+#include "logging/DLogging.h"
 #include "logging/DTransferMscl.h"
 #include "logging/TransferPause.h"
 #include "platform/kernel/Files.h"
@@ -61,6 +63,8 @@ constexpr uint32_t kCopyPauseMs = 300;
 constexpr uint32_t kSingleFilePauseMs = 1000;
 constexpr uint32_t kSettingsPauseMs = 10;
 constexpr int kNoticeMs = 3000;
+constexpr uint16_t kNoFilesMessage = 31152;
+constexpr uint16_t kNoDriveMessage = 31157;
 
 bool IsFile(const std::string& path)
 {
@@ -159,6 +163,12 @@ void DTransferFiles::TransferFileType(int type)
     } else {
         return;  // the prompt closed without a direction: nothing is copied
     }
+    // Without the stick or card every copy would fail alike: said once, nothing tried.
+    if (!CVelmoraApp::IsDrivePresent(DLogging::kDriveD)) {
+        ShowNotice(kNoDriveMessage);
+        SetStatus(g_MsgTable.Get(MSG_PROMPT, kNoDriveMessage));
+        return;
+    }
     m_yesToAll = false;
     if (type == kPilotSettings) {
         CVelmoraDoc* doc = g_pDoc;
@@ -213,7 +223,12 @@ void DTransferFiles::CopyFileSet()
 
 void DTransferFiles::ShowNoFiles()
 {
-    ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, 31152), PickDayNightEntry(MessageColours, 2),
+    ShowNotice(kNoFilesMessage);
+}
+
+void DTransferFiles::ShowNotice(uint16_t number)
+{
+    ShowTimedMessage(g_MsgTable.Get(MSG_PROMPT, number), PickDayNightEntry(MessageColours, 2),
                      PickDayNightEntry(MessageColours, 3), kNoticeMs, false);
 }
 

@@ -3,9 +3,11 @@
 // prescription maps with their headers, marks, waypoints, the pilot settings file, the blend
 // database) is copied between the data folder and drive D: (a USB stick or a memory card),
 // in the direction the pilot picks on a small prompt; a file already at the destination is
-// overwritten only when the pilot says so. The status line names the file being copied, then
-// the end of the transfer or the file that could not be copied. A transfer runs to its end
+// overwritten only when the pilot says so. Without a stick or card in D: the pilot is told so
+// and nothing is copied. The status line names the file being copied, then the end of the
+// transfer or the file that could not be copied. A transfer runs to its end
 // before the page answers keys again. User-interface thread.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,8 @@ private:
     void AskPilot(int mode);
     void SetStatus(const std::string& text);
     void SetProgress(int position);
+    // A notice of the prompt section for three seconds.
+    void ShowNotice(uint16_t number);
     // One copy with its status line; false (and m_failedPath set) when it failed.
     bool CopyOne(const std::string& source, const std::string& destination);
 

@@ -44,8 +44,8 @@ plat::DialogTemplate Template()
     t.items.push_back({DHQTracker::kRateButton, "BUTTON", "Data Output Rate", shown, 10, 118, 130, 30});
     t.items.push_back({DHQTracker::kRateList, "COMBOBOX", "", list, 148, 122, 80, 140});
     t.items.push_back({DHQTracker::kRateUnit, "STATIC", "Sec", WS_VISIBLE | SS_LEFT, 234, 124, 40, 16});
-    t.items.push_back({DHQTracker::kResetTotalButton, "BUTTON", "Reset Total", shown, 10, 154, 90, 30});
-    t.items.push_back({DHQTracker::kResetCurrentButton, "BUTTON", "Reset Current", shown, 10, 190, 90, 30});
+    t.items.push_back({DHQTracker::kResetTotalButton, "BUTTON", "Reset Total", shown, 10, 154, 90, 31});
+    t.items.push_back({DHQTracker::kResetCurrentButton, "BUTTON", "Reset Current", shown, 10, 190, 90, 31});
     t.items.push_back({DHQTracker::kTotalLabel, "STATIC", "Total Modem Data Sent", WS_VISIBLE | SS_LEFT, 108, 160,
                        150, 14});
     t.items.push_back({DHQTracker::kCurrentLabel, "STATIC", "Current Modem Data Sent ", WS_VISIBLE | SS_LEFT, 108,

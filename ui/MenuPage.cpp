@@ -21,7 +21,8 @@ plat::DialogTemplate MenuPageTemplate(const std::string& title)
     t.items.push_back({-1, "STATIC", title, WS_VISIBLE | SS_CENTER, 60, 8, 300, 14});
     t.items.push_back({SVLDialog::kBackButton, "BUTTON", "BACK", WS_VISIBLE | BS_BITMAP, 8, 236, 50, 36});
     t.items.push_back({SVLDialog::kBackHint, "STATIC", "", WS_VISIBLE, 62, 250, 90, 14});
-    t.items.push_back({SVLDialog::kExitHint, "STATIC", "", WS_VISIBLE | SS_RIGHT, 268, 250, 90, 14});
+    // Wide enough for "To Return To Map" whole in the caption font.
+    t.items.push_back({SVLDialog::kExitHint, "STATIC", "", WS_VISIBLE | SS_RIGHT, 236, 250, 122, 14});
     t.items.push_back({SVLDialog::kExitButton, "BUTTON", "EXIT", WS_VISIBLE | BS_BITMAP, 362, 236, 50, 36});
     return t;
 }

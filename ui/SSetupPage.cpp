@@ -26,12 +26,6 @@ plat::DialogTemplate SSetupPage::Layout(unsigned templateId, const std::string& 
 {
     plat::DialogTemplate t = MenuPageTemplate(title);
     t.id = templateId;
-    // "To Return To Map" whole in the caption font.
-    for (plat::DialogItemTemplate& item : t.items)
-        if (item.id == kExitHint) {
-            item.x = 236;
-            item.cx = 122;
-        }
     if (withSetup) {
         t.items.push_back({kSetupHint, "STATIC", "", WS_VISIBLE | SS_CENTER, 130, 218, 160, 14});
         t.items.push_back({kSetupButton, "BUTTON", "SETUP", WS_VISIBLE | BS_BITMAP, 185, 236, 50, 36});

@@ -27,6 +27,7 @@ public:
     COLORREF SetTextColour(COLORREF colour);
     // The keypad focus mark, repainted at once.
     void SetFocusMark(bool on);
+    bool HasFocusMark() const { return m_focusMark; }
     // The text's width in dc, and its height times the number of lines.
     CSize MeasureText(CDC* dc, const std::string& text);
 

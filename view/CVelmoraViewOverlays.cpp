@@ -184,9 +184,10 @@ void CVelmoraView::DrawCoordinatesBox(CDC* dc)
     SPosGps fix;
     const bool had = theApp.GetCurrentFix(fix);
     const std::string text = CoordinatesText(had ? &fix : nullptr);
-    const RECT client = GetClientArea();
+    // Both boxes hang from the map's top, under the strip of guidance texts and data fields and
+    // the drive badge: on the 640-pixel screen a text from the client's top ran over them.
     const RECT map = GetMapRect();
-    int y = client.top + 12;
+    int y = map.top + 12;
     if (m_nameBoxShown) {
         CFont* old = dc->SelectObject(&m_smallFont);
         y += dc->GetTextExtent("X").cy;
@@ -214,7 +215,7 @@ void CVelmoraView::DrawPrescriptionNameBox(CDC* dc)
     const CSize size = dc->GetTextExtent(name);
     dc->SelectObject(old);
     const int right = client.right - 6;
-    const int top = client.top + 12;
+    const int top = GetMapRect().top + 12;
     dc->FillSolidRect(right - size.cx - 5, top - 2, client.right - 1 - (right - size.cx - 5), size.cy + 4,
                       PickDayNightEntry(MapPalette, 2));
     DrawTextAt(dc, m_smallFont, PickDayNightEntry(MapPalette, 36), TA_RIGHT | TA_TOP, right, top, name);

@@ -578,9 +578,20 @@ void Open(HWND h, ComboState& s)
     int count = std::max(1, s.Count());
     int height = std::min(std::max(s.dropHeight, ih), count * ih) + 2;
     int width = std::max(static_cast<int>(field.right - field.left), s.droppedWidth);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int below = screenHeight - static_cast<int>(field.bottom);
+    const int above = static_cast<int>(field.top);
     int y = field.bottom;
-    if (y + height > GetSystemMetrics(SM_CYSCREEN) && field.top - height >= 0)
+    if (height > below && height <= above) {
         y = field.top - height;  // no room below: above the field
+    } else if (height > below) {
+        // Room on neither side: the larger one, in whole items, so that the list's ends and its
+        // scroll arrows stay on the screen.
+        const int room = std::max(below, above);
+        height = std::max(1, (room - 2) / ih) * ih + 2;
+        if (above > below)
+            y = field.top - height;
+    }
     SetWindowPos(s.list, HWND_TOPMOST, field.left, y, width, height, SWP_NOACTIVATE);
     s.dropped = true;
     ListGeometry g = DropGeometry(s.list, s);

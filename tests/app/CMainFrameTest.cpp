@@ -548,6 +548,13 @@ TEST_F(MainFrame, TheCaptionBarIsPaintedInTheCaptionColoursOfTheTimeOfDay)
         EXPECT_GT(picture.Count(bar, ground), w.Width() * CMainFrame::kCaptionBottom / 2) << mode;
         EXPECT_GT(picture.Count(RECT{2, 8, 200, CMainFrame::kCaptionBottom}, ink), 0) << mode;
         EXPECT_EQ(picture.At(2, w.Height() - 2), ground) << "the left strip, mode " << mode;
+        // Not over the panel or the map, whose top lines begin right under the caption.
+        POINT client{0, 0};
+        ::ClientToScreen(frame->m_hWnd, &client);
+        const RECT under{CMainFrame::kLeftStripWidth, static_cast<int>(client.y - w.top), w.Width(),
+                         CMainFrame::kCaptionBottom};
+        if (mode == 0)  // by night the panel is as black as the bar
+            EXPECT_EQ(picture.Count(under, ground), 0);
     }
     doc->DisplayMode = 0;
 }

@@ -2,6 +2,7 @@
 // opened from the map and through the navigator and driven as a pilot would: the hardware keypad
 // through the map view and the key router (with the real field-edit popup), or a finger on the
 // page and on the real number pad.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -422,8 +423,7 @@ TEST_F(AdvancedSetupPages, EveryWayOfTheAdvancedPageOpensItsScreen)
         ASSERT_NE(page, nullptr);
         FocusEntry(i + 1);
         Press({ENTER});
-        // Tracking setup is touch only.
-        EXPECT_EQ(g_Menus.m_nScreen, i + 1 == DSetupAdv::kTrackerEntry ? 3 : way.screen) << "keypad " << way.button;
+        EXPECT_EQ(g_Menus.m_nScreen, way.screen) << "keypad " << way.button;
         g_Menus.CloseMenus();
     }
     ASSERT_NE(Open<DSetupAdv>(3), nullptr);
@@ -440,20 +440,42 @@ TEST_F(AdvancedSetupPages, TrackingSetupWantsBothCrewNames)
     } cases[] = {
         {"", "N1", false}, {" ", "N1", false}, {"  ", "N1", true}, {"Ann", "", false}, {"Ann", "N1", true},
     };
-    for (const auto& c : cases) {
-        doc->SetPilotName(c.pilot);
-        doc->SetAircraftName(c.aircraft);
-        g_HqSettings.HQStatus = 1;
-        waits.clear();
-        auto* page = Open<DSetupAdv>(3, INPUT_TOUCH);
-        ASSERT_NE(page, nullptr);
-        finger.Tap(*page, DSetupAdv::kTrackerButton);
-        const std::string what = std::string("'") + c.pilot + "' '" + c.aircraft + "'";
-        EXPECT_EQ(g_Menus.m_nScreen, c.opens ? DSetupAdv::kTrackerScreen : 3) << what;
-        EXPECT_EQ(g_HqSettings.HQStatus.load(), c.opens ? 1 : 0) << what;
-        EXPECT_EQ(waits, c.opens ? std::vector<uint32_t>{} : std::vector<uint32_t>{4000}) << what;
-        g_Menus.CloseMenus();
-    }
+    for (const auto& c : cases)
+        for (int input : {INPUT_TOUCH, INPUT_KEYPAD}) {
+            doc->SetPilotName(c.pilot);
+            doc->SetAircraftName(c.aircraft);
+            g_HqSettings.HQStatus = 1;
+            waits.clear();
+            auto* page = Open<DSetupAdv>(3, input);
+            ASSERT_NE(page, nullptr);
+            if (input == INPUT_TOUCH) {
+                finger.Tap(*page, DSetupAdv::kTrackerButton);
+            } else {
+                FocusEntry(DSetupAdv::kTrackerEntry);
+                Press({ENTER});
+            }
+            const std::string what = std::string("'") + c.pilot + "' '" + c.aircraft + "' input " + std::to_string(input);
+            EXPECT_EQ(g_Menus.m_nScreen, c.opens ? DSetupAdv::kTrackerScreen : 3) << what;
+            EXPECT_EQ(g_HqSettings.HQStatus.load(), c.opens ? 1 : 0) << what;
+            EXPECT_EQ(waits, c.opens ? std::vector<uint32_t>{} : std::vector<uint32_t>{4000}) << what;
+            g_Menus.CloseMenus();
+        }
+}
+
+// The notice that a crew name is missing is fitted to its text: it must stand on the screen whole.
+TEST_F(AdvancedSetupPages, TheMissingCrewNoticeFitsOnTheScreen)
+{
+    doc->SetPilotName("");
+    doc->SetAircraftName("N1");
+    TimedMessageSpy spy("crew_missing");
+    auto* page = Open<DSetupAdv>(3, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    finger.Tap(*page, DSetupAdv::kTrackerButton);
+    const auto notice = std::find_if(spy.shown().begin(), spy.shown().end(), [](const TimedMessageSpy::Shown& s) {
+        return s.text.find("pilot name") != std::string::npos;
+    });
+    ASSERT_NE(notice, spy.shown().end());
+    EXPECT_LE(notice->size.cx, GetSystemMetrics(SM_CXSCREEN));
 }
 
 TEST_F(AdvancedSetupPages, TheSecondPageSwitchesItsThreeOptions)
@@ -475,7 +497,7 @@ TEST_F(AdvancedSetupPages, TheSecondPageSwitchesItsThreeOptions)
     EXPECT_EQ(Text(page, DSetupAdv2::kCenterText), "YES");
     g_Menus.CloseMenus();
 
-    // The keypad switches Mark 0 and Center Aircraft, not the trails.
+    // The keypad switches all three back.
     page = Open<DSetupAdv2>(4);
     ASSERT_NE(page, nullptr);
     for (int entry = 1; entry <= 3; ++entry) {
@@ -485,8 +507,28 @@ TEST_F(AdvancedSetupPages, TheSecondPageSwitchesItsThreeOptions)
             Press({ABC});
     }
     EXPECT_EQ(doc->m_mark0.load(), 1);
-    EXPECT_EQ(doc->m_displayTurns.load(), 1);
+    EXPECT_EQ(doc->m_displayTurns.load(), 0);
     EXPECT_EQ(doc->m_centerAircraft.load(), 1);
+    EXPECT_EQ(Text(page, DSetupAdv2::kTrailsText), "NO");
+}
+
+// The return/mark mode by keypad: ENTER on its entry opens the dialog, whose keys pick a mode.
+TEST_F(AdvancedSetupPages, TheKeypadOpensTheReturnMarkModeAndPicksAMode)
+{
+    doc->m_markReturnMode = 0;
+    auto* page = Open<DSetupAdv2>(4);
+    ASSERT_NE(page, nullptr);
+    bool shown = false;
+    script.Then(DMarkMode::kTemplate, [&](CDialog&) {
+        shown = true;
+        for (int key : {DEC, DEC, ENTER, CLEAR})
+            plat::testing::SendKey(static_cast<uint32_t>(key));
+    });
+    FocusEntry(DSetupAdv2::kMarkModeEntry);
+    Press({ENTER});
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->m_markReturnMode.load(), 2) << "two rows down and taken";
+    EXPECT_EQ(g_Menus.m_nScreen, 4) << "the page stays";
 }
 
 TEST_F(AdvancedSetupPages, ReturnMarkModeOpensItsDialogOverThePage)

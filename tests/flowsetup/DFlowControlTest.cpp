@@ -198,9 +198,11 @@ TEST_F(FlowControlPage, ATouchTargetAcceptedUnchangedLeavesTheRate)
         g_FlowControl.TargetRate = 46.7697816;
         D* page = OpenFlow();
         ASSERT_NE(page, nullptr);
-        PadTypes("");
+        std::string title;
+        PadTypes("", &title);
         finger.Tap(*page, D::kTargetButton);
         EXPECT_TRUE(script.AllStepsTaken());
+        EXPECT_EQ(title, "Application rate") << "the pad says what is typed, not a polygon's buffer";
         EXPECT_DOUBLE_EQ(g_FlowControl.TargetRate, 46.7697816) << c.volume;
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();

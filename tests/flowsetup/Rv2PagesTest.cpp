@@ -38,6 +38,7 @@ constexpr int kWarningsScreen = 64;
 constexpr int kInfoScreen = 65;
 constexpr int kPgtScreen = 66;
 constexpr int kAdvancedScreen = 40;
+constexpr int kBoomScreen = 46;
 constexpr const char* kRv2File = "C:\\Corvane\\Data\\OrnwellRV2Liq.ini";
 constexpr const char* kOrnwell2 = "C:\\Corvane\\Data\\Ornwell2.ini";
 
@@ -319,6 +320,31 @@ TEST_F(Rv2Pages, TheModePageShowsOnlyTheLiquidAndLegacyButtonsWithTheFamilysButt
     }
 }
 
+// A page in keypad input takes no click: the keypad's focus reaches the two mode buttons shown
+// and ENTER on one chooses its family, back and forth.
+TEST_F(Rv2Pages, TheKeypadReachesBothModeButtonsAndEnterChoosesTheFamily)
+{
+    theApp.m_flowCtrlFamily = 0;
+    DRV2InitialSetup* page = Open<DRV2InitialSetup>(kModeScreen, INPUT_KEYPAD);
+    ASSERT_NE(page, nullptr);
+    const auto focusOn = [&](int id) {
+        for (int i = 0; i <= DRV2InitialSetup::kFocusEntries; ++i) {
+            if (static_cast<SVLButton*>(page->GetDlgItem(id))->HasFocusMark())
+                return true;
+            Press({DEC});
+        }
+        return false;
+    };
+    for (int family : {2, 0, 2}) {
+        ASSERT_TRUE(focusOn(DRV2InitialSetup::FamilyButton(family))) << family;
+        Press({ENTER});
+        EXPECT_EQ(theApp.m_flowCtrlFamily.load(), family);
+        EXPECT_EQ(GetPrivateProfileString("RV2", "CpuFlowOpMode", "<none>", kOrnwell2, 16), std::to_string(family));
+        EXPECT_EQ(g_Menus.m_pPage.load(), page) << "the page stays";
+    }
+    g_Logging.SetError(0);
+}
+
 TEST_F(Rv2Pages, ChangingTheFamilyWritesOrnwell2AndRestartsLoggingOnlyWhenItChanged)
 {
     theApp.m_flowCtrlFamily = 2;
@@ -406,6 +432,33 @@ TEST_F(Rv2Pages, TheTrimRateListStopsAtFifteenPercentOfTheTarget)
     EXPECT_EQ(g_Rv2Settings.TrimRateIdx.load(), static_cast<int>(large.size()) - 1);
     EXPECT_EQ(Rv2Key("RV2 Liquid", "TrimRateIdx"), std::to_string(large.size() - 1));
     g_Rv2Settings.TrimMode = 0;
+}
+
+// The boom setup hangs off this page's SETUP for the serial controllers: a touch pilot needs the
+// button as much as the keypad pilot has the key.
+TEST_F(Rv2Pages, WithTheSerialControllersSetupIsShownAndATouchOnItOpensTheBoomSetup)
+{
+    theApp.m_flowCtrlFamily = 2;
+    g_FlowControl.m_ctrlKind = FCK_RIVULON;
+    DFlowControlAdv* page = Open<DFlowControlAdv>(kAdvancedScreen, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(Visible(page, SVLDialog::kSetupButton));
+    EXPECT_TRUE(Visible(page, SVLDialog::kSetupHint));
+    finger.Tap(*page, SVLDialog::kSetupButton);
+    EXPECT_EQ(g_Menus.m_nScreen, kBoomScreen);
+}
+
+// A serial controller found and not yet asked its version is named on the page, never "???".
+TEST_F(Rv2Pages, TheAdvancedPageNamesTheControllerFoundBeforeItsVersionComes)
+{
+    theApp.m_flowCtrlFamily = 2;
+    g_FlowControl.m_ctrlKind = FCK_NODATA;
+    g_FlowControl.SetControllerKind(FCK_UNKNOWN);
+    ASSERT_EQ(g_FlowControl.GetControllerText(), "???") << "the search";
+    g_FlowControl.SetControllerKind(FCK_RIVULON);
+    DFlowControlAdv* page = Open<DFlowControlAdv>(kAdvancedScreen, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Text(page, DFlowControlAdv::kControllerText), "RIVULON");
 }
 
 TEST_F(Rv2Pages, TheLiquidFamilyWithoutAnRv2KindDisablesParametersAndTestWithRv2OnlyPrompts)
@@ -581,7 +634,6 @@ TEST_F(LegacyValveTest, TheValveOpensAtThreeSecondsClosesAtSixAndIsGivenBackAtOn
 
 TEST_F(LegacyValveTest, EveryWayOutOfARunningValveTestGivesTheValveBackAndWritesTheSettings)
 {
-    constexpr int kBoomScreen = 46;
     constexpr int kUnchecked = -1;
     const struct {
         const char* way;
@@ -593,6 +645,7 @@ TEST_F(LegacyValveTest, EveryWayOutOfARunningValveTestGivesTheValveBackAndWrites
         {"EXIT", SVLDialog::kExitButton, 0, kUnchecked},
         {"CLEAR key", 0, keys::CLEAR, MENU_SETUP1},
         {"EXIT key", 0, keys::EXIT, kUnchecked},
+        {"SETUP", SVLDialog::kSetupButton, 0, kBoomScreen},
         {"SETUP key", 0, keys::SETUP, kBoomScreen},
         {"menus closed", 0, 0, kUnchecked},
     };

@@ -192,6 +192,30 @@ TEST_F(TransferPage, NothingToCopyIsToldForThreeSeconds)
     EXPECT_EQ(Text(page, DTransferFiles::kStatus), "Transfer complete");
 }
 
+// A D: that is no mounted medium: the pilot is told once that there is no stick or card, for a
+// transfer of many files either way, and nothing is copied or claimed complete.
+TEST_F(TransferPage, WithoutAStickOrCardInDThePilotIsToldOnceAndNothingIsCopied)
+{
+    for (const char* name : {"12010101.log", "12010202.log", "12010303.log"})
+        TempDrive::Write(OnData(name), name);
+    TempDrive::Write(d + "/1.job", "card");
+    plat::SetRequireMountedD(true);  // the folder stands for D:, but nothing is mounted there
+    TimedMessageSpy spy("transfer_no_drive");
+    DTransferFiles* page = OpenTransfer();
+    ASSERT_NE(page, nullptr);
+    size_t told = 0;
+    for (const auto& c : {std::pair{DTransferFiles::kToDrive, DTransferFiles::kLogsButton},
+                          std::pair{DTransferFiles::kFromDrive, DTransferFiles::kJobsButton}}) {
+        PromptAnswers(c.first);
+        Transfer(page, c.second);
+        ASSERT_EQ(spy.shown().size(), ++told) << "once for the transfer of " << c.second;
+        EXPECT_EQ(spy.shown().back().text, "No USB stick or card in drive D:");
+        EXPECT_EQ(Text(page, DTransferFiles::kStatus), "No USB stick or card in drive D:");
+    }
+    EXPECT_EQ(Names(d), std::vector<std::string>{"1.job"});
+    EXPECT_FALSE(TempDrive::Exists(OnData("1.job")));
+}
+
 TEST_F(TransferPage, TheDirectionPromptIsShortenedToItsTwoButtonsAndWorksByKeypad)
 {
     TempDrive::Write(d + "/12010101.log", "card");

@@ -246,6 +246,36 @@ TEST_F(Combos, ATouchOnAnItemSelectsItAndClosesTheList)
     EXPECT_EQ(Count(CBN_SELCHANGE), 1);
 }
 
+// A list taller than the room on either side of its field drops to the larger side, cut to the
+// whole items that fit, so that its last item and its scroll arrow stay on the screen.
+TEST_F(Combos, AListTooTallForTheScreenStaysOnItInWholeItems)
+{
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const struct {
+        int fieldTop;  // in the page's client area, which starts at the screen's top
+        bool above;
+    } cases[] = {{150, false}, {screenHeight - 150, true}};
+    for (const auto& c : cases) {
+        CComboBox combo;
+        ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, c.fieldTop, 210, c.fieldTop + 1000), &page, 31));
+        combo.SetItemHeight(0, 30);
+        for (int i = 0; i < 49; ++i)
+            combo.AddString("Item " + std::to_string(i));
+        combo.SetCurSel(48);
+        combo.ShowDropDown(true);
+        CRect field, list;
+        combo.GetWindowRect(&field);
+        combo.GetDroppedControlRect(&list);
+        EXPECT_GE(list.top, 0) << c.fieldTop;
+        EXPECT_LE(list.bottom, screenHeight) << c.fieldTop;
+        EXPECT_EQ((list.Height() - 2) % 30, 0) << "whole items";
+        EXPECT_EQ(list.bottom == field.top, c.above) << c.fieldTop;
+        EXPECT_EQ(list.top == field.bottom, !c.above) << c.fieldTop;
+        combo.ShowDropDown(false);
+        combo.DestroyWindow();
+    }
+}
+
 TEST_F(Combos, FieldAndItemHeightsAreSetApart)
 {
     CComboBox combo;

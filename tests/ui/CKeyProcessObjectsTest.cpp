@@ -336,6 +336,8 @@ TEST_F(KeyObjects, PolyTwiceRecordsABoundaryThatTheKeysEditAndSavePolyCloses)
     EXPECT_EQ(Job().GetBoundaryPointCount(), 0) << "it starts empty";
     EXPECT_EQ(Status(), Prompt(31002));
     EXPECT_EQ(view->GetStatusMessageMs(), 500000);
+    // The banner over the map says the same as the status line: ABC takes a point.
+    EXPECT_EQ(Prompt(31004), Prompt(31002));
 
     RecordBoundary({{0.0, 0.0}, {0.0, 200.0}});
     EXPECT_EQ(Job().GetBoundaryPointCount(), 2) << "ABC takes points";

@@ -217,7 +217,7 @@ TEST_F(FieldObjects, WithoutAMapNameTheNameBoxIsHiddenAndTheCoordinatesBoxMovesB
     ShowLL = 1;
     const COLORREF nameInk = PickDayNightEntry(MapPalette, 36);
     const COLORREF coordInk = PickDayNightEntry(MapPalette, 34);
-    const RECT corner{320, 0, 640, 60};
+    const RECT corner{320, 0, 640, 100};
     const struct {
         const char* name;
         bool loaded;
@@ -240,9 +240,11 @@ TEST_F(FieldObjects, WithoutAMapNameTheNameBoxIsHiddenAndTheCoordinatesBoxMovesB
         (c.shown ? lowered : raised) = top;
     }
     ShowLL = 0;
-    // The coordinates text starts at top + 12 alone, one text line lower below the name.
-    EXPECT_LE(raised, 12 + 4);
-    EXPECT_GE(raised, 12);
+    // The coordinates text starts at the map's top + 12 alone, one text line lower below the
+    // name: under the strip of guidance texts and data fields and under the drive badge.
+    const int mapTop = map->GetMapRect().top;
+    EXPECT_LE(raised, mapTop + 12 + 4);
+    EXPECT_GE(raised, mapTop + 12);
     EXPECT_GE(lowered - raised, 12);
 }
 

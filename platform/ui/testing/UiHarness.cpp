@@ -209,6 +209,12 @@ std::string OutputDir()
     return dir.string();
 }
 
+std::string ClassNameOf(HWND hwnd)
+{
+    const std::shared_ptr<Window> w = plat::Find(hwnd);
+    return w && w->cls ? w->cls->name : std::string();
+}
+
 void SetInputClock(std::function<uint32_t()> clock)
 {
     plat::SetClockForTests(std::move(clock));

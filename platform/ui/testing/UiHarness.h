@@ -58,6 +58,9 @@ bool SaveScreenAsIs(const std::string& path);
 // A folder for such files: $VELMORA_BUILD_DIR/test-output, made when missing.
 std::string OutputDir();
 
+// The window class a window was made of ("Button", "Static", ...); empty for no window.
+std::string ClassNameOf(HWND hwnd);
+
 // The clock of input and messages (milliseconds), for double-click timing; null: the real one.
 void SetInputClock(std::function<uint32_t()> clock);
 
