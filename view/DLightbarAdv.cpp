@@ -74,6 +74,7 @@ std::string YesNo(uint8_t on)
 
 DLightbarAdv::DLightbarAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_LIGHTBAR)
 {
+    SetFieldButtons({{kFactorValue, kFactorButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -274,11 +275,6 @@ bool DLightbarAdv::OnCommand(WPARAM wParam, LPARAM lParam)
         case kCentreButton: ToggleCentre(); return true;
         default: break;
         }
-    } else if (code == EN_SETFOCUS && id == kFactorValue) {
-        // The value is read-only: the focus moves on before the pad opens over it.
-        NextDlgCtrl();
-        EditFactorOnPad();
-        return true;
     } else if (code == LBN_SELCHANGE && id == kHeadingList) {
         EditHeadingOnPad(m_headingList.GetCurSel());
         return true;
