@@ -259,6 +259,17 @@ void DLightbarAdv::OnExit()
     SSetupPage::OnExit();
 }
 
+void DLightbarAdv::OnCancel()
+{
+    if (CVelmoraView* view = g_pView)
+        view->SerializeLightbarSettings(false);
+    if (theApp.LB_Type == 1)
+        g_Lightbar.Control(2, 2);
+    else if (theApp.LB_Type == 0)
+        g_Lightbar.ClearAllDisplays(false);
+    SSetupPage::OnCancel();
+}
+
 bool DLightbarAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(LOWORD(wParam));
