@@ -55,6 +55,7 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DScreenAdv::DScreenAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_SCREEN)
 {
+    SetFieldButtons({{kZoomValue, kZoomButton}, {kPanValue, kPanButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -227,11 +228,6 @@ bool DScreenAdv::OnCommand(WPARAM wParam, LPARAM lParam)
         case kDefaultsButton: FactoryDefaults(); return true;
         default: break;
         }
-    } else if (code == EN_SETFOCUS && (id == kZoomValue || id == kPanValue)) {
-        // The value is read-only: the focus moves on before the pad opens over it.
-        NextDlgCtrl();
-        EditOnTouch(id == kZoomValue ? kZoomEntry : kPanEntry);
-        return true;
     }
     return SSetupPage::OnCommand(wParam, lParam);
 }

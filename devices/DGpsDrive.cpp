@@ -84,6 +84,7 @@ double ReadNumber(const std::string& text)
 BEGIN_MESSAGE_MAP(DGpsDrive, CDialog)
 ON_WM_TIMER()
 ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 ON_WM_CLOSE()
 ON_WM_DRAWITEM()
 {WM_NCHITTEST, 0, 0, 0, nullptr, PLAT_HANDLER({
@@ -265,6 +266,37 @@ void DGpsDrive::OnMouseMove(uint32_t flags, CPoint point)
     CDialog::OnMouseMove(flags, point);
 }
 
+void DGpsDrive::OnLButtonUp(uint32_t flags, CPoint point)
+{
+    CDialog::OnLButtonUp(flags, point);
+    GiveKeysBack();
+}
+
+void DGpsDrive::GiveKeysBack()
+{
+    if (CVelmoraView* view = g_pView; view && view->m_hWnd)
+        view->SetFocus();
+}
+
+bool DGpsDrive::PointerOnTurnZone() const
+{
+    const POINT at = GetMessagePos();
+    if (::WindowFromPoint(at) != m_hWnd)
+        return false;
+    CPoint client(at.x, at.y);
+    ScreenToClient(&client);
+    return m_turnZone.PtInRect(client);
+}
+
+bool DGpsDrive::TypingCoordinate() const
+{
+    const HWND focus = ::GetFocus();
+    for (int id : {kGotoLat, kGotoLon})
+        if (CWnd* edit = GetDlgItem(id); edit && edit->m_hWnd == focus)
+            return true;
+    return false;
+}
+
 int DGpsDrive::OnNcHitTest(CPoint screenPoint)
 {
     CPoint client = screenPoint;
@@ -315,6 +347,8 @@ void DGpsDrive::PushTexts()
 void DGpsDrive::OnTimer(uintptr_t id)
 {
     if (id == kMoveTimer) {
+        if (m_turnRate != 0.0 && !PointerOnTurnZone())
+            m_turnRate = 0.0;
         if (m_drive)
             m_drive->AddHeading(m_turnRate);
         ShowFix();
@@ -350,9 +384,12 @@ bool DGpsDrive::PreTranslateMessage(MSG* msg)
 {
     if (msg && msg->message == WM_KEYDOWN) {
         const uint32_t key = static_cast<uint32_t>(msg->wParam);
+        const bool sign = key == VK_ADD || key == VK_OEM_PLUS || key == VK_SUBTRACT || key == VK_OEM_MINUS;
         if (key == VK_RETURN || key == VK_ESCAPE) {
             // Neither closes nor defaults the panel: they move on as Tab does.
             msg->wParam = VK_TAB;
+        } else if (sign && TypingCoordinate()) {
+            // A sign typed into a latitude or longitude is its sign (a western longitude).
         } else if (key == VK_UP || key == VK_ADD || key == VK_OEM_PLUS) {
             OnSpeedUp();
             return true;
@@ -368,16 +405,18 @@ bool DGpsDrive::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (static_cast<int>(LOWORD(wParam))) {
-        case kBoomButton: OnBoom(); return true;
-        case kHeadingZeroButton: OnHeadingZero(); return true;
-        case kReverseButton: OnReverse(); return true;
-        case kLatButton: OnLat(); return true;
-        case kLonButton: OnLon(); return true;
-        case kGotoButton: OnGotoLatLon(); return true;
-        case kSpeedDownButton: OnSpeedDown(); return true;
-        case kSpeedUpButton: OnSpeedUp(); return true;
-        default: break;
+        case kBoomButton: OnBoom(); break;
+        case kHeadingZeroButton: OnHeadingZero(); break;
+        case kReverseButton: OnReverse(); break;
+        case kLatButton: OnLat(); break;
+        case kLonButton: OnLon(); break;
+        case kGotoButton: OnGotoLatLon(); break;
+        case kSpeedDownButton: OnSpeedDown(); break;
+        case kSpeedUpButton: OnSpeedUp(); break;
+        default: return CDialog::OnCommand(wParam, lParam);
         }
+        GiveKeysBack();
+        return true;
     }
     return CDialog::OnCommand(wParam, lParam);
 }

@@ -56,6 +56,8 @@ public:
     bool OnInitDialog() override;
     void OnTimer(uintptr_t id);
     void OnMouseMove(uint32_t flags, CPoint point);
+    // A touch on the panel's own face (the turn zone) gives the keys back to the map.
+    void OnLButtonUp(uint32_t flags, CPoint point);
     // Client coordinates in; the caption outside the turn zone, so the panel is dragged there.
     int OnNcHitTest(CPoint screenPoint);
     bool PreTranslateMessage(MSG* msg) override;
@@ -97,6 +99,14 @@ private:
     void EditCoordinate(int editId, bool latitude);
     void ShowFix();
     void PushTexts();
+    // The keyboard goes back to the map view after a panel action, so the keypad's keys fly
+    // the aircraft's guidance again rather than the panel's speed.
+    static void GiveKeysBack();
+    // Whether the pointer still rests on the turn zone itself: it can leave over a button of
+    // the zone or off the panel, where no move reaches the panel.
+    bool PointerOnTurnZone() const;
+    // Whether the focus is in one of the two coordinate fields, where the sign keys type.
+    bool TypingCoordinate() const;
     double EditNumber(int editId) const;
 
     CGpsDrive* m_drive;

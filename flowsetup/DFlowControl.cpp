@@ -78,6 +78,7 @@ END_MESSAGE_MAP()
 
 DFlowControl::DFlowControl(CWnd* parent) : SSetupPage(kTemplate, parent, kAdvancedScreen, MSG_FLOW)
 {
+    SetFieldButtons({{kTargetField, kTargetButton}, {kVolumeField, kVolumeButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -349,17 +350,6 @@ bool DFlowControl::OnCommand(WPARAM wParam, LPARAM lParam)
             OnTypeSelected();
         else if (id == kModeList)
             OnModeSelected();
-        return true;
-    } else if (code == EN_SETFOCUS && (id == kTargetField || id == kVolumeField)) {
-        if (!touch)
-            return true;
-        // The field takes no typing: the focus moves on before the pad opens.
-        if (CWnd* next = GetDlgItem(id == kTargetField ? kPmapButton : kChannelButton))
-            next->SetFocus();
-        if (id == kTargetField)
-            OnTargetRate();
-        else
-            OnVolume();
         return true;
     }
     return SSetupPage::OnCommand(wParam, lParam);

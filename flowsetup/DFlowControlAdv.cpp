@@ -114,6 +114,7 @@ END_MESSAGE_MAP()
 
 DFlowControlAdv::DFlowControlAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kValveAdjustText, kValveAdjustButton}, {kTrimText, kTrimButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -475,15 +476,6 @@ bool DFlowControlAdv::OnCommand(WPARAM wParam, LPARAM lParam)
             ApplyTrimSelection();
             Refresh();
         }
-        return true;
-    }
-    // Focus arriving in a value field acts as its button; the focus goes to the button first, so
-    // that the field getting it back after the pad does not open it again.
-    if (code == EN_SETFOCUS && (id == kValveAdjustText || id == kTrimText)) {
-        const int button = id == kValveAdjustText ? kValveAdjustButton : kTrimButton;
-        if (CWnd* b = GetDlgItem(button))
-            b->SetFocus();
-        OnCommand(MAKEWPARAM(button, BN_CLICKED), 0);
         return true;
     }
     if (code == BN_CLICKED) {

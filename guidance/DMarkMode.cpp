@@ -3,6 +3,7 @@
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "foundation/SMsg.h"
+#include "platform/ui/CommCtrl.h"
 #include "platform/ui/WinUser.h"
 #include "ui/KeypadKey.h"
 #include "view/DayNight.h"
@@ -110,8 +111,16 @@ void DMarkMode::MoveCursor(int row)
     m_list.SetSelectionMark(row);
 }
 
+void DMarkMode::FollowSelection()
+{
+    const int row = m_list.GetNextItem(-1, LVNI_SELECTED);
+    if (row >= 0 && row < kRows)
+        m_cursor = row;
+}
+
 void DMarkMode::SelectRow()
 {
+    FollowSelection();
     if (CVelmoraDoc* doc = g_pDoc)
         doc->m_markReturnMode = m_cursor;
     if (CWnd* text = GetDlgItem(kInstructions))
@@ -120,6 +129,7 @@ void DMarkMode::SelectRow()
 
 int DMarkMode::OnKey(int key)
 {
+    FollowSelection();
     if (IsKey(key, KEY_ABC)) {
         if (m_cursor > 0)
             MoveCursor(m_cursor - 1);

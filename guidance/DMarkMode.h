@@ -1,9 +1,10 @@
 #pragma once
 // The return/mark mode page: the six ways a return to a mark can treat the flight log, one row
 // each with its picture. ABC and DEC move the cursor (DEC wraps from the last row to the
-// first), ENTER or SELECT makes the row the document's "MarkReturnMode" at once, CLEAR or BACK
-// saves the document's settings and ends the page. Modal: the caller constructs it with its
-// parent, runs DoModal and deletes it. User-interface thread.
+// first), as does a touch on a row; ENTER or SELECT makes the row the document's
+// "MarkReturnMode" at once, CLEAR or BACK saves the document's settings and ends the page.
+// Modal: the caller constructs it with its parent, runs DoModal and deletes it.
+// User-interface thread.
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CButton.h"
 #include "platform/ui/CFont.h"
@@ -41,6 +42,9 @@ protected:
 private:
     // The cursor to a row: only it selected and focused, in view, the selection mark on it.
     void MoveCursor(int row);
+    // A touch selects a row without moving the cursor: the cursor takes the selected row before
+    // the keys or SELECT use it.
+    void FollowSelection();
     // The cursor's row becomes the return/mark mode.
     void SelectRow();
 

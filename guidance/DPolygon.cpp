@@ -52,6 +52,11 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DPolygon::DPolygon(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_POLY)
 {
+    SetFieldButtons({{kJobText, kJobButton},
+                     {kPolygonText, kPolygonButton},
+                     {kNameText, kNameButton},
+                     {kLatitudeText, kLatitudeButton},
+                     {kLongitudeText, kLongitudeButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -403,29 +408,27 @@ bool DPolygon::OnCommand(WPARAM wParam, LPARAM lParam)
         ApplyType(m_typeList.GetCurSel());
         return true;
     }
-    const struct {
-        int button;
-        int field;
-    } pairs[] = {{kJobButton, kJobText},         {kPolygonButton, kPolygonText}, {kNameButton, kNameText},
-                 {kLatitudeButton, kLatitudeText}, {kLongitudeButton, kLongitudeText}};
-    for (const auto& pair : pairs) {
-        if (!((code == BN_CLICKED && id == pair.button) || (code == EN_SETFOCUS && id == pair.field)))
-            continue;
-        if (theApp.InputMode != INPUT_TOUCH)
-            return true;
-        if (code == EN_SETFOCUS)
-            GetDlgItem(pair.button)->SetFocus();
-        switch (pair.button) {
-        case kJobButton: OnJobTouch(); break;
-        case kPolygonButton: OnPolygonTouch(); break;
-        case kNameButton: OnNameTouch(); break;
-        case kLatitudeButton: OnCoordinateTouch(true); break;
-        default: OnCoordinateTouch(false); break;
-        }
-        return true;
-    }
+    // The value buttons act by touch; with the keypad the keys edit the focused entry.
+    const bool touch = theApp.InputMode == INPUT_TOUCH;
     if (code == BN_CLICKED) {
         switch (id) {
+        case kJobButton:
+            if (touch)
+                OnJobTouch();
+            return true;
+        case kPolygonButton:
+            if (touch)
+                OnPolygonTouch();
+            return true;
+        case kNameButton:
+            if (touch)
+                OnNameTouch();
+            return true;
+        case kLatitudeButton:
+        case kLongitudeButton:
+            if (touch)
+                OnCoordinateTouch(id == kLatitudeButton);
+            return true;
         case kTypeButton: DropList(m_typeList); return true;
         case kNextButton: NextPoint(); return true;
         case kPreviousButton: PreviousPoint(); return true;

@@ -56,6 +56,12 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DWpts::DWpts(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_POLY)
 {
+    SetFieldButtons({{kRouteText, kRouteButton},
+                     {kWaypointText, kWaypointButton},
+                     {kNameText, kNameButton},
+                     {kLatitudeText, kLatitudeButton},
+                     {kLongitudeText, kLongitudeButton},
+                     {kRadiusText, kRadiusButton}});
     if (Create(kTemplate, parent))
         ShowWindow(SW_SHOWNOACTIVATE);
 }
@@ -255,32 +261,34 @@ void DWpts::OnRadius()
 bool DWpts::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(LOWORD(wParam));
-    const uint32_t code = HIWORD(wParam);
-    const struct {
-        int button;
-        int field;
-    } pairs[] = {{kRouteButton, kRouteText},       {kWaypointButton, kWaypointText},
-                 {kNameButton, kNameText},         {kLatitudeButton, kLatitudeText},
-                 {kLongitudeButton, kLongitudeText}, {kRadiusButton, kRadiusText}};
-    for (const auto& pair : pairs) {
-        const bool touched = (code == BN_CLICKED && id == pair.button) || (code == EN_SETFOCUS && id == pair.field);
-        if (!touched)
-            continue;
-        if (theApp.InputMode != INPUT_TOUCH)
-            return true;
-        if (code == EN_SETFOCUS)
-            GetDlgItem(pair.button)->SetFocus();  // the field itself takes no typing
-        switch (pair.button) {
-        case kRouteButton: OnRoute(); break;
-        case kWaypointButton: OnWaypointNumber(); break;
-        case kNameButton: OnName(); break;
-        case kLatitudeButton: OnCoordinate(true); break;
-        case kLongitudeButton: OnCoordinate(false); break;
-        default: OnRadius(); break;
-        }
+    if (HIWORD(wParam) != BN_CLICKED)
+        return SSetupPage::OnCommand(wParam, lParam);
+    // The buttons act by touch; with the keypad the keys edit the focused entry.
+    const bool touch = theApp.InputMode == INPUT_TOUCH;
+    switch (id) {
+    case kRouteButton:
+        if (touch)
+            OnRoute();
         return true;
+    case kWaypointButton:
+        if (touch)
+            OnWaypointNumber();
+        return true;
+    case kNameButton:
+        if (touch)
+            OnName();
+        return true;
+    case kLatitudeButton:
+    case kLongitudeButton:
+        if (touch)
+            OnCoordinate(id == kLatitudeButton);
+        return true;
+    case kRadiusButton:
+        if (touch)
+            OnRadius();
+        return true;
+    default: return SSetupPage::OnCommand(wParam, lParam);
     }
-    return SSetupPage::OnCommand(wParam, lParam);
 }
 
 void DWpts::OnFieldAccepted()

@@ -12,7 +12,6 @@
 #include "ui/DAlphaKeypad.h"
 #include "ui/DFieldEditSup.h"
 #include "ui/KeypadKey.h"
-#include "view/CVelmoraView.h"
 
 namespace {
 
@@ -72,6 +71,11 @@ constexpr int kEntryButtons[9] = {DLogSetup::kNameButton,     DLogSetup::kPilotB
 
 DLogSetup::DLogSetup(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_SETUP)
 {
+    SetFieldButtons({{kNameValue, kNameButton},
+                     {kPilotValue, kPilotButton},
+                     {kAircraftValue, kAircraftButton},
+                     {kIntervalValue, kIntervalButton},
+                     {kSpeedValue, kSpeedButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -266,20 +270,6 @@ bool DLogSetup::OnCommand(WPARAM wParam, LPARAM lParam)
         for (int i = 0; i < 9; ++i)
             if (id == kEntryButtons[i]) {
                 RunEntry(i + 1);
-                return true;
-            }
-    }
-    // A touch on a field runs its button; the focus goes back to the map view first, so the
-    // field does not take it again when the keyboard or pad closes.
-    if (code == EN_SETFOCUS && !m_inAction) {
-        const int fields[5] = {kNameValue, kPilotValue, kAircraftValue, kIntervalValue, kSpeedValue};
-        for (int i = 0; i < 5; ++i)
-            if (id == fields[i]) {
-                m_inAction = true;
-                if (CVelmoraView* view = g_pView)
-                    view->SetFocus();
-                RunEntry(i + 1);
-                m_inAction = false;
                 return true;
             }
     }

@@ -89,5 +89,4 @@ private:
     bool AcceptName();
 
     SVLButton m_buttons[9];
-    bool m_inAction = false;
 };

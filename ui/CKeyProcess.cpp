@@ -34,6 +34,7 @@
 #include "ui/ConfirmBox.h"
 #include "ui/DFieldEditSup.h"
 #include "ui/DNumKeypad.h"
+#include "ui/KeypadKey.h"
 #include "ui/SVLButton.h"
 #include "ui/TimedMessage.h"
 #include "view/CInfoView.h"
@@ -150,7 +151,21 @@ void CKeyProcess::ResetMode(CWnd* pad)
     SetMode(KM_NONE);
     g_KeypadEntry.active = 0;
     m_polyPressCount = 0;
+    m_enterArmed = 0;
+    m_polyChord = 0;
     ShowStatus(pad);
+}
+
+void CKeyProcess::FollowChord(int key)
+{
+    m_polyChord = key == KEY_POLY && m_enterArmed ? 1 : 0;
+    m_enterArmed = 0;
+}
+
+void CKeyProcess::EndNumberForPrefix(CWnd* pad)
+{
+    if (g_KeypadEntry.active)
+        ResetMode(pad);
 }
 
 void CKeyProcess::BeginEntry(int mode, int digits)
@@ -388,15 +403,14 @@ bool CKeyProcess::ObjectKeyStep(int digit, bool& result)
 
 bool CKeyProcess::OnPatternKey(CWnd* pad)
 {
+    const bool chord = m_polyChord != 0;
+    FollowChord(KEY_PATTERN);
     if (g_Swathing.IsBoundaryRecording()) {
-        m_polyChord = 0;
         ResetMode(pad);
         return true;
     }
     bool result = false;
-    if (m_polyChord && !g_KeypadEntry.active) {
-        m_polyChord = 0;
-        m_enterArmed = 0;
+    if (chord && !g_KeypadEntry.active) {
         ResetMode(pad);
         OpenPolygonAB();
         result = true;
@@ -414,6 +428,7 @@ bool CKeyProcess::OnPatternKey(CWnd* pad)
 
 bool CKeyProcess::OnSwathKey(CWnd* pad)
 {
+    FollowChord(KEY_SWATH);
     bool result = false;
     if (m_mode == KM_SET && !g_KeypadEntry.active && !IsMapZoom()) {
         const int state = g_Swathing.GetCaptureState();
@@ -443,6 +458,7 @@ bool CKeyProcess::OnSwathKey(CWnd* pad)
 
 bool CKeyProcess::OnLeftRightKey(CWnd* pad)
 {
+    FollowChord(KEY_LEFT_RIGHT);
     bool result = false;
     if (ObjectKeyStep(3, result)) {
     } else if (m_mode == KM_SET) {
@@ -459,6 +475,7 @@ bool CKeyProcess::OnLeftRightKey(CWnd* pad)
 
 bool CKeyProcess::OnMarkKey(CWnd* pad)
 {
+    FollowChord(KEY_MARK);
     bool result = false;
     if (ObjectKeyStep(4, result)) {
     } else if (m_mode == KM_INFO) {
@@ -475,6 +492,7 @@ bool CKeyProcess::OnMarkKey(CWnd* pad)
 
 bool CKeyProcess::OnWptKey(CWnd* pad)
 {
+    FollowChord(KEY_WPT);
     bool result = false;
     CVelmoraDoc* doc = g_pDoc;
     if (ObjectKeyStep(5, result)) {
@@ -495,8 +513,7 @@ bool CKeyProcess::OnWptKey(CWnd* pad)
 
 bool CKeyProcess::OnPolyKey(CWnd* pad)
 {
-    if (m_enterArmed)
-        m_polyChord = 1;
+    FollowChord(KEY_POLY);
     bool result = false;
     CJob* job = CurrentJob();
     if (ObjectKeyStep(6, result)) {
@@ -536,6 +553,7 @@ bool CKeyProcess::OnPolyKey(CWnd* pad)
 
 bool CKeyProcess::OnReturnKey(CWnd* pad)
 {
+    FollowChord(KEY_RETURN);
     bool result = false;
     // RETURN RETURN flies to quick mark 7; after any other mode the next digit picks the mark.
     if (!ObjectKeyStep(7, result))
@@ -546,6 +564,7 @@ bool CKeyProcess::OnReturnKey(CWnd* pad)
 
 bool CKeyProcess::OnRouteKey(CWnd* pad)
 {
+    FollowChord(KEY_ROUTE);
     bool result = false;
     CVelmoraDoc* doc = g_pDoc;
     if (ObjectKeyStep(8, result)) {
@@ -562,6 +581,7 @@ bool CKeyProcess::OnRouteKey(CWnd* pad)
 
 bool CKeyProcess::OnJobKey(CWnd* pad)
 {
+    FollowChord(KEY_JOB);
     bool result = false;
     if (ObjectKeyStep(9, result)) {
     } else if (m_mode == KM_INFO) {
@@ -576,6 +596,7 @@ bool CKeyProcess::OnJobKey(CWnd* pad)
 
 bool CKeyProcess::OnInfoKey(CWnd* pad)
 {
+    FollowChord(KEY_INFO);
     bool result = false;
     if (ObjectKeyStep(0, result)) {
     } else if (m_mode == KM_SET_LOG) {
@@ -593,6 +614,8 @@ bool CKeyProcess::OnInfoKey(CWnd* pad)
 
 bool CKeyProcess::OnSetKey(CWnd* pad)
 {
+    FollowChord(KEY_SET);
+    EndNumberForPrefix(pad);
     m_setToggled = 0;
     bool result = false;
     if (m_mode == KM_SET) {
@@ -622,6 +645,8 @@ bool CKeyProcess::OnSetKey(CWnd* pad)
 
 bool CKeyProcess::OnSaveKey(CWnd* pad)
 {
+    FollowChord(KEY_SAVE);
+    EndNumberForPrefix(pad);
     CVelmoraDoc* doc = g_pDoc;
     if (m_mode == KM_SAVE) {
         ResetMode(pad);
@@ -641,6 +666,7 @@ bool CKeyProcess::OnSaveKey(CWnd* pad)
 
 bool CKeyProcess::OnClearKey(CWnd* pad)
 {
+    FollowChord(KEY_CLEAR);
     if (g_Swathing.IsBoundaryRecording()) {
         if (g_Menus.m_nScreen == MENU_SETUP1)
             return false;
@@ -666,6 +692,7 @@ bool CKeyProcess::OnClearKey(CWnd* pad)
 
 bool CKeyProcess::OnLogKey(CWnd* pad)
 {
+    FollowChord(KEY_LOG);
     bool result = false;
     if (m_mode == KM_SWATH) {
     } else if (m_mode == KM_SET)
@@ -691,6 +718,7 @@ bool CKeyProcess::OnLogKey(CWnd* pad)
 
 void CKeyProcess::OnSetupKey(CWnd* pad)
 {
+    FollowChord(KEY_SETUP);
     if (m_mode == KM_SET_JOB || m_mode == KM_SAVE_JOB) {
     } else if (m_mode == KM_SAVE)
         ResetMode(pad);
@@ -706,6 +734,7 @@ void CKeyProcess::OnSetupKey(CWnd* pad)
 
 bool CKeyProcess::OnZoomPanKey(CWnd* pad)
 {
+    FollowChord(KEY_ZOOM_PAN);
     const bool keypad = theApp.InputMode == INPUT_KEYPAD;
     CVelmoraView* view = g_pView;
     if (IsZoomMode()) {
@@ -734,12 +763,12 @@ bool CKeyProcess::OnZoomPanKey(CWnd* pad)
 
 void CKeyProcess::OnExitKey(CWnd* pad)
 {
+    FollowChord(KEY_EXIT);
     if (g_Swathing.IsBoundaryRecording()) {
         if (g_Menus.GetSetupFlag()) {
             g_Menus.SetSetupFlag(false);
             return;
         }
-        m_enterArmed = 0;
         if (theApp.InputMode != INPUT_KEYPAD)
             return;
         const int answer = ShowConfirmBox(Prompt(31000), CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0);
@@ -748,10 +777,12 @@ void CKeyProcess::OnExitKey(CWnd* pad)
                 g_pView->EndBoundaryRecording();
             if (CJob* job = CurrentJob())
                 job->ClearBoundaryPoints();
+        }
+        // The mode is kept: the line names it again where the recording's text stood.
+        if (answer == CONFIRM_YES || answer == CONFIRM_NO) {
+            RefreshStatus(pad);
             return;
         }
-        if (answer == CONFIRM_NO)
-            return;
     }
     if (theApp.InputMode == INPUT_KEYPAD) {
         if (IsZoomMode()) {
@@ -769,15 +800,15 @@ void CKeyProcess::OnExitKey(CWnd* pad)
 
 bool CKeyProcess::OnEnterKey(CWnd* pad)
 {
-    m_enterArmed = 1;
+    FollowChord(KEY_ENTER);
     bool result = false;
     if (g_KeypadEntry.active) {
-        m_enterArmed = 0;
-        m_polyChord = 0;
         result = ExecuteEntry();
     } else {
         result = g_Swathing.OnSkipKey();
         ResetMode(pad);
+        // Only an ENTER that completed no number begins the chord ENTER POLY PATTERN.
+        m_enterArmed = 1;
     }
     RefreshStatus(pad);
     return result;
@@ -785,6 +816,7 @@ bool CKeyProcess::OnEnterKey(CWnd* pad)
 
 bool CKeyProcess::OnAbcKey(CWnd* pad)
 {
+    FollowChord(KEY_ABC);
     bool result = false;
     if (IsMapZoom()) {
         if (g_pView)
@@ -821,6 +853,7 @@ bool CKeyProcess::OnAbcKey(CWnd* pad)
 
 bool CKeyProcess::OnDecKey(CWnd* pad)
 {
+    FollowChord(KEY_DEC);
     if (g_Swathing.IsBoundaryRecording()) {
         if (g_Menus.m_nScreen != MENU_SETUP1) {
             if (CJob* job = CurrentJob())

@@ -202,6 +202,12 @@ private:
     // The range test of an entry: true to go on; otherwise the entry was restarted in backMode
     // (result false) or given up (result true).
     bool RangeTest(int min, int max, uint32_t whatKey, int backMode, bool& result);
+    // The chord ENTER POLY PATTERN holds only while its keys follow one another: every key
+    // action starts here, and any key but the chord's next one drops it.
+    void FollowChord(int key);
+    // SET and SAVE while a number is typed give that number up first, as CLEAR does, so that
+    // the status line names the mode the next key acts in and the prefix starts afresh.
+    void EndNumberForPrefix(CWnd* pad);
     // The rows of ExecuteEntry.
     bool SetSwathEntry();
     bool SetJobEntry();

@@ -123,8 +123,26 @@ int SSetupPage::StandardKey(int key)
     return key;
 }
 
+void SSetupPage::SetFieldButtons(std::initializer_list<FieldButton> pairs)
+{
+    m_fieldButtons.assign(pairs.begin(), pairs.end());
+}
+
 bool SSetupPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (HIWORD(wParam) == EN_SETFOCUS) {
+        const int field = static_cast<int>(LOWORD(wParam));
+        for (const FieldButton& pair : m_fieldButtons) {
+            if (pair.field != field)
+                continue;
+            CWnd* button = GetDlgItem(pair.button);
+            if (!button || !button->IsWindowEnabled() || !button->IsWindowVisible())
+                return true;
+            button->SetFocus();
+            return OnCommand(MAKEWPARAM(static_cast<uint32_t>(pair.button), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button->m_hWnd));
+        }
+    }
     if (HIWORD(wParam) == BN_CLICKED) {
         switch (static_cast<int>(LOWORD(wParam))) {
         case kBackButton: OnBack(); return true;

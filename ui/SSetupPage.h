@@ -25,6 +25,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Resources.h"
 #include "ui/DNumKeypad.h"
@@ -131,6 +132,16 @@ protected:
     // The page's values into its controls.
     virtual void ShowValues() {}
 
+    // A value field that a touch reaches, and the button whose action it takes.
+    struct FieldButton {
+        int field;
+        int button;
+    };
+    // The focus arriving in one of these fields moves on to the field's button, whose click then
+    // runs: a touched field does what its button does, and keeps no focus that would bring its
+    // pad back when the pad closes.
+    void SetFieldButtons(std::initializer_list<FieldButton> pairs);
+
     // A page of buttons the keypad walks through: each button bound by its id, and the focus
     // table of them in that order with their texts (packed message keys).
     void BindButtons(CDataExchange* dx, SVLButton* buttons, const int* ids, int count);
@@ -147,4 +158,5 @@ private:
 
     int m_setupScreen;
     int m_messageSection;
+    std::vector<FieldButton> m_fieldButtons;
 };

@@ -343,7 +343,7 @@ void CVelmoraView::ToggleGpsDrivePanel()
             panel->ShowWindow(SW_HIDE);
         } else {
             panel->SetWindowPos(nullptr, kDrivePanelAt.x, kDrivePanelAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            panel->ShowWindow(SW_SHOW);
+            panel->ShowWindow(SW_SHOWNOACTIVATE);
         }
         return;
     }
@@ -356,8 +356,9 @@ void CVelmoraView::ToggleGpsDrivePanel()
         delete panel;
         return;
     }
+    // Shown without taking the keys: the keypad goes on flying the map.
     panel->SetWindowPos(nullptr, kDrivePanelAt.x, kDrivePanelAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    panel->ShowWindow(SW_SHOW);
+    panel->ShowWindow(SW_SHOWNOACTIVATE);
 }
 
 LRESULT CVelmoraView::OnLastPatternMessage(WPARAM, LPARAM)

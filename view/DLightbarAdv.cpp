@@ -74,6 +74,7 @@ std::string YesNo(uint8_t on)
 
 DLightbarAdv::DLightbarAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_LIGHTBAR)
 {
+    SetFieldButtons({{kFactorValue, kFactorButton}});
     OpenPage(kTemplate, parent);
 }
 
@@ -258,6 +259,17 @@ void DLightbarAdv::OnExit()
     SSetupPage::OnExit();
 }
 
+void DLightbarAdv::OnCancel()
+{
+    if (CVelmoraView* view = g_pView)
+        view->SerializeLightbarSettings(false);
+    if (theApp.LB_Type == 1)
+        g_Lightbar.Control(2, 2);
+    else if (theApp.LB_Type == 0)
+        g_Lightbar.ClearAllDisplays(false);
+    SSetupPage::OnCancel();
+}
+
 bool DLightbarAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = static_cast<int>(LOWORD(wParam));
@@ -274,11 +286,6 @@ bool DLightbarAdv::OnCommand(WPARAM wParam, LPARAM lParam)
         case kCentreButton: ToggleCentre(); return true;
         default: break;
         }
-    } else if (code == EN_SETFOCUS && id == kFactorValue) {
-        // The value is read-only: the focus moves on before the pad opens over it.
-        NextDlgCtrl();
-        EditFactorOnPad();
-        return true;
     } else if (code == LBN_SELCHANGE && id == kHeadingList) {
         EditHeadingOnPad(m_headingList.GetCurSel());
         return true;

@@ -56,6 +56,9 @@ public:
 
     bool OnInitDialog() override;
     int OnKey(int key) override;
+    // The [Lightbar] settings saved and the lightbar reset for its model, then closed as the
+    // base does.
+    void OnCancel() override;
 
     // The state texts and the factor from the settings.
     void Refresh();

@@ -458,6 +458,11 @@ LRESULT EditProc(HWND h, uint32_t msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         SetFocus(h);
+        // Whoever heard EN_SETFOCUS may have moved the focus on, run a modal loop that took this
+        // press's release, or closed the page: the press then selects nothing and takes no
+        // capture, which no release would ever give back.
+        if (!FindLocal(h) || GetFocus() != h)
+            return 0;
         POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT rc;
         GetClientRect(h, &rc);

@@ -111,6 +111,15 @@ TEST_F(DrivePanel, ThePointerTurnsTheAircraftUpToFortyDegreesASecond)
     const CRect zone = panel->GetTurnZone();
     const int cy = zone.CenterPoint().y;
     const int cx = zone.CenterPoint().x;
+    auto onPanel = [&](int x, int y) {
+        POINT p{x, y};
+        panel->ClientToScreen(&p);
+        return p;
+    };
+    auto oneSecond = [&] {
+        for (int tick = 0; tick < 20; ++tick)  // one second of 50 ms ticks
+            panel->OnTimer(DGpsDrive::kMoveTimer);
+    };
     const struct {
         const char* name;
         int x;
@@ -123,14 +132,33 @@ TEST_F(DrivePanel, ThePointerTurnsTheAircraftUpToFortyDegreesASecond)
     };
     for (const auto& c : cases) {
         gpsDrive->SetHeading(180.0);
-        panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(c.x, cy));
-        for (int tick = 0; tick < 20; ++tick)  // one second of 50 ms ticks
-            panel->OnTimer(DGpsDrive::kMoveTimer);
+        plat::testing::MoveTo(onPanel(c.x, cy));
+        Pump();
+        oneSecond();
         EXPECT_NEAR(gpsDrive->GetHeading() - 180.0, c.perSecond, 1.5) << c.name;
     }
-    // Out of the zone the turn stops.
-    panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(zone.right - 1, zone.bottom + 20));
-    EXPECT_EQ(panel->GetTurnRate(), 0.0);
+
+    // The turn stops as the pointer leaves the zone, also where the panel hears no move: over
+    // a button in the zone, or off the panel.
+    const struct {
+        const char* name;
+        POINT at;
+    } away[] = {
+        {"below the zone", onPanel(zone.right - 1, zone.bottom + 20)},
+        {"over BOOM", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kBoomButton)->m_hWnd)},
+        {"over 0.0", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kHeadingZeroButton)->m_hWnd)},
+        {"off the panel", onPanel(zone.right + 100, cy)},
+    };
+    for (const auto& a : away) {
+        plat::testing::MoveTo(onPanel(zone.right - 1, cy));
+        Pump();
+        gpsDrive->SetHeading(180.0);
+        plat::testing::MoveTo(a.at);
+        Pump();
+        oneSecond();
+        EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 180.0) << a.name;
+        EXPECT_EQ(panel->GetTurnRate(), 0.0) << a.name;
+    }
 }
 
 TEST_F(DrivePanel, HeldSpeedButtonsRepeatAndTheSpeedStaysWithinZeroTo180)
@@ -234,6 +262,63 @@ TEST_F(DrivePanel, TheLatitudeIsTypedOnTheNumberPadInTouchInputOnly)
     const std::string before = Text(panel, DGpsDrive::kGotoLat);
     panel->SendMessage(WM_COMMAND, MAKEWPARAM(DGpsDrive::kLatButton, BN_CLICKED), 0);
     EXPECT_EQ(Text(panel, DGpsDrive::kGotoLat), before) << "no pad with the hardware keypad";
+}
+
+// A touch on the panel, on a button or on the turn zone itself, leaves the keyboard with the
+// map: the keypad's ABC then steps a swath, not the speed.
+TEST_F(DrivePanel, APanelActionGivesTheKeysBackToTheMap)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    CaptureLine();
+    const struct {
+        const char* name;
+        int id;
+    } touched[] = {
+        {"180", DGpsDrive::kReverseButton},
+        {"+", DGpsDrive::kSpeedUpButton},
+        {"Go to", DGpsDrive::kGotoButton},
+        {"the turn zone", DGpsDrive::kCompass},
+    };
+    for (const auto& t : touched) {
+        finger.TapAt(plat::testing::CenterOf(panel->GetDlgItem(t.id)->m_hWnd));
+        EXPECT_EQ(::GetFocus(), view->m_hWnd) << t.name;
+        gpsDrive->SetSpeed(50.0);
+        const int swath = g_Swathing.GetManualSwathNumber();
+        plat::testing::SendKey(KEY_ABC);
+        Pump();
+        EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 50.0) << t.name;
+        EXPECT_EQ(g_Swathing.GetManualSwathNumber(), swath + 1) << t.name << ": ABC stepped a swath";
+    }
+}
+
+// The latitude and longitude are typed into their fields with the keyboard too: a minus there
+// is the sign of the coordinate, not a slower aircraft.
+TEST_F(DrivePanel, AMinusTypedInACoordinateFieldIsItsSign)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    gpsDrive->SetSpeed(50.0);
+    CWnd* lon = panel->GetDlgItem(DGpsDrive::kGotoLon);
+    finger.Tap(*panel, DGpsDrive::kGotoLon);
+    ASSERT_EQ(::GetFocus(), lon->m_hWnd) << "the field keeps the keys for typing";
+    lon->SendMessage(EM_SETSEL, 0, -1);
+    for (uint32_t key : {VK_OEM_MINUS, static_cast<uint32_t>('1'), static_cast<uint32_t>('2'), static_cast<uint32_t>('0')})
+        plat::testing::SendKey(key);
+    Pump();
+    EXPECT_EQ(Text(panel, DGpsDrive::kGotoLon), "-120");
+    EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 50.0);
+    finger.Tap(*panel, DGpsDrive::kGotoButton);
+    double lat = 0, lonValue = 0, alt = 0;
+    gpsDrive->GetPosition(lat, lonValue, alt);
+    EXPECT_DOUBLE_EQ(lonValue, -120.0) << "a western longitude";
+
+    // Outside the fields the minus is still the speed.
+    gpsDrive->SetSpeed(50.0);
+    panel->SetFocus();
+    plat::testing::SendKey(VK_OEM_MINUS);
+    Pump();
+    EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 49.0);
 }
 
 TEST_F(DrivePanel, PicturesByDayAndNight)

@@ -343,6 +343,29 @@ TEST_F(LightbarPages, ClosingSavesTheLightbarSettingsAndResetsTheLightbarForItsM
     }
 }
 
+// The advanced page writes its [Lightbar] settings as it closes, not only the program at its
+// end: a crash later keeps them. The lightbar is reset for its model as the selection page does.
+TEST_F(LightbarPages, AdvancedPageClosingSavesTheLightbarSettingsAndResetsTheLightbar)
+{
+    for (int type : {0, 1}) {
+        theApp.LB_Type = type;
+        LB_Upper_Bar_Solid = 1;
+        view->SerializeLightbarSettings(false);
+        ASSERT_EQ(Stored("Lightbar", "LB_Upper_Bar_Solid"), "1");
+        DLightbarAdv* page = Open<DLightbarAdv>(kAdvancedScreen);
+        ASSERT_NE(page, nullptr);
+        Press({SAVE});  // the first entry: the upper bar solid toggles
+        EXPECT_EQ(LB_Upper_Bar_Solid, 0) << type;
+        Clear();
+        Press({CLEAR});
+        EXPECT_EQ(Current<DLightbarAdv>(), nullptr) << type;
+        EXPECT_EQ(Stored("Lightbar", "LB_Upper_Bar_Solid"), "0") << type;
+        EXPECT_FALSE(Direct().empty()) << type << ": the lightbar reset at once";
+        EXPECT_EQ(Holds(Direct(), {'T', 2}), type == 1) << type;
+        g_Menus.Reset();
+    }
+}
+
 TEST_F(LightbarPages, SetupOpensTheModelsDisplayPageAndEdgeWarningItsPage)
 {
     ASSERT_NE(OpenSelection(0, 0), nullptr);

@@ -169,4 +169,38 @@ TEST_F(MarkPages, TheModePageMovesItsCursorSetsTheModeAtOnceAndSavesItWhenLeft)
     EXPECT_EQ(Stored("MarkReturnMode"), "RMMode2");
 }
 
+// By touch: the row touched is the one SELECT stores, and the keys go on from it.
+TEST_F(MarkPages, SelectStoresTheRowTouchedAsWellAsTheRowTheKeysMoved)
+{
+    doc->m_markReturnMode = 1;
+    theApp.InputMode = INPUT_TOUCH;
+    ModalScript script;
+    int afterSelect = -1, afterAbc = -1;
+    script.Then(DMarkMode::kTemplate, [&](CDialog& dialog) {
+        auto& page = dynamic_cast<DMarkMode&>(dialog);
+        Finger finger;
+        RECT row{};
+        ASSERT_TRUE(page.GetList().GetItemRect(4, &row, LVIR_BOUNDS));
+        POINT at{(row.left + row.right) / 2, (row.top + row.bottom) / 2};
+        page.GetList().ClientToScreen(&at);
+        finger.TapAt(at);
+        EXPECT_EQ(page.GetList().GetNextItem(-1, LVNI_SELECTED), 4) << "the touch selected row 4";
+        finger.Tap(page, DMarkMode::kSelectButton);
+        afterSelect = doc->m_markReturnMode;
+        plat::testing::SendKey(KEY_ABC);
+        plat::testing::Pump();
+        plat::testing::SendKey(KEY_ENTER);
+        plat::testing::Pump();
+        afterAbc = doc->m_markReturnMode;
+        finger.Tap(page, SVLDialog::kBackButton);
+    });
+    DMarkMode page(view);
+    page.DoModal();
+    theApp.InputMode = INPUT_KEYPAD;
+    EXPECT_TRUE(script.AllStepsTaken());
+    EXPECT_EQ(afterSelect, 4) << "SELECT stores the row touched";
+    EXPECT_EQ(afterAbc, 3) << "ABC moves on from the row touched";
+    EXPECT_EQ(Stored("MarkReturnMode"), "RMMode4") << "BACK writes the settings";
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,37 @@ TEST_F(Edits, FocusArrivingAndLeavingIsToldToTheParent)
     a.SetFocus();
     b.SetFocus();
     EXPECT_EQ(codes, (std::vector<uint32_t>{EN_SETFOCUS, EN_KILLFOCUS, EN_SETFOCUS}));
+}
+
+// A page that answers a touched field by moving the focus on (and opening a pad, or closing):
+// the press then holds no capture, so the next touch reaches what it touches.
+TEST_F(Edits, APressWhoseFocusWentElsewhereTakesNoCapture)
+{
+    for (const bool destroyed : {false, true}) {
+        auto a = std::make_unique<CEdit>();
+        CEdit b;
+        ASSERT_TRUE(a->Create(WS_VISIBLE | ES_READONLY, CRect(10, 10, 210, 40), &page, 10));
+        ASSERT_TRUE(b.Create(WS_VISIBLE, CRect(10, 50, 210, 80), &page, 11));
+        page.onMessage = [&](uint32_t msg, WPARAM wp, LPARAM) -> LRESULT {
+            if (msg == WM_COMMAND && LOWORD(wp) == 10 && HIWORD(wp) == EN_SETFOCUS) {
+                b.SetFocus();
+                if (destroyed)
+                    a->DestroyWindow();
+            }
+            return -2;
+        };
+        plat::testing::Press(plat::testing::CenterOf(a->m_hWnd));
+        Pump();
+        EXPECT_EQ(::GetCapture(), nullptr) << destroyed;
+        EXPECT_EQ(::GetFocus(), b.m_hWnd) << destroyed;
+        plat::testing::Release(plat::testing::CenterOf(b.m_hWnd));
+        Pump();
+        page.onMessage = nullptr;
+        if (a->m_hWnd)
+            a->DestroyWindow();
+        b.DestroyWindow();
+        Pump();
+    }
 }
 
 TEST_F(Edits, MarginsAndAlignmentPlaceTheText)

@@ -491,6 +491,59 @@ TEST_F(KeyObjects, EnterPolyPatternOpensTheAbFromPolygonPopupOnTheCurrentPolygon
     doc->m_patternKeyLock = false;
 }
 
+// The chord is ENTER, POLY, PATTERN one after the other: an ENTER long before, or any key
+// between, makes no chord of a later POLY and PATTERN.
+TEST_F(KeyObjects, TheChordOpensThePopupOnlyFromItsOwnKeysInARow)
+{
+    AddSquare(1, 100.0, 100.0, "NORTH");
+    const struct {
+        const char* name;
+        std::initializer_list<int> keys;
+        bool opens;
+        int mode;
+    } cases[] = {
+        {"the chord", {ENTER, POLY, PATTERN}, true, KM_NONE},
+        {"SAVE PATTERN after a SET POLY given up", {ENTER, SET, POLY, EXIT, SAVE, PATTERN}, false, KM_SAVE_PATTERN},
+        {"a key between ENTER and POLY", {ENTER, JOB, POLY, PATTERN}, false, KM_NONE},
+        {"a key between POLY and PATTERN", {ENTER, POLY, JOB, PATTERN}, false, KM_NONE},
+        {"an ENTER that completed a number", {SET, JOB, '7', ENTER, POLY, PATTERN}, false, KM_NONE},
+    };
+    for (const auto& c : cases) {
+        g_KeyProcess.ResetMode();
+        Press(c.keys);
+        EXPECT_EQ(frame->IsPolyRotateABOpen(), c.opens) << c.name;
+        EXPECT_EQ(g_KeyProcess.GetMode(), c.mode) << c.name;
+        EXPECT_FALSE(g_KeyProcess.IsPolyChord()) << c.name;
+        EXPECT_FALSE(g_KeyProcess.IsEnterArmed()) << c.name;
+        frame->ClosePolyRotateAB();
+    }
+}
+
+// SET or SAVE while a number is typed gives the number up first: the prefix starts a new
+// command, and the keys after it act as the status line says.
+TEST_F(KeyObjects, SetOrSaveWhileANumberIsTypedStartsAfresh)
+{
+    Press({SET, JOB, '7', SET});
+    EXPECT_EQ(Status(), "SET");
+    EXPECT_EQ(g_KeyProcess.GetMode(), KM_SET);
+    EXPECT_EQ(g_KeypadEntry.active, 0);
+    Press({JOB});
+    EXPECT_EQ(Status(), "SET JOB 00") << "JOB after it is SET JOB, not a digit";
+    Press({EXIT});
+
+    FlyTo(120.0, 40.0);
+    Press({SET, WPT, '9', SAVE});
+    EXPECT_EQ(Status(), "SAVE");
+    FlyTo(900.0, 900.0);
+    Press({MARK, '5'});
+    EXPECT_EQ(Status(), "SAVE MARK 05");
+    Press({ENTER});
+    EXPECT_EQ(g_KeyProcess.GetMode(), KM_NONE);
+    tagLOC2 at;
+    ASSERT_TRUE(MarkInFile(5, at)) << "SAVE MARK 5 stored the mark";
+    EXPECT_NEAR(at.latitude, At(120.0, 40.0).latitude, 1e-7) << "where SAVE was pressed";
+}
+
 // The A/B-from-polygon popup takes the typed polygon only when the job holds it, wherever the
 // map's current polygon is.
 TEST_F(KeyObjects, SetPolyWithThePopupOpenTakesATypedPolygonTheJobHolds)

@@ -1,4 +1,8 @@
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "guidance/CJob.h"
@@ -421,6 +425,75 @@ TEST_F(KeyMachine, InTouchInputSwathEditsTheWidthOnTheNumericKeypad)
     }
     theApp.InputMode = INPUT_KEYPAD;
     g_Units.XTrack = unit;
+}
+
+// Keys in any order: the status line names the mode the next key acts in (with the number
+// being typed only in a mode that takes one), and every ENTER completes an action, or asks
+// why not and waits for the number again. Questions are answered at random, the one that would
+// end the program with NO. Keys that only open pages (SETUP, LOG) and zoom mode are left out,
+// and the pages the keys open are closed again: the walk is about the map's keys.
+TEST_F(KeyMachine, RandomKeysKeepTheStatusOnTheModeAndEveryEnterActsOrSaysWhy)
+{
+    CKeyProcess& k = g_KeyProcess;
+    const std::pair<int, std::function<void()>> kKeys[] = {
+        {SET, [&] { k.OnSetKey(nullptr); }},         {SAVE, [&] { k.OnSaveKey(nullptr); }},
+        {CLEAR, [&] { k.OnClearKey(nullptr); }},     {EXIT, [&] { k.OnExitKey(nullptr); }},
+        {ENTER, [&] { k.OnEnterKey(nullptr); }},     {ABC, [&] { k.OnAbcKey(nullptr); }},
+        {DEC, [&] { k.OnDecKey(nullptr); }},         {INFO, [&] { k.OnInfoKey(nullptr); }},
+        {PATTERN, [&] { k.OnPatternKey(nullptr); }}, {SWATH, [&] { k.OnSwathKey(nullptr); }},
+        {LR, [&] { k.OnLeftRightKey(nullptr); }},    {MARK, [&] { k.OnMarkKey(nullptr); }},
+        {WPT, [&] { k.OnWptKey(nullptr); }},         {POLY, [&] { k.OnPolyKey(nullptr); }},
+        {RETURN, [&] { k.OnReturnKey(nullptr); }},   {ROUTE, [&] { k.OnRouteKey(nullptr); }},
+        {JOB, [&] { k.OnJobKey(nullptr); }},
+    };
+    auto takesNumber = [](int mode) {
+        return (mode >= KM_SET_SWATH && mode <= KM_SET_WPT && mode != KM_SET_ZOOM) ||
+               (mode >= KM_SAVE_MARK && mode <= KM_SAVE_PATTERN) || (mode >= KM_CLEAR_MARK && mode <= KM_CLEAR_PATTERN);
+    };
+    std::mt19937 random(70);
+    int asked = 0;
+    RecordingWindow answerer;
+    ASSERT_TRUE(answerer.MakePopup(0, 0, 10, 10, WS_POPUP));
+    answerer.onMessage = [&](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_TIMER)
+            return -2;
+        if (DConfirm* box = DConfirm::Open(); box && box->m_hWnd) {
+            ++asked;
+            const bool endsProgram = box->GetDlgItemText(DConfirm::kQuestion) == Prompt(30090);
+            const bool yes = !endsProgram && random() % 2 == 0;
+            view->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(yes ? ENTER : EXIT), 0);
+        }
+        return 0;
+    };
+    answerer.SetTimer(1, 1);
+    CaptureLine();
+    std::string walk;
+    for (int step = 0; step < 400; ++step) {
+        const auto& [key, press] = kKeys[random() % std::size(kKeys)];
+        walk += std::to_string(key) + " ";
+        const int before = asked;
+        press();
+        plat::testing::Pump();
+        const int mode = k.GetMode();
+        if (g_KeypadEntry.active)
+            ASSERT_TRUE(takesNumber(mode)) << walk << ": a number shown in mode " << mode;
+        // While a boundary is recorded the line shows its points, as the recorder keeps it.
+        if (mode != KM_NONE && !g_Swathing.IsBoundaryRecording()) {
+            const std::string shown = std::string(CKeyProcess::ModeTitle(mode)) +
+                                      (g_KeypadEntry.active ? plat::Format(" %02d", g_KeypadEntry.value) : "");
+            ASSERT_EQ(Status(), shown) << walk;
+        }
+        if (key == ENTER && g_KeypadEntry.active) {
+            ASSERT_GT(asked, before) << walk << ": ENTER neither acted nor said why";
+            ASSERT_EQ(g_KeypadEntry.digitTyped, 0) << walk << ": the number is asked for again";
+        } else if (key == ENTER) {
+            ASSERT_EQ(mode, KM_NONE) << walk;
+        }
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+    answerer.KillTimer(1);
+    answerer.DestroyWindow();
 }
 
 // The map's status line while SET JOB waits with 7 typed, drawn by the map's status-message

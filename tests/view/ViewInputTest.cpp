@@ -362,10 +362,12 @@ TEST_F(TouchInput, TheDrivePanelSpotWorksOnlyWithTheSimulator)
     theApp.m_gpsSimulation = 1;
     view->OnLButtonDblClk(0, outside);
     EXPECT_EQ(view->m_pGpsDrive, nullptr);
+    view->SetFocus();
     view->OnLButtonDblClk(0, inside);
     ASSERT_NE(view->m_pGpsDrive, nullptr);
     DGpsDrive* panel = view->m_pGpsDrive;
     EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), view->m_hWnd) << "the panel shows without taking the map's keys";
     CRect r;
     panel->GetWindowRect(&r);
     EXPECT_EQ(r.left, -2);
@@ -374,6 +376,7 @@ TEST_F(TouchInput, TheDrivePanelSpotWorksOnlyWithTheSimulator)
     EXPECT_FALSE(panel->IsWindowVisible()) << "a second double-click hides it";
     view->OnLButtonDblClk(0, inside);
     EXPECT_TRUE(panel->IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
     panel->DestroyWindow();
     EXPECT_EQ(view->m_pGpsDrive, nullptr) << "a closed panel is forgotten";
 }
