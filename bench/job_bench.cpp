@@ -1,5 +1,6 @@
-// Opening a job reads its whole file while the pilot waits: the largest jobs hold 500 polygons
-// of 1000 corners.
+// Opening a job reads its whole file while the pilot waits, and saving it (after every boundary
+// closed and every polygon edited) writes it whole: the largest jobs hold 500 polygons of 1000
+// corners.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -33,5 +34,19 @@ void BM_LoadJobOf500PolygonsOf1000Corners(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadJobOf500PolygonsOf1000Corners)->Unit(benchmark::kMillisecond);
+
+void BM_SaveJobOf500PolygonsOf1000Corners(benchmark::State& state)
+{
+    BenchDrive drive;
+    CJob job;
+    job.SetNumber(1);
+    for (int f = 0; f < kPolygons; ++f)
+        job.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+    for (auto _ : state) {
+        if (job.SaveJob(kFolder, nullptr) != 0)
+            std::abort();
+    }
+}
+BENCHMARK(BM_SaveJobOf500PolygonsOf1000Corners)->Unit(benchmark::kMillisecond);
 
 }  // namespace
