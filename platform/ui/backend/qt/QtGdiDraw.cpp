@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/ui/backend/qt/QtGdi.h"
+#include "platform/ui/backend/qt/QtWideLine.h"
 
 namespace plat::qt {
 
@@ -727,6 +728,52 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* old)
     return true;
 }
 
+namespace {
+
+// The bitmap and clip rectangle for a solid geometric pen wider than a pixel with flat ends
+// (and mitred joins, for a polyline) drawn by copy within one clip rectangle: such lines are
+// stepped into the bitmap as the toolkit would draw them. Null for anything else.
+QImage* WideLineTarget(DeviceContext* dc, const Pen* pen, bool joined, QRect& clip)
+{
+    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || (pen->style & PS_STYLE_MASK) != PS_SOLID ||
+        !pen->userDashes.empty() || (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT ||
+        (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER) || dc->state.rop2 != R2_COPYPEN)
+        return nullptr;
+    QImage* img = dc->Target();
+    if (!img || img->depth() != 32)
+        return nullptr;
+    const QRegion region = dc->Clip();
+    if (region.rectCount() != 1)
+        return nullptr;
+    clip = region.boundingRect();
+    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+    if (dc->painter && !img->isDetached())
+        dc->EndPainter();
+    return img;
+}
+
+bool PainterLine(DeviceContext* dc, QPoint from, QPoint to)
+{
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
+    p.SetPen(dc->state.pen);
+    p->drawLine(from, to);
+    return true;
+}
+
+bool PainterPolyline(DeviceContext* dc, const QPolygon& poly)
+{
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
+    p.SetPen(dc->state.pen);
+    p->drawPolyline(poly);
+    return true;
+}
+
+}  // namespace
+
 bool LineTo(HDC hdc, int x, int y)
 {
     DeviceContext* dc = LookupDC(hdc);
@@ -744,12 +791,13 @@ bool LineTo(HDC hdc, int x, int y)
         PutPixels(dc, CosmeticPixels(pen, QPolygon({from, to})), pen->colour);
         return true;
     }
-    DcPainter p(dc);
-    if (!p.ok())
-        return true;
-    p.SetPen(dc->state.pen);
-    p->drawLine(from, to);
-    return true;
+    QRect clip;
+    if (QImage* img = WideLineTarget(dc, pen, false, clip)) {
+        const QPoint offset = dc->origin + dc->state.viewport;
+        if (StepWideLine(*img, clip, from + offset, to + offset, pen->width, ToQColor(pen->colour).rgba()))
+            return true;
+    }
+    return PainterLine(dc, from, to);
 }
 
 bool Polyline(HDC hdc, const POINT* pts, int count)
@@ -767,12 +815,14 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
         PutPixels(dc, CosmeticPixels(pen, poly), pen->colour);
         return true;
     }
-    DcPainter p(dc);
-    if (!p.ok())
+    QRect clip;
+    if (QImage* img = WideLineTarget(dc, pen, true, clip)) {
+        poly.translate(dc->origin + dc->state.viewport);
+        StepWidePolyline(*img, clip, poly.constData(), static_cast<int>(poly.size()), pen->width,
+                         ToQColor(pen->colour).rgba());
         return true;
-    p.SetPen(dc->state.pen);
-    p->drawPolyline(poly);
-    return true;
+    }
+    return PainterPolyline(dc, poly);
 }
 
 bool Polygon(HDC hdc, const POINT* pts, int count)
@@ -1104,3 +1154,26 @@ bool PatBlt(HDC hdc, int x, int y, int cx, int cy, uint32_t rop)
         p->fillRect(QRect(x, y, cx, cy).normalized(), c);
     return true;
 }
+
+namespace plat::backend {
+
+bool PolylineByToolkit(HDC hdc, const POINT* pts, int count)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc || !pts || count < 2)
+        return false;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(pts[i].x, pts[i].y);
+    return PainterPolyline(dc, poly);
+}
+
+bool LineByToolkit(HDC hdc, POINT from, POINT to)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc)
+        return false;
+    return PainterLine(dc, QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+}  // namespace plat::backend
