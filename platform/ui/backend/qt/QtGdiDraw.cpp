@@ -71,6 +71,10 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
     for (qreal d : pattern)
         patternLength += static_cast<int>(d);
     QVector<QPoint> pixels;
+    qsizetype steps = 0;
+    for (int i = 0; i + 1 < pts.size(); ++i)
+        steps += std::max(std::abs(pts[i + 1].x() - pts[i].x()), std::abs(pts[i + 1].y() - pts[i].y()));
+    pixels.reserve(steps);
     int step = 0;
     for (int i = 0; i + 1 < pts.size(); ++i) {
         QPoint a = pts[i], b = pts[i + 1];
@@ -114,12 +118,14 @@ void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour
     QImage* img = dc->Target();
     if (!img || pixels.isEmpty())
         return;
-    QRegion clip = dc->Clip();
-    if (clip.isEmpty())
+    // A memory context without a clip of its own clips to its bitmap: no region to build.
+    const bool whole = dc->memory && !dc->state.hasUserClip;
+    QRegion clip = whole ? QRegion() : dc->Clip();
+    if (!whole && clip.isEmpty())
         return;
     QPoint offset = dc->origin + dc->state.viewport;
-    if (dc->state.rop2 == R2_COPYPEN && clip.rectCount() == 1) {
-        QRect box = clip.boundingRect();
+    if (dc->state.rop2 == R2_COPYPEN && (whole || clip.rectCount() == 1)) {
+        QRect box = whole ? img->rect() : clip.boundingRect();
         QRgb value = ToQColor(colour).rgba();
         // A bitmap shared with a copy would be copied by this write, away from the kept painter.
         if (dc->painter && !img->isDetached())
@@ -805,9 +811,10 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly;
+    QPolygon poly(count);
+    QPoint* corners = poly.data();
     for (int i = 0; i < count; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
+        corners[i] = QPoint(pts[i].x, pts[i].y);
     const Pen* pen = dc->state.pen.get();
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;

@@ -57,6 +57,28 @@ struct Line {
     static bool FuzzyEqual(double a, double b) { return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b)); }
 };
 
+// Whether the turn from one line to another, counter-clockwise on a screen whose y runs up, is
+// more than a right angle, as the toolkit decides it from the difference of their two angles.
+// Where the signs of the dot and cross products leave no doubt they give the answer; near a
+// right angle, or a line of no length, the angles themselves do.
+bool BeyondRightAngle(const Line& from, const Line& to)
+{
+    const double fx = from.dx(), fy = from.dy(), tx = to.dx(), ty = to.dy();
+    const double dot = fx * tx + fy * ty;
+    const double cross = fy * tx - fx * ty;
+    const double doubt = 1e-6 * (std::fabs(fx) + std::fabs(fy)) * (std::fabs(tx) + std::fabs(ty));
+    if (doubt > 0.0) {
+        if (dot < -doubt)
+            return true;  // between 90 and 270 degrees
+        if (dot > doubt && cross > doubt)
+            return false;  // below 90
+        if (dot > doubt && cross < -doubt)
+            return true;  // above 270
+    }
+    const double angle = from.AngleTo(to);
+    return angle > 90.0 && !Line::FuzzyEqual(angle, 90.0);
+}
+
 enum class Crossing { None, Bounded, Unbounded };
 
 Crossing Intersect(const Line& a, const Line& b, Point& at)
@@ -159,8 +181,7 @@ private:
         const Crossing type = Intersect(previous, next, crossing);
         // On the inside of a turn (and for a cap that folds back) the outline runs through the
         // corner itself.
-        const double angle = Line{previous.p2, next.p1}.AngleTo(previous);
-        if (type == Crossing::Bounded || (angle > 90.0 && !Line::FuzzyEqual(angle, 90.0))) {
+        if (type == Crossing::Bounded || BeyondRightAngle(Line{previous.p2, next.p1}, previous)) {
             LineTo(focal);
             LineTo(next.p1);
             return;
@@ -208,6 +229,8 @@ struct Cut {
 struct ScanBuffers {
     Outline outline;
     std::vector<Edge> edges;
+    std::vector<Edge> sorted;
+    std::vector<int> rowStarts;
     std::vector<Edge*> active;
     std::vector<Cut> cuts;
     std::vector<Point> points;
@@ -222,7 +245,12 @@ ScanBuffers& Buffers()
 
 int64_t To26Dot6(double v)
 {
-    return static_cast<int64_t>(std::floor(v * 64.0 + 0.5));
+    // Rounded to the nearest 1/64: the floor of v x 64 + 0.5, by truncation where it is exact.
+    const double scaled = v * 64.0 + 0.5;
+    if (!(scaled > -1e15 && scaled < 1e15))
+        return static_cast<int64_t>(std::floor(scaled));
+    const int64_t whole = static_cast<int64_t>(scaled);
+    return static_cast<double>(whole) > scaled ? whole - 1 : whole;
 }
 
 // The scan converter's edge: rows whose centre lies from a (exclusive at a tie) to b
@@ -269,7 +297,22 @@ void FillOutline(ScanBuffers& b, QImage& image, const QRect& clip, QRgb colour)
     }
     if (b.edges.empty())
         return;
-    std::sort(b.edges.begin(), b.edges.end(), [](const Edge& l, const Edge& r) { return l.top < r.top; });
+    // In order of their first rows: a count per row, the rows' places, then the edges.
+    int first = b.edges.front().top;
+    int last = first;
+    for (const Edge& e : b.edges) {
+        first = std::min(first, e.top);
+        last = std::max(last, e.top);
+    }
+    b.rowStarts.assign(static_cast<size_t>(last - first + 2), 0);
+    for (const Edge& e : b.edges)
+        ++b.rowStarts[static_cast<size_t>(e.top - first + 1)];
+    for (size_t r = 1; r < b.rowStarts.size(); ++r)
+        b.rowStarts[r] += b.rowStarts[r - 1];
+    b.sorted.resize(b.edges.size());
+    for (const Edge& e : b.edges)
+        b.sorted[static_cast<size_t>(b.rowStarts[static_cast<size_t>(e.top - first)]++)] = e;
+    b.edges.swap(b.sorted);
     const int64_t leftFixed = static_cast<int64_t>(clip.left()) << 16;
     const int64_t rightFixed = static_cast<int64_t>(clip.right() + 1) << 16;
     b.active.clear();
