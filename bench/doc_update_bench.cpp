@@ -5,16 +5,18 @@
 // shows how the cost grows with the fields.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "app/CVelmoraDoc.h"
-#include "bench/FieldCoverage.h"
 #include "bench/FieldPolygons.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CJob.h"
+#include "guidance/SPattern.h"
 #include "guidance/SPolygon.h"
 #include "guidance/SSprayBoom.h"
 #include "logging/SLogging.h"
@@ -83,16 +85,29 @@ void BM_UpdateOnFix(benchmark::State& state)
 BENCHMARK(BM_UpdateOnFix)->Arg(1)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Painting a long flight's coverage: the given number of strips of two pairs each, as a log
-// replay paints them from an empty store. The cost per strip stays the same however many the
-// store already holds.
+// replay paints them into an empty store, every strip 1.1 km from the last so that each starts
+// anew. The cost per strip stays the same however many the store already holds.
 void BM_PaintCoverageStrips(benchmark::State& state)
 {
     CVelmoraDoc doc;
     g_pDoc = &doc;
     const int strips = static_cast<int>(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();
         doc.ResetCoverage();
-        PaintSpreadStrips(doc, strips, 2, kLat0, kLon0);
+        // The freed strips go back, so every round allocates as a flight does, from fresh
+        // memory, not from the free lists a reset of 200,000 strips leaves behind.
+        malloc_trim(0);
+        state.ResumeTiming();
+        for (int s = 0; s < strips; ++s) {
+            for (int p = 0; p < 2; ++p) {
+                tagLOC3 at;
+                at.latitude = kLat0 + (s % 2) * 0.01 + p * 10.0 * kPatternDegreesPerMetre;
+                at.longitude = kLon0 + (s % 1000) * 1e-5;
+                doc.SetLastFixPosition(at);
+                doc.PaintCoverage(true);
+            }
+        }
         benchmark::DoNotOptimize(doc.GetCoverageStripCount());
     }
     state.counters["strips"] = doc.GetCoverageStripCount();

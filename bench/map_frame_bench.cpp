@@ -1,10 +1,12 @@
 // A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips,
-// 100 job polygons of 200 corners and a route of 99 waypoints; and the heaviest frame for the coverage and pattern layers: a
+// 100 job polygons of 200 corners and a route of 99 waypoints, at 1:100,000 around the aircraft
+// and with all of it on the map; and the heaviest frame for the coverage and pattern layers: a
 // field of 10,000 strips of 49 pairs (all on the map at 1:100,000, as lines; as quads at 1:2000),
 // about 200 swath lines and 4000 breadcrumbs. A frame must stay within 20 ms (an optimised build) so
 // the draw thread keeps up with five redraws a second and leaves the processor to the rest.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -32,6 +34,26 @@ namespace {
 
 constexpr double kLat = 46.2;
 constexpr double kLon = -119.1;
+
+// What a frame drew: the strips (the last selected, at most the view's limit) and the job's
+// polygons the outline layer draws (more than two corners, bounds on the map).
+void CountDrawn(benchmark::State& state, const CVelmoraDoc& doc, const CVelmoraView& view)
+{
+    const int selected = static_cast<int>(view.GetSelectedStrips().size());
+    int polygons = 0;
+    int corners = 0;
+    for (const auto& polygon : doc.GetJob()->GetPolygons()) {
+        if (polygon->GetCornerCount() > 2 && CVelmoraView::LocRectsOverlap(polygon->GetBounds(), view.GetVisibleBox())) {
+            ++polygons;
+            corners += polygon->GetCornerCount();
+        }
+    }
+    state.counters["strips"] = doc.GetCoverageStripCount();
+    state.counters["strips_drawn"] = std::min(selected, view.m_maxStripsToDraw);
+    state.counters["polygons"] = doc.GetJob()->GetPolygonCount();
+    state.counters["polygons_drawn"] = polygons;
+    state.counters["corners_drawn"] = corners;
+}
 
 void BM_RenderMapFullField(benchmark::State& state)
 {
@@ -88,8 +110,7 @@ void BM_RenderMapFullField(benchmark::State& state)
             break;
         }
     }
-    state.counters["strips"] = doc->GetCoverageStripCount();
-    state.counters["selected"] = static_cast<double>(view->GetSelectedStrips().size());
+    CountDrawn(state, *doc, *view);
     state.counters["route_lines"] = benchmark::Counter(routeLines, benchmark::Counter::kAvgIterations);
 
     g_Waypoints.FreeAllRoutes();
@@ -101,6 +122,47 @@ void BM_RenderMapFullField(benchmark::State& state)
     doc.reset();
 }
 BENCHMARK(BM_RenderMapFullField)->Unit(benchmark::kMillisecond);
+
+// The same field with every strip and every polygon on the map (1:300,000), the strips selected
+// anew in every frame as a frame after the aircraft moved selects them.
+void BM_RenderMapAllOnMap(benchmark::State& state)
+{
+    plat::backend::Start();
+    BenchDrive benchDrive;
+    BenchWorld world(kLat + 0.27, kLon + 0.39);
+    CVelmoraDoc* doc = world.doc.get();
+    CVelmoraView* view = world.view.get();
+    const uint8_t autoZoom = AutoZoom;
+    AutoZoom = 0;
+    PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
+    AddFieldPolygons(*doc->GetJob(), 100, 200, kLat, kLon);
+    // The aircraft over the middle of the strips, which reach 60 km north and east.
+    tagLOC3 aircraft;
+    aircraft.latitude = kLat + 0.27;
+    aircraft.longitude = kLon + 0.39;
+    doc->SetLastFixPosition(aircraft);
+    world.gps.TakeLatestPosition();
+    world.gps.SetFixValid(true);
+    view->ReadAircraftFix();
+    if (!view->MakeOffscreenBufferForTest(1280, 800)) {
+        state.SkipWithError("no off-screen bitmap");
+        return;
+    }
+    view->m_working.upMode = 2;  // North Up
+    view->SetScale(300000.0);
+    // The first frame grows the selection array for the document's strips.
+    view->RenderMapForTest();
+    for (auto _ : state) {
+        view->m_forceReselect = true;
+        if (!view->RenderMapForTest()) {
+            state.SkipWithError("the frame did not complete");
+            break;
+        }
+    }
+    CountDrawn(state, *doc, *view);
+    AutoZoom = autoZoom;
+}
+BENCHMARK(BM_RenderMapAllOnMap)->Unit(benchmark::kMillisecond);
 
 // The coverage, pattern and breadcrumb layers at their heaviest, at the scale of the argument.
 void BM_RenderMapDenseCoverage(benchmark::State& state)
