@@ -185,6 +185,7 @@ TEST_F(Gdi, WideFlatLinesSetTheToolkitsPixels)
     figures.push_back({{40, 100}, {80, 101}, {120, 100}, {121, 140}, {122, 100}});     // shallow and sharp
     figures.push_back({{-5, 40}, {80, -6}, {165, 80}, {80, 170}, {-5, 40}});           // off every side
     figures.push_back({{5, 5}, {5, 155}, {155, 155}, {155, 5}, {5, 5}});               // along the edges
+    figures.push_back({{20, 140}, {3000000, 90}, {140, 20}});                         // far off the bitmap
     // A walk of random steps, short and long.
     uint32_t seed = 12345;
     auto next = [&seed](int range) {

@@ -758,6 +758,15 @@ QImage* WideLineTarget(DeviceContext* dc, const Pen* pen, bool joined, QRect& cl
     return img;
 }
 
+QPolygon ToQPolygon(const POINT* pts, int count)
+{
+    QPolygon poly(count);
+    QPoint* corners = poly.data();
+    for (int i = 0; i < count; ++i)
+        corners[i] = QPoint(pts[i].x, pts[i].y);
+    return poly;
+}
+
 bool PainterLine(DeviceContext* dc, QPoint from, QPoint to)
 {
     DcPainter p(dc);
@@ -811,10 +820,7 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly(count);
-    QPoint* corners = poly.data();
-    for (int i = 0; i < count; ++i)
-        corners[i] = QPoint(pts[i].x, pts[i].y);
+    QPolygon poly = ToQPolygon(pts, count);
     const Pen* pen = dc->state.pen.get();
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
@@ -824,10 +830,10 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     }
     QRect clip;
     if (QImage* img = WideLineTarget(dc, pen, true, clip)) {
-        poly.translate(dc->origin + dc->state.viewport);
-        StepWidePolyline(*img, clip, poly.constData(), static_cast<int>(poly.size()), pen->width,
-                         ToQColor(pen->colour).rgba());
-        return true;
+        const QPolygon device = poly.translated(dc->origin + dc->state.viewport);
+        if (StepWidePolyline(*img, clip, device.constData(), static_cast<int>(device.size()), pen->width,
+                             ToQColor(pen->colour).rgba()))
+            return true;
     }
     return PainterPolyline(dc, poly);
 }
@@ -837,9 +843,7 @@ bool Polygon(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly;
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
+    const QPolygon poly = ToQPolygon(pts, count);
     DcPainter p(dc);
     if (p.ok()) {
         p.SetPen(dc->state.pen);
@@ -1169,10 +1173,7 @@ bool PolylineByToolkit(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly;
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
-    return PainterPolyline(dc, poly);
+    return PainterPolyline(dc, ToQPolygon(pts, count));
 }
 
 bool LineByToolkit(HDC hdc, POINT from, POINT to)

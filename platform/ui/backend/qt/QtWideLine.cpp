@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -226,8 +227,15 @@ struct Cut {
     int winding;
 };
 
+// A corner on the scan converter's grid of 1/64 pixel.
+struct Fixed26Dot6 {
+    int64_t x;
+    int64_t y;
+};
+
 struct ScanBuffers {
     Outline outline;
+    std::vector<Fixed26Dot6> fixed;
     std::vector<Edge> edges;
     std::vector<Edge> sorted;
     std::vector<int> rowStarts;
@@ -255,10 +263,10 @@ int64_t To26Dot6(double v)
 
 // The scan converter's edge: rows whose centre lies from a (exclusive at a tie) to b
 // (inclusive), x at each row's centre in 16.16 stepped by the slope.
-void AddEdge(std::vector<Edge>& edges, const Point& from, const Point& to, const QRect& clip)
+void AddEdge(std::vector<Edge>& edges, const Fixed26Dot6& from, const Fixed26Dot6& to, const QRect& clip)
 {
-    int64_t ax = To26Dot6(from.x), ay = To26Dot6(from.y);
-    int64_t bx = To26Dot6(to.x), by = To26Dot6(to.y);
+    int64_t ax = from.x, ay = from.y;
+    int64_t bx = to.x, by = to.y;
     int winding = 1;
     if (ay > by) {
         std::swap(ax, bx);
@@ -284,15 +292,18 @@ void AddEdge(std::vector<Edge>& edges, const Point& from, const Point& to, const
 void FillOutline(ScanBuffers& b, QImage& image, const QRect& clip, QRgb colour)
 {
     const Outline& outline = b.outline;
+    b.fixed.resize(outline.points.size());
+    for (size_t i = 0; i < outline.points.size(); ++i)
+        b.fixed[i] = Fixed26Dot6{To26Dot6(outline.points[i].x), To26Dot6(outline.points[i].y)};
     b.edges.clear();
     for (size_t s = 0; s < outline.starts.size(); ++s) {
         const size_t begin = outline.starts[s];
         const size_t end = s + 1 < outline.starts.size() ? outline.starts[s + 1] : outline.points.size();
         for (size_t i = begin; i + 1 < end; ++i)
-            AddEdge(b.edges, outline.points[i], outline.points[i + 1], clip);
-        const Point& first = outline.points[begin];
-        const Point& last = outline.points[end - 1];
-        if (To26Dot6(first.x) != To26Dot6(last.x) || To26Dot6(first.y) != To26Dot6(last.y))
+            AddEdge(b.edges, b.fixed[i], b.fixed[i + 1], clip);
+        const Fixed26Dot6& first = b.fixed[begin];
+        const Fixed26Dot6& last = b.fixed[end - 1];
+        if (first.x != last.x || first.y != last.y)
             AddEdge(b.edges, last, first, clip);
     }
     if (b.edges.empty())
@@ -382,11 +393,16 @@ void Span(QImage& image, int y, int x1, int x2, QRgb colour)
 
 }  // namespace
 
-void StepWidePolyline(QImage& image, const QRect& clip, const QPoint* points, int count, int width, QRgb colour)
+bool StepWidePolyline(QImage& image, const QRect& clip, const QPoint* points, int count, int width, QRgb colour)
 {
     const QRect box = clip & image.rect();
     if (count < 2 || box.isEmpty())
-        return;
+        return true;
+    // Far beyond the bitmap the fixed-point steps would overflow: the toolkit clips such lines.
+    constexpr int kReach = 1 << 20;
+    for (int i = 0; i < count; ++i)
+        if (std::abs(points[i].x()) > kReach || std::abs(points[i].y()) > kReach)
+            return false;
     ScanBuffers& b = Buffers();
     b.points.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -394,6 +410,7 @@ void StepWidePolyline(QImage& image, const QRect& clip, const QPoint* points, in
     b.outline.Clear();
     Stroker(b.outline, width).Stroke(b.points.data(), count);
     FillOutline(b, image, box, colour);
+    return true;
 }
 
 bool StepWideLine(QImage& image, const QRect& clip, QPoint from, QPoint to, int penWidth, QRgb colour)
