@@ -15,14 +15,20 @@ constexpr int kPolygons = 500;
 constexpr int kCorners = 1000;
 constexpr const char* kFolder = "C:\\Corvane\\Data\\";
 
+// Job 1 with the largest job's fields, as a load leaves them.
+void FillJob(CJob& job)
+{
+    job.SetNumber(1);
+    for (int f = 0; f < kPolygons; ++f)
+        job.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+}
+
 void BM_LoadJobOf500PolygonsOf1000Corners(benchmark::State& state)
 {
     BenchDrive drive;
     {
         CJob written;
-        written.SetNumber(1);
-        for (int f = 0; f < kPolygons; ++f)
-            written.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+        FillJob(written);
         if (written.SaveJob(kFolder, nullptr) != 0)
             std::abort();
     }
@@ -39,9 +45,7 @@ void BM_SaveJobOf500PolygonsOf1000Corners(benchmark::State& state)
 {
     BenchDrive drive;
     CJob job;
-    job.SetNumber(1);
-    for (int f = 0; f < kPolygons; ++f)
-        job.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+    FillJob(job);
     for (auto _ : state) {
         if (job.SaveJob(kFolder, nullptr) != 0)
             std::abort();

@@ -55,8 +55,13 @@ void CountDrawn(benchmark::State& state, const CVelmoraDoc& doc, const CVelmoraV
     state.counters["corners_drawn"] = corners;
 }
 
+// all_on_map 0: at 1:100,000 about the aircraft amid the fields, the map shows most polygons and
+// a fifth of the strips, selected once. all_on_map 1: at 1:300,000 over the middle of the
+// strips (they reach 60 km north and east) every strip and polygon is on the map, and the strips
+// are selected anew in every frame, as a frame after the aircraft moved selects them.
 void BM_RenderMapFullField(benchmark::State& state)
 {
+    const bool allOnMap = state.range(0) != 0;
     plat::backend::Start();  // fonts and pictures need the toolkit
     BenchDrive benchDrive;
     auto doc = std::make_unique<CVelmoraDoc>();
@@ -71,11 +76,9 @@ void BM_RenderMapFullField(benchmark::State& state)
     // 10,000 strips of 16 pairs, as a flight log paints them.
     PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
     AddFieldPolygons(*doc->GetJob(), 100, 200, kLat, kLon);
-    // The aircraft amid the fields: at 1:100,000 the map shows most polygons and a fifth of
-    // the strips.
     tagLOC3 aircraft;
-    aircraft.latitude = kLat + 0.03;
-    aircraft.longitude = kLon + 0.15;
+    aircraft.latitude = kLat + (allOnMap ? 0.27 : 0.03);
+    aircraft.longitude = kLon + (allOnMap ? 0.39 : 0.15);
     doc->SetLastFixPosition(aircraft);
     CGpsDrive drive(aircraft.latitude, aircraft.longitude, 120.0);
     drive.SetSpeed(0.001);
@@ -98,13 +101,15 @@ void BM_RenderMapFullField(benchmark::State& state)
         return;
     }
     view->m_working.upMode = 2;  // North Up
-    view->SetScale(100000.0);
+    view->SetScale(allOnMap ? 300000.0 : 100000.0);
     int routeLines = 0;
     view->m_routeLineSpy = [&](int, int) { ++routeLines; };
     // The first frame grows the selection array for the document's strips.
     view->RenderMapForTest();
     routeLines = 0;
     for (auto _ : state) {
+        if (allOnMap)
+            view->m_forceReselect = true;
         if (!view->RenderMapForTest()) {
             state.SkipWithError("the frame did not complete");
             break;
@@ -121,48 +126,7 @@ void BM_RenderMapFullField(benchmark::State& state)
     g_pDoc = nullptr;
     doc.reset();
 }
-BENCHMARK(BM_RenderMapFullField)->Unit(benchmark::kMillisecond);
-
-// The same field with every strip and every polygon on the map (1:300,000), the strips selected
-// anew in every frame as a frame after the aircraft moved selects them.
-void BM_RenderMapAllOnMap(benchmark::State& state)
-{
-    plat::backend::Start();
-    BenchDrive benchDrive;
-    BenchWorld world(kLat + 0.27, kLon + 0.39);
-    CVelmoraDoc* doc = world.doc.get();
-    CVelmoraView* view = world.view.get();
-    const uint8_t autoZoom = AutoZoom;
-    AutoZoom = 0;
-    PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
-    AddFieldPolygons(*doc->GetJob(), 100, 200, kLat, kLon);
-    // The aircraft over the middle of the strips, which reach 60 km north and east.
-    tagLOC3 aircraft;
-    aircraft.latitude = kLat + 0.27;
-    aircraft.longitude = kLon + 0.39;
-    doc->SetLastFixPosition(aircraft);
-    world.gps.TakeLatestPosition();
-    world.gps.SetFixValid(true);
-    view->ReadAircraftFix();
-    if (!view->MakeOffscreenBufferForTest(1280, 800)) {
-        state.SkipWithError("no off-screen bitmap");
-        return;
-    }
-    view->m_working.upMode = 2;  // North Up
-    view->SetScale(300000.0);
-    // The first frame grows the selection array for the document's strips.
-    view->RenderMapForTest();
-    for (auto _ : state) {
-        view->m_forceReselect = true;
-        if (!view->RenderMapForTest()) {
-            state.SkipWithError("the frame did not complete");
-            break;
-        }
-    }
-    CountDrawn(state, *doc, *view);
-    AutoZoom = autoZoom;
-}
-BENCHMARK(BM_RenderMapAllOnMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMapFullField)->ArgName("all_on_map")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The coverage, pattern and breadcrumb layers at their heaviest, at the scale of the argument.
 void BM_RenderMapDenseCoverage(benchmark::State& state)

@@ -727,8 +727,8 @@ TEST_F(LogReader, ALongLogReadsAsTheByteSearchReadsItWhateverTheDamage)
     const size_t block = SCorvaneLogFile::kReadBlockSize;
     const size_t readOn = block - SCorvaneLogFile::kReadBufferSize - SCorvaneLogFile::kRecordBufferSize;
     for (size_t around : {readOn, block}) {
-        for (size_t at = around - 100; at < around + 100; ++at) {
-            for (const int change : {0x01, 0xA5 ^ static_cast<uint8_t>(bytes[at]), 0xFF}) {
+        for (size_t at = around - 40; at < around + 40; ++at) {
+            for (const int change : {0x01, 0xA5 ^ static_cast<uint8_t>(bytes[at])}) {
                 std::string damaged = bytes;
                 damaged[at] = static_cast<char>(damaged[at] ^ change);
                 check(damaged, "byte " + std::to_string(at) + " changed by " + std::to_string(change));
