@@ -250,6 +250,65 @@ TEST_F(Gdi, WideFlatLinesSetTheToolkitsPixels)
     }
 }
 
+// A styled 1-pixel polyline runs its dash pattern on along the whole line, pixel by pixel as it
+// steps: each pixel's place in the pattern is its step count from the first point.
+TEST_F(Gdi, DashesRunOnAlongAStyledPolyline)
+{
+    const std::vector<POINT> pts = {{3, 3}, {90, 10}, {20, 60}, {20, 61}, {95, 95}, {5, 90}};
+    const uint32_t user[] = {5, 2, 1, 3};
+    struct Style {
+        uint32_t style;
+        std::vector<int> dashes;
+    };
+    // The last one a pattern of the caller's own.
+    const Style styles[] = {{PS_DASH, {18, 6}},         {PS_DOT, {3, 3}},
+                            {PS_DASHDOT, {9, 6, 3, 6}}, {PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3}},
+                            {PS_SOLID, {5, 2, 1, 3}}};
+    for (const Style& st : styles) {
+        SCOPED_TRACE(st.style);
+        Canvas cv(100, 100);
+        LOGBRUSH lb{BS_SOLID, kBlack, 0};
+        CPen pen;
+        if (st.style == PS_SOLID)
+            pen.CreatePen(PS_COSMETIC | PS_SOLID, 1, &lb, 4, user);
+        else
+            pen.CreatePen(st.style, 1, kBlack);
+        cv.dc.SelectObject(&pen);
+        cv.dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+        std::vector<std::vector<bool>> expected(100, std::vector<bool>(100, false));
+        int length = 0;
+        for (int d : st.dashes)
+            length += d;
+        int step = 0;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            int x = pts[i - 1].x, y = pts[i - 1].y;
+            const int dx = std::abs(pts[i].x - x), dy = -std::abs(pts[i].y - y);
+            const int sx = x < pts[i].x ? 1 : -1, sy = y < pts[i].y ? 1 : -1;
+            int err = dx + dy;
+            while (x != pts[i].x || y != pts[i].y) {
+                int at = step++ % length;
+                size_t k = 0;
+                while ((at -= st.dashes[k]) >= 0)
+                    ++k;
+                if (k % 2 == 0)
+                    expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+        }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(cv.At(x, y) == kBlack, expected[static_cast<size_t>(y)][static_cast<size_t>(x)]) << x << "," << y;
+    }
+}
+
 TEST_F(Gdi, BitBltCopiesAndSaveRestoreKeepPenAndBrush)
 {
     Canvas src(20, 20), dst(20, 20);

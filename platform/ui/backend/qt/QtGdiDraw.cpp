@@ -75,7 +75,12 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
     for (int i = 0; i + 1 < pts.size(); ++i)
         steps += std::max(std::abs(pts[i + 1].x() - pts[i].x()), std::abs(pts[i + 1].y() - pts[i].y()));
     pixels.reserve(steps);
-    int step = 0;
+    // The dash the next pixel falls in and the pixels left in it, followed along the line
+    // (every dash of a pattern is at least a pixel long).
+    int dash = 0;
+    int left = patternLength > 0 ? static_cast<int>(pattern[0]) : 0;
+    while (patternLength > 0 && left <= 0)
+        left = static_cast<int>(pattern[++dash]);
     for (int i = 0; i + 1 < pts.size(); ++i) {
         QPoint a = pts[i], b = pts[i + 1];
         int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
@@ -83,20 +88,14 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
         int err = dx + dy;
         int x = a.x(), y = a.y();
         while (x != b.x() || y != b.y()) {
-            bool on = true;
-            if (patternLength > 0) {
-                int at = step % patternLength;
-                for (int k = 0; k < pattern.size(); ++k) {
-                    at -= static_cast<int>(pattern[k]);
-                    if (at < 0) {
-                        on = (k % 2) == 0;
-                        break;
-                    }
-                }
-            }
-            if (on)
+            if (patternLength == 0 || dash % 2 == 0)
                 pixels.push_back(QPoint(x, y));
-            ++step;
+            if (patternLength > 0 && --left <= 0) {
+                do {
+                    dash = (dash + 1) % static_cast<int>(pattern.size());
+                    left = static_cast<int>(pattern[dash]);
+                } while (left <= 0);
+            }
             int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
