@@ -377,7 +377,8 @@ public:
         int16_t pairCount = 0;
         tagLOC2 pairs[kPairs][2] = {};  // left edge, right edge
     };
-    // The coverage store grows by this many strips at a time.
+    // The coverage store holds room for this many strips after a reset and at least doubles
+    // when it is full.
     static constexpr int kStripGrowth = 50;
     // PaintCoverage's result when the store cannot grow.
     static constexpr int kCoverageFull = 11231;

@@ -1,5 +1,6 @@
 // The document's per-fix update: spray state, painted coverage, distances ahead, target
 // tracking, the flow and gate change records and the spraying time.
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -363,8 +364,10 @@ bool CVelmoraDoc::StartNextStrip(const tagLOC2 (&carried)[2])
     }
     std::unique_ptr<CoverageStrip> strip;
     try {
+        // Doubling keeps a long flight's painting at a constant cost per strip; the strips
+        // themselves never move, and the pointers move only here, under the model lock.
         if (static_cast<size_t>(next) >= m_strips.capacity())
-            m_strips.reserve(m_strips.capacity() + kStripGrowth);
+            m_strips.reserve(std::max(2 * m_strips.capacity(), m_strips.capacity() + kStripGrowth));
         strip = std::make_unique<CoverageStrip>();
     } catch (const std::bad_alloc&) {
         m_coverageFull = 1;

@@ -211,12 +211,15 @@ void BM_ReplayLongFlight(benchmark::State& state)
     g_pView = nullptr;
     CLogViewTracker::Instance()->RemoveAll();
     state.SetItemsProcessed(state.iterations() * kFixes);
-    // The coverage store's own strips (one per 49 pairs, the store growing by 50) are the
-    // document's. The rest is the replay's own: the progress box and its hundred steps, the
+    // The coverage store's own strips (one per 49 pairs) and its growths (doubling from 50) are
+    // the document's. The rest is the replay's own: the progress box and its hundred steps, the
     // same for a log of one hour as of eight, so nothing per record.
+    int growths = 0;
+    for (int room = CVelmoraDoc::kStripGrowth; room < strips; room *= 2)
+        ++growths;
     state.counters["allocations_per_record"] = static_cast<double>(allocations) / kFixes;
     state.counters["strips"] = strips;
-    state.counters["replay_allocations"] = static_cast<double>(allocations - strips - strips / 50);
+    state.counters["replay_allocations"] = static_cast<double>(allocations - strips - growths);
 }
 BENCHMARK(BM_ReplayLongFlight)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
-// Opening a job reads its whole file while the pilot waits: the largest jobs hold 500 polygons
-// of 1000 corners.
+// Opening a job reads its whole file while the pilot waits, and saving it (after every boundary
+// closed and every polygon edited) writes it whole: the largest jobs hold 500 polygons of 1000
+// corners.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,14 +15,20 @@ constexpr int kPolygons = 500;
 constexpr int kCorners = 1000;
 constexpr const char* kFolder = "C:\\Corvane\\Data\\";
 
+// Job 1 with the largest job's fields, as a load leaves them.
+void FillJob(CJob& job)
+{
+    job.SetNumber(1);
+    for (int f = 0; f < kPolygons; ++f)
+        job.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+}
+
 void BM_LoadJobOf500PolygonsOf1000Corners(benchmark::State& state)
 {
     BenchDrive drive;
     {
         CJob written;
-        written.SetNumber(1);
-        for (int f = 0; f < kPolygons; ++f)
-            written.AddPolygon(MakeFieldPolygon(f, kCorners, 45.0, -93.0));
+        FillJob(written);
         if (written.SaveJob(kFolder, nullptr) != 0)
             std::abort();
     }
@@ -33,5 +40,17 @@ void BM_LoadJobOf500PolygonsOf1000Corners(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadJobOf500PolygonsOf1000Corners)->Unit(benchmark::kMillisecond);
+
+void BM_SaveJobOf500PolygonsOf1000Corners(benchmark::State& state)
+{
+    BenchDrive drive;
+    CJob job;
+    FillJob(job);
+    for (auto _ : state) {
+        if (job.SaveJob(kFolder, nullptr) != 0)
+            std::abort();
+    }
+}
+BENCHMARK(BM_SaveJobOf500PolygonsOf1000Corners)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // A whole map frame at 1280 x 800 with the largest field data loaded: 10,000 coverage strips,
-// 100 job polygons of 200 corners and a route of 99 waypoints; and the heaviest frame for the coverage and pattern layers: a
+// 100 job polygons of 200 corners and a route of 99 waypoints, at 1:100,000 around the aircraft
+// and with all of it on the map; and the heaviest frame for the coverage and pattern layers: a
 // field of 10,000 strips of 49 pairs (all on the map at 1:100,000, as lines; as quads at 1:2000),
 // about 200 swath lines and 4000 breadcrumbs. A frame must stay within 20 ms (an optimised build) so
 // the draw thread keeps up with five redraws a second and leaves the processor to the rest.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -33,8 +35,33 @@ namespace {
 constexpr double kLat = 46.2;
 constexpr double kLon = -119.1;
 
+// What a frame drew: the strips (the last selected, at most the view's limit) and the job's
+// polygons the outline layer draws (more than two corners, bounds on the map).
+void CountDrawn(benchmark::State& state, const CVelmoraDoc& doc, const CVelmoraView& view)
+{
+    const int selected = static_cast<int>(view.GetSelectedStrips().size());
+    int polygons = 0;
+    int corners = 0;
+    for (const auto& polygon : doc.GetJob()->GetPolygons()) {
+        if (polygon->GetCornerCount() > 2 && CVelmoraView::LocRectsOverlap(polygon->GetBounds(), view.GetVisibleBox())) {
+            ++polygons;
+            corners += polygon->GetCornerCount();
+        }
+    }
+    state.counters["strips"] = doc.GetCoverageStripCount();
+    state.counters["strips_drawn"] = std::min(selected, view.m_maxStripsToDraw);
+    state.counters["polygons"] = doc.GetJob()->GetPolygonCount();
+    state.counters["polygons_drawn"] = polygons;
+    state.counters["corners_drawn"] = corners;
+}
+
+// all_on_map 0: at 1:100,000 about the aircraft amid the fields, the map shows most polygons and
+// a fifth of the strips, selected once. all_on_map 1: at 1:300,000 over the middle of the
+// strips (they reach 60 km north and east) every strip and polygon is on the map, and the strips
+// are selected anew in every frame, as a frame after the aircraft moved selects them.
 void BM_RenderMapFullField(benchmark::State& state)
 {
+    const bool allOnMap = state.range(0) != 0;
     plat::backend::Start();  // fonts and pictures need the toolkit
     BenchDrive benchDrive;
     auto doc = std::make_unique<CVelmoraDoc>();
@@ -49,11 +76,9 @@ void BM_RenderMapFullField(benchmark::State& state)
     // 10,000 strips of 16 pairs, as a flight log paints them.
     PaintSpreadStrips(*doc, 10000, 16, kLat, kLon);
     AddFieldPolygons(*doc->GetJob(), 100, 200, kLat, kLon);
-    // The aircraft amid the fields: at 1:100,000 the map shows most polygons and a fifth of
-    // the strips.
     tagLOC3 aircraft;
-    aircraft.latitude = kLat + 0.03;
-    aircraft.longitude = kLon + 0.15;
+    aircraft.latitude = kLat + (allOnMap ? 0.27 : 0.03);
+    aircraft.longitude = kLon + (allOnMap ? 0.39 : 0.15);
     doc->SetLastFixPosition(aircraft);
     CGpsDrive drive(aircraft.latitude, aircraft.longitude, 120.0);
     drive.SetSpeed(0.001);
@@ -76,20 +101,21 @@ void BM_RenderMapFullField(benchmark::State& state)
         return;
     }
     view->m_working.upMode = 2;  // North Up
-    view->SetScale(100000.0);
+    view->SetScale(allOnMap ? 300000.0 : 100000.0);
     int routeLines = 0;
     view->m_routeLineSpy = [&](int, int) { ++routeLines; };
     // The first frame grows the selection array for the document's strips.
     view->RenderMapForTest();
     routeLines = 0;
     for (auto _ : state) {
+        if (allOnMap)
+            view->m_forceReselect = true;
         if (!view->RenderMapForTest()) {
             state.SkipWithError("the frame did not complete");
             break;
         }
     }
-    state.counters["strips"] = doc->GetCoverageStripCount();
-    state.counters["selected"] = static_cast<double>(view->GetSelectedStrips().size());
+    CountDrawn(state, *doc, *view);
     state.counters["route_lines"] = benchmark::Counter(routeLines, benchmark::Counter::kAvgIterations);
 
     g_Waypoints.FreeAllRoutes();
@@ -100,7 +126,7 @@ void BM_RenderMapFullField(benchmark::State& state)
     g_pDoc = nullptr;
     doc.reset();
 }
-BENCHMARK(BM_RenderMapFullField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMapFullField)->ArgName("all_on_map")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The coverage, pattern and breadcrumb layers at their heaviest, at the scale of the argument.
 void BM_RenderMapDenseCoverage(benchmark::State& state)

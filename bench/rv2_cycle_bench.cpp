@@ -2,7 +2,8 @@
 // 50 ms tick: one whole step (the receive step taking every acknowledgement and reply, the send
 // step putting the full system schedule and the channel's frames on the line) against a
 // controller on a pseudo-terminal that reads every frame and answers it. The channel's commands
-// are never acknowledged, so every one of them goes out on every step.
+// are never acknowledged, so every one of them goes out on every step. With the argument 1 the
+// rate comes from the largest prescription map, looked up for a fix crossing its zones.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +14,10 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "bench/BenchDrive.h"
+#include "bench/BenchMap.h"
+#include "devices/CGpsDrive.h"
+#include "devices/SGpsSimulate.h"
 #include "flow/CFlowControl.h"
 #include "flow/Rv2Settings.h"
 #include "tests/peers/Rv2ControllerPeer.h"
@@ -28,7 +33,9 @@ constexpr uint16_t kLastRequest = 0x5320;
 
 void BM_Rv2CycleFullSchedule(benchmark::State& state)
 {
+    const bool withMap = state.range(0) != 0;
     InjectedTick tick;
+    BenchDrive drive;
     peers::Rv2ControllerPeer controller;
     // Answers to every request, so each step takes a full set of replies; the identification
     // never arrives whole (zero firmware, year 0), so it is asked for on every step.
@@ -59,8 +66,19 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
     theApp.m_flowCtrlFamily = 0;
     g_pDoc = &doc;
     g_pView = &view;
+    // A receiver over the map's zones, flying north-east at about 60 m/s.
+    CGpsDrive gpsDrive(benchmap::kLat0 + 0.0001, benchmap::kLon0, 120.0);
+    gpsDrive.SetHeading(45.0);
+    gpsDrive.SetSpeed(134.0);
+    SGpsSimulate gps(&gpsDrive);
+    if (withMap) {
+        benchmap::FillBenchMap(*doc.GetPrescriptionMap());
+        theApp.g_pGps = &gps;
+        gps.TakeLatestPosition();
+        gps.SetFixValid(true);
+    }
     CFlowControl& flow = g_FlowControl;
-    flow.SetCtrlType(FCT_CONSTANT_RATE);
+    flow.SetCtrlType(withMap ? FCT_VARIABLE_RATE : FCT_CONSTANT_RATE);
     flow.m_rv2WarningsPageOpen = 1;
     if (flow.OpenPort(CFlowControl::kRv2Baud) != SCOMM_OK) {
         state.SkipWithError("the controller's port did not open");
@@ -88,8 +106,14 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
         // The start-up pattern's echo restarts the view's flow timer: the benchmark is the timer.
         while (view.GetFlowTimerId() != 0)
             view.DisarmFlowTimer();
+        // The next fix, where the aircraft is now.
+        if (withMap)
+            gps.TakeLatestPosition();
         state.ResumeTiming();
     }
+    if (withMap)
+        state.counters["map_rate"] = flow.m_lastMapRate.load();
+    theApp.g_pGps = nullptr;
     while (view.GetFlowTimerId() != 0)
         view.DisarmFlowTimer();
     flow.ClosePort();
@@ -102,6 +126,6 @@ void BM_Rv2CycleFullSchedule(benchmark::State& state)
     settings.PTPri = devices[0];
     settings.BCPri = devices[1];
 }
-BENCHMARK(BM_Rv2CycleFullSchedule)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Rv2CycleFullSchedule)->ArgName("map")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

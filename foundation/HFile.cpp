@@ -1,6 +1,8 @@
 #include "foundation/HFile.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "app/CVelmoraApp.h"
 #include "platform/kernel/CodePage.h"
@@ -59,23 +61,25 @@ bool HFile::ReadLine(std::string& line)
 {
     m_lineStart = m_readPos;
     line.clear();
-    if (!m_buffer)
+    if (!m_buffer || m_readPos >= m_size)
         return false;
-    std::string bytes;
-    for (;;) {
-        if (m_readPos >= m_size) {
-            line = plat::Cp1252ToUtf8(bytes);
-            return !line.empty();
-        }
-        const char c = m_buffer[m_readPos++];
-        if (c == '\n')
-            break;
-        bytes += c;
-    }
-    if (!bytes.empty() && bytes.back() == '\r')
-        bytes.pop_back();
-    line = plat::Cp1252ToUtf8(bytes);
-    return true;
+    const char* start = m_buffer.get() + m_readPos;
+    const size_t left = m_size - m_readPos;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+    size_t length = newline ? static_cast<size_t>(newline - start) : left;
+    m_readPos += static_cast<uint32_t>(newline ? length + 1 : length);
+    if (newline && length > 0 && start[length - 1] == '\r')
+        --length;
+    // Plain ASCII, as job files, marks and waypoints almost always are, is its own UTF-8.
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(start[i]) < 0x80;
+    if (ascii)
+        line.assign(start, length);
+    else
+        line = plat::Cp1252ToUtf8(std::string_view(start, length));
+    // A last line without a line end counts only when it holds something.
+    return newline || !line.empty();
 }
 
 void HFile::UnreadLine()

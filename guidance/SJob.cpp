@@ -277,29 +277,41 @@ void SJob::ClearPatterns()
     m_modified = true;
 }
 
-void SJob::RecomputeArea()
+namespace {
+
+// The job area from each polygon's area: worked out again, or, straight after a load whose
+// reader has just worked it out for every polygon, as the polygon holds it.
+double SumAreas(const PolygonList& polygons, bool compute)
 {
-    ModelLockGuard lock(GetModelLock());
     auto counts = [](const SPolygon& p, int type) { return p.GetId() >= 0 && p.IsInUse() && p.GetType() == type; };
+    auto area = [compute](SPolygon& p) { return compute ? p.ComputeArea() : p.GetArea(); };
     double total = 0.0;
-    for (const auto& inclusion : m_polygons) {
+    for (const auto& inclusion : polygons) {
         if (!counts(*inclusion, POLY_INCLUSION))
             continue;
-        double area = inclusion->ComputeArea();
-        for (const auto& exclusion : m_polygons) {
+        double net = area(*inclusion);
+        for (const auto& exclusion : polygons) {
             if (!counts(*exclusion, POLY_EXCLUSION))
                 continue;
             for (int i = 0; i < exclusion->GetCornerCount(); ++i) {
                 const PolygonCorner* c = exclusion->GetCorner(i);
                 if (inclusion->Contains(c->latitude, c->longitude)) {
-                    area -= exclusion->ComputeArea();
+                    net -= area(*exclusion);
                     break;
                 }
             }
         }
-        total += area;
+        total += net;
     }
-    m_area = std::max(total, 0.0);
+    return std::max(total, 0.0);
+}
+
+}  // namespace
+
+void SJob::RecomputeArea()
+{
+    ModelLockGuard lock(GetModelLock());
+    m_area = SumAreas(m_polygons, true);
 }
 
 // ---- The job file ----
@@ -393,7 +405,12 @@ int SJob::LoadJob(const char* folder, long n)
         sky->SetStatusText("Just Loaded JOB file");
         WaitMs(kJustLoadedMs, true);
     }
-    RecomputeArea();
+    {
+        // Every polygon's reader has just worked out its area and nothing has changed a corner
+        // since: the UTM projection of every corner is not made a second time.
+        ModelLockGuard lock(GetModelLock());
+        m_area = SumAreas(m_polygons, false);
+    }
     m_modified = false;
     return cut ? POLY_TOO_MANY_CORNERS : polygonResult;
 }

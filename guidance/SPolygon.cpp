@@ -481,19 +481,20 @@ int SPolygon::WritePol(CStdioFile& file)
 
 namespace {
 
-// Whether the line of sight from the position along the heading, on the plane of degrees the
-// edge tests use, meets the rectangle at all: every edge crossing ahead lies on that half-line
-// and within the polygon's bounds, so a polygon whose bounds it misses has nothing ahead.
-// dirs: the heading's step in longitude and latitude.
-bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, const double (&dirs)[2])
+// Where the line of sight from the position along the heading, on the plane of degrees the edge
+// tests use, enters the rectangle: every edge crossing ahead lies on that half-line and within
+// the polygon's bounds, so a polygon whose bounds it misses has nothing ahead. dirs: the
+// heading's unit step in longitude and latitude. False when it misses; else enter is the step
+// count (degrees along the line) where it enters, 0 from inside.
+bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, const double (&dirs)[2], double& enter)
 {
+    enter = 0.0;
     if (r.west == 0.0 && r.east == 0.0 && r.north == 0.0 && r.south == 0.0)
         return true;  // no bounds worked out: look at the edges
     constexpr double kSlack = 1e-9;
     const double origin[2] = {position.longitude, position.latitude};
     const double low[2] = {r.west - kSlack, r.south - kSlack};
     const double high[2] = {r.east + kSlack, r.north + kSlack};
-    double enter = 0.0;
     double leave = 1e300;
     for (int axis = 0; axis < 2; ++axis) {
         if (std::fabs(dirs[axis]) < 1e-12) {
@@ -513,6 +514,31 @@ bool SightMeetsBounds(const LOCRECT& r, const tagLOC2& position, const double (&
     return true;
 }
 
+// The smallest LatLonDistance from the position to any point of the line of sight that lies at
+// least enter degrees along it and within the rectangle's latitudes, whatever latitude the
+// distance's radii were taken at: the radii are never below those of the equator, and the
+// cosine of the mean latitude never below its value at the rectangle's far parallel. An edge
+// crossing computed a little off the line (its slope and intercept round) is allowed for by
+// starting 1e-6 degrees short.
+double DistanceBound(const LOCRECT& r, const tagLOC2& position, const double (&dirs)[2], double enter)
+{
+    constexpr double kRoundingDegrees = 1e-6;
+    const double along = enter - kRoundingDegrees;
+    if (along <= 0.0)
+        return 0.0;
+    const EarthRadiiRow& equator = EarthRadiiTableRow(0);
+    const double meanLat = std::max(std::fabs(position.latitude + r.south), std::fabs(position.latitude + r.north)) / 2.0;
+    const double cosine = meanLat >= 90.0 ? 0.0 : std::cos(meanLat * kDegToRad);
+    const double north = dirs[1] * equator.meridian;
+    const double east = dirs[0] * cosine * equator.primeVertical;
+    return along * kDegToRad * std::sqrt(north * north + east * east);
+}
+
+struct AheadCandidate {
+    double bound;
+    const SPolygon* polygon;
+};
+
 }  // namespace
 
 double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position, double heading)
@@ -520,10 +546,36 @@ double NearestPolygonAhead(const PolygonList& polygons, const tagLOC2& position,
     double nearest = -1.0;
     const double angle = (90.0 - heading) * kPi / 180.0;
     const double dirs[2] = {std::cos(angle), std::sin(angle)};
+    // The edge tests decide what lies ahead by the heading's sector; for a heading in 0..360
+    // (after the one turn they add to a negative one) that is the line of sight's own half, so
+    // the polygons can be taken nearest bound first. Any other heading tests every polygon.
+    const double turned = heading < 0.0 ? heading + 360.0 : heading;
+    if (!(turned >= 0.0 && turned < 360.0)) {
+        double enter = 0.0;
+        for (const auto& polygon : polygons) {
+            if (!SightMeetsBounds(polygon->GetBounds(), position, dirs, enter))
+                continue;
+            const double d = polygon->DistanceAhead(position, heading);
+            if (d >= 0.0 && (nearest < 0.0 || d < nearest))
+                nearest = d;
+        }
+        return nearest;
+    }
+    // Kept per thread, so a fix allocates nothing once the list has grown.
+    thread_local std::vector<AheadCandidate> candidates;
+    candidates.clear();
     for (const auto& polygon : polygons) {
-        if (!SightMeetsBounds(polygon->GetBounds(), position, dirs))
-            continue;
-        const double d = polygon->DistanceAhead(position, heading);
+        double enter = 0.0;
+        if (SightMeetsBounds(polygon->GetBounds(), position, dirs, enter))
+            candidates.push_back({DistanceBound(polygon->GetBounds(), position, dirs, enter), polygon.get()});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const AheadCandidate& a, const AheadCandidate& b) { return a.bound < b.bound; });
+    for (const AheadCandidate& candidate : candidates) {
+        // Every edge of this polygon and of those after it lies at least this far.
+        if (nearest >= 0.0 && candidate.bound > nearest)
+            break;
+        const double d = candidate.polygon->DistanceAhead(position, heading);
         if (d >= 0.0 && (nearest < 0.0 || d < nearest))
             nearest = d;
     }

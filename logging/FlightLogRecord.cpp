@@ -178,47 +178,6 @@ STime FlightLogRecord::UnpackTime(const uint8_t in[kPackedTimeSize])
     return time;
 }
 
-int16_t FlightLogRecord::GetI16(const uint8_t* data, int offset)
-{
-    return static_cast<int16_t>(GetU16(data, offset));
-}
-
-uint16_t FlightLogRecord::GetU16(const uint8_t* data, int offset)
-{
-    return static_cast<uint16_t>(data[offset] | data[offset + 1] << 8);
-}
-
-int32_t FlightLogRecord::GetI32(const uint8_t* data, int offset)
-{
-    return static_cast<int32_t>(GetU32(data, offset));
-}
-
-uint32_t FlightLogRecord::GetU32(const uint8_t* data, int offset)
-{
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= static_cast<uint32_t>(data[offset + i]) << (8 * i);
-    return u;
-}
-
-float FlightLogRecord::GetFloat(const uint8_t* data, int offset)
-{
-    const uint32_t bits = GetU32(data, offset);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-double FlightLogRecord::GetDouble(const uint8_t* data, int offset)
-{
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<uint64_t>(data[offset + i]) << (8 * i);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 std::string FlightLogRecord::GetText(const uint8_t* data, int offset, int maxChars)
 {
     std::string bytes;

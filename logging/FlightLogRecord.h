@@ -7,6 +7,7 @@
 // L - 4 data bytes. The check byte makes the XOR of all L bytes 0. Numbers are little-endian,
 // floats IEEE single, doubles IEEE double; text fields hold 8-bit code page 1252.
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/STime.h"
@@ -100,14 +101,38 @@ public:
     // Decoded and normalised (an hour of 24 or more carries into the day).
     static STime UnpackTime(const uint8_t in[kPackedTimeSize]);
 
-    // Field readers over a data buffer; the caller makes sure the bytes exist.
+    // Field readers over a data buffer; the caller makes sure the bytes exist. Inline: the log
+    // playback reads millions of them.
     static uint8_t GetU8(const uint8_t* data, int offset) { return data[offset]; }
-    static int16_t GetI16(const uint8_t* data, int offset);
-    static uint16_t GetU16(const uint8_t* data, int offset);
-    static int32_t GetI32(const uint8_t* data, int offset);
-    static uint32_t GetU32(const uint8_t* data, int offset);
-    static float GetFloat(const uint8_t* data, int offset);
-    static double GetDouble(const uint8_t* data, int offset);
+    static uint16_t GetU16(const uint8_t* data, int offset)
+    {
+        return static_cast<uint16_t>(data[offset] | data[offset + 1] << 8);
+    }
+    static int16_t GetI16(const uint8_t* data, int offset) { return static_cast<int16_t>(GetU16(data, offset)); }
+    static uint32_t GetU32(const uint8_t* data, int offset)
+    {
+        uint32_t u = 0;
+        for (int i = 0; i < 4; ++i)
+            u |= static_cast<uint32_t>(data[offset + i]) << (8 * i);
+        return u;
+    }
+    static int32_t GetI32(const uint8_t* data, int offset) { return static_cast<int32_t>(GetU32(data, offset)); }
+    static float GetFloat(const uint8_t* data, int offset)
+    {
+        const uint32_t bits = GetU32(data, offset);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    static double GetDouble(const uint8_t* data, int offset)
+    {
+        uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= static_cast<uint64_t>(data[offset + i]) << (8 * i);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
     // Up to maxChars bytes, ending early at a NUL, converted to UTF-8.
     static std::string GetText(const uint8_t* data, int offset, int maxChars);
 

@@ -266,29 +266,35 @@ struct DecoderRow {
     uint8_t firstType;
     uint8_t lastType;
     Decoder decode;
+    // The data bytes the decoder reads at most; a record holding that many is decoded where it
+    // lies, a shorter one from a zero-padded copy. Point names run as far as their length byte
+    // says, so points are always copied.
+    int reads;
 };
 
+constexpr int kAlwaysCopied = SCorvaneLogFile::kRecordBufferSize;
+
 constexpr DecoderRow kDecoders[] = {
-    {FLRT_POSITION, FLRT_POSITION, &DecodePosition},
-    {FLRT_COMPACT_POSITION, FLRT_COMPACT_POSITION, &DecodeCompactPosition},
-    {FLRT_TOTAL_AREA, FLRT_TOTAL_AREA, &DecodeTotalArea},
-    {FLRT_GPS_STATUS, FLRT_GPS_STATUS, &DecodeGpsStatus},
-    {FLRT_SWATH, FLRT_SWATH, &DecodeSwath},
-    {FLRT_ACTUAL_FLOW, FLRT_ACTUAL_FLOW, &DecodeOneFloat<&Values::actualFlow, LRR_FLOW>},
-    {FLRT_TARGET_RATE, FLRT_TARGET_RATE, &DecodeTargetRate},
-    {FLRT_BOOM_EXTENT, FLRT_BOOM_EXTENT, &DecodeBoomExtent},
-    {FLRT_SINGLE_VALUE, FLRT_SINGLE_VALUE, &DecodeOneFloat<&Values::singleValue, LRR_SINGLE_VALUE>},
-    {FLRT_WIND, FLRT_WIND, &DecodeWind},
-    {FLRT_POINT, FLRT_POINT, &DecodePoint},
-    {FLRT_JOB_HEADER, FLRT_JOB_HEADER, &DecodeJobHeader},
-    {FLRT_JOB_TEXTS, FLRT_JOB_TEXTS, &DecodeJobTexts},
-    {FLRT_SETTINGS, FLRT_SETTINGS, &DecodeOneFloat<&Values::leadTime, LRR_SETTINGS>},
-    {FLRT_WEATHER, FLRT_WEATHER, &DecodeWeather},
-    {FLRT_PATTERN, FLRT_PATTERN, &DecodePattern},
-    {FLRT_CORRECTION_SOURCE, FLRT_CORRECTION_SOURCE, &DecodeCorrectionSource},
-    {FLRT_STATUS_BITS, FLRT_STATUS_BITS, &DecodeStatusBits},
-    {FLRT_FLOW_SETTINGS, FLRT_FLOW_SETTINGS, &DecodeFlowSettings},
-    {FLRT_EVENT_FIRST, FLRT_EVENT_LAST, &DecodeEvent},
+    {FLRT_POSITION, FLRT_POSITION, &DecodePosition, 39},
+    {FLRT_COMPACT_POSITION, FLRT_COMPACT_POSITION, &DecodeCompactPosition, 18},
+    {FLRT_TOTAL_AREA, FLRT_TOTAL_AREA, &DecodeTotalArea, 44},
+    {FLRT_GPS_STATUS, FLRT_GPS_STATUS, &DecodeGpsStatus, 7},
+    {FLRT_SWATH, FLRT_SWATH, &DecodeSwath, 2},
+    {FLRT_ACTUAL_FLOW, FLRT_ACTUAL_FLOW, &DecodeOneFloat<&Values::actualFlow, LRR_FLOW>, 4},
+    {FLRT_TARGET_RATE, FLRT_TARGET_RATE, &DecodeTargetRate, 4},
+    {FLRT_BOOM_EXTENT, FLRT_BOOM_EXTENT, &DecodeBoomExtent, 1},
+    {FLRT_SINGLE_VALUE, FLRT_SINGLE_VALUE, &DecodeOneFloat<&Values::singleValue, LRR_SINGLE_VALUE>, 4},
+    {FLRT_WIND, FLRT_WIND, &DecodeWind, 6},
+    {FLRT_POINT, FLRT_POINT, &DecodePoint, kAlwaysCopied},
+    {FLRT_JOB_HEADER, FLRT_JOB_HEADER, &DecodeJobHeader, 39},
+    {FLRT_JOB_TEXTS, FLRT_JOB_TEXTS, &DecodeJobTexts, 44},
+    {FLRT_SETTINGS, FLRT_SETTINGS, &DecodeOneFloat<&Values::leadTime, LRR_SETTINGS>, 4},
+    {FLRT_WEATHER, FLRT_WEATHER, &DecodeWeather, 9},
+    {FLRT_PATTERN, FLRT_PATTERN, &DecodePattern, 17},
+    {FLRT_CORRECTION_SOURCE, FLRT_CORRECTION_SOURCE, &DecodeCorrectionSource, 28},
+    {FLRT_STATUS_BITS, FLRT_STATUS_BITS, &DecodeStatusBits, 8},
+    {FLRT_FLOW_SETTINGS, FLRT_FLOW_SETTINGS, &DecodeFlowSettings, 19},
+    {FLRT_EVENT_FIRST, FLRT_EVENT_LAST, &DecodeEvent, 1},
 };
 
 }  // namespace
@@ -345,11 +351,18 @@ void SCorvaneLogFile::Close()
     if (m_file.IsOpen())
         m_file.Abort();
     m_fileLength = 0;
-    m_bufferCount = 0;
-    m_bufferIndex = 0;
-    m_bytesTaken = 0;
-    m_lastFillShort = false;
+    ResetReading();
+}
+
+void SCorvaneLogFile::ResetReading()
+{
+    m_blockCount = 0;
+    m_blockIndex = 0;
+    m_blockStart = 0;
+    m_endOfFile = false;
     m_readFailed = false;
+    m_readError = 0;
+    m_failureShown = false;
     m_againCount = 0;
     m_inStep = true;
     m_framesBegun = false;
@@ -380,43 +393,56 @@ int SCorvaneLogFile::ReadHeader()
         plat::MessageBoxOnUiThread(e.GetErrorMessage(), kCaption, MB_OK | MB_ICONEXCLAMATION);
         return LFR_HEADER_READ_FAILED;
     }
-    m_bufferCount = 0;
-    m_bufferIndex = 0;
-    m_bytesTaken = 0;
-    m_lastFillShort = false;
-    m_readFailed = false;
-    m_againCount = 0;
-    m_inStep = true;
-    m_framesBegun = false;
+    ResetReading();
     return LFR_OK;
+}
+
+void SCorvaneLogFile::TopUp()
+{
+    // A frame's worth beyond a fraction block: a frame taken from here still leaves a whole
+    // fraction block read ahead (or the end of the file seen).
+    constexpr int kKeepAhead = kReadBufferSize + kRecordBufferSize;
+    const int left = m_blockCount - m_blockIndex;
+    if (left >= kKeepAhead || m_endOfFile || m_readFailed || !m_file.IsOpen())
+        return;
+    if (!m_block)
+        m_block = std::make_unique<uint8_t[]>(kReadBlockSize);
+    std::memmove(m_block.get(), m_block.get() + m_blockIndex, static_cast<size_t>(left));
+    m_blockStart += static_cast<uint64_t>(m_blockIndex);
+    m_blockIndex = 0;
+    m_blockCount = left;
+    const uint32_t want = static_cast<uint32_t>(kReadBlockSize - left);
+    try {
+        const uint32_t got = m_file.Read(m_block.get() + left, want);
+        m_blockCount += static_cast<int>(got);
+        m_endOfFile = got < want;
+    } catch (const CFileException& e) {
+        // Told when the reading reaches it: the bytes before it are the log's.
+        m_readFailed = true;
+        m_readError = static_cast<uint32_t>(e.m_lOsError);
+    }
 }
 
 int SCorvaneLogFile::ReadByte()
 {
     if (m_againCount > 0)
         return m_again[--m_againCount];
-    if (m_readFailed)
-        return -2;
-    if (m_bufferIndex < m_bufferCount)
-        return m_buffer[m_bufferIndex++];
-    if (m_lastFillShort || !m_file.IsOpen())
-        return -1;
-    uint32_t got = 0;
-    try {
-        got = m_file.Read(m_buffer, kReadBufferSize);
-    } catch (const CFileException& e) {
-        m_readFailed = true;
-        plat::MessageBoxOnUiThread(plat::Format("Error during file read: %d", e.m_lOsError), kCaption,
-                                   MB_OK | MB_ICONEXCLAMATION);
+    if (m_blockIndex >= m_blockCount)
+        TopUp();
+    if (m_blockIndex < m_blockCount) {
+        const int b = m_block[static_cast<size_t>(m_blockIndex++)];
+        TopUp();
+        return b;
+    }
+    if (m_readFailed) {
+        if (!m_failureShown) {
+            m_failureShown = true;
+            plat::MessageBoxOnUiThread(plat::Format("Error during file read: %d", static_cast<int32_t>(m_readError)),
+                                       kCaption, MB_OK | MB_ICONEXCLAMATION);
+        }
         return -2;
     }
-    m_bufferCount = static_cast<int>(got);
-    m_bufferIndex = 0;
-    m_bytesTaken += got;
-    m_lastFillShort = got < static_cast<uint32_t>(kReadBufferSize);
-    if (got == 0)
-        return -1;
-    return m_buffer[m_bufferIndex++];
+    return -1;
 }
 
 namespace {
@@ -436,7 +462,62 @@ bool IsDefinedFrame(const uint8_t* frame)
 
 }  // namespace
 
+namespace {
+
+bool XorIsZero(const uint8_t* bytes, int length)
+{
+    uint64_t x = 0;
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        x ^= word;
+    }
+    uint8_t folded = 0;
+    for (int k = 0; k < 8; ++k)
+        folded ^= static_cast<uint8_t>(x >> (8 * k));
+    for (; i < length; ++i)
+        folded ^= bytes[i];
+    return folded == 0;
+}
+
+}  // namespace
+
+const uint8_t* SCorvaneLogFile::NextFrame(uint8_t assembled[kRecordBufferSize])
+{
+    if (m_againCount == 0) {
+        TopUp();
+        // The search starts on a good frame that lies whole in the block: it is taken where it
+        // lies, as the byte search would take it.
+        const int left = m_blockCount - m_blockIndex;
+        if (left >= FlightLogRecord::kMinFrameSize) {
+            const uint8_t* at = m_block.get() + m_blockIndex;
+            const int length = at[1];
+            if (at[0] == FlightLogRecord::kSync && length >= FlightLogRecord::kMinFrameSize && length <= left &&
+                XorIsZero(at, length) && (m_inStep || IsDefinedFrame(at))) {
+                m_blockIndex += length;
+                m_framesBegun = true;
+                m_inStep = true;
+                return at;
+            }
+        }
+    }
+    return AssembleFrame(assembled) ? assembled : nullptr;
+}
+
 bool SCorvaneLogFile::ReadFrame(uint8_t frame[kRecordBufferSize])
+{
+    const uint8_t* found = NextFrame(frame);
+    if (!found)
+        return false;
+    const int length = found[1];
+    if (found != frame)
+        std::memcpy(frame, found, static_cast<size_t>(length));
+    std::memset(frame + length, 0, static_cast<size_t>(kRecordBufferSize - length));
+    return true;
+}
+
+bool SCorvaneLogFile::AssembleFrame(uint8_t frame[kRecordBufferSize])
 {
     for (;;) {
         // Searching: skip to the next sync byte.
@@ -484,13 +565,21 @@ bool SCorvaneLogFile::ReadFrame(uint8_t frame[kRecordBufferSize])
 
 int SCorvaneLogFile::ReadNext()
 {
-    uint8_t frame[kRecordBufferSize];
-    if (!ReadFrame(frame))
+    uint8_t assembled[kRecordBufferSize];
+    const uint8_t* frame = NextFrame(assembled);
+    if (!frame)
         return LRR_END;
     const uint8_t type = frame[2];
-    const int dataSize = frame[1] - FlightLogRecord::kFrameHeaderSize;
+    const int length = frame[1];
+    const int dataSize = length - FlightLogRecord::kFrameHeaderSize;
     for (const DecoderRow& row : kDecoders) {
         if (type >= row.firstType && type <= row.lastType) {
+            if (dataSize < row.reads && frame != assembled) {
+                // A record shorter than its layout reads zeros past its end.
+                std::memcpy(assembled, frame, static_cast<size_t>(length));
+                std::memset(assembled + length, 0, static_cast<size_t>(kRecordBufferSize - length));
+                frame = assembled;
+            }
             const int result = row.decode(frame + FlightLogRecord::kFrameHeaderSize, dataSize, m_values);
             if (result == LRR_EVENT)
                 m_values.eventCode = type - FLRT_EVENT_FIRST;
@@ -504,5 +593,10 @@ double SCorvaneLogFile::GetReadFraction() const
 {
     if (m_fileLength == 0)
         return 1.0;
-    return static_cast<double>(m_bytesTaken) / static_cast<double>(m_fileLength);
+    // The bytes taken in whole fraction blocks, as far as the file had them. A whole block
+    // beyond the bytes taken is always read ahead unless the end (or a failure) came first.
+    const uint64_t taken = m_blockStart + static_cast<uint64_t>(m_blockIndex);
+    const uint64_t read = m_blockStart + static_cast<uint64_t>(m_blockCount);
+    const uint64_t blocks = (taken + kReadBufferSize - 1) / kReadBufferSize * kReadBufferSize;
+    return static_cast<double>(std::min(blocks, read)) / static_cast<double>(m_fileLength);
 }

@@ -5,6 +5,7 @@
 // damaged part: reading resynchronises on the next sync byte and stops cleanly at a torn tail.
 // User-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/STime.h"
@@ -49,7 +50,10 @@ enum LogFileResult : int {
 
 class SCorvaneLogFile {
 public:
+    // The read fraction counts the file taken in blocks of this size, as the pilot's progress
+    // bar always has; the file itself is read in larger blocks.
     static constexpr int kReadBufferSize = 1024;
+    static constexpr int kReadBlockSize = 64 * 1024;
     static constexpr int kRecordBufferSize = 256;
     static constexpr int kMaxBoomExtents = 10;
     static constexpr int kMaxPointName = 80;
@@ -166,20 +170,32 @@ public:
 private:
     void Reset();
     int ReadHeader();
+    void ResetReading();
     // 0..255, -1 at the end of the file, -2 after a read failure.
     int ReadByte();
+    // Reads on when fewer than a fraction block's bytes are left unread, so a whole frame is
+    // nearly always in the block and the read fraction needs no further read to be exact.
+    void TopUp();
+    // The next good frame: in place in the block when it lies there whole and the search
+    // starts on it, else assembled byte by byte into assembled (bytes past its length 0).
+    // Null at the end of the data.
+    const uint8_t* NextFrame(uint8_t assembled[kRecordBufferSize]);
+    // The search byte by byte, through the bytes of rejected frames again.
+    bool AssembleFrame(uint8_t frame[kRecordBufferSize]);
 
     Values m_values;
     std::string m_versionText;
 
     CFile m_file;
     uint64_t m_fileLength = 0;
-    uint8_t m_buffer[kReadBufferSize] = {};
-    int m_bufferCount = 0;
-    int m_bufferIndex = 0;
-    uint64_t m_bytesTaken = 0;
-    bool m_lastFillShort = false;
-    bool m_readFailed = false;
+    std::unique_ptr<uint8_t[]> m_block;
+    int m_blockCount = 0;
+    int m_blockIndex = 0;
+    uint64_t m_blockStart = 0;  // file offset of the block's first byte
+    bool m_endOfFile = false;   // a read brought fewer bytes than asked
+    bool m_readFailed = false;  // the next read would fail; told once the bytes before it are taken
+    uint32_t m_readError = 0;
+    bool m_failureShown = false;
     // Bytes of a rejected frame that are searched again, the next one on top.
     uint8_t m_again[kRecordBufferSize] = {};
     int m_againCount = 0;

@@ -25,13 +25,6 @@ constexpr uint32_t kFitAfterScaleChangeMs = 200;
 // Wider than this many pixels a swath is drawn as filled quads.
 constexpr int kWidestLine = 7;
 
-POINT ToScreen(const tagLOC2& p)
-{
-    POINT s;
-    g_ViewTransform.LatLonToScreen(p, s.x, s.y);
-    return s;
-}
-
 tagLOC2 Midpoint(const tagLOC2 (&pair)[2])
 {
     return tagLOC2{(pair[0].latitude + pair[1].latitude) / 2.0, (pair[0].longitude + pair[1].longitude) / 2.0};
@@ -118,26 +111,38 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
     // The strip being recorded is drawn as it was at the frame's start.
     if (k == m_snapshotStrip)
         n = std::min(n, m_snapshotPairs);
+    // The strip's ground points, then their pixels in one pass of the transform.
+    tagLOC2 ground[2 * CVelmoraDoc::CoverageStrip::kPairs];
+    POINT pixels[2 * CVelmoraDoc::CoverageStrip::kPairs];
+    const int each = part == StripPart::Middle ? 1 : 2;
     for (int i = 0; i < n; ++i) {
         const auto& pair = strip->pairs[i];
         switch (part) {
         case StripPart::Edges:
-            m_stripLeft.push_back(ToScreen(pair[0]));
-            m_stripRight.push_back(ToScreen(pair[1]));
+            ground[2 * i] = pair[0];
+            ground[2 * i + 1] = pair[1];
             break;
-        case StripPart::Middle: {
-            // Points on the pixel before add nothing to the line: a strip far out at a small
-            // scale is a few pixels long.
-            const POINT p = ToScreen(Midpoint(pair));
-            if (m_stripLeft.empty() || p.x != m_stripLeft.back().x || p.y != m_stripLeft.back().y || i == n - 1)
-                m_stripLeft.push_back(p);
+        case StripPart::Middle:
+            ground[i] = Midpoint(pair);
             break;
-        }
         case StripPart::HalfLeft:
         case StripPart::HalfRight:
-            m_stripLeft.push_back(ToScreen(pair[part == StripPart::HalfLeft ? 0 : 1]));
-            m_stripRight.push_back(ToScreen(Midpoint(pair)));
+            ground[2 * i] = pair[part == StripPart::HalfLeft ? 0 : 1];
+            ground[2 * i + 1] = Midpoint(pair);
             break;
+        }
+    }
+    g_ViewTransform.LatLonToScreen(ground, each * n, pixels);
+    for (int i = 0; i < n; ++i) {
+        if (part == StripPart::Middle) {
+            // Points on the pixel before add nothing to the line: a strip far out at a small
+            // scale is a few pixels long.
+            const POINT p = pixels[i];
+            if (m_stripLeft.empty() || p.x != m_stripLeft.back().x || p.y != m_stripLeft.back().y || i == n - 1)
+                m_stripLeft.push_back(p);
+        } else {
+            m_stripLeft.push_back(pixels[2 * i]);
+            m_stripRight.push_back(pixels[2 * i + 1]);
         }
     }
     return n > 0;

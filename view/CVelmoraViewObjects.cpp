@@ -3,6 +3,7 @@
 // tracks with their mark symbols. Each reads the model under the model lock (the prescription
 // map under its own lock first) and draws clipped to the visible box. Draw thread.
 #include <cmath>
+#include <vector>
 
 #include "app/CVelmoraDoc.h"
 #include "app/UnitSettings.h"
@@ -68,10 +69,14 @@ bool CVelmoraView::DrawPolygon(CDC* dc, const SPolygon& polygon)
     const PolygonCorner* corners = polygon.GetCorners();
     const LOCRECT visible = GetVisibleBox();
     if (BoxInside(polygon.GetBounds(), visible)) {
-        // Wholly on the map: one closed line through the corners, nothing to clip.
-        m_polygonPoints.resize(static_cast<size_t>(count) + 1);
+        // Wholly on the map: one closed line through the corners, nothing to clip, placed in
+        // one pass of the transform.
+        thread_local std::vector<tagLOC2> ground;
+        ground.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            m_polygonPoints[static_cast<size_t>(i)] = ToScreen(tagLOC2{corners[i].latitude, corners[i].longitude});
+            ground[static_cast<size_t>(i)] = tagLOC2{corners[i].latitude, corners[i].longitude};
+        m_polygonPoints.resize(static_cast<size_t>(count) + 1);
+        g_ViewTransform.LatLonToScreen(ground.data(), count, m_polygonPoints.data());
         m_polygonPoints[static_cast<size_t>(count)] = m_polygonPoints[0];
         dc->Polyline(m_polygonPoints.data(), count + 1);
     } else {

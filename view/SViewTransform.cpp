@@ -28,6 +28,20 @@ int Place(int origin, double sign, double v)
     return Clamped<int32_t>(origin + sign * std::floor(v + 0.5));
 }
 
+// Place without a library call, for the many points of a batch: where v lies well inside the
+// 32-bit range (the frame's points always do) the floor is the truncation, one less below
+// zero; anything else goes through Place.
+inline int PlaceNear(int origin, double sign, double v)
+{
+    const double half = v + 0.5;
+    if (!(half > -1e9 && half < 1e9) || origin < -1000000000 || origin > 1000000000)
+        return Place(origin, sign, v);
+    int whole = static_cast<int>(half);
+    if (whole > half)
+        --whole;
+    return origin + (sign > 0.0 ? whole : -whole);
+}
+
 }  // namespace
 
 SViewTransform::SViewTransform() : m_ppiX(ScreenPixelsPerInch(LOGPIXELSX)), m_ppiY(ScreenPixelsPerInch(LOGPIXELSY))
@@ -134,6 +148,17 @@ void SViewTransform::LatLonToScreen(const tagLOC2& point, int& x, int& y) const
     const double d = point.latitude - m_centreLat;
     x = Place(m_screenX, 1.0, m_m00 * a + m_m01 * d);
     y = Place(m_screenY, -1.0, m_m10 * a + m_m11 * d);
+}
+
+void SViewTransform::LatLonToScreen(const tagLOC2* points, int count, POINT* pixels) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int i = 0; i < count; ++i) {
+        const double a = (points[i].longitude - m_centreLon) * m_lonFactor;
+        const double d = points[i].latitude - m_centreLat;
+        pixels[i].x = PlaceNear(m_screenX, 1.0, m_m00 * a + m_m01 * d);
+        pixels[i].y = PlaceNear(m_screenY, -1.0, m_m10 * a + m_m11 * d);
+    }
 }
 
 tagLOC2 SViewTransform::Inverse(double dx, double dy, bool shown) const

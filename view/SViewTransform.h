@@ -49,6 +49,8 @@ public:
     // The pixel a ground point is drawn at; coordinates beyond the 32-bit range are held at
     // its ends.
     void LatLonToScreen(const tagLOC2& point, int& x, int& y) const;
+    // The same for many points under one take of the lock, all with the same transform.
+    void LatLonToScreen(const tagLOC2* points, int count, POINT* pixels) const;
     // The screen-to-ground conversion the drawing code was built with: on a rotated map it turns
     // the other way than LatLonToScreen, returning the ground point that LatLonToScreen would
     // draw at (x, y) with the opposite angle. Distances between converted points are right.

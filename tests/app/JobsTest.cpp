@@ -6,6 +6,7 @@
 // under a position and the recorded boundary, and the job list with its pick and delete.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -477,6 +478,41 @@ TEST_F(JobsTest, ZonesUnderAPosition)
     job.RemoveLastBoundaryPoint();
     EXPECT_EQ(job.HasBoundary(), -1);
     EXPECT_EQ(job.FindPolygonAtLoc(46.208, -119.118), -1);
+}
+
+// A loaded job's area is the one worked out afresh from its polygons: inclusions listed either
+// way round, exclusions reaching into one of them or lying outside, an open line, a polygon
+// whose id comes twice (the later block wins) and one cut at its corner limit.
+TEST_F(JobsTest, ALoadedJobsAreaIsTheAreaWorkedOutAfresh)
+{
+    std::string file = ".JOB 17 Areas\r\n.VERSION 2\r\n";
+    file += Triangle(1, "INC", 46.20, -119.10, 0.01);
+    file += "\r\n.POL 2 Clockwise\r\n   INC\r\n   46.220000 -119.100000\r\n   46.230000 -119.090000\r\n"
+            "   46.220000 -119.080000\r\n   46.212000 -119.088000\r\n";
+    file += Triangle(3, "EXC", 46.205, -119.099, 0.002);
+    file += Triangle(4, "EXC", 46.30, -119.0, 0.002);
+    file += Triangle(5, "OPEN", 46.24, -119.10, 0.01);
+    file += Triangle(6, "INC", 46.25, -119.10, 0.004);
+    file += Triangle(6, "INC", 46.26, -119.10, 0.006);
+    file += "\r\n.POL 7 Cut\r\n   INC\r\n";
+    for (int i = 0; i < 1100; ++i) {
+        const double a = 2.0 * M_PI * i / 1100;
+        file += plat::Format("   %.6f %.6f\r\n", 46.28 + 0.004 * std::sin(a), -119.09 + 0.006 * std::cos(a));
+    }
+    TempDrive::Write(Data("17.job"), file);
+    CJob& job = Job();
+    ASSERT_EQ(job.LoadJob(doc.GetDataFolder().c_str(), 17), POLY_TOO_MANY_CORNERS);
+    ASSERT_EQ(job.GetPolygonCount(), 7);
+    const double loaded = job.GetArea();
+    std::vector<double> areas;
+    for (const auto& p : job.GetPolygons())
+        areas.push_back(p->GetArea());
+    job.RecomputeArea();
+    EXPECT_EQ(job.GetArea(), loaded);
+    EXPECT_GT(loaded, 0.0);
+    for (size_t i = 0; i < areas.size(); ++i)
+        EXPECT_EQ(job.GetPolygons()[i]->ComputeArea(), areas[i]) << "polygon " << job.GetPolygons()[i]->GetId();
+    EXPECT_TRUE(job.FindPolygonById(2)->IsClockwise());
 }
 
 // The recorder: points dropped from the end, a boundary of 3 points closed into the polygon of

@@ -41,6 +41,8 @@ TEST(HFile, SplitsLinesAtLineFeedsAndDropsTheCarriageReturn)
         {"lone CR stays inside a line", "a\rb\r\r\n", {{true, "a\rb\r"}, {false, ""}}},
         {"code page 1252 bytes", "Caf\xE9 \x80\n", {{true, "Caf\u00E9 \u20AC"}, {false, ""}}},
         {"a zero byte is kept", std::string("x\0y\n", 4), {{true, std::string("x\0y", 3)}, {false, ""}}},
+        {"a CR ending the data is no line end", "a\nb\r", {{true, "a"}, {true, "b\r"}, {false, ""}}},
+        {"1252 bytes after a CR LF line", "ab\r\n\xE9\r\n", {{true, "ab"}, {true, "\u00E9"}, {false, ""}}},
     };
     for (const auto& c : cases) {
         TempDrive::Write(drive.OnC("lines.txt"), c.bytes);

@@ -556,6 +556,80 @@ TEST(SPolygon, DistanceAheadFindsTheNearestEdgeInFront)
     }
 }
 
+// The nearest edge ahead over a grid of ragged fields, taken nearest bounds first, is the
+// smallest of every polygon's own answer: fixes near an edge, far across the grid, inside a
+// field, on an edge, at a corner and with nothing ahead, each at headings all round.
+TEST(SPolygon, NearestPolygonAheadIsTheNearestOfEveryPolygonsAnswer)
+{
+    PolygonList fields;
+    constexpr int kColumns = 8;
+    constexpr int kCorners = 300;
+    for (int f = 0; f < 48; ++f) {
+        std::vector<tagLOC2> corners;
+        const tagLOC2 cell = Loc(45.0 + (f / kColumns) * 0.018, -93.0 + (f % kColumns) * 0.025);
+        for (int i = 0; i < kCorners; ++i) {
+            const double a = 2.0 * M_PI * i / kCorners;
+            const double r = 0.006 * (1.0 + 0.15 * std::sin(7.0 * a + f) + 0.05 * std::sin(53.0 * a));
+            corners.push_back(Loc(cell.latitude + r * std::sin(a), cell.longitude + r * 1.4 * std::cos(a)));
+        }
+        // Every fifth an open line, every seventh (from the fourth) a square with edges along the
+        // grid.
+        if (f % 7 == 3)
+            corners = {Loc(cell.latitude - 0.005, cell.longitude - 0.007), Loc(cell.latitude - 0.005, cell.longitude + 0.007),
+                       Loc(cell.latitude + 0.005, cell.longitude + 0.007), Loc(cell.latitude + 0.005, cell.longitude - 0.007)};
+        fields.push_back(MakePolygon(f + 1, f % 5 == 4 ? POLY_OPEN : POLY_INCLUSION, corners));
+    }
+    const PolygonCorner& onEdge = fields[11]->GetCorners()[40];
+    const PolygonCorner& next = fields[11]->GetCorners()[41];
+    const SPolygon& square = *fields[3];
+    struct Fix {
+        const char* what;
+        tagLOC2 at;
+    };
+    const Fix fixes[] = {
+        {"south-west of the grid", Loc(44.98, -93.02)},
+        {"near an edge, outside", Loc(45.0, -93.0085)},
+        {"inside a field", Loc(45.036, -92.95)},
+        {"between fields", Loc(45.045, -92.9875)},
+        {"far north-east of the grid", Loc(45.30, -92.70)},
+        {"on an edge", Loc((onEdge.latitude + next.latitude) / 2.0, (onEdge.longitude + next.longitude) / 2.0)},
+        {"on a corner", Loc(onEdge.latitude, onEdge.longitude)},
+        {"on a square's edge", Loc(square.GetBounds().south, square.GetCentroid().longitude)},
+        {"east of everything", Loc(45.05, -92.5)},
+    };
+    int found = 0;
+    int none = 0;
+    for (const Fix& fix : fixes) {
+        for (double heading = -180.0; heading < 360.0; heading += 7.5) {
+            SCOPED_TRACE(std::string(fix.what) + " heading " + std::to_string(heading));
+            double expected = -1.0;
+            for (const auto& p : fields) {
+                const double d = p->DistanceAhead(fix.at, heading);
+                if (d >= 0.0 && (expected < 0.0 || d < expected))
+                    expected = d;
+            }
+            const double nearest = NearestPolygonAhead(fields, fix.at, heading);
+            ASSERT_EQ(nearest < 0.0, expected < 0.0);
+            // The distance's radii follow the latitudes it was last asked about.
+            ASSERT_NEAR(nearest, expected, 1e-6 * std::fabs(expected));
+            found += expected >= 0.0;
+            none += expected < 0.0;
+        }
+    }
+    EXPECT_GT(found, 300);
+    EXPECT_GT(none, 20);
+    // Headings beyond a turn are taken as they come: every polygon is tested.
+    for (double heading : {400.0, -400.0, 719.0}) {
+        double expected = -1.0;
+        for (const auto& p : fields) {
+            const double d = p->DistanceAhead(fixes[2].at, heading);
+            if (d >= 0.0 && (expected < 0.0 || d < expected))
+                expected = d;
+        }
+        EXPECT_NEAR(NearestPolygonAhead(fields, fixes[2].at, heading), expected, 1e-6 * std::fabs(expected)) << heading;
+    }
+}
+
 TEST(SPolygon, TypeNamesForThePilotAndTheBlock)
 {
     EXPECT_EQ(PolygonTypeName(POLY_INCLUSION), "INCLUSION");

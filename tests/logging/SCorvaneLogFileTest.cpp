@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,95 @@ std::string FlightFile(const std::vector<std::string>& frames, std::vector<Span>
         bytes += frames[i];
     }
     return bytes;
+}
+
+// The frames of a log found byte by byte, as the format's rules find them: the sync byte, the
+// length, the check over the length, after damage only frames of a defined type and length,
+// and the search going on right after the sync byte of whatever was no frame.
+std::vector<std::string> FramesByteByByte(const std::string& bytes)
+{
+    std::vector<std::string> frames;
+    std::vector<uint8_t> again;  // searched again, the next on top
+    size_t at = 0;
+    auto next = [&]() -> int {
+        if (!again.empty()) {
+            const int b = again.back();
+            again.pop_back();
+            return b;
+        }
+        return at < bytes.size() ? static_cast<uint8_t>(bytes[at++]) : -1;
+    };
+    bool inStep = true;
+    bool begun = false;
+    for (;;) {
+        int b;
+        while ((b = next()) >= 0 && b != FlightLogRecord::kSync)
+            inStep = inStep && !begun;
+        if (b < 0)
+            return frames;
+        begun = true;
+        std::string frame(1, static_cast<char>(FlightLogRecord::kSync));
+        size_t length = FlightLogRecord::kFrameHeaderSize;
+        bool whole = true;
+        while (frame.size() < length) {
+            if ((b = next()) < 0) {
+                whole = false;
+                break;
+            }
+            frame += static_cast<char>(b);
+            if (frame.size() == 2 && static_cast<uint8_t>(frame[1]) >= FlightLogRecord::kMinFrameSize)
+                length = static_cast<uint8_t>(frame[1]);
+        }
+        const auto* f = reinterpret_cast<const uint8_t*>(frame.data());
+        bool defined = false;
+        if (const FlightLogRecordLayout* layout = FlightLogRecord::FindLayout(f[2])) {
+            const int data = static_cast<int>(frame.size()) - FlightLogRecord::kFrameHeaderSize;
+            defined = layout->variable ? data >= layout->dataBytes : data == layout->dataBytes;
+        }
+        if (whole && frame.size() >= 2 && FlightLogRecord::IsGoodFrame(f) && (inStep || defined)) {
+            frames.push_back(frame);
+            inStep = true;
+            continue;
+        }
+        inStep = false;
+        for (size_t i = frame.size() - 1; i >= 1 && again.size() < SCorvaneLogFile::kRecordBufferSize; --i)
+            again.push_back(static_cast<uint8_t>(frame[i]));
+    }
+}
+
+// Every kept value as text, to compare two readers' values whole.
+std::string Describe(int result, const Values& v)
+{
+    std::ostringstream o;
+    o.precision(17);
+    o << result << ' ' << v.time.m_year << '-' << v.time.m_month << '-' << v.time.m_day << ' ' << v.time.m_hour << ':'
+      << v.time.m_minute << ':' << v.time.m_seconds << ' ' << v.latitude << ' ' << v.longitude << ' ' << v.altitude
+      << ' ' << v.speed << ' ' << v.heading << ' ' << v.crossTrack << ' ' << v.differentialAge << ' ' << v.sprayState
+      << ' ' << v.sprayFlagPresent << " |";
+    for (float a : v.areas)
+        o << ' ' << a;
+    o << " | " << v.dop << ' ' << v.satellitesHigh << ' ' << v.satellitesLow << ' ' << v.gpsReserved << ' '
+      << v.swathNumber << ' ' << v.actualFlow << ' ' << v.boomExtentCount;
+    for (int i = 0; i < v.boomExtentCount; ++i)
+        o << ' ' << v.boomLeft[i] << '/' << v.boomRight[i];
+    o << " | " << v.singleValue << ' ' << v.windDirection << ' ' << v.windSpeed << ' ' << v.pointKind << ' '
+      << v.pointLatitude << ' ' << v.pointLongitude << ' ' << v.pointAltitude << " [" << v.pointName << "] "
+      << v.jobTime.m_year << '-' << v.jobTime.m_month << '-' << v.jobTime.m_day << ' ' << v.jobTime.m_hour << ':'
+      << v.jobTime.m_minute << ':' << v.jobTime.m_seconds << " [" << v.pilotName << "] [" << v.aircraftName << "] "
+      << v.loggingInterval << ' ' << v.loggingSpeed << ' ' << v.maskAngle << ' ' << v.gmtNegative << ' '
+      << v.gmtHours << ' ' << v.jobReserved;
+    for (const std::string& t : v.jobTexts)
+        o << " [" << t << ']';
+    o << ' ' << v.leadTime << ' ' << v.temperatureF << ' ' << v.humidity << ' ' << v.pressure << " [" << v.jobName
+      << "] [" << v.patternJobName << "] " << v.patternCode << ' ' << v.direction << ' ' << v.swathWidthFloat << ' '
+      << v.swathWidth << ' ' << v.correctionFormat << " [" << v.correctionFormatName << "] ["
+      << v.correctionLinkName << "] " << v.statusFlag << ' ' << v.statusHigh << ' ' << v.statusLow << ' '
+      << v.statusDoubled << ' ' << v.statusWord;
+    for (int b : v.statusBytes)
+        o << ' ' << b;
+    o << " | " << v.flowFlags << ' ' << v.previousSprayVolume << ' ' << v.desiredRate << ' ' << v.flowReserved << ' '
+      << v.valveCal << ' ' << v.meterCal << ' ' << v.eventCode << " [" << v.eventText << ']';
+    return o.str();
 }
 
 class LogReader : public ::testing::Test {
@@ -610,6 +700,74 @@ TEST_F(LogReader, AFileOfWholeBlocksEndsCleanlyAfterItsLastFrame)
     EXPECT_EQ(FramesOf(reader), frames);
     EXPECT_DOUBLE_EQ(reader.GetReadFraction(), 1.0);
     EXPECT_EQ(reader.ReadNext(), LRR_END);
+}
+
+// A log of many blocks, damaged or cut in every way near the ends of the blocks it is read in
+// and in its middle: the reader finds exactly the frames the byte-by-byte search finds.
+TEST_F(LogReader, ALongLogReadsAsTheByteSearchReadsItWhateverTheDamage)
+{
+    const std::vector<std::string> flight = FlightFrames();
+    std::string bytes = Header();
+    while (bytes.size() < static_cast<size_t>(SCorvaneLogFile::kReadBlockSize) + 16384) {
+        for (size_t i = 0; i < flight.size(); ++i) {
+            if (i == flight.size() / 2)
+                bytes += Header(true);
+            bytes += flight[i];
+        }
+    }
+    auto check = [&](const std::string& damaged, const std::string& what) {
+        SCorvaneLogFile reader;
+        ASSERT_EQ(OpenBytes(reader, damaged), LFR_OK);
+        ASSERT_EQ(FramesOf(reader), FramesByteByByte(damaged)) << what;
+        EXPECT_DOUBLE_EQ(reader.GetReadFraction(), 1.0) << what;
+    };
+    check(bytes, "whole");
+    // The block is read on where fewer than a fraction block and a frame are left, and around
+    // its end.
+    const size_t block = SCorvaneLogFile::kReadBlockSize;
+    const size_t readOn = block - SCorvaneLogFile::kReadBufferSize - SCorvaneLogFile::kRecordBufferSize;
+    for (size_t around : {readOn, block}) {
+        for (size_t at = around - 40; at < around + 40; ++at) {
+            for (const int change : {0x01, 0xA5 ^ static_cast<uint8_t>(bytes[at])}) {
+                std::string damaged = bytes;
+                damaged[at] = static_cast<char>(damaged[at] ^ change);
+                check(damaged, "byte " + std::to_string(at) + " changed by " + std::to_string(change));
+            }
+            check(bytes.substr(0, at), "cut at " + std::to_string(at));
+        }
+    }
+}
+
+// Records are decoded where they lie in the block only when they hold every byte their
+// decoder reads: what follows a record never shows in its values, at any length.
+TEST_F(LogReader, ARecordsValuesNeverDependOnTheBytesAfterIt)
+{
+    const uint8_t types[] = {FLRT_POSITION,  FLRT_COMPACT_POSITION, FLRT_TOTAL_AREA, FLRT_GPS_STATUS,
+                             FLRT_SWATH,     FLRT_ACTUAL_FLOW,      FLRT_TARGET_RATE, FLRT_BOOM_EXTENT,
+                             FLRT_SINGLE_VALUE, FLRT_WIND,          FLRT_POINT,       FLRT_JOB_HEADER,
+                             FLRT_JOB_TEXTS, FLRT_SETTINGS,         FLRT_WEATHER,     FLRT_PATTERN,
+                             FLRT_CORRECTION_SOURCE, FLRT_STATUS_BITS, FLRT_FLOW_SETTINGS, 252};
+    for (const uint8_t type : types) {
+        const FlightLogRecordLayout* layout = FlightLogRecord::FindLayout(type);
+        ASSERT_NE(layout, nullptr);
+        for (int size = 1; size <= layout->dataBytes + 3; ++size) {
+            // Small values that decode as finite numbers, a point's name length of 60.
+            std::vector<uint8_t> data(static_cast<size_t>(size));
+            for (int i = 0; i < size; ++i)
+                data[static_cast<size_t>(i)] = static_cast<uint8_t>(i % 5 == 3 ? 0x3F : 7 + i);
+            if (type == FLRT_POINT && size > 21)
+                data[21] = 60;
+            std::string described[2];
+            for (int after = 0; after < 2; ++after) {
+                const std::string next = Frame(FLRT_TEXT, std::vector<uint8_t>(200, after ? 0x55 : 0x00));
+                SCorvaneLogFile reader;
+                ASSERT_EQ(OpenBytes(reader, Header() + Frame(type, data) + next), LFR_OK);
+                const int result = reader.ReadNext();
+                described[after] = Describe(result, reader.GetValues());
+            }
+            EXPECT_EQ(described[0], described[1]) << "type " << int(type) << " of " << size << " bytes";
+        }
+    }
 }
 
 }  // namespace

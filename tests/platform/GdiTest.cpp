@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/ui/CDC.h"
+#include "platform/ui/CPen.h"
+#include "platform/ui/backend/Backend.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/Canvas.h"
@@ -149,6 +154,159 @@ TEST_F(Gdi, PensDotDashWidthCapsAndNull)
     EXPECT_EQ(flat.right, 50);
     EXPECT_EQ(square.left, 8);
     EXPECT_EQ(square.right, 52);
+}
+
+// Wide solid lines with flat ends, which the drawing layer steps into the bitmap itself, set the
+// pixels the toolkit's stroker sets: field outlines of many short segments, sharp and shallow
+// turns, long lines, repeated points, closed figures and lines running off the bitmap, for the
+// map's 2-pixel outline pen (mitred) and wider pens. A pixel may differ only at a join, by one
+// pixel; one line on its own matches exactly.
+TEST_F(Gdi, WideFlatLinesSetTheToolkitsPixels)
+{
+    constexpr int kSize = 160;
+    std::vector<std::vector<POINT>> figures;
+    // Ragged field outlines, closed as the map draws them, from near whole to a few pixels.
+    for (int f = 0; f < 12; ++f) {
+        std::vector<POINT> outline;
+        const int corners = 20 + 40 * (f % 4);
+        const double radius = 6.0 + 9.0 * f;
+        for (int i = 0; i <= corners; ++i) {
+            const double a = 2.0 * 3.14159265358979 * (i % corners) / corners;
+            const double r = radius * (1.0 + 0.15 * std::sin(7.0 * a + f) + 0.05 * std::sin(53.0 * a));
+            outline.push_back(POINT{static_cast<int32_t>(std::lround(80 + r * 1.4 * std::cos(a))),
+                                    static_cast<int32_t>(std::lround(80 + r * std::sin(a)))});
+        }
+        outline.push_back(outline.front());
+        figures.push_back(outline);
+    }
+    figures.push_back({{10, 10}, {150, 12}, {12, 150}, {150, 148}});                  // long, sharp turns
+    figures.push_back({{20, 20}, {60, 20}, {20, 21}, {60, 23}, {21, 25}});             // folding back
+    figures.push_back({{30, 30}, {30, 30}, {70, 70}, {70, 70}, {110, 30}, {110, 30}});  // repeated points
+    figures.push_back({{40, 100}, {80, 101}, {120, 100}, {121, 140}, {122, 100}});     // shallow and sharp
+    figures.push_back({{-5, 40}, {80, -6}, {165, 80}, {80, 170}, {-5, 40}});           // off every side
+    figures.push_back({{5, 5}, {5, 155}, {155, 155}, {155, 5}, {5, 5}});               // along the edges
+    figures.push_back({{20, 140}, {3000000, 90}, {140, 20}});                         // far off the bitmap
+    // A walk of random steps, short and long.
+    uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(2 * range + 1)) - range;
+    };
+    for (int w = 0; w < 6; ++w) {
+        std::vector<POINT> walk{{80, 80}};
+        const int step = w < 3 ? 4 : 40;
+        for (int i = 0; i < 60; ++i)
+            walk.push_back(POINT{std::clamp(walk.back().x + next(step), 2, kSize - 3),
+                                 std::clamp(walk.back().y + next(step), 2, kSize - 3)});
+        figures.push_back(walk);
+    }
+
+    struct Pen {
+        int width;
+        uint32_t join;
+    };
+    for (const Pen pen : {Pen{2, PS_JOIN_MITER}, Pen{3, PS_JOIN_MITER}, Pen{6, PS_JOIN_MITER}, Pen{2, PS_JOIN_ROUND}}) {
+        for (size_t f = 0; f < figures.size(); ++f) {
+            const std::vector<POINT>& pts = figures[f];
+            SCOPED_TRACE("figure " + std::to_string(f) + ", width " + std::to_string(pen.width) +
+                         (pen.join == PS_JOIN_MITER ? ", mitred" : ", single lines"));
+            Canvas stepped(kSize, kSize);
+            Canvas toolkit(kSize, kSize);
+            LOGBRUSH lb{BS_SOLID, kRed, 0};
+            CPen steppedPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | pen.join, pen.width, &lb);
+            CPen toolkitPen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | pen.join, pen.width, &lb);
+            stepped.dc.SelectObject(&steppedPen);
+            toolkit.dc.SelectObject(&toolkitPen);
+            if (pen.join == PS_JOIN_MITER) {
+                stepped.dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+                ASSERT_TRUE(plat::backend::PolylineByToolkit(toolkit.dc, pts.data(), static_cast<int>(pts.size())));
+            } else {
+                for (size_t i = 1; i < pts.size(); ++i) {
+                    stepped.dc.MoveTo(pts[i - 1]);
+                    stepped.dc.LineTo(pts[i]);
+                    ASSERT_TRUE(plat::backend::LineByToolkit(toolkit.dc, pts[i - 1], pts[i]));
+                }
+            }
+            int drawn = 0;
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    const COLORREF want = toolkit.At(x, y);
+                    drawn += want == kRed;
+                    if (stepped.At(x, y) == want)
+                        continue;
+                    // Only beside a join, and only by a pixel that the other drew next to it.
+                    bool nearJoin = false;
+                    for (size_t i = 1; i + 1 < pts.size() && pen.join == PS_JOIN_MITER; ++i)
+                        nearJoin = nearJoin || (std::abs(pts[i].x - x) <= 2 * pen.width && std::abs(pts[i].y - y) <= 2 * pen.width);
+                    bool beside = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx)
+                            beside = beside || stepped.At(x + dx, y + dy) == want;
+                    ASSERT_TRUE(nearJoin && beside) << "pixel " << x << "," << y;
+                }
+            }
+            EXPECT_GT(drawn, 0);
+        }
+    }
+}
+
+// A styled 1-pixel polyline runs its dash pattern on along the whole line, pixel by pixel as it
+// steps: each pixel's place in the pattern is its step count from the first point.
+TEST_F(Gdi, DashesRunOnAlongAStyledPolyline)
+{
+    const std::vector<POINT> pts = {{3, 3}, {90, 10}, {20, 60}, {20, 61}, {95, 95}, {5, 90}};
+    const uint32_t user[] = {5, 2, 1, 3};
+    struct Style {
+        uint32_t style;
+        std::vector<int> dashes;
+    };
+    // The last one a pattern of the caller's own.
+    const Style styles[] = {{PS_DASH, {18, 6}},         {PS_DOT, {3, 3}},
+                            {PS_DASHDOT, {9, 6, 3, 6}}, {PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3}},
+                            {PS_SOLID, {5, 2, 1, 3}}};
+    for (const Style& st : styles) {
+        SCOPED_TRACE(st.style);
+        Canvas cv(100, 100);
+        LOGBRUSH lb{BS_SOLID, kBlack, 0};
+        CPen pen;
+        if (st.style == PS_SOLID)
+            pen.CreatePen(PS_COSMETIC | PS_SOLID, 1, &lb, 4, user);
+        else
+            pen.CreatePen(st.style, 1, kBlack);
+        cv.dc.SelectObject(&pen);
+        cv.dc.Polyline(pts.data(), static_cast<int>(pts.size()));
+        std::vector<std::vector<bool>> expected(100, std::vector<bool>(100, false));
+        int length = 0;
+        for (int d : st.dashes)
+            length += d;
+        int step = 0;
+        for (size_t i = 1; i < pts.size(); ++i) {
+            int x = pts[i - 1].x, y = pts[i - 1].y;
+            const int dx = std::abs(pts[i].x - x), dy = -std::abs(pts[i].y - y);
+            const int sx = x < pts[i].x ? 1 : -1, sy = y < pts[i].y ? 1 : -1;
+            int err = dx + dy;
+            while (x != pts[i].x || y != pts[i].y) {
+                int at = step++ % length;
+                size_t k = 0;
+                while ((at -= st.dashes[k]) >= 0)
+                    ++k;
+                if (k % 2 == 0)
+                    expected[static_cast<size_t>(y)][static_cast<size_t>(x)] = true;
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y += sy;
+                }
+            }
+        }
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ(cv.At(x, y) == kBlack, expected[static_cast<size_t>(y)][static_cast<size_t>(x)]) << x << "," << y;
+    }
 }
 
 TEST_F(Gdi, BitBltCopiesAndSaveRestoreKeepPenAndBrush)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "view/SViewTransform.h"
 
@@ -129,6 +130,38 @@ TEST(SViewTransform, AtHeadingNinetyEastIsUpAndTheDrawingCodesInverseTurnsTheOth
 }
 
 // A scale that is not a positive number is refused; the transform keeps drawing as before.
+// Many points placed at once land on the pixels they land on one by one: near the centre, on
+// half pixels either side of zero, far off the screen and beyond the 32-bit range, at any angle.
+TEST(SViewTransform, PointsPlacedTogetherLandWhereEachLandsAlone)
+{
+    SViewTransform t;
+    t.SetCentre(46.2, -119.1);
+    t.SetScreenCentre(640, 400);
+    std::vector<tagLOC2> points;
+    for (int i = -40; i <= 40; ++i) {
+        const double step = i * 0.37 * kDegreesPerMetre;
+        points.push_back(tagLOC2{46.2 + step, -119.1 - step * 1.7});
+        points.push_back(tagLOC2{46.2 - i * 0.5 / t.GetPixelsPerDegree(), -119.1 + i * 0.5 / t.GetPixelsPerDegree()});
+    }
+    for (double far : {0.5, 30.0, 1e6, -1e6, 1e300})
+        points.push_back(tagLOC2{46.2 + far, -119.1 - far});
+    points.push_back(tagLOC2{std::numeric_limits<double>::quiet_NaN(), -119.1});
+    for (double scale : {2000.0, 100000.0, 1e-3}) {
+        for (double heading : {0.0, 33.0, 90.0, 271.5}) {
+            t.SetScale(scale);
+            t.SetAngle(heading);
+            std::vector<POINT> together(points.size());
+            t.LatLonToScreen(points.data(), static_cast<int>(points.size()), together.data());
+            for (size_t i = 0; i < points.size(); ++i) {
+                int x = 0, y = 0;
+                t.LatLonToScreen(points[i], x, y);
+                EXPECT_EQ(together[i].x, x) << "point " << i << " at 1:" << scale << " heading " << heading;
+                EXPECT_EQ(together[i].y, y) << "point " << i << " at 1:" << scale << " heading " << heading;
+            }
+        }
+    }
+}
+
 TEST(SViewTransform, ANonsenseScaleIsRefused)
 {
     SViewTransform t;

@@ -59,6 +59,10 @@ void InjectResize(int width, int height);
 enum class Pointer { Press, Move, Release };
 void InjectMouse(Pointer what, POINT screenPt);
 void InjectTouch(Pointer what, POINT screenPt);
+// The toolkit's own drawing of a polyline or a line in the context's pen, which the drawing
+// layer steps into the bitmap itself for wide solid pens: for tests that compare the two.
+bool PolylineByToolkit(HDC hdc, const POINT* pts, int count);
+bool LineByToolkit(HDC hdc, POINT from, POINT to);
 // Qt's warnings since the start (or the last call), so tests can require none.
 std::vector<std::string> TakeToolkitWarnings();
 

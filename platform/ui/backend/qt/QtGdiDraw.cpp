@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/ui/backend/qt/QtGdi.h"
+#include "platform/ui/backend/qt/QtWideLine.h"
 
 namespace plat::qt {
 
@@ -70,7 +71,16 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
     for (qreal d : pattern)
         patternLength += static_cast<int>(d);
     QVector<QPoint> pixels;
-    int step = 0;
+    qsizetype steps = 0;
+    for (int i = 0; i + 1 < pts.size(); ++i)
+        steps += std::max(std::abs(pts[i + 1].x() - pts[i].x()), std::abs(pts[i + 1].y() - pts[i].y()));
+    pixels.reserve(steps);
+    // The dash the next pixel falls in and the pixels left in it, followed along the line
+    // (every dash of a pattern is at least a pixel long).
+    int dash = 0;
+    int left = patternLength > 0 ? static_cast<int>(pattern[0]) : 0;
+    while (patternLength > 0 && left <= 0)
+        left = static_cast<int>(pattern[++dash]);
     for (int i = 0; i + 1 < pts.size(); ++i) {
         QPoint a = pts[i], b = pts[i + 1];
         int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
@@ -78,20 +88,14 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
         int err = dx + dy;
         int x = a.x(), y = a.y();
         while (x != b.x() || y != b.y()) {
-            bool on = true;
-            if (patternLength > 0) {
-                int at = step % patternLength;
-                for (int k = 0; k < pattern.size(); ++k) {
-                    at -= static_cast<int>(pattern[k]);
-                    if (at < 0) {
-                        on = (k % 2) == 0;
-                        break;
-                    }
-                }
-            }
-            if (on)
+            if (patternLength == 0 || dash % 2 == 0)
                 pixels.push_back(QPoint(x, y));
-            ++step;
+            if (patternLength > 0 && --left <= 0) {
+                do {
+                    dash = (dash + 1) % static_cast<int>(pattern.size());
+                    left = static_cast<int>(pattern[dash]);
+                } while (left <= 0);
+            }
             int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -113,12 +117,14 @@ void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour
     QImage* img = dc->Target();
     if (!img || pixels.isEmpty())
         return;
-    QRegion clip = dc->Clip();
-    if (clip.isEmpty())
+    // A memory context without a clip of its own clips to its bitmap: no region to build.
+    const bool whole = dc->memory && !dc->state.hasUserClip;
+    QRegion clip = whole ? QRegion() : dc->Clip();
+    if (!whole && clip.isEmpty())
         return;
     QPoint offset = dc->origin + dc->state.viewport;
-    if (dc->state.rop2 == R2_COPYPEN && clip.rectCount() == 1) {
-        QRect box = clip.boundingRect();
+    if (dc->state.rop2 == R2_COPYPEN && (whole || clip.rectCount() == 1)) {
+        QRect box = whole ? img->rect() : clip.boundingRect();
         QRgb value = ToQColor(colour).rgba();
         // A bitmap shared with a copy would be copied by this write, away from the kept painter.
         if (dc->painter && !img->isDetached())
@@ -727,6 +733,61 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* old)
     return true;
 }
 
+namespace {
+
+// The bitmap and clip rectangle for a solid geometric pen wider than a pixel with flat ends
+// (and mitred joins, for a polyline) drawn by copy within one clip rectangle: such lines are
+// stepped into the bitmap as the toolkit would draw them. Null for anything else.
+QImage* WideLineTarget(DeviceContext* dc, const Pen* pen, bool joined, QRect& clip)
+{
+    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || (pen->style & PS_STYLE_MASK) != PS_SOLID ||
+        !pen->userDashes.empty() || (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT ||
+        (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER) || dc->state.rop2 != R2_COPYPEN)
+        return nullptr;
+    QImage* img = dc->Target();
+    if (!img || img->depth() != 32)
+        return nullptr;
+    const QRegion region = dc->Clip();
+    if (region.rectCount() != 1)
+        return nullptr;
+    clip = region.boundingRect();
+    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+    if (dc->painter && !img->isDetached())
+        dc->EndPainter();
+    return img;
+}
+
+QPolygon ToQPolygon(const POINT* pts, int count)
+{
+    QPolygon poly(count);
+    QPoint* corners = poly.data();
+    for (int i = 0; i < count; ++i)
+        corners[i] = QPoint(pts[i].x, pts[i].y);
+    return poly;
+}
+
+bool PainterLine(DeviceContext* dc, QPoint from, QPoint to)
+{
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
+    p.SetPen(dc->state.pen);
+    p->drawLine(from, to);
+    return true;
+}
+
+bool PainterPolyline(DeviceContext* dc, const QPolygon& poly)
+{
+    DcPainter p(dc);
+    if (!p.ok())
+        return true;
+    p.SetPen(dc->state.pen);
+    p->drawPolyline(poly);
+    return true;
+}
+
+}  // namespace
+
 bool LineTo(HDC hdc, int x, int y)
 {
     DeviceContext* dc = LookupDC(hdc);
@@ -744,12 +805,13 @@ bool LineTo(HDC hdc, int x, int y)
         PutPixels(dc, CosmeticPixels(pen, QPolygon({from, to})), pen->colour);
         return true;
     }
-    DcPainter p(dc);
-    if (!p.ok())
-        return true;
-    p.SetPen(dc->state.pen);
-    p->drawLine(from, to);
-    return true;
+    QRect clip;
+    if (QImage* img = WideLineTarget(dc, pen, false, clip)) {
+        const QPoint offset = dc->origin + dc->state.viewport;
+        if (StepWideLine(*img, clip, from + offset, to + offset, pen->width, ToQColor(pen->colour).rgba()))
+            return true;
+    }
+    return PainterLine(dc, from, to);
 }
 
 bool Polyline(HDC hdc, const POINT* pts, int count)
@@ -757,9 +819,7 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly;
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
+    QPolygon poly = ToQPolygon(pts, count);
     const Pen* pen = dc->state.pen.get();
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
@@ -767,12 +827,14 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
         PutPixels(dc, CosmeticPixels(pen, poly), pen->colour);
         return true;
     }
-    DcPainter p(dc);
-    if (!p.ok())
-        return true;
-    p.SetPen(dc->state.pen);
-    p->drawPolyline(poly);
-    return true;
+    QRect clip;
+    if (QImage* img = WideLineTarget(dc, pen, true, clip)) {
+        const QPolygon device = poly.translated(dc->origin + dc->state.viewport);
+        if (StepWidePolyline(*img, clip, device.constData(), static_cast<int>(device.size()), pen->width,
+                             ToQColor(pen->colour).rgba()))
+            return true;
+    }
+    return PainterPolyline(dc, poly);
 }
 
 bool Polygon(HDC hdc, const POINT* pts, int count)
@@ -780,9 +842,7 @@ bool Polygon(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly;
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(pts[i].x, pts[i].y);
+    const QPolygon poly = ToQPolygon(pts, count);
     DcPainter p(dc);
     if (p.ok()) {
         p.SetPen(dc->state.pen);
@@ -1104,3 +1164,23 @@ bool PatBlt(HDC hdc, int x, int y, int cx, int cy, uint32_t rop)
         p->fillRect(QRect(x, y, cx, cy).normalized(), c);
     return true;
 }
+
+namespace plat::backend {
+
+bool PolylineByToolkit(HDC hdc, const POINT* pts, int count)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc || !pts || count < 2)
+        return false;
+    return PainterPolyline(dc, ToQPolygon(pts, count));
+}
+
+bool LineByToolkit(HDC hdc, POINT from, POINT to)
+{
+    DeviceContext* dc = LookupDC(hdc);
+    if (!dc)
+        return false;
+    return PainterLine(dc, QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+}  // namespace plat::backend
