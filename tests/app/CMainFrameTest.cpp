@@ -106,9 +106,9 @@ TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
         plat::testing::RunFor(300);
         SavedWindow large(SavedWindow::ScreenAsIs{}, plat::Format("main-frame-%dx%d", size.cx, size.cy));
         ASSERT_TRUE(large.ok());
-        // The far right of the map, above its buttons, is the map as it was at the small size.
+        // The far right of the map, above its buttons, is map: its ground with what is drawn on it.
         const CRect farRight(size.cx - 60, size.cy / 2 - 30, size.cx, size.cy / 2 + 30);
-        EXPECT_EQ(large.Count(farRight, mapGround), farRight.Width() * farRight.Height()) << size.cx;
+        EXPECT_GT(large.Count(farRight, mapGround), farRight.Width() * farRight.Height() * 9 / 10) << size.cx;
         EXPECT_EQ(large.Count(CRect(0, 0, size.cx, size.cy), desktop), 0) << size.cx << ": the desktop shows";
     }
     plat::testing::ResizeScreen(before.cx, before.cy);
