@@ -11,6 +11,7 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/serial/CommDefs.h"
+#include "platform/ui/CloseRequest.h"
 #include "platform/ui/UiMessageBox.h"
 #include "platform/ui/WinUser.h"
 #include "view/CVelmoraView.h"
@@ -81,7 +82,8 @@ int CFlowControl::OpenAndDetect()
     int counter = 1;
     int switches = 0;
     int result = FCR_OK;
-    for (;;) {
+    // A close asked for from outside ends the hunt where it stands: the program is going.
+    while (!plat::CloseRequested()) {
         const int opened = OpenWithRetries(baud, kOpenTries);
         if (opened != SCOMM_OK) {
             int code = 0;

@@ -1,17 +1,9 @@
 #include "foundation/PumpMessages.h"
 
-#include "platform/ui/WinUser.h"
+#include "platform/ui/NestedLoop.h"
 
-void PumpMessages()
+bool PumpMessages()
 {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            // Not ours to end: the loop outside this wait quits.
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    plat::NestedLoop loop;
+    return loop.Drain();
 }

@@ -13,8 +13,9 @@ void WaitMs(uint32_t milliseconds, bool pump)
     const uint32_t span = milliseconds > uint32_t(INT32_MAX) ? uint32_t(INT32_MAX) : milliseconds;
     const uint32_t deadline = GetTickCount() + span;
     while (static_cast<int32_t>(GetTickCount() - deadline) < 0) {
-        if (pump)
-            PumpMessages();
+        // A close asked for from outside ends a wait that keeps the windows alive.
+        if (pump && !PumpMessages())
+            return;
         Sleep(0);
     }
 }

@@ -7,6 +7,7 @@
 #include "foundation/WaitMs.h"
 #include "platform/ui/CBitmap.h"
 #include "platform/ui/CWnd.h"
+#include "platform/ui/NestedLoop.h"
 #include "ui/DConfirm.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -67,7 +68,9 @@ int ShowConfirmBox(const std::string& text, unsigned buttons, int timeoutMs)
     STimer timer;
     if (timeoutMs > 0)
         timer.Set(timeoutMs);
-    while (s_pending < 0 && (timeoutMs <= 0 || !timer.IsExpired()) && DConfirm::Open())
+    // A close asked for from outside takes the box down unanswered, as its cancel.
+    plat::NestedLoop wait(box->m_hWnd);
+    while (s_pending < 0 && (timeoutMs <= 0 || !timer.IsExpired()) && DConfirm::Open() && wait.Continues())
         WaitMs(kWaitStepMs, true);
     // A question nobody answered in time is taken down with its wait: an answer given to a box
     // that nobody waits for any more would be lost.

@@ -7,6 +7,7 @@
 #include "app/CVelmoraDoc.h"
 #include "foundation/SMsg.h"
 #include "platform/kernel/SysTime.h"
+#include "platform/ui/NestedLoop.h"
 #include "ui/SVLButton.h"
 #include "view/CInfoView.h"
 #include "view/CVelmoraView.h"
@@ -232,16 +233,17 @@ int SVLDialog::InvokeResultCallback(void* data)
 int SVLDialog::WaitForClose(unsigned timeoutMs)
 {
     std::shared_ptr<bool> alive = m_alive;  // a modeless page deletes itself as it closes
+    // A close asked for from outside closes the page (WM_CLOSE, its cancel).
+    plat::NestedLoop wait(m_hWnd);
     uint32_t start = GetTickCount();
     for (;;) {
         MSG msg;
-        while (*alive && m_open && ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (msg.message == WM_QUIT)
-                return kWaitTimedOut;  // left in the queue for the loop outside
-            AfxPumpMessage();
+        while (*alive && m_open && ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && wait.Turn()) {
         }
         if (!*alive || !m_open)
             return 0;
+        if (!wait.Continues())
+            return kWaitTimedOut;
         if (timeoutMs != 0 && GetTickCount() - start > timeoutMs)
             return kWaitTimedOut;
         plat::WaitForMessage(kWaitSliceMs);

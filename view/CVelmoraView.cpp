@@ -1,6 +1,7 @@
 #include "app/AppMessages.h"  // first: the ids are built before this file's globals
 #include "view/CVelmoraView.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -335,6 +336,12 @@ void CVelmoraView::OnSize(uint32_t type, int cx, int cy)
     ComputeVisibleBounds();
     if (theApp.InputMode == INPUT_TOUCH)
         PlaceButtons();
+    // The next paint makes the off-screen bitmap again at this size, and the draw thread a frame
+    // for it.
+    if (m_bufferMade) {
+        Invalidate(false);
+        RequestRedraw();
+    }
 }
 
 void CVelmoraView::MakeFonts()
@@ -351,6 +358,35 @@ void CVelmoraView::MakeFonts()
     m_font20b.CreateFont(20, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     if (theApp.InputMode == INPUT_TOUCH)
         m_buttonFont.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+}
+
+RECT CVelmoraView::BitmapRectFor(const RECT& client)
+{
+    // Never smaller than the map layers are laid out for; the left and top edges stay.
+    RECT r = client;
+    r.right = std::max<int>(r.right, r.left + kMinBitmapWidth);
+    r.bottom = std::max<int>(r.bottom, r.top + kMinBitmapHeight);
+    return r;
+}
+
+bool CVelmoraView::FitOffscreenBitmap(CDC* dc)
+{
+    const RECT wanted = BitmapRectFor(GetClientArea());
+    const RECT held = m_bitmapRect;
+    if (wanted.right - wanted.left == held.right - held.left && wanted.bottom - wanted.top == held.bottom - held.top)
+        return false;
+    CBitmap next;
+    if (!next.CreateCompatibleBitmap(dc, wanted.right - wanted.left, wanted.bottom - wanted.top))
+        return false;  // the old one serves on, clipped
+    m_memDC.SelectObject(&next);
+    m_bitmap.DeleteObject();
+    m_bitmap.Attach(next.Detach());
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
+        m_bitmapRect = wanted;
+    }
+    m_memDC.FillSolidRect(&wanted, PickDayNightEntry(MapPalette, 2));
+    return true;
 }
 
 void CVelmoraView::MakeOffscreenBuffer(CDC* dc)
@@ -394,13 +430,9 @@ void CVelmoraView::OnDraw(CDC* dc)
         MakeFonts();
         ComputeLayout();
         {
-            // The map and follow boxes keep the size just computed; the bitmap is at least the
-            // smallest the map layers are laid out for.
+            // The map and follow boxes keep the size just computed.
             std::lock_guard<std::recursive_mutex> lock(m_cameraLock);
-            if (m_clientRect.right - m_clientRect.left < kMinBitmapWidth)
-                m_clientRect.right = m_clientRect.left + kMinBitmapWidth;
-            if (m_clientRect.bottom - m_clientRect.top < kMinBitmapHeight)
-                m_clientRect.bottom = m_clientRect.top + kMinBitmapHeight;
+            m_clientRect = BitmapRectFor(m_clientRect);
             m_bitmapRect = m_clientRect;
         }
         MakeOffscreenBuffer(dc);
@@ -408,10 +440,16 @@ void CVelmoraView::OnDraw(CDC* dc)
         m_bufferMade = true;
         m_firstPaint = false;
     } else if (AcquireDrawState(true, 100)) {
-        dc->BitBlt(0, 0, m_bitmapRect.right - m_bitmapRect.left, m_bitmapRect.bottom - m_bitmapRect.top, &m_memDC, 0,
-                   0, SRCCOPY);
-        ++m_paintCopies;
-        AcquireDrawState(false, 800);
+        if (FitOffscreenBitmap(dc)) {
+            // A frame drawn for the old size is gone with its bitmap: the next one is at the new.
+            AcquireDrawState(false, 800);
+            RequestRedraw();
+        } else {
+            dc->BitBlt(0, 0, m_bitmapRect.right - m_bitmapRect.left, m_bitmapRect.bottom - m_bitmapRect.top, &m_memDC,
+                       0, 0, SRCCOPY);
+            ++m_paintCopies;
+            AcquireDrawState(false, 800);
+        }
     }
     UpdateDrawStatistics(false);
     s_inPaint = false;

@@ -1133,6 +1133,11 @@ private:
     void MakeFonts();
     // The memory DC and its bitmap of the bitmap rectangle's size, filled with the background.
     void MakeOffscreenBuffer(CDC* dc);
+    // The off-screen bitmap for a client rectangle.
+    static RECT BitmapRectFor(const RECT& client);
+    // With the draw buffer held: makes the bitmap again when the client's size changed since it
+    // was made; true when it did (it holds only the background then).
+    bool FitOffscreenBitmap(CDC* dc);
     // One frame: whether the thread took the bitmap for it, and whether it ended whole.
     enum class Frame { NotTaken, Abandoned, Complete };
     Frame RenderFrame(bool holdPassed);

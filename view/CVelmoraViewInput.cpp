@@ -95,7 +95,8 @@ void CVelmoraView::WaitForDoubleClick()
     for (int i = 0; i < kDoubleClickSlices && !g_DoubleClickFlag; ++i) {
         const uint32_t ms = i == kDoubleClickSlices - 1 ? slice + total % kDoubleClickSlices : slice;
         WaitMs(ms, false);
-        PumpMessages();
+        if (!PumpMessages())
+            return;  // a close asked for from outside
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/NestedLoop.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
 
@@ -248,21 +249,16 @@ void CDialog::RunModalLoop()
 {
     auto& modals = plat::ModalStack();
     modals.push_back(this);
+    // A close asked for from outside reaches the box as WM_CLOSE, its cancel; a box that takes
+    // no cancel ends all the same, with no answer (-1).
+    plat::NestedLoop loop(m_hWnd);
     ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     if (Hook())
         Hook()(*this);
-    while (m_continueModal && m_hWnd) {
-        MSG msg;
-        if (!::GetMessage(&msg, nullptr, 0, 0)) {
-            ::PostQuitMessage(static_cast<int>(msg.wParam));  // for the loops outside this one
-            m_nModalResult = -1;
-            break;
-        }
-        if (!plat::PreTranslate(&msg, this)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessage(&msg);
-        }
+    while (m_continueModal && m_hWnd && loop.Turn()) {
     }
+    if (loop.QuitCame())
+        m_nModalResult = -1;
     modals.erase(std::find(modals.begin(), modals.end(), this));
 }
 

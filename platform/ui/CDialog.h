@@ -1,7 +1,8 @@
 #pragma once
 // The framework's dialog: a window built from a registered template (controls by id and class,
 // places in dialog units), modeless (Create) or modal (DoModal, with its own message loop that
-// nests to any depth and ends only when this dialog calls EndDialog).
+// nests to any depth and ends when this dialog calls EndDialog, or on a close asked for from
+// outside: NestedLoop).
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,8 +25,9 @@ public:
     // From a template held by the caller rather than registered.
     bool CreateIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
     void InitModalIndirect(const plat::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
-    // IDOK, IDCANCEL or the code given to EndDialog; -1 when the dialog could not be made or
-    // WM_QUIT ended the loop (the quit is then posted again for the loops outside).
+    // IDOK, IDCANCEL or the code given to EndDialog; -1 when the dialog could not be made, when
+    // WM_QUIT ended the loop (the quit is then posted again for the loops outside), or when a
+    // close asked for from outside ended it and the dialog gave no answer to its WM_CLOSE.
     virtual int DoModal();
     void EndDialog(int result);
     bool IsModal() const { return m_bModal; }

@@ -7,6 +7,8 @@
 #include "platform/ui/CToolBar.h"
 #include "platform/ui/CView.h"
 #include "platform/ui/CWinApp.h"
+#include "platform/ui/CloseRequest.h"
+#include "platform/ui/NestedLoop.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
@@ -72,6 +74,15 @@ CWnd* CFrameWnd::CreateView(CCreateContext* context, unsigned id)
     if (!view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, none, this, id, context))
         return nullptr;
     return view;
+}
+
+LRESULT CFrameWnd::WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE && plat::NestedLoop::Depth() > 0 && AfxGetMainWnd() == this) {
+        plat::RequestClose();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CFrameWnd::RecalcLayout(bool)

@@ -4,7 +4,8 @@
 // context; it keeps the active view, which takes the focus and sees commands first; it lays
 // out its client (RecalcLayout) and carries tool bars, docked out of sight or floating in a
 // small frame of their own. Closing the application's main frame closes the documents, and
-// with them the frame. Frames delete themselves when their window goes.
+// with them the frame, never while a call waits in a nested loop. Frames delete themselves when
+// their window goes.
 #include "platform/ui/CWnd.h"
 
 class CDocument;
@@ -55,6 +56,10 @@ public:
     void ShowControlBar(CToolBar* bar, bool show, bool delay);
 
     bool OnCmdMsg(unsigned id, uint32_t code, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The application's main frame takes WM_CLOSE only outside every nested loop: inside one,
+    // a call still waits on what goes with the frame (its document and views), so the close
+    // becomes a close request, which ends those loops and comes back from the main loop.
+    LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     // The client: a view of the context's class; false fails the frame.

@@ -3,9 +3,9 @@
 // the window manager, or SIGTERM, SIGINT and SIGHUP. Each asks for what the program's own close
 // does: WM_CLOSE to the main window, handled by the main message loop, so the main frame's
 // OnClose and the application's ExitInstance run in order. A close asked for while a handler
-// runs (a modal box, a wait that pumps messages) reaches the main window once that handler has
-// returned; open modal boxes are asked to close (WM_CLOSE) so that it does. User-interface
-// thread.
+// runs a loop of its own (a modal box, a question, a wait that pumps messages: NestedLoop) ends
+// that loop as its cancel would, and each loop round it in turn, so the close reaches the main
+// window once the handlers have returned. User-interface thread.
 
 namespace plat {
 

@@ -52,9 +52,39 @@ int ToDluY(int px)
     return (px * 8 + plat::kDialogBaseY - 1) / plat::kDialogBaseY;
 }
 
+int SafeAnswer(uint32_t type);
+
 class MessageBoxDialog : public CDialog {
 public:
-    explicit MessageBoxDialog(uint32_t type) : m_type(type) {}
+    explicit MessageBoxDialog(uint32_t type) : m_type(type), m_buttons(ButtonsOf(type)) {}
+
+    // The cockpit keypad answers it as the program's own boxes: ABC (and SET) and DEC move
+    // between the buttons, ENTER and SAVE take the one marked, EXIT gives the answer a close
+    // from outside gives. A PC keyboard's Tab, Return and Escape work as ever.
+    bool PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && m_hWnd) {
+            switch (msg->wParam) {
+            case VK_UP:
+            case VK_LEFT:
+                Mark(Marked() - 1);
+                return true;
+            case VK_DOWN:
+                Mark(Marked() + 1);
+                return true;
+            case VK_RIGHT:
+            case VK_BACK:
+                EndDialog(m_buttons[static_cast<size_t>(Marked())].id);
+                return true;
+            case VK_F4:
+                EndDialog(SafeAnswer(m_type));
+                return true;
+            default:
+                break;
+            }
+        }
+        return CDialog::PreTranslateMessage(msg);
+    }
 
 protected:
     bool OnCommand(WPARAM wParam, LPARAM lParam) override
@@ -76,7 +106,29 @@ protected:
     }
 
 private:
+    // The button with the focus; the first (the default) while the focus is elsewhere.
+    int Marked() const
+    {
+        const HWND focus = ::GetFocus();
+        for (size_t i = 0; i < m_buttons.size(); ++i)
+            if (focus && focus == ::GetDlgItem(m_hWnd, m_buttons[i].id))
+                return static_cast<int>(i);
+        return 0;
+    }
+    // The focus, and with it the default, to button i (going round at the ends).
+    void Mark(int i)
+    {
+        const int n = static_cast<int>(m_buttons.size());
+        const int at = ((i % n) + n) % n;
+        for (int k = 0; k < n; ++k)
+            if (HWND b = ::GetDlgItem(m_hWnd, m_buttons[static_cast<size_t>(k)].id))
+                ::SendMessage(b, BM_SETSTYLE, k == at ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, true);
+        if (HWND b = ::GetDlgItem(m_hWnd, m_buttons[static_cast<size_t>(at)].id))
+            ::SetFocus(b);
+    }
+
     uint32_t m_type;
+    std::vector<ButtonRow> m_buttons;
 };
 
 // The size of the text in the box's font.

@@ -25,6 +25,7 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "flow/CFlowControl.h"
 #include "foundation/SPosGps.h"
 #include "guidance/CJob.h"
 #include "logging/SCorvaneLogFile.h"
@@ -39,9 +40,14 @@
 #include "tests/support/QuietController.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TempDrive.h"
+#include "app/AppMessages.h"
+#include "platform/kernel/serial/ComPortTable.h"
+#include "ui/DAcceptPromptBox.h"
+#include "ui/DConfirm.h"
 #include "ui/DMessageBox.h"
-#include "ui/DStartSky.h"
 #include "ui/DPromptBox.h"
+#include "ui/DPromptSettingsBox.h"
+#include "ui/DStartSky.h"
 
 namespace {
 
@@ -53,6 +59,8 @@ constexpr const char* kLoggedFile = "logged.txt";
 constexpr const char* kBoxesFile = "boxes.txt";
 // What the child saw of the start-up: each prompt's and the start-up window's place.
 constexpr const char* kPlacesFile = "places.txt";
+// How many line rates the flow controller's link was set to, at the end.
+constexpr const char* kLinkRatesFile = "link-rates.txt";
 
 // One run's drive C:, laid out as the program is installed. Made by the test; its child finds
 // it through the variable and leaves it alone.
@@ -111,6 +119,48 @@ long long MonotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// Where a close from outside comes while the program waits for the pilot, and what it is.
+enum class WaitsAt { Disclaimer, StartPrompt, Options, FlowPortError, MapLoadFailure, AcceptPrompt };
+enum class ClosedBy { Sigterm, Sigint, Sighup, CloseToTheFrame };
+constexpr const char* kClosedAtFile = "closed-at.txt";
+
+// In the child: where the test closes the program, done once, with the moment noted.
+struct ClosePlan {
+    WaitsAt at;
+    ClosedBy by;
+    std::string note;
+    bool done = false;
+};
+ClosePlan* g_plan = nullptr;
+
+bool PlannedAt(WaitsAt at)
+{
+    return g_plan && !g_plan->done && g_plan->at == at;
+}
+
+// The close from outside while `box` waits. WM_CLOSE to the main frame comes with the pilot's
+// answer to the box right behind it: the call that waited then goes on with what it holds.
+void CloseFromOutside(HWND box, int pilotsAnswer)
+{
+    g_plan->done = true;
+    std::ofstream(g_plan->note) << MonotonicMs() << "\n";
+    switch (g_plan->by) {
+    case ClosedBy::Sigterm:
+        kill(getpid(), SIGTERM);
+        break;
+    case ClosedBy::Sigint:
+        kill(getpid(), SIGINT);
+        break;
+    case ClosedBy::Sighup:
+        kill(getpid(), SIGHUP);
+        break;
+    case ClosedBy::CloseToTheFrame:
+        AfxGetMainWnd()->PostMessage(WM_CLOSE, 0, 0);
+        ::PostMessage(box, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pilotsAnswer), BN_CLICKED), 0);
+        break;
+    }
+}
+
 // In the child: the program through its entry on the drive, the prompts answered as the pilot
 // would, the positions the logger writes noted, and `end` done once four are written. Never
 // returns: the process ends with the program's exit code (98 when it does not end).
@@ -128,7 +178,28 @@ long long MonotonicMs()
     theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";
     const std::string boxes = drive.Note(kBoxesFile);
     const std::string places_ = drive.Note(kPlacesFile);
+    if (PlannedAt(WaitsAt::FlowPortError))
+        plat::SetComDevice(1, "/nonexistent/velmora-com1");
+    // Closed at a prompt, the start still makes its frame, whose view opens the link to the
+    // controller: that one is silent, and the hunt for its rate takes the time it takes a pilot.
+    if (PlannedAt(WaitsAt::Disclaimer) || PlannedAt(WaitsAt::StartPrompt) || PlannedAt(WaitsAt::Options))
+        g_FlowControl.SetLinkTiming(FlowLinkTiming{});
     plat::testing::OnModal([start, boxes, places_](CDialog& box) {
+        const unsigned shown = box.m_nIDTemplate;
+        if (PlannedAt(WaitsAt::Disclaimer) && shown == DMessageBox::kTemplate)
+            return CloseFromOutside(box.m_hWnd, DMessageBox::kPictureButton);
+        if (PlannedAt(WaitsAt::StartPrompt) && shown == DPromptBox::kTemplate)
+            return CloseFromOutside(box.m_hWnd, DPromptBox::kRunButton);
+        if (PlannedAt(WaitsAt::Options) && shown == DPromptBox::kTemplate) {
+            plat::testing::Pump();
+            return plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DPromptBox::kSettingsButton)->m_hWnd));
+        }
+        if (PlannedAt(WaitsAt::Options) && shown == DPromptSettingsBox::kTemplate)
+            return CloseFromOutside(box.m_hWnd, IDCANCEL);
+        if (PlannedAt(WaitsAt::FlowPortError) && shown == plat::kMessageBoxTemplate)
+            return CloseFromOutside(box.m_hWnd, IDIGNORE);
+        if (PlannedAt(WaitsAt::AcceptPrompt) && shown == DAcceptPromptBox::kTemplate)
+            return CloseFromOutside(box.m_hWnd, DAcceptPromptBox::kAcceptButton);
         if (box.m_nIDTemplate == DMessageBox::kTemplate || box.m_nIDTemplate == DPromptBox::kTemplate) {
             plat::testing::Pump();
             std::ofstream places(places_, std::ios::app);
@@ -183,6 +254,9 @@ long long MonotonicMs()
     watcher.onMessage = [&](uint32_t message, WPARAM, LPARAM) -> LRESULT {
         if (message != WM_TIMER)
             return -2;
+        // The question is modeless: it is looked for while its wait runs this timer.
+        if (PlannedAt(WaitsAt::MapLoadFailure) && DConfirm::Open())
+            CloseFromOutside(DConfirm::Open()->m_hWnd, DConfirm::kYesButton);
         const SPosGps fix = g_Logging.m_LogOut.GetLastLoggedFix();
         if (fix.latitude != last.latitude || fix.longitude != last.longitude) {
             last = fix;
@@ -199,7 +273,9 @@ long long MonotonicMs()
 
     char name[] = "velmora";
     char* argv[] = {name, nullptr};
-    std::_Exit(AfxWinMain(1, argv));
+    const int code = AfxWinMain(1, argv);
+    std::ofstream(drive.Note(kLinkRatesFile)) << controller->peer.Rates().size() << "\n";
+    std::_Exit(code);
 }
 
 // The log's positions in degrees, read back as the playback reads them (in radians).
@@ -471,5 +547,100 @@ const KillCase kKillCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Kills, ProgramCrash, testing::ValuesIn(kKillCases),
                          [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+
+// Closed from outside (SIGTERM, SIGINT, SIGHUP, or WM_CLOSE to its main frame) while it waits
+// for the pilot at a prompt or a box: the wait ends as its cancel does, and the program closes
+// in order with 0, soon (the faults took ten seconds and more, or never ended), its settings
+// and its log whole. WM_CLOSE to the frame inside a box closes nothing under the call that
+// waits there (the sanitizers would end the process otherwise).
+struct CloseCase {
+    const char* name;
+    WaitsAt at;
+    ClosedBy by;
+};
+
+class ProgramClosedFromOutside : public testing::TestWithParam<CloseCase> {};
+
+bool InFlight(WaitsAt at)
+{
+    return at == WaitsAt::MapLoadFailure || at == WaitsAt::AcceptPrompt;
+}
+
+// In the child: the program run to the close the case plans.
+[[noreturn]] void RunToTheClose(const ProgramDrive& drive, const CloseCase& c)
+{
+    ClosePlan plan{c.at, c.by, drive.Note(kClosedAtFile)};
+    g_plan = &plan;
+    const WaitsAt at = c.at;
+    RunTheProgram(drive, Start::OnTheSimulator, [at] {
+        if (at == WaitsAt::AcceptPrompt)
+            AfxGetMainWnd()->PostMessage(ID_CELL_CNT, 1, 0);
+        else if (at == WaitsAt::MapLoadFailure)
+            g_pDoc->LoadPrescriptionMap("C:\\Corvane\\Data\\Gone.pmh");
+    });
+}
+
+TEST_P(ProgramClosedFromOutside, EndsInOrderSoonWithItsSettingsAndLogWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const CloseCase& c = GetParam();
+    const bool inFlight = InFlight(c.at);
+    ProgramDrive drive;
+    EXPECT_EXIT(RunToTheClose(drive, c), testing::ExitedWithCode(0), "");
+    const long long ended = MonotonicMs();
+    const std::vector<std::string> closed = drive.Lines(kClosedAtFile);
+    ASSERT_EQ(closed.size(), 1u) << "the program never waited there";
+    // A guard against waits that run on (a close takes well under a second; the faults took ten
+    // and more, or never ended); loaded machines run sanitized programs slowly.
+    const long long tookMs = ended - std::atoll(closed[0].c_str());
+    EXPECT_LT(tookMs, 10000) << "ms from the close to the end";
+    RecordProperty("CloseToEndMs", std::to_string(tookMs));
+    if (!InFlight(c.at)) {
+        // Closed at a prompt the start makes its frame only to close it: the silent controller's
+        // link is not hunted through its rates first, which took a pilot's close ten seconds.
+        EXPECT_EQ(drive.Lines(kLinkRatesFile), (std::vector<std::string>{"0"}));
+    }
+
+    const std::string data = drive.C() + "/Corvane/Data";
+    ExpectWhole(data + "/Ornwell.ini", "INI_Version=");
+    ExpectWhole(data + "/Ornwell2.ini", "RV2TargetMode=");
+    ExpectWhole(data + "/OrnwellHQ.ini", "WTotModemBytes=");
+    ExpectWhole(data + "/OrnwellRV2Liq.ini", "DualPQuick=");
+    if (inFlight)
+        ExpectAnOrderlyEnd(drive);
+    else
+        EXPECT_EQ(TempDrive::Read(drive.C() + "/Corvane/Velmora/OrnwellBackup.ini"),
+                  TempDrive::Read(data + "/Ornwell.ini"));
+    // Nothing of it is left running: another copy gets the drive.
+    InstanceHolder next(drive.C());
+    EXPECT_TRUE(next.Held());
+}
+
+const CloseCase kCloseCases[] = {
+    {"SigtermAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sigterm},
+    {"SigintAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sigint},
+    {"SighupAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sighup},
+    {"SigtermAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::Sigterm},
+    {"SigintAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::Sigint},
+    {"SighupAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::Sighup},
+    {"SigtermInTheStartOptions", WaitsAt::Options, ClosedBy::Sigterm},
+    {"SigintInTheStartOptions", WaitsAt::Options, ClosedBy::Sigint},
+    {"SighupInTheStartOptions", WaitsAt::Options, ClosedBy::Sighup},
+    {"SigtermAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::Sigterm},
+    {"SigintAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::Sigint},
+    {"SighupAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::Sighup},
+    {"CloseToTheFrameAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::CloseToTheFrame},
+    {"SigtermAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sigterm},
+    {"SigintAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sigint},
+    {"SighupAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sighup},
+    {"CloseToTheFrameAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::CloseToTheFrame},
+    {"SigtermAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sigterm},
+    {"SigintAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sigint},
+    {"SighupAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sighup},
+    {"CloseToTheFrameAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::CloseToTheFrame},
+};
+INSTANTIATE_TEST_SUITE_P(Waits, ProgramClosedFromOutside, testing::ValuesIn(kCloseCases),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,9 +4,17 @@
 // with the flow timer stopped and started around them.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <future>
 #include <optional>
@@ -21,6 +29,7 @@
 #include "guidance/SPMap.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/MultimediaTimer.h"
+#include "platform/kernel/serial/SerialPort.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/flow/ControllerTraffic.h"
@@ -402,6 +411,116 @@ TEST_F(FlowLinkBoxTest, IgnoreGoesOnWithoutAPortAndAbortReportsThePortsError)
         EXPECT_EQ(flow.SendSentence("$CT,0", CFlowControl::kSentencePlain), FCR_NO_DATA);
         view.DisarmFlowTimer();
     }
+}
+
+// This thread without the superuser's leave to open any file (its other rights kept), for as
+// long as the object lives: what a pilot's own user account meets.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutFileOverride()
+    {
+        if (m_lowered)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    WithoutFileOverride(const WithoutFileOverride&) = delete;
+    WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+// A serial device node whose driver has no UART there: the first port of the PC's serial driver
+// (major 4, minors from 64) that the machine lacks, as /dev/ttyS1 is on most PCs. Empty when
+// none can be made here.
+std::string PortWithoutUart(const std::string& folder)
+{
+    std::ifstream ports("/proc/tty/driver/serial");
+    std::string text((std::istreambuf_iterator<char>(ports)), std::istreambuf_iterator<char>());
+    for (int n = 1; n < 32; ++n) {
+        const std::string line = plat::Format("\n%d: uart:", n);
+        const size_t at = text.find(line);
+        if (at != std::string::npos && text.compare(at + line.size(), 7, "unknown") != 0)
+            continue;  // a real UART
+        const std::string path = plat::Format("%s/ttyS%d", folder, n);
+        if (mknod(path.c_str(), S_IFCHR | 0600, makedev(4, 64 + n)) == 0)
+            return path;
+        return {};
+    }
+    return {};
+}
+
+// The box says why the port did not open, as Windows would: a port that is not there (no such
+// device, or a serial device without its UART behind it) cannot be found; "Access is denied."
+// only for a port another program holds or the user may not open.
+TEST_F(FlowLinkBoxTest, TheBoxSaysWhyThePortDidNotOpenAsWindowsWould)
+{
+    const std::string notFound = "ERROR 2 opening Flow Control port!\nThe system cannot find the file specified.";
+    const std::string denied = "ERROR 5 opening Flow Control port!\nAccess is denied.";
+    peers::ControllerPeer controller;
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/velmora-ports-" +
+                               std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    std::optional<plat::SerialPort> holder;  // another open of the port, holding it
+    struct Case {
+        const char* name;
+        std::function<std::string()> device;  // empty: the case cannot be made here
+        std::string shown;
+        bool asUser = false;
+    };
+    const Case cases[] = {
+        {"no such device", [] { return std::string("/nonexistent/velmora-com1"); }, notFound},
+        {"a serial device without its UART", [&] { return PortWithoutUart(folder); }, notFound},
+        {"in use by another program",
+         [&] {
+             peers::ComMapping com1(1, controller.DevicePath());
+             holder.emplace();
+             return holder->Open("COM1") ? controller.DevicePath() : std::string();
+         },
+         denied},
+        {"not permitted to the user",
+         [&] {
+             chmod(controller.DevicePath().c_str(), 0);
+             return controller.DevicePath();
+         },
+         denied, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holder.reset();
+        const std::string device = c.device();
+        if (device.empty()) {
+            ADD_FAILURE() << "the case cannot be made on this machine";
+            continue;
+        }
+        peers::ComMapping com1(1, device);
+        std::vector<std::string> shown;
+        plat::testing::OnModal([&](CDialog& box) {
+            shown.push_back(box.GetDlgItemText(IDC_STATIC));
+            box.EndDialog(IDIGNORE);
+        });
+        {
+            std::optional<WithoutFileOverride> user;
+            if (c.asUser)
+                user.emplace();
+            EXPECT_EQ(flow.OpenAndDetect(), 0);
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{c.shown});
+        EXPECT_FALSE(flow.IsPortOpen());
+    }
+    holder.reset();
+    chmod(controller.DevicePath().c_str(), 0620);
+    std::filesystem::remove_all(folder);
 }
 
 // From a thread with nobody to ask, the box answers as Abort: the failure is reported, nothing

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "platform/kernel/UserPrompt.h"
 #include "platform/ui/UiMessageBox.h"
@@ -98,6 +100,76 @@ TEST_F(MessageBoxes, EscapeClosesOnlyABoxWithAWayOut)
         Click(CenterOf(box.GetDlgItem(IDIGNORE)->m_hWnd));
     });
     EXPECT_EQ(MessageBox(nullptr, "ERROR 2 opening Flow Control port!", "Velmora", MB_ABORTRETRYIGNORE), IDIGNORE);
+    plat::testing::OnModal(nullptr);
+}
+
+// The cockpit keypad's keys (the PC keys it sends) answer every box: ABC or SET back and DEC on
+// through the buttons, round at the ends, ENTER or SAVE take the one marked, EXIT the answer a
+// close gives. The marked button is the one drawn with the focus.
+TEST_F(MessageBoxes, TheKeypadMovesBetweenTheButtonsAndTakesOne)
+{
+    constexpr uint32_t ABC = VK_UP, DEC = VK_DOWN, SET = VK_LEFT, ENTER = VK_RIGHT, SAVE = VK_BACK, EXIT = VK_F4;
+    struct Case {
+        uint32_t type;
+        std::vector<uint32_t> keys;
+        int answer;
+    };
+    const Case cases[] = {
+        {MB_ABORTRETRYIGNORE, {ENTER}, IDABORT},
+        {MB_ABORTRETRYIGNORE, {DEC, ENTER}, IDRETRY},
+        {MB_ABORTRETRYIGNORE, {DEC, DEC, ENTER}, IDIGNORE},
+        {MB_ABORTRETRYIGNORE, {DEC, DEC, DEC, SAVE}, IDABORT},
+        {MB_ABORTRETRYIGNORE, {ABC, ENTER}, IDIGNORE},
+        {MB_ABORTRETRYIGNORE, {DEC, DEC, SET, SAVE}, IDRETRY},
+        {MB_ABORTRETRYIGNORE, {DEC, EXIT}, IDABORT},
+        {MB_ABORTRETRYIGNORE, {DEC, DEC, VK_RETURN}, IDIGNORE},
+        {MB_YESNO, {ENTER}, IDYES},
+        {MB_YESNO, {DEC, SAVE}, IDNO},
+        {MB_YESNO, {EXIT}, IDNO},
+        {MB_YESNOCANCEL, {ABC, ENTER}, IDCANCEL},
+        {MB_YESNOCANCEL, {EXIT}, IDCANCEL},
+        {MB_OKCANCEL, {DEC, ENTER}, IDCANCEL},
+        {MB_OK, {DEC, ENTER}, IDOK},
+        {MB_OK, {EXIT}, IDOK},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        int marked = 0;
+        plat::testing::OnModal([&](CDialog& box) {
+            for (uint32_t key : c.keys) {
+                if (key == ENTER || key == SAVE || key == VK_RETURN) {
+                    // The button about to be taken is the one drawn marked.
+                    plat::testing::Pump();
+                    SavedWindow picture(box.m_hWnd, "message-box-keypad-" + std::to_string(n));
+                    ASSERT_TRUE(picture.ok());
+                    RECT boxRect;
+                    ::GetWindowRect(box.m_hWnd, &boxRect);
+                    for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO}) {
+                        CWnd* button = box.GetDlgItem(id);
+                        if (!button)
+                            continue;
+                        RECT r;
+                        ::GetWindowRect(button->m_hWnd, &r);
+                        // The focus rectangle's dotted top edge, three pixels into the face.
+                        const int top = r.top - boxRect.top + 3;
+                        const int left = r.left - boxRect.left + 3, right = r.right - boxRect.left - 3;
+                        const COLORREF face = picture.At(left + 1, top + 1);
+                        const int dots = (right - left) - picture.Count(CRect(left, top, right, top + 1), face);
+                        if (dots >= (right - left) / 2 - 1)
+                            marked = id;
+                    }
+                }
+                plat::testing::SendKey(key);
+                plat::testing::Pump();
+            }
+            if (box.m_nModalResult == -1)
+                box.EndDialog(0);  // the keys left it unanswered
+        });
+        EXPECT_EQ(MessageBox(nullptr, "ERROR 2 opening Flow Control port!", "Velmora", c.type), c.answer);
+        if (c.answer != IDOK && std::find(c.keys.begin(), c.keys.end(), EXIT) == c.keys.end())
+            EXPECT_EQ(marked, c.answer) << "the button drawn marked";
+    }
     plat::testing::OnModal(nullptr);
 }
 

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/WaitMs.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/CFrameWnd.h"
 #include "platform/ui/CWinApp.h"
@@ -32,7 +34,7 @@ std::vector<std::string>& Events()
     return events;
 }
 
-// The program's main frame, as far as closing goes: it notes WM_CLOSE and closes.
+// The program's main frame, as far as closing goes: it notes when its window goes, and closes.
 class NotingFrame : public CFrameWnd {
 public:
     std::function<void()> onClose;
@@ -40,12 +42,11 @@ public:
 protected:
     LRESULT WindowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_CLOSE) {
-            Events().push_back(plat::ModalStack().empty() ? "WM_CLOSE to the main window"
-                                                          : "WM_CLOSE to the main window inside a modal box");
-            if (onClose)
-                onClose();
-        }
+        if (message == WM_CLOSE && onClose)
+            onClose();
+        if (message == WM_DESTROY)
+            Events().push_back(plat::ModalStack().empty() ? "the main window closed"
+                                                          : "the main window closed inside a modal box");
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -111,8 +112,8 @@ protected:
     }
 };
 
-// A modal box that closes the screen while it is up, and notes how it ended.
-void ModalBoxThatClosesTheScreen()
+// A modal box that does `inside` once it is up, and notes how it ended.
+void ModalBox(const char* name, std::function<void()> inside)
 {
     plat::DialogTemplate t;
     t.id = 9401;
@@ -121,28 +122,94 @@ void ModalBoxThatClosesTheScreen()
     t.cy = 60;
     CDialog box;
     box.InitModalIndirect(t, nullptr);
-    plat::testing::OnModal([](CDialog&) { plat::testing::CloseScreen(); });
+    plat::testing::OnModal([&](CDialog& shown) {
+        if (&shown == &box && inside)
+            std::exchange(inside, nullptr)();
+    });
     const int result = box.DoModal();
-    Events().push_back(result == IDCANCEL ? "the modal box was cancelled" : "the modal box ended otherwise");
+    Events().push_back(std::string(name) + (result == IDCANCEL ? " was cancelled" : " ended otherwise"));
     plat::testing::OnModal(nullptr);
 }
 
+// A message box that does `inside` once it is up, and notes its answer.
+void MessageBoxWith(uint32_t type, std::function<void()> inside)
+{
+    plat::testing::OnModal([&](CDialog&) {
+        if (inside)
+            std::exchange(inside, nullptr)();
+    });
+    const int answer = MessageBox(AfxGetMainWnd()->m_hWnd, "ERROR 2 opening Flow Control port!", "Screen", type);
+    plat::testing::OnModal(nullptr);
+    const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    Events().push_back(std::string("the message box answered ") + (answer > 0 && answer < 8 ? names[answer] : "?"));
+}
+
+void PostCloseToTheMainWindow()
+{
+    AfxGetMainWnd()->PostMessage(WM_CLOSE, 0, 0);
+}
+
 // The desktop's close button on the screen window, and SIGTERM, SIGINT and SIGHUP, reach the
-// main window as WM_CLOSE from the main loop, never inside a handler still running: a modal box
-// open at the time is cancelled first. The program then ends with exit code 0.
+// main window as WM_CLOSE from the main loop, never inside a handler still running: a box or a
+// wait running at the time ends as its cancel would (a message box without one with its safe
+// answer), boxes nested in boxes innermost first, and one begun after the request ends at once.
+// WM_CLOSE that reaches the main window inside a box is the same request. The program then ends
+// with exit code 0.
 TEST_F(Screen, ACloseFromOutsideReachesTheMainWindowFromTheMainLoop)
 {
     struct Case {
         const char* name;
         std::function<void()> close;
-        bool inModalBox;
+        std::vector<std::string> inside;  // what the step notes before it returns
     };
     const Case cases[] = {
-        {"close button", [] { plat::testing::CloseScreen(); }, false},
-        {"SIGTERM", [] { kill(getpid(), SIGTERM); }, false},
-        {"SIGINT", [] { kill(getpid(), SIGINT); }, false},
-        {"SIGHUP", [] { kill(getpid(), SIGHUP); }, false},
-        {"close button over a modal box", [] { ModalBoxThatClosesTheScreen(); }, true},
+        {"close button", [] { plat::testing::CloseScreen(); }, {}},
+        {"SIGTERM", [] { kill(getpid(), SIGTERM); }, {}},
+        {"SIGINT", [] { kill(getpid(), SIGINT); }, {}},
+        {"SIGHUP", [] { kill(getpid(), SIGHUP); }, {}},
+        {"close button over a modal box", [] { ModalBox("the modal box", [] { plat::testing::CloseScreen(); }); },
+         {"the modal box was cancelled"}},
+        {"SIGTERM over boxes in boxes",
+         [] {
+             ModalBox("the outer box", [] { ModalBox("the inner box", [] { kill(getpid(), SIGTERM); }); });
+         },
+         {"the inner box was cancelled", "the outer box was cancelled"}},
+        {"SIGTERM over a message box without a cancel",
+         [] { MessageBoxWith(MB_ABORTRETRYIGNORE, [] { kill(getpid(), SIGTERM); }); },
+         {"the message box answered Abort"}},
+        {"SIGHUP over a message box with one",
+         [] { MessageBoxWith(MB_YESNOCANCEL, [] { kill(getpid(), SIGHUP); }); },
+         {"the message box answered Cancel"}},
+        {"a message box after the close button",
+         [] {
+             plat::testing::CloseScreen();
+             MessageBoxWith(MB_YESNO, nullptr);
+         },
+         {"the message box answered No"}},
+        {"SIGINT during a wait that pumps",
+         [] {
+             // The signal comes once the wait runs.
+             RecordingWindow timer;
+             timer.MakePopup(0, 0, 10, 10, WS_POPUP);
+             timer.onMessage = [&timer](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+                 if (message == WM_TIMER && timer.KillTimer(1))
+                     kill(getpid(), SIGINT);
+                 return -2;
+             };
+             timer.watched = {WM_TIMER};
+             timer.SetTimer(1, 50);
+             const auto start = std::chrono::steady_clock::now();
+             WaitMs(120000, true);
+             Events().push_back(std::chrono::steady_clock::now() - start < 60s ? "the wait ended" : "the wait ran out");
+             timer.DestroyWindow();
+         },
+         {"the wait ended"}},
+        {"WM_CLOSE to the main window inside a modal box",
+         [] { ModalBox("the modal box", PostCloseToTheMainWindow); },
+         {"the modal box was cancelled"}},
+        {"WM_CLOSE to the main window inside a message box",
+         [] { MessageBoxWith(MB_ABORTRETRYIGNORE, PostCloseToTheMainWindow); },
+         {"the message box answered Abort"}},
     };
     for (const Case& c : cases) {
         Events().clear();
@@ -151,11 +218,9 @@ TEST_F(Screen, ACloseFromOutsideReachesTheMainWindowFromTheMainLoop)
             Events().push_back("the step returned");
         });
         EXPECT_EQ(RunProgram(), 0) << c.name;
-        std::vector<std::string> expected;
-        if (c.inModalBox)
-            expected.push_back("the modal box was cancelled");
+        std::vector<std::string> expected = c.inside;
         expected.push_back("the step returned");
-        expected.push_back("WM_CLOSE to the main window");
+        expected.push_back("the main window closed");
         expected.push_back("ExitInstance");
         EXPECT_EQ(Events(), expected) << c.name;
         EXPECT_FALSE(plat::CloseRequested()) << c.name;

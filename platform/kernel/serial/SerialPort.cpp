@@ -102,6 +102,21 @@ bool SerialFail(int err)
     }
 }
 
+// What Windows answers when a port cannot be opened: a port in use or not permitted is access
+// denied; a port with no device behind it (no such node, a node whose driver has no port there,
+// a serial port without its UART) does not exist for it.
+bool OpenFail(int err)
+{
+    switch (err) {
+    case ENXIO:
+    case ENODEV:
+    case EIO:
+        return Fail(ERROR_FILE_NOT_FOUND);
+    default:
+        return SerialFail(err);
+    }
+}
+
 bool CloseEnough(uint32_t asked, uint32_t actual)
 {
     return asked > 0 && std::fabs(double(actual) - double(asked)) <= kBaudTolerance * asked;
@@ -315,15 +330,18 @@ bool SerialPort::Open(std::string_view name)
 
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return SerialFail(errno);
+        return OpenFail(errno);
     auto fail = [fd](int err) {
         ::close(fd);
-        return SerialFail(err);
+        return OpenFail(err);
     };
     if (!isatty(fd)) {
         ::close(fd);
         return Fail(ERROR_FILE_NOT_FOUND);  // not a serial device
     }
+    // A serial port whose UART is missing opens, and then fails every line and data call.
+    if (int lines = 0; ioctl(fd, TIOCMGET, &lines) != 0 && errno == EIO)
+        return fail(EIO);
     // TIOCEXCL keeps other programs out (not the superuser); the lock also keeps out a second
     // open from this process and the superuser's programs.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0)

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/ui/CloseRequest.h"
+#include "platform/ui/NestedLoop.h"
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
@@ -44,6 +46,11 @@ void InstallHook()
 
 bool DispatchOne()
 {
+    // Outside every nested loop the test's loop stands for the main loop: a close asked for from
+    // outside goes on to the main window from here, as the main loop would send it.
+    if (NestedLoop::Depth() == 0 && TakeCloseRequest())
+        if (HWND main = MainWindowHandle(); main && ::IsWindow(main))
+            ::PostMessage(main, WM_CLOSE, 0, 0);
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
         return false;
