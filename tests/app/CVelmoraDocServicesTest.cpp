@@ -512,13 +512,13 @@ TEST_F(DocJobTest, DamagedJobFilesAreNamedWithWhatWasKept)
         int polygons;
         const char* notice;  // null: none
     } cases[] = {
-        {30, "empty", "", 0, "Job file 30.job is empty: nothing was loaded"},
-        {31, "blank lines", "\r\n  \r\n\r\n", 0, "Job file 31.job is empty: nothing was loaded"},
+        {30, "empty", "", 0, "Job file 30.job is empty:\r\nnothing was loaded"},
+        {31, "blank lines", "\r\n  \r\n\r\n", 0, "Job file 31.job is empty:\r\nnothing was loaded"},
         {32, "garbage", std::string(garbage, sizeof garbage - 1), 0,
-         "Job file 32.job is damaged: 0 polygons and 0 patterns kept"},
-        {33, "its head cut off", polygon, 1, "Job file 33.job is damaged: 1 polygons and 0 patterns kept"},
+         "Job file 32.job is damaged:\r\n0 polygons and 0 patterns kept"},
+        {33, "its head cut off", polygon, 1, "Job file 33.job is damaged:\r\n1 polygons and 0 patterns kept"},
         {34, "a pattern block garbled", ".JOB 34 North\r\n" + polygon + pattern, 1,
-         "Job file 34.job is damaged: 1 polygons and 0 patterns kept"},
+         "Job file 34.job is damaged:\r\n1 polygons and 0 patterns kept"},
         {35, "whole", ".JOB 35 North\r\n" + polygon, 1, nullptr},
     };
     for (const auto& c : cases) {
