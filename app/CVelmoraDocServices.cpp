@@ -73,6 +73,17 @@ int CVelmoraDoc::OpenJob(long n)
         ShowJobNotice(30724, true);
         result = 0;
     }
+    const JobFileDamage& damage = m_job->GetLoadDamage();
+    if (damage.Any()) {
+        // A file that is there but not a whole job: which file, and what of it is flown.
+        const std::string file = plat::Format("%ld.job", n);
+        const std::string text =
+            damage.empty ? plat::Format(g_MsgTable.Get(MSG_PROMPT, 30726), file.c_str())
+                         : plat::Format(g_MsgTable.Get(MSG_PROMPT, 30727), file.c_str(), m_job->GetPolygonCount(),
+                                        m_job->GetPatternCount());
+        ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3),
+                         kJobNoticeMs, true);
+    }
     if (result == 0) {
         m_currentJob = static_cast<int>(n);
         if (!m_job->GetName().empty())

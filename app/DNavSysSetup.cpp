@@ -33,21 +33,6 @@ plat::DialogTemplate Template()
 
 const plat::DialogTemplateRegistrar s_template{Template()};
 
-// The receiver's application names: the fields after the first and the second comma of its
-// "JAPP" line ("$>JAPP,WAAS,OMNI").
-void ReadApplications(const std::string& line, std::string& first, std::string& second)
-{
-    const size_t comma1 = line.find(',');
-    if (comma1 == std::string::npos)
-        return;
-    const size_t comma2 = line.find(',', comma1 + 1);
-    first = line.substr(comma1 + 1, comma2 == std::string::npos ? std::string::npos : comma2 - comma1 - 1);
-    if (comma2 == std::string::npos)
-        return;
-    const size_t end = line.find_first_of(",\r\n", comma2 + 1);
-    second = line.substr(comma2 + 1, end == std::string::npos ? std::string::npos : end - comma2 - 1);
-}
-
 }  // namespace
 
 DNavSysSetup::DNavSysSetup(CWnd* parent)
@@ -75,6 +60,21 @@ bool DNavSysSetup::OnInitDialog()
     QueryApplications();
     ShowForwardPrediction();
     return true;
+}
+
+void DNavSysSetup::ReadApplications(const std::string& line, std::string& first, std::string& second)
+{
+    const size_t comma1 = line.find(',');
+    if (comma1 == std::string::npos)
+        return;
+    // Each name ends at the next comma or at the line's end.
+    const size_t end1 = line.find_first_of(",\r\n", comma1 + 1);
+    first = line.substr(comma1 + 1, end1 == std::string::npos ? std::string::npos : end1 - comma1 - 1);
+    const size_t comma2 = end1 != std::string::npos && line[end1] == ',' ? end1 : std::string::npos;
+    if (comma2 == std::string::npos)
+        return;
+    const size_t end = line.find_first_of(",\r\n", comma2 + 1);
+    second = line.substr(comma2 + 1, end == std::string::npos ? std::string::npos : end - comma2 - 1);
 }
 
 void DNavSysSetup::QueryApplications()

@@ -42,6 +42,10 @@ public:
     // The receiver's other application: asked for, its notice shown, then asked again.
     void SwitchApplications();
 
+    // The receiver's application names: the fields after the first and the second comma of its
+    // "JAPP" line ("$>JAPP,WAAS,OMNI"); a name the line does not hold is left as it was.
+    static void ReadApplications(const std::string& line, std::string& first, std::string& second);
+
     // The two applications' names and the text shown for them.
     const std::string& GetApplication(int index) const { return index == 0 ? m_application1 : m_application2; }
     const std::string& GetApplicationsText() const { return m_applicationsText; }

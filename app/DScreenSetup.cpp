@@ -57,7 +57,7 @@ bool DScreenSetup::OnInitDialog()
 {
     SSetupPage::OnInitDialog();
     RefreshActiveDoc();
-    g_pView = FindMapView();
+    RefreshMapView();
     g_pInfoView = FindInfoView();
     m_modeList.ResetContent();
     m_modeList.AddString(g_MsgTable.Get(MSG_SCREEN, 9211));

@@ -41,17 +41,21 @@ public:
     // say within a window or the cycles ran out. The port is left open.
     int SelectDifferentialMode(int mode);
 
-private:
+    // The reply matcher, fed the receiver's bytes one at a time: what a byte completed. A
+    // reply is "$>JBAUD" in the baud exchange, "$>JAPP,WAAS" or "$>JAPP,AUTODIFF" in the
+    // application exchange, where anything else the receiver says asks for a new cycle.
     enum class Heard { Nothing, Reply, NewCycle, Waas, AutoDiff };
+    Heard OnBaudByte(uint8_t byte);
+    Heard OnAppByte(uint8_t byte);
+    // Forgets the reply so far, as each exchange's cycle begins.
+    void ClearReply();
 
+private:
     bool OpenAt(int baud);
     void Send(const char* text);
-    void ClearReply();
     void Store(uint8_t byte);
     bool StartCandidate(uint8_t byte);
     bool Starts(const char* prefix) const;
-    Heard OnBaudByte(uint8_t byte);
-    Heard OnAppByte(uint8_t byte);
 
     SComm& m_port;
     Timing m_timing;

@@ -137,15 +137,32 @@ int CFlowControl::OpenPort(int baud)
 {
     PortHold hold(m_portLock);
     const int result = m_comm.Open(kControllerPort, baud, u'N', 8, 2, false);
-    if (result == SCOMM_OK)
+    if (result == SCOMM_OK) {
         m_currentBaud = baud;
+        m_portLost = false;
+    }
     return result;
 }
 
 int CFlowControl::ClosePort()
 {
     PortHold hold(m_portLock);
+    m_portLost = false;
     return m_comm.Close();
+}
+
+void CFlowControl::LosePort()
+{
+    {
+        PortHold hold(m_portLock);
+        // A dead device stays dead however long it is held: it is let go, and its name opened
+        // again later (a USB adapter plugged back in comes back under it).
+        m_comm.Close();
+        m_portLost = true;
+    }
+    m_rx = ReceiveUnit{};
+    std::lock_guard<std::mutex> lock(m_linkLock);
+    m_lastReopenTick = GetTickCount();
 }
 
 bool CFlowControl::IsPortOpen() const

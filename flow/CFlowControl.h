@@ -142,6 +142,7 @@ struct FlowLinkTiming {
     uint32_t frameErrorWaitMs = 1000;  // how long an open listens for a framing error
     uint32_t settleMs = 500;           // before listening for the controller
     uint32_t detectMs = 50;            // how long one listening reads
+    uint32_t reopenMs = 500;           // between tries of reopening a port whose device went away
 };
 
 // The waits of the program upload, in milliseconds; tests shorten them.
@@ -668,6 +669,13 @@ public:
     int OpenPort(int baud);
     int ClosePort();
     bool IsPortOpen() const;
+    // The port's device failed (an adapter pulled): the port is closed and, until an owner
+    // opens or closes it, reopened by its name every reopenMs at the last rate, the kind then
+    // found anew.
+    void LosePort();
+    bool IsPortLost() const { return m_portLost.load(); }
+    // One try, when one is due; true when the port is open again.
+    bool ReopenLostPort();
     // The rate at which the port was last opened.
     std::atomic<int> m_currentBaud{9600};
     static constexpr int kLowBaud = 9600;
@@ -1252,6 +1260,8 @@ private:
     FirmwareUploadTiming m_uploadTiming;
     uint32_t m_lastProbeTick = 0;
     uint32_t m_lastToggleTick = 0;
+    uint32_t m_lastReopenTick = 0;
+    std::atomic<bool> m_portLost{false};
 
     // The gate profile and what goes with it: the pilot's values while a profile is applied,
     // the width of the last swath record, the times the notices were last posted.

@@ -417,3 +417,28 @@ int CFlowControl::ToggleBaud()
         ResumeAfterOpen();
     return result;
 }
+
+// ---- A device that went away ----
+
+bool CFlowControl::ReopenLostPort()
+{
+    if (!m_portLost.load())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_linkLock);
+        const uint32_t now = GetTickCount();
+        if (now - m_lastReopenTick < m_linkTiming.reopenMs)
+            return false;
+        m_lastReopenTick = now;
+    }
+    if (OpenPort(m_currentBaud.load()) != SCOMM_OK)
+        return false;
+    // What comes back may be another controller, or this one restarted: its kind is found anew
+    // by the probes, as after the first open.
+    if (theApp.m_flowCtrlFamily.load() == kSerialFamily)
+        m_ctrlKind = FCK_UNKNOWN;
+    m_firstLine = true;
+    m_garbageCount = 0;
+    ArmTimer(FT_NO_DATA, kNoDataOpenMs);
+    return true;
+}

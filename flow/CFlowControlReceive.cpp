@@ -105,15 +105,18 @@ double CFlowControl::AreaPerMinute() const
 
 int CFlowControl::ParseInput()
 {
-    if (!IsPortOpen())
+    if (!IsPortOpen() && !ReopenLostPort())
         return FCR_NO_DATA;
     STimer turn(kReceiveMs);
     int result = FCR_OK;
     uint8_t block[kReadBlock];
     for (;;) {
         uint32_t got = 0;
+        const int read = ReadPort(block, sizeof block, got);
         // A failing read (the controller's device gone) ends the turn as an empty one does.
-        if (ReadPort(block, sizeof block, got) != SCOMM_OK || got == 0) {
+        if (read != SCOMM_OK || got == 0) {
+            if (read == SCOMM_SYSTEM_ERROR)
+                LosePort();
             if (IsTimerExpired(FT_NO_DATA))
                 result = FCR_NO_DATA;
             return result;

@@ -329,6 +329,7 @@ int SJob::LoadJob(const char* folder, long n)
     ClearPatterns();
     ClearPolygons();
     m_dryPolygonCount = 0;
+    m_loadDamage = JobFileDamage{};
     if (n < 0 || n > 999)
         return JOB_BAD_NUMBER;
 
@@ -345,14 +346,18 @@ int SJob::LoadJob(const char* folder, long n)
     int polygonResult = 0;
     bool cut = false;
     int result = 0;
+    bool text = false;
+    bool jobLine = false;
     std::string line;
     while (file.ReadLine(line)) {
         if (!line.empty())
             box->SetProgress(static_cast<int>(std::lround(file.GetReadFraction() * 100.0)));
+        text = text || line.find_first_not_of(" \t\r") != std::string::npos;
         if (line.size() < 4 || line[0] != '.')
             continue;
         const std::string key = line.substr(1, 3);
         if (key == "JOB") {
+            jobLine = true;
             // Within the line even when it ends at the keyword: the name is found from where the number ends.
             const char* text = line.c_str() + std::min(line.size(), size_t{5});
             char* end = nullptr;
@@ -379,8 +384,10 @@ int SJob::LoadJob(const char* folder, long n)
                 cut = cut || r == POLY_TOO_MANY_CORNERS;
                 polygonResult = 0;
                 AddPolygon(std::move(polygon));
-            } else
+            } else {
                 polygonResult = r;
+                ++m_loadDamage.blocksLost;
+            }
         } else if (key == "PAT") {
             if (GetPatternCount() >= kMaxJobFileItems)
                 continue;
@@ -388,6 +395,7 @@ int SJob::LoadJob(const char* folder, long n)
             std::unique_ptr<SPattern> pattern = ReadPatternBlock(file);
             if (!pattern) {
                 result = LastPatternError.load();
+                ++m_loadDamage.blocksLost;
                 break;
             }
             AddPattern(std::move(pattern));
@@ -397,6 +405,8 @@ int SJob::LoadJob(const char* folder, long n)
     }
     file.Close();
     box.reset();
+    m_loadDamage.empty = !text;
+    m_loadDamage.noJobLine = text && !jobLine;
     if (result != 0)
         return result;  // what came before stays
 

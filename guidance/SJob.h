@@ -38,6 +38,14 @@ constexpr double kPoundsPerAcreToKgPerHa = 1.1208512;
 
 using PatternList = std::vector<std::unique_ptr<SPattern>>;
 
+// What the last job load found wrong with a file it could open; all clear for a sound one.
+struct JobFileDamage {
+    bool empty = false;      // not one line of text
+    bool noJobLine = false;  // no ".JOB" line: the head is gone, or the file is no job file
+    int blocksLost = 0;      // polygon or pattern blocks that could not be read
+    bool Any() const { return empty || noJobLine || blocksLost > 0; }
+};
+
 // The job load box: the file name coming in, with a progress bar at 0.
 std::unique_ptr<SMsgBox> ShowJobLoadBox(const std::string& fileName);
 
@@ -100,6 +108,7 @@ public:
     // POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of the last
     // polygon block that failed when no later one was read.
     int LoadJob(const char* folder, long n);
+    const JobFileDamage& GetLoadDamage() const { return m_loadDamage; }
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or
     // JOB_FILE_ERROR with the old file under the job's name. A job without a number 0..999 is
     // written without its ".JOB" line (and so without its name).
@@ -140,4 +149,5 @@ private:
     PolygonList m_polygons;
     PatternList m_patterns;
     bool m_modified = false;
+    JobFileDamage m_loadDamage;
 };

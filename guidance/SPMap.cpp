@@ -36,6 +36,7 @@ constexpr int kValueMissing = -1;
 constexpr int kEndInHeader = 4;
 constexpr int kNoZones = 1;
 constexpr int kDataNotOpened = -4;
+constexpr int kGridDamaged = -5;
 
 // The progress is told every this many body lines.
 constexpr int kProgressLines = 101;
@@ -265,6 +266,10 @@ int SPMap::OpenMapFiles(std::string& failure)
     }
     if (result != 0 && result != POLY_TOO_MANY_CORNERS) {
         failure = plat::Format("ERROR %d opening Header file \"%s\"", result, m_headerPath);
+        // A file that is there but cannot be read as a map: what is wrong with it, and that no
+        // map was kept.
+        if (result != kHeaderNotOpened)
+            failure += "\n" + HeaderFaultText(result) + ": no map loaded";
         SetPathsNone();
         return result;
     }
@@ -274,7 +279,39 @@ int SPMap::OpenMapFiles(std::string& failure)
         SetPathsNone();
         return kDataNotOpened;
     }
+    // The look-up would read rates from wherever the header says: only a grid of exactly the
+    // header's cells is taken.
+    uint64_t expected = 0;
+    const uint64_t length = m_dataFile.GetLength();
+    const bool fits = !__builtin_mul_overflow(static_cast<uint64_t>(m_header.rows),
+                                              static_cast<uint64_t>(m_header.columns), &expected) &&
+                      !__builtin_mul_overflow(expected, static_cast<uint64_t>(m_header.chemicals), &expected) &&
+                      length == expected;
+    if (!fits) {
+        failure = plat::Format("ERROR opening Data file \"%s\"\n%s: no map loaded", m_dataPath,
+                               length == 0 ? std::string("The file is empty")
+                                           : plat::Format("The file is damaged: %llu bytes, not the %d x %d cells "
+                                                          "of the header",
+                                                          static_cast<unsigned long long>(length), m_header.rows,
+                                                          m_header.columns));
+        CloseDataFile();
+        SetPathsNone();
+        return kGridDamaged;
+    }
     return result;
+}
+
+std::string SPMap::HeaderFaultText(int result) const
+{
+    if (result == kEndInHeader)
+        return plat::Format("Line %d ends the header early", m_faultLine);
+    if (result == kNoZones)
+        return "The file holds no zone";
+    if (m_headerRead)
+        return "Its zones do not end with .END";
+    if (m_faultLine == 1 && m_emptyHeader)
+        return "The file is empty";
+    return plat::Format("The file is damaged at line %d", m_faultLine);
 }
 
 bool SPMap::SetGrid(const GridHeader& header, const std::string& dataPath, CFileException* error)
@@ -294,10 +331,17 @@ int SPMap::ParseMap(HFile& file)
     ClearZones();
     m_rateEntries.clear();
     std::string line;
+    // Where the header failed, for the pilot's message: the line of the value last read.
+    m_faultLine = 0;
+    m_headerRead = false;
+    m_emptyHeader = false;
     // The next header line: missing at the end of the data, ".END" ends the header too soon.
-    auto next = [&file, &line]() -> int {
-        if (!file.ReadLine(line))
+    auto next = [this, &file, &line]() -> int {
+        ++m_faultLine;
+        if (!file.ReadLine(line)) {
+            m_emptyHeader = m_faultLine == 1;
             return kValueMissing;
+        }
         return StartsWith(line, ".END") ? kEndInHeader : 0;
     };
     GridHeader h;
@@ -308,11 +352,15 @@ int SPMap::ParseMap(HFile& file)
         ModelLockGuard model(GetModelLock());
         m_title = line;
     }
+    // A grid the look-up could not place a position in is no grid: its cells have a size, and
+    // its counts are not negative.
     double* const doubles[] = {&h.originLat, &h.originLon, &h.cellHeight, &h.cellWidth};
     for (double* value : doubles) {
         if ((r = next()) != 0)
             return r;
         if (!ParseDouble(line, *value))
+            return kValueMissing;
+        if ((value == &h.cellHeight || value == &h.cellWidth) && !(*value > 0.0))
             return kValueMissing;
     }
     int* const ints[] = {&h.rows, &h.columns, &h.tableKind, &h.chemicals};
@@ -321,10 +369,9 @@ int SPMap::ParseMap(HFile& file)
             return r;
         if (!ParseInt(line, *value))
             return kValueMissing;
+        if (value != &h.tableKind && *value < 0)
+            return kValueMissing;
     }
-    // A grid the look-up could not place a position in is no grid.
-    if (!(h.cellHeight > 0.0) || !(h.cellWidth > 0.0) || h.rows < 0 || h.columns < 0 || h.chemicals < 0)
-        return kValueMissing;
     for (int i = 0; i < h.chemicals; ++i) {
         if ((r = next()) != 0)
             return r;
@@ -366,6 +413,7 @@ int SPMap::ParseMap(HFile& file)
     if (h.unitsCode < 1 || h.unitsCode >= kUnitCount)
         h.unitsCode = 0;
     m_header = h;
+    m_headerRead = true;
     m_productCode = ProductCodeOfUnits(h.unitsCode);
     {
         ModelLockGuard model(GetModelLock());

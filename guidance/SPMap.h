@@ -114,6 +114,8 @@ public:
     // The header values, the gate record and the zones: 0, POLY_TOO_MANY_CORNERS, or -1 (a
     // value or the end mark missing), 4 (".END" inside the header), 1 (no zone).
     int ParseMap(HFile& file);
+    // What is wrong with a header ParseMap refused (its result), for the pilot.
+    std::string HeaderFaultText(int result) const;
     // The ".POL" lines from here to ".END"; a ".PWX" record met on the way is read. The reader
     // is put back where it was.
     int CountPolygons(HFile& file);
@@ -265,6 +267,11 @@ private:
     int m_lastColumn = -1;
     CFile m_dataFile;
     std::atomic<bool> m_readErrorShown{false};
+    // Where the last header read stopped: its line, whether the header was whole, whether the
+    // file held no line at all.
+    int m_faultLine = 0;
+    bool m_headerRead = false;
+    bool m_emptyHeader = false;
     std::atomic<uint64_t> m_gridReads{0};
 
     PolygonList m_polygons;  // of SFlowPoly

@@ -11,6 +11,7 @@
 #include "foundation/CUtm.h"
 #include "foundation/Geodesy.h"
 #include "foundation/HFile.h"
+#include "foundation/ModelLock.h"
 #include "guidance/BlockText.h"
 #include "guidance/CJob.h"
 #include "platform/kernel/CFile.h"
@@ -458,8 +459,11 @@ int SPolygon::ReadPol(HFile& reader)
 
 int SPolygon::WritePol(CStdioFile& file)
 {
-    if (m_name.empty())
+    if (m_name.empty()) {
+        // The draw thread reads the names: a polygon named here is changed under the model lock.
+        ModelLockGuard model(GetModelLock());
         m_name = std::to_string(m_id);
+    }
     file.WriteString("\n");
     file.WriteString(plat::Format(".POL %d %s\n", m_id, m_name));
     const int kind = g_FlowControl.GetControllerKind();

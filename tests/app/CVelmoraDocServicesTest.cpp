@@ -470,12 +470,12 @@ TEST_F(DocJobTest, OpenAndSaveCodes)
         EXPECT_EQ(job.GetName(), c.name) << c.n;
         EXPECT_EQ(job.GetPolygonCount(), 0) << c.n;
     }
-    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(notices, std::vector<uint32_t>{5000}) << "job 6's unreadable pattern block";
 
     // A folder that is not there: the writer's code and the pilot told.
     doc.SetDataFolder("C:\\Corvane\\Missing\\");
     EXPECT_EQ(doc.SaveJobAs(9), JOB_FILE_ERROR);
-    EXPECT_EQ(notices, std::vector<uint32_t>{5000});
+    EXPECT_EQ(notices, std::vector<uint32_t>(2, 5000));
     EXPECT_EQ(doc.m_currentJob, 9);
 }
 
@@ -491,6 +491,45 @@ TEST_F(DocJobTest, CutPolygonOpensWithANotice)
     ASSERT_EQ(job.GetPolygonCount(), 2);
     EXPECT_EQ(job.GetPolygons()[0]->GetCornerCount(), kMaxPolygonFileCorners + 1) << "kept corners, closed";
     EXPECT_EQ(doc.m_currentJob, 4);
+}
+
+// A job file that is there but is no whole job: the pilot is told which file it is and what of it
+// was kept, for as long as a job notice stands.
+TEST_F(DocJobTest, DamagedJobFilesAreNamedWithWhatWasKept)
+{
+    std::vector<std::string> shown;
+    SetTimedMessageWait([&](uint32_t ms) {
+        notices.push_back(ms);
+        shown.push_back(GetDlgItemText(GetTopWindow(nullptr), SMsgBox::kText));
+    });
+    const std::string polygon = ".POL 1 A\r\n INC\r\n 46.2 -119.1\r\n 46.3 -119.1\r\n 46.3 -119.0\r\n";
+    const std::string pattern = ".PAT 1 x\r\n   TYPE 99\r\n";
+    const char garbage[] = "\x1f\x8b\x08\0\xff garbage\r\n\x01\x02\x03";
+    const struct {
+        long n;
+        const char* name;
+        std::string file;
+        int polygons;
+        const char* notice;  // null: none
+    } cases[] = {
+        {30, "empty", "", 0, "Job file 30.job is empty:\r\nnothing was loaded"},
+        {31, "blank lines", "\r\n  \r\n\r\n", 0, "Job file 31.job is empty:\r\nnothing was loaded"},
+        {32, "garbage", std::string(garbage, sizeof garbage - 1), 0,
+         "Job file 32.job is damaged:\r\n0 polygons and 0 patterns kept"},
+        {33, "its head cut off", polygon, 1, "Job file 33.job is damaged:\r\n1 polygons and 0 patterns kept"},
+        {34, "a pattern block garbled", ".JOB 34 North\r\n" + polygon + pattern, 1,
+         "Job file 34.job is damaged:\r\n1 polygons and 0 patterns kept"},
+        {35, "whole", ".JOB 35 North\r\n" + polygon, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        TempDrive::Write(Data(std::to_string(c.n) + ".job"), c.file);
+        doc.OpenJob(c.n);
+        EXPECT_EQ(doc.GetJob()->GetPolygonCount(), c.polygons);
+        EXPECT_EQ(shown, c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
+    }
+    EXPECT_EQ(notices, std::vector<uint32_t>(5, 5000));
 }
 
 // A second save keeps the first as the backup; a failed write leaves both files alone.

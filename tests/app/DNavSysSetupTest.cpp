@@ -153,6 +153,31 @@ TEST_F(NavSysPage, OnlyAnMqrReceiverShowsTheApplicationSwitch)
     }
 }
 
+// The receiver's application line: the names after its first and second comma, each ending at
+// the next comma or the line's end; a name the line does not hold stays as it was.
+TEST(NavSysApplications, TheNamesAreTheFieldsAfterTheFirstTwoCommas)
+{
+    const struct {
+        const char* line;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"$>JAPP,WAAS,OMNI\r\n", "WAAS", "OMNI"},
+        {"$>JAPP,WAAS,OMNI,EXTRA\r\n", "WAAS", "OMNI"},
+        {"$>JAPP,AUTODIFF\r\n", "AUTODIFF", "old"},
+        {"$>JAPP,,\r\n", "", ""},
+        {"$>JAPP,WAAS", "WAAS", "old"},
+        {"$>JAPP", "old", "old"},
+    };
+    for (const auto& c : cases) {
+        std::string first = "old";
+        std::string second = "old";
+        DNavSysSetup::ReadApplications(c.line, first, second);
+        EXPECT_EQ(first, c.first) << c.line;
+        EXPECT_EQ(second, c.second) << c.line;
+    }
+}
+
 TEST_F(NavSysPage, SetupIsLeftToTheMapsKeysAndClearGoesBackUnloadingTheSection)
 {
     DNavSysSetup* page = Open<DNavSysSetup>(kNavScreen);

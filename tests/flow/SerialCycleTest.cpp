@@ -28,6 +28,7 @@
 #include "tests/flow/ControllerTraffic.h"
 #include "tests/flow/DiagnosticsStandIn.h"
 #include "tests/flow/FlowFieldFixture.h"
+#include "tests/peers/ComMapping.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/support/TempDrive.h"
 #include "tests/support/WaitFor.h"
@@ -194,6 +195,45 @@ TEST_F(SerialCycleTest, APeerThatVanishesLeavesTheCycleRunningAsNoData)
     for (int i = 0; i < 60; ++i)
         EXPECT_EQ(Cycle(kInField), FCR_REFUSED);
     EXPECT_EQ(flow.GetControllerKind(), FCK_NODATA);
+}
+
+// COM1 names a link to the controller's device, as a by-id name leads to a USB adapter. The
+// adapter is pulled for 15 s and plugged in again, coming back on another device under the
+// same name: the port is opened again by its name and the controller found anew.
+TEST_F(SerialCycleTest, AControllerThatComesBackUnderItsPortsNameIsReopenedAndFoundAgain)
+{
+    namespace fs = std::filesystem;
+    const std::string status = ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
+    const std::string link = drive.OnC("ttyUSB-controller");
+    fs::create_symlink(controller.DevicePath(), link);
+    peers::ComMapping com1(1, link);
+    ASSERT_EQ(flow.OpenPort(38400), SCOMM_OK);
+    Kind(FCK_RIVULON, FCT_CONSTANT_RATE);
+    size_t before = Mark();
+    Fly(kInField, 1000);
+    ASSERT_FALSE(Rates(TextsSince(flow, controller, before)).empty());
+
+    controller.HangUp();
+    fs::remove(link);
+    Fly(kInField, 15000);
+    EXPECT_EQ(flow.GetControllerKind(), FCK_NODATA);
+    EXPECT_FALSE(flow.IsPortOpen());
+
+    ControllerPeer back;
+    peers::ComMapping again(1, link);  // over the mapping the new peer made for itself
+    fs::create_symlink(back.DevicePath(), link);
+    back.Speak(status, 10ms);
+    SPosGps at = kInField;
+    for (int ms = 0; ms < 3000; ms += 50) {
+        at.latitude += 50.0 * 0.05 / 111200.0;
+        Cycle(at);
+        // Once the port is open again, the controller says something between two cycles.
+        if (flow.IsPortOpen())
+            ASSERT_TRUE(back.WaitForSent(back.Sent().size() + 1, 5s));
+    }
+    EXPECT_EQ(flow.GetControllerKind(), FCK_RIVULON);
+    ASSERT_TRUE(WaitFor([&] { return !Rates(back.Texts()).empty(); })) << "rate sentences within 3 s";
+    EXPECT_EQ(Rates(back.Texts()).front(), "20.00");
 }
 
 // ---- The fix ----

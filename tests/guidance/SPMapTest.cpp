@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -460,23 +461,32 @@ TEST_F(SPMapTest, HeaderFailuresShowTheirMessageAndLeaveNothing)
         return h;
     };
     const std::string zone = GridZone(".POL 0001 10");
+    // Each names the file, what is wrong with it, and that no map was kept.
+    const std::string damagedAt = "The file is damaged at line ";
+    const std::string noEnd = "Its zones do not end with .END";
     const struct {
         const char* name;
         MapHeader h;
         std::string body;
         int code;
+        std::string fault;
     } cases[] = {
-        {"endinheader", header([](MapHeader& h) { h.rows = ".END"; }), zone + ".END\r\n", 4},
-        {"short", header([](MapHeader&) {}), "", -1},
-        {"nobodyend", header([](MapHeader&) {}), zone, -1},
-        {"nozone", header([](MapHeader&) {}), "text\r\n.END\r\n", 1},
-        {"lowercase", header([](MapHeader&) {}), zone + ".end\r\n", -1},
-        {"notanumber", header([](MapHeader& h) { h.originLat = "north"; }), zone + ".END\r\n", -1},
-        {"zerocell", header([](MapHeader& h) { h.cellWidth = "0"; }), zone + ".END\r\n", -1},
-        {"negativecell", header([](MapHeader& h) { h.cellHeight = "-0.001"; }), zone + ".END\r\n", -1},
-        {"negativerows", header([](MapHeader& h) { h.rows = "-10"; }), zone + ".END\r\n", -1},
-        {"negativechemicals", header([](MapHeader& h) { h.chemicals = -2; }), zone + ".END\r\n", -1},
-        {"hugechemicals", header([](MapHeader&) {}), zone + ".END\r\n", 4},
+        {"endinheader", header([](MapHeader& h) { h.rows = ".END"; }), zone + ".END\r\n", 4,
+         "Line 6 ends the header early"},
+        {"short", header([](MapHeader&) {}), "", -1, damagedAt + "4"},
+        {"empty", header([](MapHeader&) {}), "", -1, "The file is empty"},
+        {"garbage", header([](MapHeader&) {}), "", -1, damagedAt + "2"},
+        {"nobodyend", header([](MapHeader&) {}), zone, -1, noEnd},
+        {"nozone", header([](MapHeader&) {}), "text\r\n.END\r\n", 1, "The file holds no zone"},
+        {"lowercase", header([](MapHeader&) {}), zone + ".end\r\n", -1, noEnd},
+        {"notanumber", header([](MapHeader& h) { h.originLat = "north"; }), zone + ".END\r\n", -1, damagedAt + "2"},
+        {"zerocell", header([](MapHeader& h) { h.cellWidth = "0"; }), zone + ".END\r\n", -1, damagedAt + "5"},
+        {"negativecell", header([](MapHeader& h) { h.cellHeight = "-0.001"; }), zone + ".END\r\n", -1,
+         damagedAt + "4"},
+        {"negativerows", header([](MapHeader& h) { h.rows = "-10"; }), zone + ".END\r\n", -1, damagedAt + "6"},
+        {"negativechemicals", header([](MapHeader& h) { h.chemicals = -2; }), zone + ".END\r\n", -1,
+         damagedAt + "9"},
+        {"hugechemicals", header([](MapHeader&) {}), zone + ".END\r\n", 4, "Line 20 ends the header early"},
     };
     for (const auto& c : cases) {
         Write("good", MapHeader{}, zone + ".END\r\n");
@@ -484,12 +494,18 @@ TEST_F(SPMapTest, HeaderFailuresShowTheirMessageAndLeaveNothing)
         std::string text = c.h.Text(c.body);
         if (std::string(c.name) == "short")
             text = text.substr(0, text.find("10\r\n"));
+        if (std::string(c.name) == "empty")
+            text.clear();
+        if (std::string(c.name) == "garbage")
+            text = std::string("\x89PNG\x01\x02\xff\xfe") + std::string(300, '\x7f');
         if (std::string(c.name) == "hugechemicals")
             text.replace(text.find("\r\n1\r\nWater"), 4, "\r\n2000000000");
         TempDrive::Write(Data(std::string(c.name) + ".PMH"), text);
         TempDrive::Write(Data(std::string(c.name) + ".PMD"), std::string(100, '\x01'));
         const std::string path = MapPath(c.name);
-        EXPECT_EQ(LoadFails(path), plat::Format("ERROR %d opening Header file \"%s\"", c.code, path)) << c.name;
+        EXPECT_EQ(LoadFails(path),
+                  plat::Format("ERROR %d opening Header file \"%s\"\n%s: no map loaded", c.code, path, c.fault))
+            << c.name;
         EXPECT_FALSE(map->IsLoaded()) << c.name;
         EXPECT_EQ(map->GetName(), "NONE") << c.name;
         EXPECT_EQ(map->GetHeaderPath(), "NONE") << c.name;
@@ -509,47 +525,82 @@ TEST_F(SPMapTest, HeaderFailuresShowTheirMessageAndLeaveNothing)
     EXPECT_EQ(map->GetDataPath(), "NONE");
 }
 
+// A grid file that does not hold the header's cells (10 x 10, one byte each) loads nothing: the
+// box names the grid file, what is wrong with it and that no map was kept.
+TEST_F(SPMapTest, AGridThatDoesNotHoldTheHeadersCellsLoadsNothing)
+{
+    const std::string zone = GridZone(".POL 0001 10");
+    const struct {
+        const char* name;
+        std::string grid;
+        std::string fault;
+    } cases[] = {
+        {"empty", "", "The file is empty"},
+        {"cut", std::string(99, '\x01'), "The file is damaged: 99 bytes, not the 10 x 10 cells of the header"},
+        {"garbage", std::string(4096, '\xA7'), "The file is damaged: 4096 bytes, not the 10 x 10 cells of the header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("good", MapHeader{}, zone + ".END\r\n");
+        Load("good");
+        Write(c.name, MapHeader{}, zone + ".END\r\n");
+        TempDrive::Write(Data(std::string(c.name) + ".PMD"), c.grid);
+        EXPECT_EQ(LoadFails(MapPath(c.name)),
+                  plat::Format("ERROR opening Data file \"C:\\Corvane\\Data\\%s.PMD\"\n%s: no map loaded", c.name,
+                               c.fault));
+        EXPECT_FALSE(map->IsLoaded());
+        EXPECT_EQ(map->GetName(), "NONE");
+        EXPECT_EQ(map->GetPolygonCount(), 0);
+        EXPECT_DOUBLE_EQ(map->GetPolygonRateAtLoc(0, 46.205, -119.095, -1), 0.0) << "no rate from the grid";
+    }
+}
+
 // Grids the header describes beyond any file: no division by zero, no overflow, positions far
-// out read as outside the grid; a map without a named chemical reads every cell as outside.
+// out read as outside the grid; a map without a named chemical reads every cell as outside. The
+// loader takes no such grid, so each is handed to the loaded map as a grid is.
 TEST_F(SPMapTest, HugeGridsAndNoChemicalReadAsOutsideTheGrid)
 {
     const struct {
-        const char* rows;
-        const char* columns;
-        const char* cell;
+        int32_t rows;
+        int32_t columns;
+        double cell;
         int chemicals;
-        const char* rates;
+        double rate;
         double lat, lon;
     } cases[] = {
-        {"2147483647", "2147483647", "1e-9", 5, "10 5 20", 46.21 - 1.5e9 * 1e-9, -119.10 + 1.5e9 * 1e-9},
-        {"99999999999", "10", "0.001", 1, "10 5 20", 1e300, -119.0995},
-        {"10", "10", "0.001", 1, "0 5 20", 46.2095, -119.0995},
-        {"0", "0", "0.001", 1, "10 5 20", 46.2095, -119.0995},
-        {"10", "10", "0.001", 0, "", 46.2095, -119.0995},
+        {INT32_MAX, INT32_MAX, 1e-9, 5, 10.0, 46.21 - 1.5e9 * 1e-9, -119.10 + 1.5e9 * 1e-9},
+        {INT32_MAX, 10, 0.001, 1, 10.0, 1e300, -119.0995},
+        {10, 10, 0.001, 1, 0.0, 46.2095, -119.0995},
+        {0, 0, 0.001, 1, 10.0, 46.2095, -119.0995},
+        {10, 10, 0.001, 0, 0.0, 46.2095, -119.0995},
     };
+    Write("huge", MapHeader{}, Zone(".POL 0001 10", "INC", -89.0, -179.0, 178.0) + ".END\r\n");
+    TempDrive::Write(Data("tiny.PMD"), std::string(10, '\x01'));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " x " << c.chemicals);
-        MapHeader h;
+        Load("huge");
+        SPMap::GridHeader h = map->GetGridHeader();
         h.rows = c.rows;
         h.columns = c.columns;
         h.cellHeight = h.cellWidth = c.cell;
         h.chemicals = c.chemicals;
-        h.chemical = "";
-        h.rates = c.rates;
-        Write("huge", h, Zone(".POL 0001 10", "INC", -89.0, -179.0, 178.0) + ".END\r\n", std::string(10, '\x01'));
-        Load("huge");
+        h.rate = c.rate;
+        h.namedChemicals = c.chemicals > 0 && c.rate > 0.0 ? 1 : 0;
+        ASSERT_TRUE(map->SetGrid(h, "C:\\Corvane\\Data\\tiny.PMD"));
         EXPECT_EQ(map->ReadGridCell(c.lat, c.lon), 1);
         EXPECT_DOUBLE_EQ(RateAt(c.lat, c.lon), 100.0 * 0.1069066357161074);
         EXPECT_EQ(map->IsDefaultUsed(), 1);
     }
 }
 
-// A grid file shorter than its header says: the look-ups on the timer's thread give the default
+// A grid file cut short after the map was loaded: the look-ups on the timer's thread give the default
 // rate and go on; the pilot is told once, by the user-interface thread.
 TEST_F(SPMapTest, AGridCutShortIsToldOnceFromTheUserInterfaceThread)
 {
-    Write("cut", MapHeader{}, GridZone(".POL 0001 10") + ".END\r\n", std::string(15, '\x01'));
+    Write("cut", MapHeader{}, GridZone(".POL 0001 10") + ".END\r\n");
     Load("cut");
+    // The medium fails under the open file.
+    std::filesystem::resize_file(Data("cut.PMD"), 15);
     ModalScript script;
     script.ThenBoxAnswers(IDOK);
     std::vector<double> rates;

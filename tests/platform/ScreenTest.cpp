@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -111,6 +113,35 @@ protected:
         }
     }
 };
+
+// The threads of the toolkit's pool the process runs now, by the name the toolkit gives them.
+int PooledThreads()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.find("pooled") != std::string::npos;
+    }
+    return count;
+}
+
+// Putting the screen's picture on the screen starts no threads of the toolkit's pool: those
+// would work on the picture unordered, as far as the tools that watch our threads can tell,
+// with the windows the user-interface thread draws next.
+TEST(ScreenPresent, PresentingAWholeScreenStartsNoPooledThread)
+{
+    ASSERT_TRUE(plat::testing::StartUi());
+    RecordingWindow whole;
+    ASSERT_TRUE(whole.MakePopup(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(RedrawWindow(whole.m_hWnd, nullptr, RDW_INVALIDATE | RDW_UPDATENOW));
+        plat::testing::Pump();
+    }
+    EXPECT_EQ(PooledThreads(), 0);
+    whole.DestroyWindow();
+}
 
 // A modal box that does `inside` once it is up, and notes how it ended.
 void ModalBox(const char* name, std::function<void()> inside)

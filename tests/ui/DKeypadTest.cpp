@@ -1,6 +1,7 @@
 // The on-screen keypad in touch input over the program's main frame: its buttons tapped as the
 // pilot taps them, each reaching the command state machine, and the pad closing, staying or
 // making way for the other scheme's pad as the keys complete their actions.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -265,7 +266,7 @@ protected:
         ASSERT_TRUE(OpenFrame(false));
         ASSERT_NE(frame->GetSimDrive(), nullptr);
         g_KeyProcess.ResetMode();
-        plat::testing::SetInputClock([this] { return m_now; });
+        plat::testing::SetInputClock([this] { return m_now.load(); });
     }
     void TearDown() override
     {
@@ -282,7 +283,8 @@ protected:
         plat::testing::Click(plat::testing::CenterOf(pad->GetDlgItem(id)->m_hWnd));
         plat::testing::Pump();
     }
-    uint32_t m_now = 500000;
+    // Read by every thread that posts a message (the map's draw thread among them).
+    std::atomic<uint32_t> m_now{500000};
 };
 
 TEST_F(OnScreenKeypadOnTheSimulator, APadAnswersClicksAndSetSetBringsTheNightPad)

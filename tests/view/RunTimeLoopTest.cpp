@@ -30,6 +30,7 @@
 #include "platform/kernel/portio/VirtualPit.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/peers/ComMapping.h"
+#include "tests/peers/ControllerPeer.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/EnglishTexts.h"
@@ -633,6 +634,61 @@ TEST_F(LoopWorld, AClosedFlowTimerStartsNoMore)
     EXPECT_EQ(view.ArmFlowTimer(5), 0u);
     EXPECT_EQ(view.GetFlowTimerId(), 0u);
     g_FlowControl.CtrlType = FCT_OFF;
+}
+
+// The controller's USB adapter is pulled and plugged in again, coming back under its port's
+// name on another device: while it is gone the map shows no controller, and once it is back the
+// flow timer's cycles have opened the port again by its name and the map shows the controller.
+TEST_F(LoopWorld, TheMapShowsTheControllerAgainWhenItsAdapterComesBack)
+{
+    namespace fs = std::filesystem;
+    CVelmoraView view;
+    g_pView = &view;
+    const int family = theApp.m_flowCtrlFamily.load();
+    theApp.m_flowCtrlFamily = 2;
+    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+    const FlowLinkTiming saved = g_FlowControl.GetLinkTiming();
+    FlowLinkTiming fast = saved;
+    fast.reopenMs = 20;
+    g_FlowControl.SetLinkTiming(fast);
+    const std::string status = peers::ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
+    const std::string link = drive.OnC("ttyUSB-controller");
+    // The map's texts as each fix refreshes them.
+    auto Shows = [&](const std::string& text) {
+        view.UpdateFlowStatusText(false);
+        return view.GetBoomStatusText() == text;
+    };
+    // The controller heard (the probes swap the kind for a moment: it alone says little).
+    auto shown = [&](const peers::ControllerPeer& peer) {
+        return !peer.Units().empty() && g_FlowControl.GetControllerKind() == FCK_RIVULON && !Shows("NO CONTROLLER");
+    };
+    EXPECT_TRUE(Shows("NO CONTROLLER")) << "before any controller answered";
+
+    auto first = std::make_unique<peers::ControllerPeer>();
+    fs::create_symlink(first->DevicePath(), link);
+    auto com1 = std::make_unique<peers::ComMapping>(1, link);
+    ASSERT_EQ(g_FlowControl.OpenPort(38400), SCOMM_OK);
+    first->Speak(status, 20ms);
+    ASSERT_NE(view.ArmFlowTimer(10), 0u);
+    EXPECT_TRUE(WaitFor([&] { return shown(*first); }));
+
+    first->HangUp();
+    fs::remove(link);
+    EXPECT_TRUE(WaitFor([&] { return Shows("NO CONTROLLER"); }));
+
+    peers::ControllerPeer back;
+    com1.reset();
+    com1 = std::make_unique<peers::ComMapping>(1, link);  // over the mapping the new peer made
+    fs::create_symlink(back.DevicePath(), link);
+    back.Speak(status, 20ms);
+    EXPECT_TRUE(WaitFor([&] { return shown(back); }));
+
+    view.CloseFlowTimer();
+    g_FlowControl.ClosePort();
+    g_FlowControl.SetLinkTiming(saved);
+    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+    g_FlowControl.CtrlType = FCT_OFF;
+    theApp.m_flowCtrlFamily = family;
 }
 
 }  // namespace

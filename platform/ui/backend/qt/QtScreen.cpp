@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QRgb>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -19,6 +20,7 @@
 
 #include <errno.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +291,28 @@ void Composite(QImage& out, const std::vector<Layer>& layers, COLORREF desktop)
     }
 }
 
+// The screen's picture into the window's backing store by plain copies: a painter would hand a
+// screen-sized conversion to Qt's pool of worker threads, whose work the tools that watch our
+// threads cannot order. A store of the picture's format takes its rows; an opaque 32-bit store
+// (the offscreen screen's, and many a desktop's) each pixel as Qt's own conversion gives it. False
+// for any other store.
+bool CopyToStore(QImage& store, const QImage& picture)
+{
+    if (qt::CopyImageRows(store, QPoint(0, 0), picture, QRegion(store.rect())))
+        return true;
+    if (store.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const int width = std::min(store.width(), picture.width());
+    const int height = std::min(store.height(), picture.height());
+    for (int y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<QRgb*>(store.scanLine(y));
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            to[x] = 0xFF000000u | qUnpremultiply(from[x]);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Start()
@@ -420,8 +444,7 @@ void Present(const std::vector<Layer>& layers, COLORREF desktop)
     store->resize(g_screen->size());
     store->beginPaint(all);
     if (QPaintDevice* dev = store->paintDevice()) {
-        if (dev->devType() == QInternal::Image &&
-            qt::CopyImageRows(*static_cast<QImage*>(dev), QPoint(0, 0), *g_screenImage, QRegion(all))) {
+        if (dev->devType() == QInternal::Image && CopyToStore(*static_cast<QImage*>(dev), *g_screenImage)) {
             store->endPaint();
             store->flush(all);
             return;
