@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -39,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
         std::abort();
     WritePrivateProfileString("Fuzz", nullptr, nullptr, file);
+    // The file goes, and with it what the settings functions keep of it: an input leaves no
+    // memory behind, so no input looks like a leak to the fuzzer (which would run it again).
+    std::remove((folder + "/f.ini").c_str());
+    if (!GetPrivateProfileSectionNames(file).empty())
+        std::abort();
     return 0;
 }
