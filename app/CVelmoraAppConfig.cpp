@@ -2,6 +2,7 @@
 // and the [Application] section, and the device master configuration's defaults.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "app/HqSettings.h"
@@ -198,12 +199,12 @@ void CVelmoraApp::LoadOrnwell2Settings()
 
 void CVelmoraApp::SaveOrnwell2Settings()
 {
-    const std::string file = DataFile("Ornwell2.ini");
-    WritePrivateProfileString("Application", "Diff", m_differentialSource != 0 ? "1" : "0", file);
-    WritePrivateProfileString("Application", "UserInput", InputMode != 0 ? "1" : "0", file);
-    WritePrivateProfileString("SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName.c_str(), file);
-    WritePrivateProfileString("RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load()).c_str(), file);
-    WritePrivateProfileString("RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode).c_str(), file);
+    plat::WriteProfileKeys(DataFile("Ornwell2.ini"),
+                           {{"Application", "Diff", m_differentialSource != 0 ? "1" : "0"},
+                            {"Application", "UserInput", InputMode != 0 ? "1" : "0"},
+                            {"SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName},
+                            {"RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load())},
+                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}});
 }
 
 void CVelmoraApp::LoadSaveHqSettings(int mode)
@@ -238,20 +239,21 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
     }
     const int connection = hq.HQConnection;
     const auto onOff = [](uint8_t flag) { return flag ? "ON" : "OFF"; };
-    WritePrivateProfileString(kHqSection, "HQStatus", hq.HQStatus != 0 ? "1" : "0", file);
+    std::vector<plat::ProfileKey> keys = {{kHqSection, "HQStatus", hq.HQStatus != 0 ? "1" : "0"}};
     if (connection >= 0 && connection < 3)
-        WritePrivateProfileString(kHqSection, "HQConnection", kConnectionNames[connection], file);
-    WritePrivateProfileString(kHqSection, "IMEI", hq.m_identity.c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQIP", hq.m_serverAddress.c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQPort", hq.m_serverPort.c_str(), file);
-    WritePrivateProfileString(kHqSection, "AerialMsgRate", plat::Format("%d", hq.AerialMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "JobMsgRate", plat::Format("%d", hq.JobMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "IPJobMsgRate", plat::Format("%d", hq.IPJobMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQGSMsg", onOff(hq.HQGSMsg), file);
-    WritePrivateProfileString(kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg), file);
-    WritePrivateProfileString(kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg), file);
-    WritePrivateProfileString(kHqSection, "HQWindMsg", onOff(hq.HQWindMsg), file);
-    WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load()).c_str(), file);
+        keys.push_back({kHqSection, "HQConnection", kConnectionNames[connection]});
+    keys.insert(keys.end(), {{kHqSection, "IMEI", hq.m_identity},
+                             {kHqSection, "HQIP", hq.m_serverAddress},
+                             {kHqSection, "HQPort", hq.m_serverPort},
+                             {kHqSection, "AerialMsgRate", plat::Format("%d", hq.AerialMsgRate)},
+                             {kHqSection, "JobMsgRate", plat::Format("%d", hq.JobMsgRate)},
+                             {kHqSection, "IPJobMsgRate", plat::Format("%d", hq.IPJobMsgRate)},
+                             {kHqSection, "HQGSMsg", onOff(hq.HQGSMsg)},
+                             {kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg)},
+                             {kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg)},
+                             {kHqSection, "HQWindMsg", onOff(hq.HQWindMsg)},
+                             {kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load())}});
+    plat::WriteProfileKeys(file, keys);
 }
 
 void CVelmoraApp::LoadSaveRv2Settings(bool read)
