@@ -394,7 +394,12 @@ void CVelmoraView::RunStartupStepA()
 
 void CVelmoraView::RunStartupStepB()
 {
-    const std::string text = g_MsgTable.Get(MSG_PROMPT, theApp.m_profileState == 0 ? 30110 : 30120);
+    // A profile that was there or came back whole (state 2) is no news; a damaged one that the
+    // backup replaced was told of by the start-up window.
+    const int state = theApp.m_profileState;
+    const std::string text = state == 0 ? g_MsgTable.Get(MSG_PROMPT, 30110)
+                             : state == 1 ? g_MsgTable.Get(MSG_PROMPT, 30120)
+                                          : std::string();
     if (!text.empty() && text[0] != '@')
         ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), kTimedMs,
                          true);
