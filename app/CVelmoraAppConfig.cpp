@@ -182,10 +182,10 @@ std::string CVelmoraApp::DamagedProfileNotice() const
 {
     if (!m_profileDamaged)
         return {};
+    // One line the width of the map's notice panel.
     if (m_profileRestored)
-        return "Ornwell.ini was damaged: settings restored from OrnwellBackup.ini";
-    return m_profileState == 2 ? "Ornwell.ini is damaged and no backup holds settings: the settings it lost are defaults"
-                               : "Ornwell.ini was damaged and no backup holds settings: defaults used";
+        return "Settings file damaged: backup restored";
+    return m_profileState == 2 ? "Settings file damaged: some defaults in use" : "Settings file damaged: default settings in use";
 }
 
 void CVelmoraApp::SaveIniBackup()

@@ -394,12 +394,15 @@ void CVelmoraView::RunStartupStepA()
 
 void CVelmoraView::RunStartupStepB()
 {
-    // A profile that was there or came back whole (state 2) is no news; a damaged one that the
-    // backup replaced was told of by the start-up window.
+    // A profile that was there or came back from the last exit's copy (state 2) is no news. A
+    // damaged one is: what became of it is the one notice, here where the pilot sees it (the
+    // start-up window that also tells of it stands behind the start prompts).
     const int state = theApp.m_profileState;
-    const std::string text = state == 0 ? g_MsgTable.Get(MSG_PROMPT, 30110)
-                             : state == 1 ? g_MsgTable.Get(MSG_PROMPT, 30120)
-                                          : std::string();
+    std::string text = theApp.DamagedProfileNotice();
+    if (text.empty())
+        text = state == 0 ? g_MsgTable.Get(MSG_PROMPT, 30110)
+               : state == 1 ? g_MsgTable.Get(MSG_PROMPT, 30120)
+                            : std::string();
     if (!text.empty() && text[0] != '@')
         ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), kTimedMs,
                          true);

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -279,18 +278,19 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
     const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
     const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
     const std::string missing = "<missing>";
-    const std::string restored = "Ornwell.ini was damaged: settings restored from OrnwellBackup.ini";
+    const std::string restored = "Settings file damaged: backup restored";
+    const std::string missingText = "@30110";  // message 17/30110, looked up once the start loaded the texts
     const struct {
         const char* start;
         std::string profile, backup;
-        std::string status;                  // the start-up window's notice
-        std::vector<uint16_t> onMap;         // the view's start-up notices (section 17)
-        int lightbar;                        // LB_Type as the start read it
+        std::string status;              // the start-up window's notice
+        std::vector<std::string> onMap;  // the view's start-up notices
+        int lightbar;                    // LB_Type as the start read it
     } cases[] = {
         {"a good file", good, good, "", {}, 1},
         {"missing, with its backup", missing, good, "", {}, 1},
-        {"damaged, with its backup", good + std::string(32, '\0'), good, restored, {}, 1},
-        {"neither", missing, missing, "", {30110}, 0},
+        {"damaged, with its backup", good + std::string(32, '\0'), good, restored, {restored}, 1},
+        {"neither", missing, missing, "", {missingText}, 0},
     };
     // The receiver's device lives once per process; the simulator starts as often as asked.
     chooseSimulator = true;
@@ -302,8 +302,10 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
                 TempDrive::Write(file, bytes);
         }
         statusAtDisclaimer.clear();
+        if (!c.status.empty())
+            pictureOfFirstBox = "velmora-start-up-restored.png";  // the notice in the start-up window
         g_Menus.Reset();
-        TimedMessageSpy spy("start-up-notice");
+        TimedMessageSpy spy("start-up-notice-" + std::to_string(&c - cases));
         Answer(Start::Run);
         ASSERT_TRUE(theApp.InitInstance());
         EXPECT_EQ(theApp.LB_Type, c.lightbar);
@@ -312,11 +314,13 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
         EXPECT_EQ(notice, c.status);
         // The view's third status step shows its notice, then opens the first setup screen.
         EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000));
-        std::vector<uint16_t> shown;
-        for (const TimedMessageSpy::Shown& message : spy.shown())
-            for (uint16_t number : {30110, 30120})
-                if (message.text == g_MsgTable.Get(MSG_PROMPT, number))
-                    shown.push_back(number);
+        std::vector<std::string> shown;
+        for (const TimedMessageSpy::Shown& message : spy.shown()) {
+            if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
+                shown.push_back(missingText);
+            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) || message.text.rfind("Settings file damaged", 0) == 0)
+                shown.push_back(message.text);
+        }
         EXPECT_EQ(shown, c.onMap);
         CloseAndRun();
     }
