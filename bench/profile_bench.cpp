@@ -27,7 +27,10 @@ public:
         std::string bytes;
         plat::ReadWholeFile(kProfile, bytes);
         plat::WriteFileAtomically(kProfile, bytes + LargeProfileLines(kProfileBytes));
+        // Read and saved once, as the program does at its start: a value the read puts right
+        // is written then, not in the measured loop.
         flow.LoadSaveSettings(0);
+        flow.LoadSaveSettings(1);
     }
 
     BenchDrive drive;
