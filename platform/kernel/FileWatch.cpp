@@ -4,6 +4,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -115,11 +116,12 @@ bool FileWatch::Watch(const std::string& native)
     TakeNotices();
     if (m_fd < 0)
         return false;
-    Forget(native);
     const size_t slash = native.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
     File file;
     file.name = slash == std::string::npos ? native : native.substr(slash + 1);
+    // A folder or file watched already gives its watch again; the file's may be a new one
+    // (another file renamed over it).
     file.folderWatch = inotify_add_watch(m_fd, folder.c_str(), kFolderEvents);
     file.fileWatch = inotify_add_watch(m_fd, native.c_str(), kFileEvents);
     file.changed = file.folderWatch < 0 || file.fileWatch < 0;
@@ -127,7 +129,21 @@ bool FileWatch::Watch(const std::string& native)
         if (watch >= 0)
             m_watchers[watch].push_back(native);
     const bool watched = !file.changed;
-    m_files[native] = std::move(file);
+    const File before = m_files.count(native) ? m_files[native] : File{};
+    m_files[native] = file;
+    // The watches it had before, told about it no more; a watch that tells about nobody goes.
+    for (int watch : {before.folderWatch, before.fileWatch}) {
+        const auto watchers = m_watchers.find(watch);
+        if (watchers == m_watchers.end())
+            continue;
+        const auto at = std::find(watchers->second.begin(), watchers->second.end(), native);
+        if (at != watchers->second.end())
+            watchers->second.erase(at);
+        if (watchers->second.empty()) {
+            inotify_rm_watch(m_fd, watch);
+            m_watchers.erase(watchers);
+        }
+    }
     if (!watched)
         Forget(native);
     return watched;
