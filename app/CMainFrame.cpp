@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "app/CVelmoraApp.h"
@@ -222,10 +223,10 @@ void CMainFrame::OnDestroy()
             max = wp.flags != 0 ? 1 : 0;
         }
         const RECT& r = wp.rcNormalPosition;
-        plat::WriteProfileString(kWindowSize, "Rect",
-                                 plat::Format("%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom).c_str());
-        plat::WriteProfileInt(kWindowSize, "Icon", icon);
-        plat::WriteProfileInt(kWindowSize, "Max", max);
+        plat::WriteProfileKeys(plat::ProfileFile(),
+                               {{kWindowSize, "Rect", plat::Format("%04d %04d %04d %04d", r.left, r.top, r.right, r.bottom)},
+                                {kWindowSize, "Icon", std::to_string(icon)},
+                                {kWindowSize, "Max", std::to_string(max)}});
     }
     CFrameWnd::OnDestroy();
 }

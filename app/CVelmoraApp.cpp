@@ -144,7 +144,7 @@ bool CVelmoraApp::InitInstance()
     m_pStartSky = new DStartSky(nullptr);
     if (const std::string notice = DamagedProfileNotice(); !notice.empty()) {
         ShowStartupStatus(notice);
-        OutputDebugString(notice + "\n");
+        OutputDebugString(notice + " (" + m_profileFile + ")\n");
     }
 
     // A close from outside (the screen's close button, a signal) during the prompts ends them:

@@ -167,14 +167,19 @@ public:
     // "INI_Version" 4 and the title text as "App_Version").
     void LoadSaveApplicationSection(int mode);
     // Points the profile at Ornwell.ini, restoring it from the program folder's
-    // OrnwellBackup.ini when it is missing or holds none of the program's settings; the profile
-    // state tells whether settings are there after.
+    // OrnwellBackup.ini when it is missing or damaged (does not read as the program's own
+    // settings) and the backup reads whole; the profile state tells whether settings are there
+    // after.
     void RestoreIniFromBackup();
-    // Copies Ornwell.ini over that backup, as every exit does, unless the start found it
-    // damaged and could not restore it.
+    // Copies Ornwell.ini over that backup, as every exit does, when it reads as the program's
+    // own settings; otherwise the backup stays as it is and stderr says so.
     void SaveIniBackup();
     // Whether a settings file holds a key in one of the program's sections.
     static bool HoldsProgramSettings(const std::string& file);
+    // Whether a settings file reads as the program's own: there, whole (no control bytes, no
+    // line cut short), holding program settings, and lacking none of the sections every exit
+    // writes that `backup` (when given) has keys in.
+    static bool ReadsAsOwnSettings(const std::string& file, const std::string& backup);
     // What the pilot is told at the start about a damaged Ornwell.ini; empty when it was not.
     std::string DamagedProfileNotice() const;
     // Ornwell2.ini: the differential source, input mode, pilot name and controller family.
@@ -192,10 +197,12 @@ public:
     // The language's message file in the program folder.
     std::string GetLanguageFilePath(const std::string& language) const;
 
-    // Whether Ornwell.ini held settings at start (2) or still holds none after the restore (0).
+    // Whether Ornwell.ini held settings at start (2) or still holds none after the restore (0);
+    // 1 is never set by this start, and the map view's start-up tells of it too.
     int m_profileState = 2;
-    // The start found Ornwell.ini there but holding none of the program's settings.
+    // The start found Ornwell.ini there but damaged, and whether the backup replaced it.
     bool m_profileDamaged = false;
+    bool m_profileRestored = false;
     // "C:\Corvane\Data\Ornwell.ini" once the start-up made it the profile.
     std::string m_profileFile;
     // The folder of the program file, its current directory after start-up (Windows form).

@@ -1,7 +1,9 @@
 // The application's configuration files: Ornwell.ini and its backup, Ornwell2.ini, OrnwellHQ.ini
 // and the [Application] section, and the device master configuration's defaults.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "app/HqSettings.h"
@@ -58,6 +60,10 @@ constexpr HqDefault kHqNewFile[] = {
 };
 
 constexpr const char* kConnectionNames[] = {"CEL", "SAT", "AUTO"};
+
+// The sections of Ornwell.ini that every exit writes, so every saved profile has them.
+constexpr const char* kEverySavedSection[] = {"Application", "SwathDoc", "Units", "PWX", "SwathView", "Pattern",
+                                              "ParPort IO"};
 
 // A key's value in a new file: what a file without the key (or one that cannot be read) gives.
 const char* HqDefaultOf(const char* key)
@@ -128,29 +134,44 @@ void CVelmoraApp::LoadSaveApplicationSection(int mode)
 
 bool CVelmoraApp::HoldsProgramSettings(const std::string& file)
 {
-    // The sections every saved profile has; a file with none of their keys (empty, binary,
-    // zeroed by a power cut, cut short, its line ends lost) holds no settings of the pilot.
-    static constexpr const char* kSections[] = {"Application", "SwathDoc", "Units", "PWX", "SwathView", "Pattern",
-                                                "ParPort IO"};
-    for (const char* section : kSections)
+    // A file with no key in any section every exit writes (empty, binary, zeroed by a power
+    // cut, cut short, its line ends lost) holds no settings of the pilot.
+    for (const char* section : kEverySavedSection)
         if (!GetPrivateProfileKeyNames(section, file).empty())
             return true;
     return false;
+}
+
+bool CVelmoraApp::ReadsAsOwnSettings(const std::string& file, const std::string& backup)
+{
+    // A power cut or a copy cut short leaves a file that still holds some sections: its keys
+    // after the damage would quietly take their defaults. Only the sections every exit writes
+    // are missed: a file the pilot copied in from another unit lacks this one's others.
+    if (!FileExists(file) || !plat::IsProfileWhole(file) || !HoldsProgramSettings(file))
+        return false;
+    if (backup.empty())
+        return true;
+    for (const char* section : kEverySavedSection)
+        if (!GetPrivateProfileKeyNames(section, backup).empty() && GetPrivateProfileKeyNames(section, file).empty())
+            return false;
+    return true;
 }
 
 void CVelmoraApp::RestoreIniFromBackup()
 {
     m_profileState = 2;
     m_profileDamaged = false;
+    m_profileRestored = false;
     m_profileFile = DataFile("Ornwell.ini");
+    const std::string backup = BackupFile(m_programFolder);
+    const bool backupGood = ReadsAsOwnSettings(backup, "");
     if (FileExists(m_profileFile)) {
-        if (HoldsProgramSettings(m_profileFile))
+        if (ReadsAsOwnSettings(m_profileFile, backupGood ? backup : ""))
             return;
         m_profileDamaged = true;
     }
-    const std::string backup = BackupFile(m_programFolder);
-    if (HoldsProgramSettings(backup))
-        CopyFile(backup, m_profileFile, false);
+    if (backupGood)
+        m_profileRestored = CopyFile(backup, m_profileFile, false) && m_profileDamaged;
     else if (!m_profileDamaged)
         CopyFile(backup, m_profileFile, true);
     if (!HoldsProgramSettings(m_profileFile))
@@ -161,16 +182,24 @@ std::string CVelmoraApp::DamagedProfileNotice() const
 {
     if (!m_profileDamaged)
         return {};
-    return m_profileState == 2 ? "Ornwell.ini was damaged: settings restored from OrnwellBackup.ini"
-                               : "Ornwell.ini was damaged and no backup holds settings: defaults used";
+    // One line the width of the map's notice panel.
+    if (m_profileRestored)
+        return "Settings file damaged: backup restored";
+    return m_profileState == 2 ? "Settings file damaged: some defaults in use" : "Settings file damaged: default settings in use";
 }
 
 void CVelmoraApp::SaveIniBackup()
 {
-    // Defaults read from a damaged profile are not the pilot's settings: the backup keeps them.
-    if (m_profileDamaged && m_profileState != 2)
+    // Only settings that read whole replace the backup: a profile damaged at the start and not
+    // restored, or damaged by something else while the program ran, would spoil the good copy.
+    const std::string profile = DataFile("Ornwell.ini");
+    const std::string backup = BackupFile(m_programFolder);
+    if (ReadsAsOwnSettings(profile, ReadsAsOwnSettings(backup, "") ? backup : "")) {
+        CopyFile(profile, backup, false);
         return;
-    CopyFile(DataFile("Ornwell.ini"), BackupFile(m_programFolder), false);
+    }
+    std::fprintf(stderr, "velmora: %s does not read as whole settings; %s kept as it was\n",
+                 plat::NativePath(profile).c_str(), plat::NativePath(backup).c_str());
 }
 
 void CVelmoraApp::LoadOrnwell2Settings()
@@ -198,12 +227,12 @@ void CVelmoraApp::LoadOrnwell2Settings()
 
 void CVelmoraApp::SaveOrnwell2Settings()
 {
-    const std::string file = DataFile("Ornwell2.ini");
-    WritePrivateProfileString("Application", "Diff", m_differentialSource != 0 ? "1" : "0", file);
-    WritePrivateProfileString("Application", "UserInput", InputMode != 0 ? "1" : "0", file);
-    WritePrivateProfileString("SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName.c_str(), file);
-    WritePrivateProfileString("RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load()).c_str(), file);
-    WritePrivateProfileString("RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode).c_str(), file);
+    plat::WriteProfileKeys(DataFile("Ornwell2.ini"),
+                           {{"Application", "Diff", m_differentialSource != 0 ? "1" : "0"},
+                            {"Application", "UserInput", InputMode != 0 ? "1" : "0"},
+                            {"SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName},
+                            {"RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load())},
+                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}});
 }
 
 void CVelmoraApp::LoadSaveHqSettings(int mode)
@@ -238,20 +267,21 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
     }
     const int connection = hq.HQConnection;
     const auto onOff = [](uint8_t flag) { return flag ? "ON" : "OFF"; };
-    WritePrivateProfileString(kHqSection, "HQStatus", hq.HQStatus != 0 ? "1" : "0", file);
+    std::vector<plat::ProfileKey> keys = {{kHqSection, "HQStatus", hq.HQStatus != 0 ? "1" : "0"}};
     if (connection >= 0 && connection < 3)
-        WritePrivateProfileString(kHqSection, "HQConnection", kConnectionNames[connection], file);
-    WritePrivateProfileString(kHqSection, "IMEI", hq.m_identity.c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQIP", hq.m_serverAddress.c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQPort", hq.m_serverPort.c_str(), file);
-    WritePrivateProfileString(kHqSection, "AerialMsgRate", plat::Format("%d", hq.AerialMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "JobMsgRate", plat::Format("%d", hq.JobMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "IPJobMsgRate", plat::Format("%d", hq.IPJobMsgRate).c_str(), file);
-    WritePrivateProfileString(kHqSection, "HQGSMsg", onOff(hq.HQGSMsg), file);
-    WritePrivateProfileString(kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg), file);
-    WritePrivateProfileString(kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg), file);
-    WritePrivateProfileString(kHqSection, "HQWindMsg", onOff(hq.HQWindMsg), file);
-    WritePrivateProfileString(kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load()).c_str(), file);
+        keys.push_back({kHqSection, "HQConnection", kConnectionNames[connection]});
+    keys.insert(keys.end(), {{kHqSection, "IMEI", hq.m_identity},
+                             {kHqSection, "HQIP", hq.m_serverAddress},
+                             {kHqSection, "HQPort", hq.m_serverPort},
+                             {kHqSection, "AerialMsgRate", plat::Format("%d", hq.AerialMsgRate)},
+                             {kHqSection, "JobMsgRate", plat::Format("%d", hq.JobMsgRate)},
+                             {kHqSection, "IPJobMsgRate", plat::Format("%d", hq.IPJobMsgRate)},
+                             {kHqSection, "HQGSMsg", onOff(hq.HQGSMsg)},
+                             {kHqSection, "HQAreaSprayedMsg", onOff(hq.HQAreaSprayedMsg)},
+                             {kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg)},
+                             {kHqSection, "HQWindMsg", onOff(hq.HQWindMsg)},
+                             {kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load())}});
+    plat::WriteProfileKeys(file, keys);
 }
 
 void CVelmoraApp::LoadSaveRv2Settings(bool read)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/CMainFrame.h"
 #include "app/CVLMenus.h"
@@ -109,9 +112,9 @@ void Notice(uint16_t number)
         g_pView->ShowStatusMessage(g_MsgTable.Get(MSG_PROMPT, number), kNoticeMs);
 }
 
-void WriteLastPattern(const char* key, const std::string& value)
+void AddLastPattern(std::vector<plat::ProfileKey>& keys, const char* key, std::string value)
 {
-    WritePrivateProfileString(kLastPattern, key, value.c_str(), plat::ProfileFile());
+    keys.push_back({kLastPattern, key, std::move(value)});
 }
 
 std::string ReadLastPattern(const char* key, const char* def)
@@ -130,11 +133,11 @@ std::string PointKey(int index)
 }
 
 // "Pat%c" as written: a point not captured is all zeros.
-void WritePoint(int index, const tagLOC3& point, bool set)
+void AddPoint(std::vector<plat::ProfileKey>& keys, int index, const tagLOC3& point, bool set)
 {
     const tagLOC3 p = set ? point : tagLOC3{};
-    WriteLastPattern(PointKey(index).c_str(),
-                     plat::Format("%.7lf %.7lf %.3f", p.latitude, p.longitude, static_cast<double>(p.altitude)));
+    AddLastPattern(keys, PointKey(index).c_str(),
+                   plat::Format("%.7lf %.7lf %.3f", p.latitude, p.longitude, static_cast<double>(p.altitude)));
 }
 
 // The numbers a stored value begins with, read the same in every locale; how many were read.
@@ -754,34 +757,35 @@ void CVelmoraDoc::SaveLastPattern()
     SPattern* pattern = g_Swathing.GetCurrentPattern();
     if (!pattern)
         return;
-    WriteLastPattern("Pattern Direction", g_Swathing.GetDirection() == PD_LEFT ? "LEFT" : "RIGHT");
-    WriteLastPattern("Manual Swath Number", plat::Format("%d", g_Swathing.GetManualSwathNumber()));
-    WriteLastPattern("Max Swaths", plat::Format("%d", g_Swathing.GetMaxSwaths()));
-    WriteLastPattern("Pattern Swath Number", plat::Format("%d", g_Swathing.GetPatternSwathNumber()));
-    WriteLastPattern("Pattern Type", PatternShortName(g_Swathing.GetPatternType()));
-    WriteLastPattern("Swath Width", plat::Format("%.6lf ", g_Swathing.GetSwathWidth()));
-    WriteLastPattern("Field Area", plat::Format("%.1f ", m_fieldArea.load()));
-    WriteLastPattern("Total Field Number", plat::Format("%d", TotalFields.load()));
+    // The pattern's keys in one rewrite: a kill never leaves one pattern's line with another's
+    // type or swath.
+    std::vector<plat::ProfileKey> keys;
+    AddLastPattern(keys, "Pattern Direction", g_Swathing.GetDirection() == PD_LEFT ? "LEFT" : "RIGHT");
+    AddLastPattern(keys, "Manual Swath Number", plat::Format("%d", g_Swathing.GetManualSwathNumber()));
+    AddLastPattern(keys, "Max Swaths", plat::Format("%d", g_Swathing.GetMaxSwaths()));
+    AddLastPattern(keys, "Pattern Swath Number", plat::Format("%d", g_Swathing.GetPatternSwathNumber()));
+    AddLastPattern(keys, "Pattern Type", PatternShortName(g_Swathing.GetPatternType()));
+    AddLastPattern(keys, "Swath Width", plat::Format("%.6lf ", g_Swathing.GetSwathWidth()));
+    AddLastPattern(keys, "Field Area", plat::Format("%.1f ", m_fieldArea.load()));
+    AddLastPattern(keys, "Total Field Number", plat::Format("%d", TotalFields.load()));
     if (pattern->GetType() == PT_MULTI_BACK_TO_BACK) {
         for (int i = 0; i < pattern->GetABLinesUsed(); ++i) {
             if (const ABLINE* line = pattern->GetABLine(i)) {
-                WritePoint(2 * i, line->A, line->isASet);
-                WritePoint(2 * i + 1, line->B, line->isBSet);
+                AddPoint(keys, 2 * i, line->A, line->isASet);
+                AddPoint(keys, 2 * i + 1, line->B, line->isBSet);
             }
         }
-        return;
+    } else if (const ABLINE* line = pattern->GetABLine(0)) {
+        AddPoint(keys, 0, line->A, line->isASet);
+        AddPoint(keys, 1, line->B, line->isBSet);
+        if (pattern->HasPointC()) {
+            AddLastPattern(keys, "Closed", "Y");
+            AddPoint(keys, 2, line->C, line->isCSet);
+        } else {
+            AddLastPattern(keys, "Closed", "N");
+        }
     }
-    const ABLINE* line = pattern->GetABLine(0);
-    if (!line)
-        return;
-    WritePoint(0, line->A, line->isASet);
-    WritePoint(1, line->B, line->isBSet);
-    if (pattern->HasPointC()) {
-        WriteLastPattern("Closed", "Y");
-        WritePoint(2, line->C, line->isCSet);
-    } else {
-        WriteLastPattern("Closed", "N");
-    }
+    plat::WriteProfileKeys(plat::ProfileFile(), keys);
 }
 
 void CVelmoraDoc::LoadLastPattern()

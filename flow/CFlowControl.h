@@ -27,6 +27,7 @@
 #include "foundation/STimer.h"
 #include "guidance/SSprayBoom.h"
 #include "platform/kernel/CMutex.h"
+#include "platform/kernel/PrivateProfile.h"
 
 class SVLDialog;
 
@@ -1095,7 +1096,8 @@ private:
     // The same, but an open port not at `baud` is first set to it (8N2, no handshake) in the
     // same hold of the lock; switched tells whether that took. A failed switch still writes.
     int WritePortAtRate(const std::string& bytes, int baud, double timeoutSeconds, bool& switched);
-    void LoadSaveResponseCurve(int mode);
+    // The response curve's keys of a save, written with the controller's other settings.
+    void AddResponseCurveKeys(std::vector<plat::ProfileKey>& keys) const;
     void ReadResponseCurve();
     static bool IsPrescriptionMapLoaded();
     // The receiver's delay compensation, seconds; 0 without a receiver.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
@@ -143,6 +144,15 @@ void CFlowControl::SetSkimwellParams(const SkimwellParams& params)
 void CFlowControl::LoadSaveSettings(int mode)
 {
     SIniFile& profile = theApp.m_IniFile;
+    // A save (mode 1) collects every key and writes the file once: whole, and nothing written
+    // when nothing changed (the flow thread saves on every line while the kind is unknown).
+    std::vector<plat::ProfileKey> saved;
+    const auto run = [&](const INIITEM* table) {
+        if (mode == 1)
+            SIniFile::AddTableKeys(table, saved);
+        else
+            profile.Process(table, mode);
+    };
     if (mode == 0 || mode == 1 || mode == 2) {
         // The tables read into and write from plain copies: the flow cycle reads these fields
         // while a page saves or reloads them.
@@ -174,7 +184,7 @@ void CFlowControl::LoadSaveSettings(int mode)
             {"DualTargetRate", INI_DOUBLE, &f.dualTargetRate, "1.8925", 0, 5, nullptr, nullptr},
             {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
         };
-        profile.Process(flowCtrl, mode);
+        run(flowCtrl);
         if (mode != 1) {
             CtrlType = f.ctrlType;
             CtrlMode = f.ctrlMode;
@@ -216,7 +226,7 @@ void CFlowControl::LoadSaveSettings(int mode)
             {"CT", INI_INT, &k.CT, "0", 0, 0, "0", "1"},
             {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
         };
-        profile.Process(skimwell, mode);
+        run(skimwell);
         if (mode != 1) {
             k.Max = std::max(k.Max, k.Min);
             SetSkimwellParams(k);
@@ -245,7 +255,7 @@ void CFlowControl::LoadSaveSettings(int mode)
             {"HopperDual", INI_FLOAT, &r.hopperDual, "0.0", 0, 1, "0.0", "3800.0"},
             {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
         };
-        profile.Process(rivulon, mode);
+        run(rivulon);
         if (mode != 1) {
             TAD = r.tad;
             OPEN = r.open;
@@ -262,22 +272,26 @@ void CFlowControl::LoadSaveSettings(int mode)
             SendPidSetup();
         }
     }
-    LoadSaveResponseCurve(mode);
-    std::lock_guard<std::mutex> lock(m_boomLock);
-    m_boom.LoadSave(profile, mode);
-}
-
-void CFlowControl::LoadSaveResponseCurve(int mode)
-{
     if (mode != 1) {
         ReadResponseCurve();
+        std::lock_guard<std::mutex> lock(m_boomLock);
+        m_boom.LoadSave(profile, mode);
         return;
     }
+    AddResponseCurveKeys(saved);
+    {
+        std::lock_guard<std::mutex> lock(m_boomLock);
+        m_boom.AddKeys(saved);
+    }
+    plat::WriteProfileKeys(plat::ProfileFile(), saved);
+}
+
+void CFlowControl::AddResponseCurveKeys(std::vector<plat::ProfileKey>& keys) const
+{
     const std::vector<ResponseCurvePoint> curve = GetResponseCurve();
-    plat::WriteProfileInt(kCurveSection, kCurveCountKey, static_cast<int32_t>(curve.size()));
+    keys.push_back({kCurveSection, kCurveCountKey, plat::Format("%d", static_cast<int32_t>(curve.size()))});
     for (size_t i = 0; i < curve.size(); ++i)
-        plat::WriteProfileString(kCurveSection, CurveKey(static_cast<int>(i)).c_str(),
-                                 plat::Format("%.2lf,%.3lf", curve[i].x, curve[i].y).c_str());
+        keys.push_back({kCurveSection, CurveKey(static_cast<int>(i)), plat::Format("%.2lf,%.3lf", curve[i].x, curve[i].y)});
 }
 
 void CFlowControl::ReadResponseCurve()

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
@@ -162,6 +164,7 @@ void Rv2Settings::Save(const std::string& file) const
     if (!m_loaded.load())
         return;
     CreateWhenMissing(file);
+    std::vector<plat::ProfileKey> keys;
     for (const Key& key : kKeys) {
         std::string text;
         if (key.d)
@@ -170,8 +173,9 @@ void Rv2Settings::Save(const std::string& file) const
             text = plat::Format("%d", (this->*key.i).load());
         else
             text = plat::Format("%u", static_cast<unsigned>((this->*key.u).load()));
-        WritePrivateProfileString(key.section, key.name, text.c_str(), file);
+        keys.push_back({key.section, key.name, std::move(text)});
     }
+    plat::WriteProfileKeys(file, keys);
 }
 
 void Rv2Settings::CopyFrom(const Rv2Settings& other)

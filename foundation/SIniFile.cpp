@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -239,10 +242,22 @@ bool SIniFile::ReadTable(const INIITEM* table)
 
 bool SIniFile::WriteTable(const INIITEM* table)
 {
-    ForEachRow(table, [this](const char* section, const INIITEM& row) {
-        WriteValue(section, row.key, row.type, row.target, row.width, row.precision, row.min, row.max);
-    });
+    // One rewrite of the file for the whole table: a kill or a reader finds this save whole
+    // or the one before.
+    std::vector<plat::ProfileKey> keys;
+    AddTableKeys(table, keys);
+    plat::WriteProfileKeys(plat::ProfileFile(), keys);
     return true;
+}
+
+void SIniFile::AddTableKeys(const INIITEM* table, std::vector<plat::ProfileKey>& keys)
+{
+    ForEachRow(table, [&keys](const char* section, const INIITEM& row) {
+        if (!row.target)
+            return;
+        if (std::optional<std::string> text = ValueText(row.type, row.target, row.width, row.precision))
+            keys.push_back({section, row.key, std::move(text)});
+    });
 }
 
 bool SIniFile::ApplyDefaults(const INIITEM* table)
@@ -361,33 +376,34 @@ bool SIniFile::WriteValue(const char* section, const char* key, INITYPE type, co
 {
     if (!target)
         return false;
+    if (const std::optional<std::string> text = ValueText(type, target, width, precision))
+        WriteText(section, key, *text);
+    return true;
+}
+
+std::optional<std::string> SIniFile::ValueText(INITYPE type, const void* target, INIWIDTH width, int precision)
+{
     switch (type) {
     case INI_SECTION: break;
-    case INI_BOOL: WriteText(section, key, *static_cast<const unsigned char*>(target) ? "1" : "0"); break;
-    case INI_YESNO: WriteText(section, key, *static_cast<const int32_t*>(target) ? "Y" : "N"); break;
-    case INI_INT: WriteText(section, key, plat::Format("%d", *static_cast<const int32_t*>(target))); break;
-    case INI_LONG: WriteText(section, key, plat::Format("%ld", *static_cast<const int32_t*>(target))); break;
-    case INI_ULONG: WriteText(section, key, plat::Format("%lu", *static_cast<const uint32_t*>(target))); break;
+    case INI_BOOL: return *static_cast<const unsigned char*>(target) ? "1" : "0";
+    case INI_YESNO: return *static_cast<const int32_t*>(target) ? "Y" : "N";
+    case INI_INT: return plat::Format("%d", *static_cast<const int32_t*>(target));
+    case INI_LONG: return plat::Format("%ld", *static_cast<const int32_t*>(target));
+    case INI_ULONG: return plat::Format("%lu", *static_cast<const uint32_t*>(target));
     case INI_FLOAT:
-        WriteText(section, key,
-                  FloatText(static_cast<double>(*static_cast<const float*>(target)), width.width, precision));
-        break;
-    case INI_DOUBLE:
-        WriteText(section, key, FloatText(*static_cast<const double*>(target), width.width, precision));
-        break;
+        return FloatText(static_cast<double>(*static_cast<const float*>(target)), width.width, precision);
+    case INI_DOUBLE: return FloatText(*static_cast<const double*>(target), width.width, precision);
     case INI_WCHARBUF: {
         const char* buffer = static_cast<const char*>(target);
         const size_t length = width.width >= 1 ? strnlen(buffer, static_cast<size_t>(width.width))
                                                : std::strlen(buffer);
-        WriteText(section, key, std::string(buffer, length));
-        break;
+        return std::string(buffer, length);
     }
-    case INI_CSTRING: WriteText(section, key, *static_cast<const std::string*>(target)); break;
+    case INI_CSTRING: return *static_cast<const std::string*>(target);
     case INI_INTPAIR:
     case INI_INTPAIR2: {
         const int32_t* pair = static_cast<const int32_t*>(target);
-        WriteText(section, key, plat::Format("%d,%d", pair[0], pair[1]));
-        break;
+        return plat::Format("%d,%d", pair[0], pair[1]);
     }
     case INI_ENUM: {
         const int32_t index = *static_cast<const int32_t*>(target);
@@ -395,12 +411,11 @@ bool SIniFile::WriteValue(const char* section, const char* key, INITYPE type, co
             break;
         for (int32_t i = 0; i <= index; ++i)
             if (!width.names[i])
-                return true;  // beyond the list's end
-        WriteText(section, key, width.names[index]);
-        break;
+                return std::nullopt;  // beyond the list's end
+        return width.names[index];
     }
     }
-    return true;
+    return std::nullopt;
 }
 
 bool SIniFile::ApplyDefault(const char*, const char*, INITYPE type, void* target, const char* def,

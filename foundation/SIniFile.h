@@ -2,9 +2,14 @@
 // The settings reader and writer. Every subsystem declares its persistent settings as a table
 // of rows, one table per section of the application's profile file (Ornwell.ini), and runs the
 // whole table to read the settings at start-up, write them back, or reset them to their
-// defaults. The reader keeps no state: everything comes with the table.
+// defaults; a table is written in one rewrite of the file. The reader keeps no state:
+// everything comes with the table.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/kernel/PrivateProfile.h"
 
 enum INITYPE : int32_t {
     INI_SECTION = 0,   // names the section
@@ -60,6 +65,13 @@ public:
                     INIWIDTH width, int precision, const char* min = nullptr, const char* max = nullptr);
     bool ApplyDefault(const char* section, const char* key, INITYPE type, void* target, const char* def,
                       INIWIDTH width, int precision, const char* min = nullptr, const char* max = nullptr);
+
+    // The keys a write of the table sets, added to a save that writes keys of its own with
+    // them, in one rewrite of the file (plat::WriteProfileKeys).
+    static void AddTableKeys(const INIITEM* table, std::vector<plat::ProfileKey>& keys);
+    // The text a value is written as; none when nothing is written (an INI_ENUM index outside
+    // its list, a section row).
+    static std::optional<std::string> ValueText(INITYPE type, const void* target, INIWIDTH width, int precision);
 
     // The key of the table's first INI_SECTION row; empty and false when there is none.
     static bool GetSectionName(const INIITEM* table, std::string& section);

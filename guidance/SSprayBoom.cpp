@@ -3,15 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/SIniFile.h"
 #include "platform/kernel/Format.h"
+#include "platform/kernel/PrivateProfile.h"
 
 namespace {
 
 constexpr const char* kSection = "SprayBoom";
 // Offsets beyond this do not fit the centimetre words of the controller and the flight log.
 constexpr double kOffsetLimit = 3276.8;
+
+// "Seg00L", "Seg00R", "Seg00On" and on.
+std::string SegmentKey(int index, const char* suffix)
+{
+    return plat::Format("Seg%02d%s", index, suffix);
+}
 
 }  // namespace
 
@@ -86,6 +94,12 @@ void SSprayBoom::CopyFrom(const SSprayBoom& other)
 
 void SSprayBoom::LoadSave(SIniFile& profile, int mode)
 {
+    if (mode == 1) {
+        std::vector<plat::ProfileKey> keys;
+        AddKeys(keys);
+        plat::WriteProfileKeys(plat::ProfileFile(), keys);
+        return;
+    }
     int32_t count = m_count;
     const INIITEM table[] = {
         {kSection, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
@@ -97,16 +111,6 @@ void SSprayBoom::LoadSave(SIniFile& profile, int mode)
 
     for (int i = 0; i < m_count; ++i) {
         SSprayBoomSegment& s = m_segments[static_cast<size_t>(i)];
-        const std::string leftKey = plat::Format("Seg%02dL", i);
-        const std::string rightKey = plat::Format("Seg%02dR", i);
-        const std::string onKey = plat::Format("Seg%02dOn", i);
-        if (mode == 1) {
-            profile.WriteValue(kSection, leftKey.c_str(), INI_DOUBLE, &s.left, 0, 5);
-            profile.WriteValue(kSection, rightKey.c_str(), INI_DOUBLE, &s.right, 0, 5);
-            const int32_t on = s.on ? 1 : 0;
-            profile.WriteValue(kSection, onKey.c_str(), INI_INT, &on, 0, 0);
-            continue;
-        }
         // A left edge lies left of the centre line, so its offset is negative: the magnitude
         // decides, or every boom would lose its left half at the next start.
         auto readOffset = [&](const std::string& key, double& offset) {
@@ -115,10 +119,22 @@ void SSprayBoom::LoadSave(SIniFile& profile, int mode)
             if (value != 0.0 && std::fabs(value) < kOffsetLimit)
                 offset = value;
         };
-        readOffset(leftKey, s.left);
-        readOffset(rightKey, s.right);
+        readOffset(SegmentKey(i, "L"), s.left);
+        readOffset(SegmentKey(i, "R"), s.right);
         int32_t on = 1;
-        profile.ReadValue(kSection, onKey.c_str(), INI_INT, &on, "1", 0, 0, nullptr, nullptr);
+        profile.ReadValue(kSection, SegmentKey(i, "On").c_str(), INI_INT, &on, "1", 0, 0, nullptr, nullptr);
         s.on = on != 0;
+    }
+}
+
+void SSprayBoom::AddKeys(std::vector<plat::ProfileKey>& keys) const
+{
+    keys.push_back({kSection, "NumSegs", plat::Format("%d", m_count)});
+    for (int i = 0; i < m_count; ++i) {
+        const SSprayBoomSegment& s = m_segments[static_cast<size_t>(i)];
+        const int32_t on = s.on ? 1 : 0;
+        keys.push_back({kSection, SegmentKey(i, "L"), SIniFile::ValueText(INI_DOUBLE, &s.left, 0, 5)});
+        keys.push_back({kSection, SegmentKey(i, "R"), SIniFile::ValueText(INI_DOUBLE, &s.right, 0, 5)});
+        keys.push_back({kSection, SegmentKey(i, "On"), SIniFile::ValueText(INI_INT, &on, 0, 0)});
     }
 }

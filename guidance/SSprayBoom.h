@@ -4,8 +4,10 @@
 // last one it recorded; the painted swath and the boom records take the part that is on. Its
 // layout is kept in the profile section "SprayBoom".
 #include <array>
+#include <vector>
 
 #include "guidance/SSprayBoomSegment.h"
+#include "platform/kernel/PrivateProfile.h"
 
 class SIniFile;
 
@@ -43,6 +45,8 @@ public:
     // offset read is taken only when it is not 0 and lies within +-3276.8 m; otherwise the
     // segment keeps the offset it had.
     void LoadSave(SIniFile& profile, int mode);
+    // The keys a save writes, for a save of the boom with other settings in one rewrite.
+    void AddKeys(std::vector<plat::ProfileKey>& keys) const;
 
 private:
     int m_count = 0;

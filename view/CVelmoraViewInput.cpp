@@ -396,7 +396,15 @@ void CVelmoraView::RunStartupStepA()
 
 void CVelmoraView::RunStartupStepB()
 {
-    const std::string text = g_MsgTable.Get(MSG_PROMPT, theApp.m_profileState == 0 ? 30110 : 30120);
+    // A profile that was there or came back from the last exit's copy (state 2) is no news. A
+    // damaged one is: what became of it is the one notice, here where the pilot sees it (the
+    // start-up window that also tells of it stands behind the start prompts).
+    const int state = theApp.m_profileState;
+    std::string text = theApp.DamagedProfileNotice();
+    if (text.empty())
+        text = state == 0 ? g_MsgTable.Get(MSG_PROMPT, 30110)
+               : state == 1 ? g_MsgTable.Get(MSG_PROMPT, 30120)
+                            : std::string();
     if (!text.empty() && text[0] != '@')
         ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), kTimedMs,
                          true);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/UnitSettings.h"
@@ -289,9 +290,11 @@ void CVelmoraView::SerializeViewSettings(bool load)
     t_scaleMode = m_saved.scaleMode;
     // A guidance hold displaced the auto-zoom it kept: that is the pilot's setting.
     t_autoZoom = g_pDoc && g_pDoc->m_guidanceHold ? m_keptAutoZoom : AutoZoom.load();
-    ini.WriteTable(table.data());
-    WritePrivateProfileString("SwathView", "GuideWin", m_guideWin ? "Y" : "N", plat::ProfileFile());
-    WritePrivateProfileString("SwathView", "FastScreen", m_fastScreen ? "Y" : "N", plat::ProfileFile());
+    std::vector<plat::ProfileKey> keys;
+    SIniFile::AddTableKeys(table.data(), keys);
+    keys.push_back({"SwathView", "GuideWin", m_guideWin ? "Y" : "N"});
+    keys.push_back({"SwathView", "FastScreen", m_fastScreen ? "Y" : "N"});
+    plat::WriteProfileKeys(plat::ProfileFile(), keys);
     SerializeLightbarSettings(false);
 }
 
@@ -321,20 +324,18 @@ void CVelmoraView::SerializeLightbarSettings(bool load)
         ComputeShownFlags();
         return;
     }
-    ini.WriteTable(table.data());
+    std::vector<plat::ProfileKey> keys;
+    SIniFile::AddTableKeys(table.data(), keys);
     for (int i = 0; i < kLedXTrackCount; ++i)
-        WritePrivateProfileString(section, XTrackKey(i + 1).c_str(),
-                                  plat::Format("%.5f", static_cast<double>(m_ledXTrack[i])).c_str(),
-                                  plat::ProfileFile());
+        keys.push_back({section, XTrackKey(i + 1), plat::Format("%.5f", static_cast<double>(m_ledXTrack[i]))});
     for (int i = 0; i < kLedHdgAngCount; ++i)
-        WritePrivateProfileString(section, HdgAngKey(i + 1).c_str(),
-                                  plat::Format("%.5f", static_cast<double>(m_ledHdgAng[i])).c_str(),
-                                  plat::ProfileFile());
+        keys.push_back({section, HdgAngKey(i + 1), plat::Format("%.5f", static_cast<double>(m_ledHdgAng[i]))});
     if (oldLayout) {
         // The older layout kept 15 thresholds of each kind in the view's section.
         for (int n = 1; n <= 15; ++n) {
-            WritePrivateProfileString("SwathView", XTrackKey(n).c_str(), nullptr, plat::ProfileFile());
-            WritePrivateProfileString("SwathView", HdgAngKey(n).c_str(), nullptr, plat::ProfileFile());
+            keys.push_back({"SwathView", XTrackKey(n), std::nullopt});
+            keys.push_back({"SwathView", HdgAngKey(n), std::nullopt});
         }
     }
+    plat::WriteProfileKeys(plat::ProfileFile(), keys);
 }

@@ -1,5 +1,7 @@
 #include "platform/kernel/CodePage.h"
 
+#include <cstring>
+
 namespace plat {
 
 namespace {
@@ -108,6 +110,20 @@ void AppendUtf16(std::u16string& out, char32_t cp)
     }
 }
 
+// How far from `i` the text runs in ASCII, which both forms write alike; eight bytes a step.
+size_t AsciiRunEnd(std::string_view text, size_t i)
+{
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    for (uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & kHighBits)
+            break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80)
+        ++i;
+    return i;
+}
+
 }  // namespace
 
 char16_t Cp1252ToChar(unsigned char byte)
@@ -129,8 +145,13 @@ std::string Cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes)
-        AppendUtf8(out, Cp1252ToChar(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t run = AsciiRunEnd(bytes, i);
+        out.append(bytes.substr(i, run - i));
+        if (run < bytes.size())
+            AppendUtf8(out, Cp1252ToChar(static_cast<unsigned char>(bytes[run])));
+        i = run + 1;
+    }
     return out;
 }
 
@@ -140,6 +161,10 @@ std::string Utf8ToCp1252(std::string_view text, char defaultChar, bool* usedDefa
     out.reserve(text.size());
     bool replaced = false;
     for (size_t i = 0; i < text.size();) {
+        const size_t run = AsciiRunEnd(text, i);
+        out.append(text.substr(i, run - i));
+        if ((i = run) == text.size())
+            break;
         const int byte = CharToCp1252(NextUtf8(text, i));
         if (byte < 0) {
             out += defaultChar;

@@ -4,12 +4,17 @@
 
 #include <atomic>
 #include <ctime>
-#include <map>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
-#include "platform/kernel/CodePage.h"
+#include "platform/kernel/FileWatch.h"
 #include "platform/kernel/Files.h"
+#include "platform/kernel/IniText.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
 
@@ -22,80 +27,9 @@ std::mutex& ProfileLock()
     return *lock;
 }
 
-enum class Encoding { Cp1252, Utf8Bom, Utf16Le };
-
-struct Line {
-    enum class Kind { Other, Section, Key };
-    Kind kind = Kind::Other;
-    std::string text;  // the line as stored, UTF-8
-    std::string name;  // section or key name, trimmed
-    std::string value; // key value, trimmed, quotes kept
-};
-
-struct Profile {
-    Encoding encoding = Encoding::Cp1252;
-    bool exists = false;
-    std::vector<Line> lines;
-};
-
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-Line ParseLine(std::string text)
-{
-    Line line;
-    const std::string_view trimmed = Trim(text);
-    if (!trimmed.empty() && trimmed.front() == '[') {
-        const size_t close = trimmed.find(']');
-        line.kind = Line::Kind::Section;
-        line.name = std::string(Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-    } else if (!trimmed.empty() && trimmed.front() != ';') {
-        const size_t equals = trimmed.find('=');
-        if (equals != std::string_view::npos) {
-            line.kind = Line::Kind::Key;
-            line.name = std::string(Trim(trimmed.substr(0, equals)));
-            line.value = std::string(Trim(trimmed.substr(equals + 1)));
-        }
-    }
-    line.text = std::move(text);
-    return line;
-}
-
-void Parse(const std::string& bytes, Profile& profile)
-{
-    profile.exists = true;
-    std::string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        profile.encoding = Encoding::Utf16Le;
-        text = plat::Utf16LeBytesToUtf8(std::string_view(bytes).substr(2));
-    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        profile.encoding = Encoding::Utf8Bom;
-        text = plat::Utf16ToUtf8(plat::Utf8ToUtf16(std::string_view(bytes).substr(3)));
-    } else {
-        text = plat::Cp1252ToUtf8(bytes);
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            profile.lines.push_back(ParseLine(text.substr(start)));
-            break;
-        }
-        profile.lines.push_back(ParseLine(text.substr(start, end - start)));
-        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-    }
 }
 
 // What identifies one state of a file on disk.
@@ -122,26 +56,36 @@ bool StampOf(const std::string& native, Stamp& stamp)
     return true;
 }
 
-// A file's parsed lines, kept between reads: a start reads hundreds of keys from one file.
-// File times are coarse (a clock tick, two seconds on FAT), so a file changed in place within
-// one tick keeps its stamp: until its times lie well before the last check, its bytes are
-// read and compared at each use, and only a change is parsed again.
+// A file's parsed text, kept between reads: a start reads hundreds of keys from one file. The
+// system's change notices (on the file and its folder) tell when the file may have changed,
+// and only then are its bytes read again and, when they differ, parsed again. Where no notices
+// come (the watch limit reached), file times must do; they are coarse (a clock tick, two
+// seconds on FAT), so a file changed in place within one tick keeps its stamp: until its times
+// lie well before the last check, its bytes are read and compared at each use.
 struct CachedProfile {
     Stamp stamp;
     timespec checkedAt{};
-    std::string bytes;
-    Profile profile;
+    size_t hash = 0;  // of the bytes the text came from or was written as
+    plat::IniText text;
 };
 
 constexpr time_t kCoarseTimeSeconds = 3;
 
-std::map<std::string, CachedProfile>& Cache()
+std::unordered_map<std::string, CachedProfile>& Cache()
 {
-    static auto* cache = new std::map<std::string, CachedProfile>;
+    static auto* cache = new std::unordered_map<std::string, CachedProfile>;
     return *cache;
 }
 
+plat::FileWatch& Watch()
+{
+    static auto* watch = new plat::FileWatch;
+    return *watch;
+}
+
 std::atomic<uint64_t> g_parses{0};
+std::atomic<uint64_t> g_reads{0};
+std::atomic<uint64_t> g_rewrites{0};
 
 timespec Now()
 {
@@ -156,104 +100,122 @@ bool Settled(const CachedProfile& entry)
            entry.stamp.changed.tv_sec + kCoarseTimeSeconds < entry.checkedAt.tv_sec;
 }
 
-// The file's lines (none when it is missing), or null when it cannot be read. Under the lock.
-const Profile* Load(const std::string& file)
+size_t HashOf(const std::string& bytes)
 {
-    static const Profile missing;
-    const std::string native = plat::NativePath(file);
+    return std::hash<std::string_view>{}(bytes);
+}
+
+// The native paths of the settings files' path texts, resolved again when the drives or the
+// current directory change, or when the file is no longer there: a start reads hundreds of
+// keys, and resolving a path looks at each of its folders.
+struct Resolved {
+    uint64_t generation = 0;
+    std::string native;
+};
+
+std::unordered_map<std::string, Resolved>& Resolutions()
+{
+    static auto* resolutions = new std::unordered_map<std::string, Resolved>;
+    return *resolutions;
+}
+
+std::string NativeOf(const std::string& file, bool again = false)
+{
+    const uint64_t generation = plat::PathGeneration();
+    Resolved& resolved = Resolutions()[file];
+    if (again || resolved.native.empty() || resolved.generation != generation)
+        resolved = Resolved{generation, plat::NativePath(file)};
+    return resolved.native;
+}
+
+// Under the lock. The file's cached entry, its bytes read again only when it may have changed;
+// null when the file cannot be read or is missing (`missing` then tells which).
+CachedProfile* Load(const std::string& file, bool& missing)
+{
+    missing = false;
+    std::string native = NativeOf(file);
     auto& cache = Cache();
+    auto found = cache.find(native);
+    // What the system watches, it tells of every change to; file times must do for the rest.
+    if (found != cache.end() && Watch().IsUnchanged(native))
+        return &found->second;
     Stamp before;
-    const bool stamped = !native.empty() && StampOf(native, before);
-    const auto found = cache.find(native);
+    bool stamped = !native.empty() && StampOf(native, before);
+    if (!stamped && !native.empty()) {
+        native = NativeOf(file, true);  // gone from where it was: found anew, perhaps by another case
+        stamped = !native.empty() && StampOf(native, before);
+        found = cache.find(native);
+    }
     if (stamped && found != cache.end() && found->second.stamp == before && Settled(found->second))
-        return &found->second.profile;
+        return &found->second;
+    // Watched before the read: a change while it reads is noticed.
+    if (stamped)
+        Watch().Watch(native);
     const timespec checkedAt = Now();
     std::string bytes;
+    ++g_reads;
     if (!plat::ReadWholeFile(file, bytes)) {
         if (found != cache.end())
             cache.erase(found);
+        Watch().Forget(native);
         const uint32_t error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return &missing;  // a missing file reads as empty
+        missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         return nullptr;
     }
     Stamp after;
     const bool steady = stamped && StampOf(native, after) && after == before;
     const bool known = found != cache.end();
     CachedProfile& entry = cache[native];
-    if (!known || bytes != entry.bytes) {
-        entry.profile = Profile();
-        Parse(bytes, entry.profile);
-        entry.bytes = std::move(bytes);
+    const size_t hash = HashOf(bytes);
+    if (!known || hash != entry.hash) {
+        entry.text = plat::IniText(bytes);
+        entry.hash = hash;
         ++g_parses;
     }
     // A file that changed while it was read is read again next time.
     entry.stamp = steady ? after : Stamp{};
     entry.checkedAt = checkedAt;
-    return &entry.profile;
+    return &entry;
 }
 
-bool Save(const std::string& file, const Profile& profile)
+const plat::IniText* LoadText(const std::string& file)
 {
-    std::string text;
-    for (const Line& line : profile.lines) {
-        text += line.text;
-        text += "\r\n";
-    }
-    std::string bytes;
-    switch (profile.encoding) {
-    case Encoding::Utf16Le: bytes = "\xFF\xFE" + plat::Utf8ToUtf16LeBytes(text); break;
-    case Encoding::Utf8Bom: bytes = "\xEF\xBB\xBF" + text; break;
-    case Encoding::Cp1252: bytes = plat::Utf8ToCp1252(text); break;
-    }
-    const std::string native = plat::NativePath(file);
-    Cache().erase(native);
-    if (!plat::WriteFileAtomically(file, bytes))
+    static const plat::IniText missingText;
+    bool missing = false;
+    const CachedProfile* entry = Load(file, missing);
+    return entry ? &entry->text : missing ? &missingText : nullptr;
+}
+
+// Under the lock: writes the entry's text over the file. A failure drops the entry, so the
+// next read finds the file as it is.
+bool Save(const std::string& file, CachedProfile& entry)
+{
+    const std::string native = NativeOf(file, true);
+    const std::string bytes = entry.text.Bytes();
+    const size_t hash = HashOf(bytes);
+    if (hash == entry.hash && entry.stamp.size >= 0)
+        return true;  // changes that undid each other: the file holds these bytes already
+    ++g_rewrites;
+    if (!plat::WriteFileAtomically(file, bytes)) {
+        Cache().erase(native);
+        Watch().Forget(native);
         return false;
-    // What was written is what the next read finds, unless the file changes again.
-    CachedProfile entry;
-    if (StampOf(native, entry.stamp)) {
-        entry.checkedAt = Now();
-        entry.bytes = std::move(bytes);
-        entry.profile = profile;
-        entry.profile.exists = true;
-        Cache()[native] = std::move(entry);
     }
+    // What was written is what the next read finds, unless the file changes again; the
+    // notices of this write itself are taken here.
+    Watch().Watch(native);
+    entry.hash = hash;
+    entry.checkedAt = Now();
+    if (!StampOf(native, entry.stamp))
+        entry.stamp = Stamp{};
     return true;
 }
 
-// Index of the first section line of that name, or npos.
-size_t FindSection(const Profile& profile, std::string_view section)
-{
-    for (size_t i = 0; i < profile.lines.size(); ++i)
-        if (profile.lines[i].kind == Line::Kind::Section && plat::EqualNoCase(profile.lines[i].name, section))
-            return i;
-    return std::string::npos;
-}
-
-// One past the last line of the section that starts at `header`.
-size_t SectionEnd(const Profile& profile, size_t header)
-{
-    size_t i = header + 1;
-    while (i < profile.lines.size() && profile.lines[i].kind != Line::Kind::Section)
-        ++i;
-    return i;
-}
-
-size_t FindKey(const Profile& profile, size_t header, std::string_view key)
-{
-    const size_t end = SectionEnd(profile, header);
-    for (size_t i = header + 1; i < end; ++i)
-        if (profile.lines[i].kind == Line::Kind::Key && plat::EqualNoCase(profile.lines[i].name, key))
-            return i;
-    return std::string::npos;
-}
-
-std::string Unquote(const std::string& value)
+std::string Unquote(std::string_view value)
 {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
+        return std::string(value.substr(1, value.size() - 2));
+    return std::string(value);
 }
 
 // The first `count` characters of a UTF-8 text.
@@ -284,6 +246,54 @@ std::string& ProfilePath()
     return *path;
 }
 
+// A line break inside a written name or value would split its line and could forge other
+// keys; it is written as a blank.
+std::string OneLine(std::string_view text)
+{
+    std::string line(text);
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return line;
+}
+
+// One change: a value set, or without one the key deleted, or without a key the section.
+struct Change {
+    std::string section;
+    std::optional<std::string> key;
+    std::optional<std::string> value;
+};
+
+// Makes the changes on the file's text and writes it once when any changed it.
+bool Apply(const std::vector<Change>& changes, const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    bool missing = false;
+    CachedProfile* entry = Load(file, missing);
+    if (!entry && !missing)
+        return false;
+    CachedProfile created;
+    CachedProfile& target = entry ? *entry : created;
+    bool changed = false;
+    for (const Change& c : changes) {
+        if (!c.key)
+            changed = target.text.DeleteSection(c.section) || changed;
+        else if (!c.value)
+            changed = target.text.DeleteKey(c.section, *c.key) || changed;
+        else
+            changed = target.text.Set(c.section, *c.key, *c.value) || changed;
+    }
+    if (!changed)
+        return true;  // nothing to write: deleting from a missing file creates nothing
+    if (entry)
+        return Save(file, *entry);
+    // A new file: kept once it is there.
+    const std::string native = NativeOf(file, true);
+    CachedProfile& kept = Cache()[native];
+    kept = std::move(created);
+    return Save(file, kept);
+}
+
 }  // namespace
 
 std::string GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
@@ -297,17 +307,9 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
     std::string result(fallback);
     if (section && key) {
         std::lock_guard<std::mutex> lock(ProfileLock());
-        if (const Profile* profile = Load(file)) {
-            const size_t header = FindSection(*profile, section);
-            if (header != std::string::npos) {
-                const size_t line = FindKey(*profile, header, key);
-                if (line != std::string::npos) {
-                    // The caller gets a C text: a NUL in the file ends the value.
-                    const std::string& value = profile->lines[line].value;
-                    result = Unquote(value.substr(0, value.find('\0')));
-                }
-            }
-        }
+        if (const plat::IniText* text = LoadText(file))
+            if (const std::optional<std::string_view> value = text->Find(section, key))
+                result = Unquote(value->substr(0, value->find('\0')));  // a NUL ends the caller's C text
     }
     return FirstChars(result, bufferChars - 1);
 }
@@ -330,70 +332,17 @@ int32_t GetPrivateProfileInt(const char* section, const char* key, int32_t defau
     return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-namespace {
-
-// A line break inside a written name or value would split its line and could forge other
-// keys; it is written as a blank.
-std::string OneLine(const char* text)
-{
-    std::string line(text);
-    for (char& c : line)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    return line;
-}
-
-}  // namespace
-
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const std::string& file)
 {
     if (!section)
         return !key && !value ? true : plat::Fail(ERROR_INVALID_PARAMETER);
-    const std::string sectionName = OneLine(section);
-    const std::string keyName = key ? OneLine(key) : std::string();
-    const std::string valueText = value ? OneLine(value) : std::string();
-    std::lock_guard<std::mutex> lock(ProfileLock());
-    const Profile* loaded = Load(file);
-    if (!loaded)
-        return false;
-    const Profile before = *loaded;
-    Profile profile = before;
-    size_t header = FindSection(profile, sectionName);
-
-    if (!key) {
-        while (header != std::string::npos) {
-            profile.lines.erase(profile.lines.begin() + static_cast<ptrdiff_t>(header),
-                                profile.lines.begin() + static_cast<ptrdiff_t>(SectionEnd(profile, header)));
-            header = FindSection(profile, sectionName);
-        }
-    } else if (!value) {
-        if (header != std::string::npos) {
-            const size_t line = FindKey(profile, header, keyName);
-            if (line != std::string::npos)
-                profile.lines.erase(profile.lines.begin() + static_cast<ptrdiff_t>(line));
-        }
-    } else if (header == std::string::npos) {
-        profile.lines.push_back(ParseLine("[" + sectionName + "]"));
-        profile.lines.push_back(ParseLine(keyName + "=" + valueText));
-    } else if (const size_t line = FindKey(profile, header, keyName); line != std::string::npos) {
-        profile.lines[line] = ParseLine(profile.lines[line].name + "=" + valueText);
-    } else {
-        // After the section's last line that is not blank, so blank lines before the next
-        // section stay where they are.
-        size_t at = SectionEnd(profile, header);
-        while (at > header + 1 && Trim(profile.lines[at - 1].text).empty())
-            --at;
-        profile.lines.insert(profile.lines.begin() + static_cast<ptrdiff_t>(at),
-                             ParseLine(keyName + "=" + valueText));
-    }
-
-    bool unchanged = profile.lines.size() == before.lines.size();
-    for (size_t i = 0; unchanged && i < profile.lines.size(); ++i)
-        unchanged = profile.lines[i].text == before.lines[i].text;
-    if (unchanged)
-        return true;  // nothing to write: deleting from a missing file creates nothing
-    return Save(file, profile);
+    Change change{OneLine(section), std::nullopt, std::nullopt};
+    if (key)
+        change.key = OneLine(key);
+    if (key && value)
+        change.value = OneLine(value);
+    return Apply({change}, file);
 }
 
 std::vector<std::string> GetPrivateProfileSection(const char* section, const std::string& file,
@@ -405,21 +354,10 @@ std::vector<std::string> GetPrivateProfileSection(const char* section, const std
     std::vector<std::string> all;
     {
         std::lock_guard<std::mutex> lock(ProfileLock());
-        const Profile* loaded = Load(file);
-        if (!loaded)
+        const plat::IniText* text = LoadText(file);
+        if (!text)
             return entries;
-        const Profile& profile = *loaded;
-        const size_t header = FindSection(profile, section);
-        if (header == std::string::npos)
-            return entries;
-        const size_t end = SectionEnd(profile, header);
-        for (size_t i = header + 1; i < end; ++i) {
-            const Line& line = profile.lines[i];
-            if (line.kind == Line::Kind::Key)
-                all.push_back(line.name + "=" + line.value);
-            else if (const std::string_view t = Trim(line.text); !t.empty() && t.front() != ';')
-                all.emplace_back(t);
-        }
+        all = text->Entries(section);
     }
     // Each entry and its terminator take room; the list's own terminator takes the last place.
     size_t room = bufferChars - 1;
@@ -439,49 +377,42 @@ std::vector<std::string> GetPrivateProfileSection(const char* section, const std
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file)
 {
-    std::vector<std::string> names;
     std::lock_guard<std::mutex> lock(ProfileLock());
-    const Profile* loaded = Load(file);
-    if (!loaded)
-        return names;
-    const Profile& profile = *loaded;
-    for (const Line& line : profile.lines)
-        if (line.kind == Line::Kind::Section) {
-            bool seen = false;
-            for (const std::string& name : names)
-                seen = seen || plat::EqualNoCase(name, line.name);
-            if (!seen)
-                names.push_back(line.name);
-        }
-    return names;
+    const plat::IniText* text = LoadText(file);
+    return text ? text->SectionNames() : std::vector<std::string>{};
 }
 
 std::vector<std::string> GetPrivateProfileKeyNames(const char* section, const std::string& file)
 {
-    std::vector<std::string> keys;
     if (!section)
-        return keys;
+        return {};
     std::lock_guard<std::mutex> lock(ProfileLock());
-    const Profile* loaded = Load(file);
-    if (!loaded)
-        return keys;
-    const Profile& profile = *loaded;
-    const size_t header = FindSection(profile, section);
-    if (header == std::string::npos)
-        return keys;
-    const size_t end = SectionEnd(profile, header);
-    for (size_t i = header + 1; i < end; ++i)
-        if (profile.lines[i].kind == Line::Kind::Key) {
-            bool seen = false;
-            for (const std::string& key : keys)
-                seen = seen || plat::EqualNoCase(key, profile.lines[i].name);
-            if (!seen)
-                keys.push_back(profile.lines[i].name);
-        }
-    return keys;
+    const plat::IniText* text = LoadText(file);
+    return text ? text->KeyNames(section) : std::vector<std::string>{};
 }
 
 namespace plat {
+
+bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys)
+{
+    std::vector<Change> changes;
+    changes.reserve(keys.size());
+    for (const ProfileKey& k : keys) {
+        Change change{OneLine(k.section), OneLine(k.key), std::nullopt};
+        if (k.value)
+            change.value = OneLine(*k.value);
+        changes.push_back(std::move(change));
+    }
+    return Apply(changes, file);
+}
+
+bool IsProfileWhole(const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    bool missing = false;
+    const CachedProfile* entry = Load(file, missing);
+    return entry && entry->text.IsWhole();
+}
 
 void SetProfileFile(const std::string& path)
 {
@@ -492,6 +423,16 @@ void SetProfileFile(const std::string& path)
 uint64_t ProfileParses()
 {
     return g_parses.load();
+}
+
+uint64_t ProfileReads()
+{
+    return g_reads.load();
+}
+
+uint64_t ProfileRewrites()
+{
+    return g_rewrites.load();
 }
 
 std::string ProfileFile()

@@ -7,9 +7,12 @@
 // comment and order. Files are read and written in UTF-16LE when they start with its byte-order
 // mark, in UTF-8 after a UTF-8 mark, and otherwise in code page 1252; lines may end in CR LF,
 // LF or CR alone, and are written back with CR LF. A rewrite goes to a temporary renamed over
-// the old file. A file's parsed lines are kept between reads and parsed again only when its
-// bytes changed, so a file edited by hand is still seen at the next read.
+// the old file, and only a change that alters the text rewrites it. A file's parsed lines are
+// kept between reads and read again only when the system tells of a change (or its stamp
+// moved), so a file edited by hand is still seen at the next read; a look-up or a write that
+// changes nothing costs what the key costs, not the file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +38,33 @@ std::vector<std::string> GetPrivateProfileKeyNames(const char* section, const st
 
 namespace plat {
 
+// One key of a save: its value, or with none the key deleted.
+struct ProfileKey {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+// A save of many keys in one rewrite of the file: each key as WritePrivateProfileString would
+// set or delete it, in order, and the file written once, when any of them changed it, so a
+// reader, a kill or a power cut finds the whole save or none of it. False as
+// WritePrivateProfileString, with nothing of the save made.
+bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys);
+
+// False for a file that holds what no writer of settings leaves: a control character (NUL
+// among them) other than a tab, a line that is neither blank, a comment, a "[section]" nor a
+// "key=value", a last line without its line end (which this process's later writes of it do
+// not hide); and for one that is missing or unreadable.
+bool IsProfileWhole(const std::string& file);
+
 // The application's profile file, to which the framework's profile functions go (the program
 // sets it to its settings file at start-up).
 void SetProfileFile(const std::string& path);
 std::string ProfileFile();
-// Test seam: how many times a settings file was parsed since the process started.
+// Test seams, counts since the process started of the work that costs what a whole settings
+// file costs: a file's bytes read, parsed, and written.
 uint64_t ProfileParses();
+uint64_t ProfileReads();
+uint64_t ProfileRewrites();
 std::string GetProfileString(const char* section, const char* key, const char* defaultValue);
 int32_t GetProfileInt(const char* section, const char* key, int32_t defaultValue);
 bool WriteProfileString(const char* section, const char* key, const char* value);

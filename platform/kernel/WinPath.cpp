@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -37,6 +38,8 @@ DriveConfig& Config()
     static DriveConfig* config = new DriveConfig;
     return *config;
 }
+
+std::atomic<uint64_t> g_pathGeneration{0};
 
 std::string TrimSlash(std::string path)
 {
@@ -273,6 +276,7 @@ void SetDriveRoot(char drive, const std::string& nativeRoot)
     } else if (drive == 'D' || drive == 'd') {
         config.d = nativeRoot.empty() ? std::string() : TrimSlash(nativeRoot);
     }
+    ++g_pathGeneration;
 }
 
 void SetRequireMountedD(bool required)
@@ -280,6 +284,12 @@ void SetRequireMountedD(bool required)
     DriveConfig& config = Config();
     std::lock_guard<std::mutex> lock(config.lock);
     config.requireMountedD = required;
+    ++g_pathGeneration;
+}
+
+uint64_t PathGeneration()
+{
+    return g_pathGeneration.load();
 }
 
 bool IsDrivePresent(char drive)
@@ -432,6 +442,12 @@ std::string WindowsPath(std::string_view nativePath)
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
+    const auto ascii = [](std::string_view t) {
+        for (char c : t)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    };
     if (a.size() == b.size()) {
         bool plain = true;
         for (size_t i = 0; i < a.size() && plain; ++i) {
@@ -442,8 +458,25 @@ bool EqualNoCase(std::string_view a, std::string_view b)
         }
         if (plain)
             return true;
+    } else if (ascii(a) && ascii(b)) {
+        return false;  // folding keeps the length of ASCII
     }
     return Folded(a) == Folded(b);
+}
+
+std::string CaseFolded(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            std::u16string folded;
+            for (char32_t unit : Folded(text))
+                folded += static_cast<char16_t>(unit);  // folding keeps UTF-16 units
+            return Utf16ToUtf8(folded);
+        }
+        c = Upper(c);
+    }
+    return out;
 }
 
 bool HasWildcards(std::string_view text)
@@ -486,6 +519,7 @@ bool SetCurrentDirectory(const std::string& path)
     plat::DriveConfig& config = plat::Config();
     std::lock_guard<std::mutex> lock(config.lock);
     config.cwd = full;
+    ++plat::g_pathGeneration;
     return true;
 }
 

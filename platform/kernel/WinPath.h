@@ -31,11 +31,18 @@ std::string FullWindowsPath(std::string_view path);
 // the last error set, when the drive is not there.
 std::string NativePath(std::string_view windowsPath);
 
+// Changes whenever a drive's folder, the removable medium's rule or the current directory
+// changes, after which a path text may resolve to another native path.
+uint64_t PathGeneration();
+
 // The Windows text of a native path: inside the folders of C: or D: as that drive, else on Z:.
 std::string WindowsPath(std::string_view nativePath);
 
 // Name comparison as Windows does it: ASCII and Latin-1 letters without regard to case.
 bool EqualNoCase(std::string_view a, std::string_view b);
+// The form in which EqualNoCase compares a name, in UTF-8: equal for two names exactly when
+// they are equal without regard to case, so it can key a look-up table.
+std::string CaseFolded(std::string_view text);
 // Windows wildcard matching without regard to case: '*' any run, '?' any one character, and a
 // pattern ending in ".*" also matches a name without a dot ("*.*" matches everything).
 bool WildcardMatch(std::string_view pattern, std::string_view name);

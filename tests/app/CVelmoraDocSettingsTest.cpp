@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,8 @@
 #include "logging/SLogging.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "telemetry/CTelemetryManager.h"
+#include "tests/support/LargeProfile.h"
+#include "tests/support/TempDrive.h"
 #include "tests/guidance/SwathingFixture.h"
 
 namespace {
@@ -345,6 +348,35 @@ TEST_F(CVelmoraDocSettingsTest, ReloadingAllReadsACopiedInFileWithoutWritingIt)
     EXPECT_EQ(Stored("Last Pattern", "Pattern Type"), PatternShortName(PT_BACK_TO_BACK));
     EXPECT_EQ(Stored("Application", "Diff"), "0");
     theApp.m_differentialSource = 1;
+}
+
+// The saves of a close (all settings) into a valid 5 MB settings file: each save that changes
+// something is one rewrite and reads nothing; saves that change nothing cost nothing of the
+// whole file.
+TEST_F(CVelmoraDocSettingsTest, SavingAllSettingsIntoALargeProfileCostsOnlyWhatChanged)
+{
+    WriteProfile("[SwathDoc]\r\nPilot Name=A. Pilot\r\n");
+    doc.LoadSaveSettings(true);
+    CaptureLine(PT_BACK_TO_BACK);
+    doc.ReloadAllSettings(false);
+    WriteProfile(TempDrive::Read(Profile()) + LargeProfileLines(5 << 20));
+    doc.ReloadAllSettings(true);
+    doc.ReloadAllSettings(false);  // what a read of these settings changes ("OffSetM" 0 reads as 9.906)
+
+    const uint64_t reads = plat::ProfileReads(), parses = plat::ProfileParses(), rewrites = plat::ProfileRewrites();
+    doc.ReloadAllSettings(false);
+    EXPECT_EQ(plat::ProfileReads() - reads, 0u);
+    EXPECT_EQ(plat::ProfileParses() - parses, 0u);
+    EXPECT_EQ(plat::ProfileRewrites() - rewrites, 0u) << "nothing changed";
+
+    doc.m_smileyCD = 160.0;
+    g_Units.Area = UNITS_METRIC;
+    doc.ReloadAllSettings(false);
+    EXPECT_EQ(plat::ProfileReads() - reads, 0u);
+    EXPECT_EQ(plat::ProfileRewrites() - rewrites, 2u) << "[SwathDoc] and [Units], each saved whole";
+    EXPECT_EQ(Stored("SwathDoc", "Smiley CD"), "160.0");
+    EXPECT_EQ(Stored("Units", "Area Unit"), "Metric");
+    EXPECT_EQ(Stored("Field 1000", "Point0"), "45.1234567 -117.1234567 812.500");
 }
 
 TEST_F(CVelmoraDocSettingsTest, ANewDocumentStartsTheFlight)

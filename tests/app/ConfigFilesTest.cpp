@@ -235,36 +235,65 @@ TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
     EXPECT_EQ(TempDrive::Read(profile), "[Application]\r\nLanguage=Deutsch\r\n") << "an existing profile stays";
 }
 
-// A damaged Ornwell.ini (one that holds no key of the program's sections) is restored from the
-// backup as a missing one is, and the pilot is told; one that could not be restored is never
-// copied over the backup at exit, so the good settings survive in it.
+// A damaged Ornwell.ini is restored from the backup as a missing one is, and the pilot is told:
+// one that holds no settings, and one that still holds some but was cut short, lost a section
+// the backup has, or holds bytes no writer of settings leaves (a power cut's NULs). What reads
+// whole is kept, though one of its values may have changed unseen: a value that differs from
+// the backup is what every changed setting looks like. The exit copies over the backup only a
+// file that reads whole, so a damaged one never replaces the good copy.
 TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
 {
     const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
     const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
-    const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
+    const std::string good =
+        "[Application]\r\nINI_Version=4\r\nLanguage=English\r\nLB_Type=1\r\n"
+        "[SwathDoc]\r\nPilot Name=J. Pilot\r\nAircraft Name=N512AG\r\nJob Name=North forty\r\nSmiley CD=150.0\r\n"
+        "[Pattern]\r\nPattern=BK-BK\r\nSwathWidth=30.48000\r\n"
+        "[Units]\r\nGlobal Units=Metric\r\nArea Unit=Metric\r\n"
+        "[PWX]\r\nBase Speed=150\r\n[SwathView]\r\nViewIniVersion=4\r\n[ParPort IO]\r\nSpeed=200\r\n";
+    const auto flipped = [&good](const char* in, size_t offset, char bits) {
+        std::string damaged = good;
+        damaged[good.find(in) + offset] ^= bits;
+        return damaged;
+    };
+    std::string lineFeeds = good;
+    for (size_t at = lineFeeds.find("\r\n"); at != std::string::npos; at = lineFeeds.find("\r\n", at))
+        lineFeeds.erase(at, 1);
+    const std::string half = good.substr(0, good.size() / 2);
     const std::string missing = "<missing>";
     const std::string zeros(4096, '\0');
-    enum Notice { None, Restored, Defaults };
+    enum Notice { None, Restored, Damaged };
+    enum Backup { Copied, Kept };
     struct Case {
         const char* damage;
         std::string profileBefore;
         std::string backupBefore;
-        const char* used;  // "Area Unit" as the start reads it
+        const char* width;  // "SwathWidth" as the start reads it
+        const char* area;   // "Area Unit"
         Notice notice;
-        std::string backupAfter;  // after the exit wrote its settings and the backup
+        Backup backupAfter;  // after the exit wrote its settings and the backup
     };
-    const std::string written = "[Application]\r\nLB_Type=1\r\nINI_Version=4\r\n[Units]\r\nArea Unit=Metric\r\n";
     const Case cases[] = {
-        {"none", good, "[Units]\r\nArea Unit=English\r\n", "Metric", None, written},
-        {"missing", missing, good, "Metric", None, written},
-        {"empty", "", good, "Metric", Restored, written},
-        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xa5\xff[\x01]=\x02", 18), good, "Metric", Restored, written},
-        {"NUL bytes", zeros, good, "Metric", Restored, written},
-        {"cut short", "[Applica", good, "Metric", Restored, written},
-        {"no line ends", "[Application] LB_Type=1 [Units] Area Unit=Metric", good, "Metric", Restored, written},
-        {"empty, no backup", "", missing, "<none>", Defaults, missing},
-        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", Defaults, zeros},
+        {"none", good, "[Units]\r\nArea Unit=US\r\n", "30.48000", "Metric", None, Copied},
+        {"missing", missing, good, "30.48000", "Metric", None, Copied},
+        {"empty", "", good, "30.48000", "Metric", Restored, Copied},
+        {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xa5\xff[\x01]=\x02", 18), good, "30.48000", "Metric", Restored, Copied},
+        {"NUL bytes", zeros, good, "30.48000", "Metric", Restored, Copied},
+        {"cut short in its first line", "[Applica", good, "30.48000", "Metric", Restored, Copied},
+        {"no line ends", "[Application] LB_Type=1 [Units] Area Unit=Metric", good, "30.48000", "Metric", Restored, Copied},
+        {"first half kept", half, good, "30.48000", "Metric", Restored, Copied},
+        {"cut before [Units]", good.substr(0, good.find("[Units]")), good, "30.48000", "Metric", Restored, Copied},
+        {"second half NULs", half + std::string(good.size() - half.size(), '\0'), good, "30.48000", "Metric", Restored, Copied},
+        {"one flipped byte: a control character", flipped("30.48", 0, 0x20), good, "30.48000", "Metric", Restored, Copied},
+        {"one flipped byte: a section name", flipped("[Units]", 2, 0x01), good, "30.48000", "Metric", Restored, Copied},
+        {"one flipped byte: a letter's case", flipped("SwathWidth", 1, 0x20), good, "30.48000", "Metric", None, Copied},
+        {"one flipped byte: a digit of a value", flipped("30.48", 3, 0x01), good, "30.58000", "Metric", None, Copied},
+        {"CR LF made LF", lineFeeds, good, "30.48000", "Metric", None, Copied},
+        {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Kept},
+        {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
+        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Kept},
+        {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3), "30.",
+         "<none>", Damaged, Kept},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -274,14 +303,17 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
                 TempDrive::Write(file, bytes);
         }
         theApp.RestoreIniFromBackup();
-        EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "<none>", theApp.m_profileFile), c.used);
+        EXPECT_EQ(GetPrivateProfileString("Pattern", "SwathWidth", "<none>", theApp.m_profileFile), c.width);
+        EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "<none>", theApp.m_profileFile), c.area);
         const std::string notice = theApp.DamagedProfileNotice();
         EXPECT_EQ(notice.empty(), c.notice == None) << notice;
         EXPECT_EQ(notice.find("restored") != std::string::npos, c.notice == Restored) << notice;
         // The exit: its settings written, then the backup.
         WritePrivateProfileString("Application", "INI_Version", "4", theApp.m_profileFile);
+        const std::string backupBefore = TempDrive::Exists(backup) ? TempDrive::Read(backup) : missing;
         theApp.SaveIniBackup();
-        EXPECT_EQ(TempDrive::Exists(backup) ? TempDrive::Read(backup) : missing, c.backupAfter);
+        EXPECT_EQ(TempDrive::Exists(backup) ? TempDrive::Read(backup) : missing,
+                  c.backupAfter == Copied ? TempDrive::Read(profile) : backupBefore);
     }
 }
 

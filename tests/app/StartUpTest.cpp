@@ -16,11 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
 #include "app/HqSettings.h"
 #include "devices/CAltivexDev.h"
 #include "devices/SWeather.h"
+#include "flow/CFlowControl.h"
+#include "foundation/SMsg.h"
+#include "guidance/CSwathing.h"
 #include "foundation/Geodesy.h"
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/portio/PortIO.h"
@@ -36,10 +40,12 @@
 #include "tests/support/QuietController.h"
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/TimedMessageSpy.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
 #include "ui/DPromptBox.h"
+#include "ui/DStartSky.h"
 #include "view/CPPIO.h"
 #include "view/CVelmoraView.h"
 
@@ -117,6 +123,8 @@ protected:
     void Answer(Start start)
     {
         plat::testing::OnModal([this, start](CDialog& box) {
+            if (box.m_nIDTemplate == DMessageBox::kTemplate && theApp.m_pStartSky)
+                statusAtDisclaimer = theApp.m_pStartSky->GetDlgItemText(DStartSky::kStatus);
             if (!pictureOfFirstBox.empty()) {
                 plat::testing::Pump();
                 firstBoxSaved = plat::testing::SaveScreen(plat::testing::OutputDir() + "/" + pictureOfFirstBox);
@@ -172,6 +180,8 @@ protected:
     std::string pictureOfFirstBox;
     bool chooseSimulator = false;
     bool firstBoxSaved = false;
+    // The start-up window's status line as the disclaimer showed.
+    std::string statusAtDisclaimer;
 
 private:
     std::string m_savedProfile;
@@ -256,6 +266,116 @@ TEST_F(StartUp, AMissingProfileComesBackFromTheLastExitsCopy)
     CloseAndRun();
     EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "Metric");
     EXPECT_EQ(Key("Units", "Area Unit", "C:\\Corvane\\Velmora\\OrnwellBackup.ini"), "Metric");
+}
+
+// What a start tells of the settings file, in the start-up window and on the map as the view
+// comes up: nothing when Ornwell.ini was there or came back from the last exit's copy, that it
+// was restored when a damaged one was replaced (and only that), and that defaults are in use
+// when there was neither.
+TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
+{
+    const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+    const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
+    const std::string missing = "<missing>";
+    const std::string restored = "Settings file damaged: backup restored";
+    const std::string missingText = "@30110";  // message 17/30110, looked up once the start loaded the texts
+    const struct {
+        const char* start;
+        std::string profile, backup;
+        std::string status;              // the start-up window's notice
+        std::vector<std::string> onMap;  // the view's start-up notices
+        int lightbar;                    // LB_Type as the start read it
+    } cases[] = {
+        {"a good file", good, good, "", {}, 1},
+        {"missing, with its backup", missing, good, "", {}, 1},
+        {"damaged, with its backup", good + std::string(32, '\0'), good, restored, {restored}, 1},
+        {"neither", missing, missing, "", {missingText}, 0},
+    };
+    // The receiver's device lives once per process; the simulator starts as often as asked.
+    chooseSimulator = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        for (const auto& [file, bytes] : {std::pair{profile, c.profile}, std::pair{backup, c.backup}}) {
+            std::filesystem::remove(file);
+            if (bytes != missing)
+                TempDrive::Write(file, bytes);
+        }
+        statusAtDisclaimer.clear();
+        if (!c.status.empty())
+            pictureOfFirstBox = "velmora-start-up-restored.png";  // the notice in the start-up window
+        g_Menus.Reset();
+        TimedMessageSpy spy("start-up-notice-" + std::to_string(&c - cases));
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_EQ(theApp.LB_Type, c.lightbar);
+        std::string notice = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
+        notice.erase(notice.find_last_not_of(' ') + 1);
+        EXPECT_EQ(notice, c.status);
+        // The view's third status step shows its notice, then opens the first setup screen.
+        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000));
+        std::vector<std::string> shown;
+        for (const TimedMessageSpy::Shown& message : spy.shown()) {
+            if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
+                shown.push_back(missingText);
+            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) || message.text.rfind("Settings file damaged", 0) == 0)
+                shown.push_back(message.text);
+        }
+        EXPECT_EQ(shown, c.onMap);
+        CloseAndRun();
+    }
+}
+
+// Ornwell.ini damaged by something else while the program runs: the close never copies the
+// damage over the backup, which keeps the good settings, and the next start runs on them.
+TEST_F(StartUp, AProfileDamagedWhileItRunsNeverSpoilsTheBackup)
+{
+    const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+    TempDrive::Write(backup, "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n"
+                             "[Pattern]\r\nSwathWidth=30.48000\r\n");
+    const auto holdsTheGoodSettings = [](const std::string& file) {
+        return Key("Application", "LB_Type", file) == "1" && Key("Units", "Area Unit", file) == "Metric" &&
+               Key("Pattern", "SwathWidth", file) == "30.48000";
+    };
+    chooseSimulator = true;
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    CloseAndRun();
+    ASSERT_TRUE(holdsTheGoodSettings(kData + "Ornwell.ini"));
+    const struct {
+        const char* damage;
+        std::function<std::string(const std::string&)> damaged;
+    } damages[] = {
+        {"second half NULs", [](const std::string& bytes) {
+             return bytes.substr(0, bytes.size() / 2) + std::string(bytes.size() - bytes.size() / 2, '\0');
+         }},
+        {"garbage", [](const std::string& bytes) {
+             std::string garbage(bytes.size(), '\0');
+             for (size_t i = 0; i < garbage.size(); ++i)
+                 garbage[i] = static_cast<char>(i * 131 % 251);
+             return garbage;
+         }},
+        {"cut in the middle of a line", [](const std::string& bytes) {
+             return bytes.substr(0, bytes.find("[Units]") + 3);
+         }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.damage);
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance());
+        TempDrive::Write(profile, d.damaged(TempDrive::Read(profile)));
+        CloseAndRun();
+        EXPECT_TRUE(plat::IsProfileWhole("C:\\Corvane\\Velmora\\OrnwellBackup.ini"));
+        EXPECT_TRUE(holdsTheGoodSettings("C:\\Corvane\\Velmora\\OrnwellBackup.ini"));
+
+        Answer(Start::Run);
+        ASSERT_TRUE(theApp.InitInstance());
+        EXPECT_TRUE(holdsTheGoodSettings(kData + "Ornwell.ini"));
+        EXPECT_EQ(theApp.LB_Type, 1);
+        EXPECT_EQ(g_Swathing.GetSwathWidth(), 30.48);
+        CloseAndRun();
+    }
 }
 
 // The Z3's LED test runs from early in the start, the I/O thread only once the main window

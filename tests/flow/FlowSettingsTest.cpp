@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CSwathing.h"
+#include "platform/kernel/PrivateProfile.h"
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
+#include "tests/support/LargeProfile.h"
+#include "tests/support/TempDrive.h"
 
 // Points print as (x, y) in failure messages.
 void PrintTo(const ResponseCurvePoint& p, std::ostream* out)
@@ -203,6 +207,43 @@ TEST_F(FlowSettingsTest, WritingAndReadingBackGivesTheSameSettings)
     EXPECT_EQ(Stored("FlowCtrl", "MeterCal"), "321.5");
     EXPECT_EQ(Stored("FlowCtrlResponseCurve", "NumFcrcEnts"), "3");
     EXPECT_EQ(Stored("FlowCtrlResponseCurve", "Fcrc01L"), "0.50,0.400");
+}
+
+// With a valid settings file of 5 MB (the program's sections, then a long field list), the
+// lines of a controller whose kind is not known yet, each of which saves the controller's
+// settings, cost no work of the whole file: nothing read, parsed or written while nothing
+// changed; a change is one rewrite for all the controller's sections.
+TEST_F(FlowSettingsTest, AControllerOfUnknownKindDoesNoWholeFileWorkOnALargeProfile)
+{
+    WriteProfile("[Application]\r\nDiff=1\r\n");
+    flow.LoadSaveSettings(0);
+    flow.LoadSaveSettings(1);
+    WriteProfile(TempDrive::Read(ProfilePath()) + LargeProfileLines(5 << 20));
+    flow.LoadSaveSettings(0);
+    flow.m_currentBaud = CFlowControl::kHighBaud;
+    flow.m_ctrlKind = FCK_UNKNOWN;
+    flow.m_firstLine = false;
+    flow.m_versionAcknowledged = true;
+
+    const uint64_t reads = plat::ProfileReads(), parses = plat::ProfileParses(), rewrites = plat::ProfileRewrites();
+    const std::string line = "$XQ,12.5,40.0,377*00\r\n";  // a line no kind's parser takes
+    for (int i = 0; i < 50; ++i) {
+        int result = 0;
+        flow.ReceiveBlock(reinterpret_cast<const uint8_t*>(line.data()), line.size(), result);
+    }
+    EXPECT_EQ(flow.GetControllerKind(), FCK_UNKNOWN);
+    EXPECT_EQ(plat::ProfileReads() - reads, 0u);
+    EXPECT_EQ(plat::ProfileParses() - parses, 0u);
+    EXPECT_EQ(plat::ProfileRewrites() - rewrites, 0u);
+
+    flow.CtrlType = FCT_VARIABLE_RATE;
+    flow.TAD = 60;
+    flow.LoadSaveSettings(1);
+    EXPECT_EQ(plat::ProfileRewrites() - rewrites, 1u);
+    EXPECT_EQ(plat::ProfileReads() - reads, 0u);
+    EXPECT_EQ(Stored("FlowCtrl", "CtrlType"), "Variable Rate");
+    EXPECT_EQ(Stored("Rivulon", "TAD"), "60");
+    EXPECT_EQ(Stored("Field 1000", "Point0"), "45.1234567 -117.1234567 812.500");
 }
 
 TEST_F(FlowSettingsTest, TheDefaultCurveWrittenReadsBackWhole)

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "foundation/SIniFile.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -384,6 +391,76 @@ TEST_F(SIniFileTest, ATextBufferWithoutAWidthIsNeverWritten)
     // A width in bytes never splits a character.
     ini.ReadValue("B", "Accent", INI_WCHARBUF, buffer, "", 5, 0, nullptr, nullptr);
     EXPECT_STREQ(buffer, "\u00E9\u00E9");
+}
+
+// A process killed while it saves a table, at any moment, leaves the file holding one save's
+// values: the save before or this one, never a mix (a pilot's, aircraft's and job's names of
+// one save with the "Smiley CD" of another).
+TEST_F(SIniFileTest, ASaveKilledAtAnyMomentLeavesOneSavesValues)
+{
+    struct Save {
+        std::string job, aircraft, pilot;
+        double smiley = 0.0;
+        explicit Save(int n)
+            : job("Job " + std::to_string(n)),
+              aircraft("Aircraft " + std::to_string(n)),
+              pilot("Pilot " + std::to_string(n)),
+              smiley(100.0 + n)
+        {
+        }
+        std::vector<INIITEM> Table()
+        {
+            return {
+                {"SwathDoc", INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+                {"Job Name", INI_CSTRING, &job, "", 0, 0, nullptr, nullptr},
+                {"Aircraft Name", INI_CSTRING, &aircraft, "", 0, 0, nullptr, nullptr},
+                {"Pilot Name", INI_CSTRING, &pilot, "", 0, 0, nullptr, nullptr},
+                {"Smiley CD", INI_DOUBLE, &smiley, "150.0", 0, 1, nullptr, nullptr},
+                {nullptr, INI_SECTION, nullptr, nullptr, 0, 0, nullptr, nullptr},
+            };
+        }
+    };
+    Store("[Application]\r\nLanguage=English\r\n[SwathDoc]\r\nJob Name=Job 0\r\nAircraft Name=Aircraft 0\r\n"
+          "Pilot Name=Pilot 0\r\nSmiley CD=100.0\r\n[Units]\r\nArea Unit=Metric\r\n");
+    std::mt19937 random(20261213);
+    int saves = 0;
+    for (int round = 0; round < 40; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const int first = saves + 1;
+        const pid_t saver = fork();
+        if (saver == 0) {
+            // Saves every 50 ms, saying when each begins.
+            close(started[0]);
+            for (int n = first;; ++n) {
+                Save save(n);
+                (void)!write(started[1], &n, sizeof n);
+                SIniFile().WriteTable(save.Table().data());
+                usleep(50000);
+            }
+        }
+        close(started[1]);
+        // Killed at a random moment of a random one of its first saves.
+        const int saveToHit = std::uniform_int_distribution<int>(1, 2)(random);
+        for (int n = 0, i = 0; i < saveToHit && read(started[0], &n, sizeof n) == sizeof n; ++i)
+            saves = n;
+        usleep(std::uniform_int_distribution<useconds_t>(0, 6000)(random));
+        kill(saver, SIGKILL);
+        waitpid(saver, nullptr, 0);
+        close(started[0]);
+
+        const std::string job = Value("SwathDoc", "Job Name");
+        ASSERT_EQ(job.rfind("Job ", 0), 0u) << Stored();
+        const int n = std::stoi(job.substr(4));
+        EXPECT_LE(n, saves);
+        const Save expected(n);
+        EXPECT_EQ(Value("SwathDoc", "Aircraft Name"), expected.aircraft) << Stored();
+        EXPECT_EQ(Value("SwathDoc", "Pilot Name"), expected.pilot) << Stored();
+        EXPECT_EQ(std::stod(Value("SwathDoc", "Smiley CD")), expected.smiley) << Stored();
+        EXPECT_EQ(Value("Units", "Area Unit"), "Metric") << Stored();
+        if (HasFailure())
+            break;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "flow/CFlowControl.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -22,11 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     const std::string file = "C:\\f.ini";
+    // Every key's value read (the integer read reads the text), and one of each section into a
+    // short buffer.
     for (const std::string& section : GetPrivateProfileSectionNames(file)) {
-        for (const std::string& key : GetPrivateProfileKeyNames(section.c_str(), file)) {
-            (void)GetPrivateProfileString(section.c_str(), key.c_str(), "", file, 16);
+        const std::vector<std::string> keys = GetPrivateProfileKeyNames(section.c_str(), file);
+        for (const std::string& key : keys)
             (void)GetPrivateProfileInt(section.c_str(), key.c_str(), 0, file);
-        }
+        if (!keys.empty())
+            (void)GetPrivateProfileString(section.c_str(), keys.front().c_str(), "", file, 16);
         (void)GetPrivateProfileSection(section.c_str(), file, 64);
     }
     plat::SetProfileFile(file);
@@ -39,5 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
         std::abort();
     WritePrivateProfileString("Fuzz", nullptr, nullptr, file);
+    // The file is emptied, and with it what the settings functions keep of it: an input leaves
+    // no memory behind, so no input looks like a leak to the fuzzer (which would run it again).
+    std::ofstream(folder + "/f.ini", std::ios::binary | std::ios::trunc).close();
+    if (!GetPrivateProfileSectionNames(file).empty())
+        std::abort();
     return 0;
 }

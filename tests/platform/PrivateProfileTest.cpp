@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/Files.h"
 #include "platform/kernel/PrivateProfile.h"
@@ -243,6 +246,11 @@ TEST_F(PrivateProfile, AFileIsParsedOnceUntilItChanges)
              TempDrive::Write(Native() + ".new", std::string(big).replace(17, 1, std::to_string(k)));
              std::filesystem::rename(Native() + ".new", Native());
          }},
+        {"through a hard link, same size", [this, &big](int k) {
+             std::filesystem::remove(Native() + ".link");
+             std::filesystem::create_hard_link(Native(), Native() + ".link");
+             TempDrive::Write(Native() + ".link", std::string(big).replace(17, 1, std::to_string(k)));
+         }},
         {"by the program", [](int k) { WritePrivateProfileString("Application", "k", std::to_string(k).c_str(), kIni); }},
     };
     int value = 1;
@@ -254,6 +262,136 @@ TEST_F(PrivateProfile, AFileIsParsedOnceUntilItChanges)
     }
     std::filesystem::remove(Native());
     EXPECT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 0);
+}
+
+// A save of many keys goes to the file in one rewrite, so a reader or a kill finds the save
+// whole or not at all; keys that change nothing write nothing.
+TEST_F(PrivateProfile, ASaveOfManyKeysIsOneRewriteAndOneThatChangesNothingIsNone)
+{
+    using Keys = std::vector<plat::ProfileKey>;
+    Store("[A]\r\nk = 1\r\nold=x\r\n\r\n[B]\r\nm=2\r\n");
+    const std::string saved = "[A]\r\nk=9\r\nold=x\r\nnew=n\r\n\r\n[B]\r\n[C]\r\nc=3\r\n";
+    const struct {
+        const char* what;
+        Keys keys;
+        std::string expected;
+        uint64_t rewrites;
+    } cases[] = {
+        {"set, added, deleted, a new section", {{"A", "K", "9"}, {"a", "new", "n"}, {"B", "m", std::nullopt}, {"C", "c", "3"}},
+         saved, 1},
+        {"the same save again", {{"A", "K", "9"}, {"a", "new", "n"}, {"B", "m", std::nullopt}, {"C", "c", "3"}}, saved, 0},
+        {"a key set twice keeps the last", {{"A", "k", "1"}, {"A", "k", "9"}}, saved, 0},
+        {"a line break cannot forge a key", {{"C", "c", "3\r\n[A]\r\nk=0"}},
+         "[A]\r\nk=9\r\nold=x\r\nnew=n\r\n\r\n[B]\r\n[C]\r\nc=3  [A]  k=0\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        const uint64_t before = plat::ProfileRewrites();
+        EXPECT_TRUE(plat::WriteProfileKeys(kIni, c.keys)) << c.what;
+        EXPECT_EQ(Stored(), c.expected) << c.what;
+        EXPECT_EQ(plat::ProfileRewrites() - before, c.rewrites) << c.what;
+    }
+    std::filesystem::remove(Native());
+    EXPECT_TRUE(plat::WriteProfileKeys(kIni, {{"A", "k", std::nullopt}}));
+    EXPECT_FALSE(TempDrive::Exists(Native())) << "deleting creates nothing";
+    std::filesystem::remove_all(drive.OnC("Data"));
+    SetLastError(0);
+    EXPECT_FALSE(plat::WriteProfileKeys(kIni, {{"A", "k", "1"}, {"A", "j", "2"}}));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(GetPrivateProfileString("A", "k", "none", kIni), "none") << "nothing of a failed save is kept";
+}
+
+// The work that costs what a whole settings file costs.
+struct Work {
+    uint64_t reads, parses, rewrites;
+    bool operator==(const Work&) const = default;
+};
+
+void PrintTo(const Work& w, std::ostream* os)
+{
+    *os << w.reads << " reads, " << w.parses << " parses, " << w.rewrites << " rewrites";
+}
+
+// A settings file of a megabyte is read and parsed once: its keys read, and written with the
+// values they hold, cost what the key costs, however soon after the file changed; a changed key
+// writes the file once, and the program's own write is not read back.
+TEST_F(PrivateProfile, AKeyOfALargeFileCostsTheKeyNotTheFile)
+{
+    std::string big = "[Application]\r\nk=1\r\n";
+    for (int section = 0; section < 1300; ++section) {
+        big += "[Field " + std::to_string(section) + "]\r\n";
+        for (int key = 0; key < 20; ++key)
+            big += "Point" + std::to_string(key) + "=45.1234567 -117.1234567 812.5\r\n";
+    }
+    ASSERT_GT(big.size(), 1000000u);
+    Store(big);
+    const auto work = [] { return Work{plat::ProfileReads(), plat::ProfileParses(), plat::ProfileRewrites()}; };
+    const auto since = [&work](const Work& then) {
+        const Work now = work();
+        return Work{now.reads - then.reads, now.parses - then.parses, now.rewrites - then.rewrites};
+    };
+    Work start = work();
+    ASSERT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 1);
+    EXPECT_EQ(since(start), (Work{1, 1, 0})) << "read once";
+
+    start = work();
+    for (int i = 0; i < 300; ++i) {
+        const std::string section = "Field " + std::to_string(i * 7 % 1300);
+        const std::string key = "Point" + std::to_string(i % 20);
+        ASSERT_EQ(GetPrivateProfileString(section.c_str(), key.c_str(), "", kIni), "45.1234567 -117.1234567 812.5");
+        ASSERT_TRUE(WritePrivateProfileString(section.c_str(), key.c_str(), "45.1234567 -117.1234567 812.5", kIni));
+        ASSERT_EQ(GetPrivateProfileKeyNames(section.c_str(), kIni).size(), 20u);
+    }
+    EXPECT_EQ(since(start), (Work{0, 0, 0})) << "keys read and written unchanged";
+
+    start = work();
+    ASSERT_TRUE(WritePrivateProfileString("Field 1299", "Point19", "1 2 3", kIni));
+    EXPECT_EQ(GetPrivateProfileString("Field 1299", "Point19", "", kIni), "1 2 3");
+    EXPECT_EQ(since(start), (Work{0, 0, 1})) << "a changed key: one rewrite, not read back";
+
+    start = work();
+    Store(std::string(big).replace(17, 1, "2"));
+    EXPECT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 2);
+    EXPECT_EQ(GetPrivateProfileInt("Application", "k", 0, kIni), 2);
+    EXPECT_EQ(since(start), (Work{1, 1, 0})) << "a change from outside: read once";
+}
+
+// What tells a settings file damaged: what no writer of settings leaves in one.
+TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("[S]\r\nk=1\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool whole;
+    } cases[] = {
+        {"CR LF", "; note\r\n[S]\r\nk=1\r\n\r\n[T]\r\n a = \"x\" \r\n", true},
+        {"LF", "[S]\nk=1\n", true},
+        {"CR", "[S]\rk=1\r", true},
+        {"a tab and code page 1252 letters", "[S]\r\nPilot Name=J\xFCrgen\tM\xFCller\r\n", true},
+        {"UTF-16 with its NUL bytes", utf16, true},
+        {"empty", "", true},
+        {"a NUL", std::string("[S]\r\nk=1\0\r\n", 10), false},
+        {"a NUL-filled tail", "[S]\r\nk=1\r\n" + std::string(64, '\0'), false},
+        {"a control byte", "[S]\r\nk=\x10\r\n", false},
+        {"a byte code page 1252 leaves undefined", "[S]\r\nk=\x81\r\n", false},
+        {"DEL", "[S]\r\nk=\x7F\r\n", false},
+        {"a section line cut short", "[S]\r\nk=1\r\n[Uni\r\n", false},
+        {"a key line cut short", "[S]\r\nk=1\r\nSwathWid\r\n", false},
+        {"the last line without its end", "[S]\r\nk=1\r\nm=30.4", false},
+    };
+    for (const auto& c : cases) {
+        Store(c.bytes);
+        EXPECT_EQ(plat::IsProfileWhole(kIni), c.whole) << c.what;
+    }
+    std::filesystem::remove(Native());
+    EXPECT_FALSE(plat::IsProfileWhole(kIni)) << "missing";
+    Store("[S]\r\nk=1\r\nm=30.4");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", kIni));
+    EXPECT_FALSE(plat::IsProfileWhole(kIni)) << "a rewrite ends every line; the cut value stays half";
 }
 
 TEST_F(PrivateProfile, AReadOnlyFolderGivesAClearErrorAndLeavesTheOldFile)

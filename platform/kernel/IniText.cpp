@@ -1,0 +1,435 @@
+#include "platform/kernel/IniText.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/kernel/CodePage.h"
+#include "platform/kernel/WinPath.h"
+
+namespace plat {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Where the text's blanks end at the front and begin at the back.
+std::pair<size_t, size_t> TrimmedRange(std::string_view text, size_t from, size_t to)
+{
+    while (from < to && IsBlank(text[from]))
+        ++from;
+    while (to > from && IsBlank(text[to - 1]))
+        --to;
+    return {from, to};
+}
+
+bool IsBlankLine(std::string_view text)
+{
+    const auto [from, to] = TrimmedRange(text, 0, text.size());
+    return from == to;
+}
+
+// A control character other than a tab, in UTF-8: C0, DEL, C1 (what code page 1252 leaves
+// undefined reads as C1), and the replacement for bytes that did not decode.
+bool HoldsControl(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            return true;
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            return true;
+        if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+uint64_t IniText::NameHash(std::string_view name)
+{
+    // FNV-1a over the name as compared: ASCII upper-cased as it goes, anything else folded.
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            hash = 14695981039346656037ull;
+            for (char f : CaseFolded(name))
+                hash = (hash ^ static_cast<unsigned char>(f)) * 1099511628211ull;
+            return hash;
+        }
+        hash = (hash ^ static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+void IniText::NameTable::Clear(size_t expected)
+{
+    size_t size = 8;
+    while (size < expected * 2)
+        size *= 2;
+    slots.assign(size, {0, 0});
+    count = 0;
+}
+
+void IniText::NameTable::Add(uint64_t hash, uint32_t place)
+{
+    if ((count + 1) * 2 > slots.size()) {
+        std::vector<std::pair<uint64_t, uint32_t>> old = std::move(slots);
+        Clear(count + 1);
+        for (const auto& [h, p] : old)
+            if (p != 0)
+                Add(h, p - 1);
+    }
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        auto& slot = slots[i];
+        if (slot.second == 0) {
+            slot = {hash, place + 1};
+            ++count;
+            return;
+        }
+        if (slot.first == hash)
+            return;  // the first place stays
+    }
+}
+
+uint32_t IniText::NameTable::Find(uint64_t hash) const
+{
+    if (slots.empty())
+        return kNone;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash & mask; slots[i].second != 0; i = (i + 1) & mask)
+        if (slots[i].first == hash)
+            return slots[i].second - 1;
+    return kNone;
+}
+
+IniText::Line IniText::ParseLine(std::string_view text)
+{
+    Line line;
+    line.length = static_cast<uint32_t>(text.size());
+    const auto [from, to] = TrimmedRange(text, 0, text.size());
+    if (from < to && text[from] == '[') {
+        const size_t close = text.find(']', from);
+        line.kind = Line::Kind::Section;
+        line.closed = close != std::string_view::npos && close < to;
+        const auto [nameFrom, nameTo] = TrimmedRange(text, from + 1, line.closed ? close : to);
+        line.nameAt = static_cast<uint32_t>(nameFrom);
+        line.nameLength = static_cast<uint32_t>(nameTo - nameFrom);
+    } else if (from < to && text[from] != ';') {
+        const size_t equals = text.find('=', from);
+        if (equals != std::string_view::npos && equals < to) {
+            line.kind = Line::Kind::Key;
+            const auto [nameFrom, nameTo] = TrimmedRange(text, from, equals);
+            const auto [valueFrom, valueTo] = TrimmedRange(text, equals + 1, to);
+            line.nameAt = static_cast<uint32_t>(nameFrom);
+            line.nameLength = static_cast<uint32_t>(nameTo - nameFrom);
+            line.valueAt = static_cast<uint32_t>(valueFrom);
+            line.valueLength = static_cast<uint32_t>(valueTo - valueFrom);
+        }
+    }
+    return line;
+}
+
+IniText::IniText(const std::string& bytes)
+{
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        m_encoding = Encoding::Utf16Le;
+        m_read = Utf16LeBytesToUtf8(std::string_view(bytes).substr(2));
+    } else if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        m_encoding = Encoding::Utf8Bom;
+        m_read = Utf16ToUtf8(Utf8ToUtf16(std::string_view(bytes).substr(3)));
+    } else {
+        m_read = Cp1252ToUtf8(bytes);
+    }
+    const std::string_view text = m_read;
+    m_lastLineEnded = text.empty() || text.back() == '\r' || text.back() == '\n';
+    m_lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    size_t start = 0;
+    // The next CR and the next LF, each found once.
+    size_t cr = text.find('\r'), lf = text.find('\n');
+    while (start < text.size()) {
+        if (cr < start)
+            cr = text.find('\r', start);
+        if (lf < start)
+            lf = text.find('\n', start);
+        size_t end = std::min(cr, lf);
+        const bool last = end == std::string_view::npos;
+        if (last)
+            end = text.size();
+        Line line = ParseLine(text.substr(start, end - start));
+        line.at = static_cast<uint32_t>(start);
+        if (line.kind == Line::Kind::Section) {
+            if (!m_sections.empty())
+                m_sections.back().end = m_lines.size();
+            m_sections.push_back(Section{m_lines.size(), 0, {}, false});
+        }
+        m_lines.push_back(line);
+        if (last)
+            break;
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    if (!m_sections.empty())
+        m_sections.back().end = m_lines.size();
+    IndexSections();
+}
+
+std::string_view IniText::TextOf(const Line& line) const
+{
+    if (line.own >= 0)
+        return m_own[static_cast<size_t>(line.own)];
+    return std::string_view(m_read).substr(line.at, line.length);
+}
+
+IniText::Line IniText::OwnLine(std::string text)
+{
+    m_own.push_back(std::move(text));
+    Line line = ParseLine(m_own.back());
+    line.own = static_cast<int32_t>(m_own.size() - 1);
+    return line;
+}
+
+void IniText::IndexSections()
+{
+    m_sectionIndex.Clear(m_sections.size());
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.Add(NameHash(NameOf(m_lines[m_sections[i].header])), static_cast<uint32_t>(i));
+}
+
+void IniText::Shift(size_t fromSection, ptrdiff_t by)
+{
+    for (size_t i = fromSection; i < m_sections.size(); ++i) {
+        m_sections[i].header = static_cast<size_t>(static_cast<ptrdiff_t>(m_sections[i].header) + by);
+        m_sections[i].end = static_cast<size_t>(static_cast<ptrdiff_t>(m_sections[i].end) + by);
+    }
+}
+
+std::string IniText::Bytes() const
+{
+    size_t size = 0;
+    for (const Line& line : m_lines)
+        size += TextOf(line).size() + 2;
+    std::string text;
+    text.reserve(size);
+    // Lines that stand as they were read, each ended by CR LF there, go in one piece.
+    const std::string_view read = m_read;
+    for (size_t i = 0; i < m_lines.size();) {
+        const Line& first = m_lines[i];
+        size_t end = i + 1;
+        if (first.own < 0) {
+            const auto endedThere = [&read](const Line& l) { return read.substr(l.at + l.length, 2) == "\r\n"; };
+            while (end < m_lines.size() && m_lines[end].own < 0 && endedThere(m_lines[end - 1]) &&
+                   m_lines[end].at == m_lines[end - 1].at + m_lines[end - 1].length + 2)
+                ++end;
+            const Line& last = m_lines[end - 1];
+            text += read.substr(first.at, last.at + last.length - first.at);
+        } else {
+            text += TextOf(first);
+        }
+        text += "\r\n";
+        i = end;
+    }
+    switch (m_encoding) {
+    case Encoding::Utf16Le: return "\xFF\xFE" + Utf8ToUtf16LeBytes(text);
+    case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + text;
+    case Encoding::Cp1252: break;
+    }
+    return Utf8ToCp1252(text);  // ASCII, as most settings are, passes through as it is
+}
+
+const IniText::Section* IniText::FindSection(std::string_view name) const
+{
+    const uint32_t place = m_sectionIndex.Find(NameHash(name));
+    if (place == NameTable::kNone)
+        return nullptr;
+    if (EqualNoCase(NameOf(m_lines[m_sections[place].header]), name))
+        return &m_sections[place];
+    for (const Section& section : m_sections)
+        if (EqualNoCase(NameOf(m_lines[section.header]), name))
+            return &section;
+    return nullptr;
+}
+
+size_t IniText::FindKey(const Section& section, std::string_view key) const
+{
+    // A short section is looked over; a long one gets its table.
+    constexpr size_t kLookedOver = 16;
+    const size_t first = section.header + 1;
+    if (section.end - first <= kLookedOver) {
+        for (size_t i = first; i < section.end; ++i)
+            if (m_lines[i].kind == Line::Kind::Key && EqualNoCase(NameOf(m_lines[i]), key))
+                return i;
+        return std::string::npos;
+    }
+    if (!section.keysMade) {
+        section.keys.Clear(section.end - first);
+        for (size_t i = first; i < section.end; ++i)
+            if (m_lines[i].kind == Line::Kind::Key)
+                section.keys.Add(NameHash(NameOf(m_lines[i])), static_cast<uint32_t>(i - first));
+        section.keysMade = true;
+    }
+    const uint32_t place = section.keys.Find(NameHash(key));
+    if (place == NameTable::kNone)
+        return std::string::npos;
+    if (EqualNoCase(NameOf(m_lines[first + place]), key))
+        return first + place;
+    for (size_t i = first; i < section.end; ++i)
+        if (m_lines[i].kind == Line::Kind::Key && EqualNoCase(NameOf(m_lines[i]), key))
+            return i;
+    return std::string::npos;
+}
+
+std::optional<std::string_view> IniText::Find(std::string_view section, std::string_view key) const
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return std::nullopt;
+    const size_t line = FindKey(*found, key);
+    if (line == std::string::npos)
+        return std::nullopt;
+    return ValueOf(m_lines[line]);
+}
+
+bool IniText::Set(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string text = std::string(key) + "=" + std::string(value);
+    const Section* found = FindSection(section);
+    if (!found) {
+        const size_t header = m_lines.size();
+        m_lines.push_back(OwnLine("[" + std::string(section) + "]"));
+        m_lines.push_back(OwnLine(std::move(text)));
+        m_sections.push_back(Section{header, m_lines.size(), {}, false});
+        m_sectionIndex.Add(NameHash(section), static_cast<uint32_t>(m_sections.size() - 1));
+        return true;
+    }
+    const size_t index = static_cast<size_t>(found - m_sections.data());
+    Section& target = m_sections[index];
+    if (const size_t at = FindKey(target, key); at != std::string::npos) {
+        Line& line = m_lines[at];
+        text = std::string(NameOf(line)) + "=" + std::string(value);
+        if (text == TextOf(line))
+            return false;
+        if (line.own < 0) {
+            line = OwnLine(std::move(text));
+        } else {
+            const int32_t own = line.own;
+            m_own[static_cast<size_t>(own)] = std::move(text);
+            line = ParseLine(m_own[static_cast<size_t>(own)]);
+            line.own = own;
+        }
+        return true;
+    }
+    // After the section's last line that is not blank, so blank lines before the next section
+    // stay where they are; no key lies after that place, so no key moves.
+    size_t place = target.end;
+    while (place > target.header + 1 && IsBlankLine(TextOf(m_lines[place - 1])))
+        --place;
+    m_lines.insert(m_lines.begin() + static_cast<ptrdiff_t>(place), OwnLine(std::move(text)));
+    ++target.end;
+    Shift(index + 1, 1);
+    if (target.keysMade)
+        target.keys.Add(NameHash(key), static_cast<uint32_t>(place - target.header - 1));
+    return true;
+}
+
+bool IniText::DeleteKey(std::string_view section, std::string_view key)
+{
+    const Section* found = FindSection(section);
+    if (!found)
+        return false;
+    const size_t at = FindKey(*found, key);
+    if (at == std::string::npos)
+        return false;
+    const size_t index = static_cast<size_t>(found - m_sections.data());
+    m_lines.erase(m_lines.begin() + static_cast<ptrdiff_t>(at));
+    --m_sections[index].end;
+    m_sections[index].keysMade = false;
+    Shift(index + 1, -1);
+    return true;
+}
+
+bool IniText::DeleteSection(std::string_view section)
+{
+    if (!FindSection(section))
+        return false;
+    for (size_t i = m_sections.size(); i-- > 0;) {
+        const Section removed = m_sections[i];
+        if (!EqualNoCase(NameOf(m_lines[removed.header]), section))
+            continue;
+        m_lines.erase(m_lines.begin() + static_cast<ptrdiff_t>(removed.header),
+                      m_lines.begin() + static_cast<ptrdiff_t>(removed.end));
+        m_sections.erase(m_sections.begin() + static_cast<ptrdiff_t>(i));
+        Shift(i, -static_cast<ptrdiff_t>(removed.end - removed.header));
+    }
+    IndexSections();
+    return true;
+}
+
+std::vector<std::string> IniText::SectionNames() const
+{
+    // A name is listed at its first section.
+    std::vector<std::string> names;
+    for (const Section& section : m_sections) {
+        const std::string_view name = NameOf(m_lines[section.header]);
+        if (FindSection(name) == &section)
+            names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> IniText::KeyNames(std::string_view section) const
+{
+    std::vector<std::string> keys;
+    const Section* found = FindSection(section);
+    if (!found)
+        return keys;
+    for (size_t i = found->header + 1; i < found->end; ++i)
+        if (m_lines[i].kind == Line::Kind::Key && FindKey(*found, NameOf(m_lines[i])) == i)
+            keys.emplace_back(NameOf(m_lines[i]));
+    return keys;
+}
+
+std::vector<std::string> IniText::Entries(std::string_view section) const
+{
+    std::vector<std::string> entries;
+    const Section* found = FindSection(section);
+    if (!found)
+        return entries;
+    for (size_t i = found->header + 1; i < found->end; ++i) {
+        const Line& line = m_lines[i];
+        if (line.kind == Line::Kind::Key) {
+            entries.push_back(std::string(NameOf(line)) + "=" + std::string(ValueOf(line)));
+            continue;
+        }
+        const std::string_view text = TextOf(line);
+        const auto [from, to] = TrimmedRange(text, 0, text.size());
+        if (from < to && text[from] != ';')
+            entries.emplace_back(text.substr(from, to - from));
+    }
+    return entries;
+}
+
+bool IniText::IsWhole() const
+{
+    if (!m_lastLineEnded)
+        return false;
+    for (const Line& line : m_lines) {
+        const std::string_view text = TextOf(line);
+        if (HoldsControl(text))
+            return false;
+        if (line.kind == Line::Kind::Section && !line.closed)
+            return false;
+        if (line.kind == Line::Kind::Other) {
+            const auto [from, to] = TrimmedRange(text, 0, text.size());
+            if (from < to && text[from] != ';')
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace plat
