@@ -250,13 +250,14 @@ void DHQTracker::ReleaseExternalSimulator()
         gps->Open();
 }
 
-bool DHQTracker::StillShown() const
+bool DHQTracker::StillShown(const DHQTracker* page, const std::shared_ptr<const bool>& alive)
 {
-    return g_Menus.m_pPage.load() == this;
+    return *alive && g_Menus.m_pPage.load() == page;
 }
 
 void DHQTracker::OnTrackingToggle()
 {
+    const std::shared_ptr<const bool> alive = AliveFlag();
     g_HqSettings.HQStatus = g_HqSettings.HQStatus != 0 ? 0 : 1;
     if (theApp.m_externalSimulatorInput && g_HqSettings.HQConnection != HQ_CONNECTION_CEL) {
         const int answer =
@@ -279,7 +280,7 @@ void DHQTracker::OnTrackingToggle()
             g_pView->m_satChannelCreated = false;
         manager->Release();
     }
-    if (!StillShown())
+    if (!StillShown(this, alive))
         return;  // the page went while the question waited
     if (g_HqSettings.HQStatus == 0)
         SetTimer(kChannelTimer, kChannelMs);
@@ -321,18 +322,20 @@ void DHQTracker::OnRateSelected()
 
 void DHQTracker::OnResetTotal()
 {
+    const std::shared_ptr<const bool> alive = AliveFlag();
     if (ShowConfirmBox(g_MsgTable.Get(MSG_PROMPT, 30850), CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0) == CONFIRM_YES)
         theApp.m_modemByteTotal = 0;
-    if (StillShown())
+    if (StillShown(this, alive))
         RefreshFields();
 }
 
 void DHQTracker::OnResetCurrent()
 {
+    const std::shared_ptr<const bool> alive = AliveFlag();
     if (ShowConfirmBox(g_MsgTable.Get(MSG_PROMPT, 30851), CONFIRM_BUTTON_YES | CONFIRM_BUTTON_NO, 0) == CONFIRM_YES &&
         g_pDoc)
         g_pDoc->ResetModemBytes();
-    if (StillShown())
+    if (StillShown(this, alive))
         RefreshFields();
 }
 

@@ -7,6 +7,7 @@
 // With the keypad, SAVE or ENTER acts on the focused button or drops its list; with a list
 // dropped ABC and DEC step through it and SAVE or ENTER takes the choice. User-interface thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/ui/CComboBox.h"
@@ -78,8 +79,8 @@ protected:
 private:
     // Gives the auxiliary port back from the external GPS simulator.
     static void ReleaseExternalSimulator();
-    // False once a wait for an answer let the page be closed.
-    bool StillShown() const;
+    // Whether the page is alive and still the one shown, after a wait that may have ended it.
+    static bool StillShown(const DHQTracker* page, const std::shared_ptr<const bool>& alive);
     void OpenList(CComboBox& list);
     void EnableRateControls(bool enable);
     // The byte-count fields, the status line and the tracking button.

@@ -86,6 +86,9 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
 
 protected:
+    // Held across a wait (a question, a pumping pause): false once the page is gone.
+    std::shared_ptr<const bool> AliveFlag() const { return m_alive; }
+
     void PostNcDestroy() override;
 
     // While set, DispatchKey leaves ABC and DEC to the page (a field editor or an open

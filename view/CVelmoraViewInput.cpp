@@ -409,7 +409,10 @@ void CVelmoraView::RunStartupStepB()
         ShowTimedMessage(text, PickDayNightEntry(MessageColours, 2), PickDayNightEntry(MessageColours, 3), kTimedMs,
                          true);
     EnableMainButtons(true);
-    g_Menus.OpenFromMap(1);
+    // A page the pilot opened before the start-up menu came stays: it may be waiting on a
+    // question, and closing it would free what that wait returns to.
+    if (g_Menus.m_nScreen.load() == MENU_NONE)
+        g_Menus.OpenFromMap(1);
 }
 
 void CVelmoraView::ApplyNavModePicture(int displayMode)

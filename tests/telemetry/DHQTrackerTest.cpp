@@ -546,6 +546,53 @@ TEST_F(TrackingPageTest, ByteCountersGrowWithWhatIsSentAndResetOnYesOnly)
     EXPECT_EQ(GetPrivateProfileString("HQ Data", "HQConnection", "", kHqIni), "CEL");
 }
 
+// While the pilot waits on a question of a page: the start-up menu falling due leaves the page
+// and the answer is taken on it; the menus closed under it take the page, and the answer still
+// counts without the gone page being touched.
+TEST_F(TrackingPageTest, AQuestionOutlivesWhatComesWhileItWaits)
+{
+    CVelmoraView* view = FindMapView();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool pageStays;
+    } cases[] = {
+        {"the start-up menu falls due",
+         [&] {
+             view->m_startupStep = 2;
+             view->RunStatusStep();  // as its timer would
+         },
+         true},
+        {"the menus are closed", [] { g_Menus.ExitToMap(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DHQTracker* page = Open();
+        ASSERT_NE(page, nullptr);
+        doc->AddModemBytes(999);
+        page->FocusItem(DHQTracker::kResetCurrentEntry);
+        later.Post([&] {
+            c.meanwhile();
+            ASSERT_NE(g_Menus.m_pConfirm, nullptr);
+            g_Menus.m_pConfirm->DispatchKey(kEnter);
+        });
+        Keys({kEnter});
+
+        EXPECT_EQ(doc->GetModemBytes(), 0);
+        if (c.pageStays) {
+            EXPECT_EQ(view->m_startupStep, 3);
+            EXPECT_EQ(g_Menus.m_nScreen, 49);
+            ASSERT_EQ(g_Menus.m_pPage.load(), page);
+            EXPECT_EQ(Text(page, DHQTracker::kCurrentField), "0 Bytes");
+        } else {
+            EXPECT_EQ(g_Menus.m_nScreen, MENU_NONE);
+            EXPECT_EQ(g_Menus.m_pPage.load(), nullptr);
+        }
+        g_Menus.ExitToMap();
+    }
+}
+
 TEST_F(TrackingPageTest, SetupOpensTheAdvancedPageWhoseRowsStayHidden)
 {
     ASSERT_NE(Open(), nullptr);
