@@ -149,11 +149,10 @@ void CPPIO::ResetLightbar()
 
 void CPPIO::StopThread()
 {
-    ResetLightbar();
-    if (!m_run)
-        return;
-    if (!m_threadAlive) {
+    if (m_run && !m_threadAlive)
         m_run = false;  // set without a thread: nothing to wait for
+    if (!m_run) {
+        ResetLightbar();
         return;
     }
     while (m_stopSemaphore.Lock(0)) {
@@ -164,7 +163,11 @@ void CPPIO::StopThread()
         m_stopRequested = true;
     }
     m_wake.notify_all();
-    if (!m_stopSemaphore.Lock(m_timing.stopWaitMs)) {
+    const bool ended = m_stopSemaphore.Lock(m_timing.stopWaitMs);
+    // Reset once the thread is out of its pass: a frame it was still writing would otherwise
+    // land after the reset and stay lit.
+    ResetLightbar();
+    if (!ended) {
         ShowTimedMessage("CPPIO closing timeout!", PickDayNightEntry(MessageColours, 2),
                          PickDayNightEntry(MessageColours, 3), kClosingTimeoutMs, false);
         return;

@@ -486,7 +486,8 @@ TEST_F(MainFrame, ANewSwathWidthSendsThePolygonPopupToItsEdgeSearch)
 // The tool bar's keys: display modes 1 to 9, zoom in and out, automatic scale, hide.
 TEST_F(MainFrame, TheToolBarsCommandsReachTheMapView)
 {
-    ASSERT_TRUE(OpenFrame());
+    // No start-up steps: the start-up menu over the map would hold the pan's frame back.
+    ASSERT_TRUE(OpenFrame(false));
     CVelmoraView* view = g_pView;
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(GetActiveMapView(), view);
@@ -508,10 +509,12 @@ TEST_F(MainFrame, TheToolBarsCommandsReachTheMapView)
     };
     for (const auto& c : cases) {
         frame->SendMessage(WM_COMMAND, c.command, 0);
-        if (c.mode >= 0)
+        if (c.mode >= 0) {
             EXPECT_EQ(view->GetDisplayMode(), c.mode) << c.name;
-        if (c.scale > 0.0)
+        }
+        if (c.scale > 0.0) {
             EXPECT_DOUBLE_EQ(view->GetScaleRatio(), c.scale) << c.name;
+        }
         EXPECT_EQ(view->GetWorkingBlock().scaleMode, c.scaleMode) << c.name;
         EXPECT_EQ(AutoZoom, c.autoZoom) << c.name;
     }

@@ -207,8 +207,9 @@ TEST_F(WeatherPage, KeypadValuesAreRangeCheckedAndTheTemperatureIsCut)
         EXPECT_EQ(PopupPrompt(2), c.prompt2);
         Enter(c.typed);
         EXPECT_EQ(Popup() == nullptr, c.accepted) << names[c.entry] << " " << c.typed;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(PopupText(), "");
+        }
         EXPECT_EQ(g_KeyProcess.GetMode(), KM_NONE);
         EXPECT_EQ(page->m_temperature, c.temperature) << c.typed;
         EXPECT_EQ(page->m_humidity, c.humidity) << c.typed;
