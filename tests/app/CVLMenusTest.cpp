@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         MainFrameFixture::SetUp();
-        ASSERT_TRUE(OpenFrame());
+        // No start-up steps: the start-up menu would come at its own moment and join the way back.
+        ASSERT_TRUE(OpenFrame(false));
     }
 
     std::vector<int> BackStack() const
