@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "devices/CGpsDrive.h"
+#include "guidance/CSwathing.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/app/MainFrameFixture.h"
 #include "tests/support/InjectedTick.h"
@@ -41,5 +42,18 @@ protected:
             if (afterStep)
                 afterStep();
         }
+    }
+
+    // An A/B line flown east for 5 s, engaged at its end (wrap in ASSERT_NO_FATAL_FAILURE).
+    void CaptureLineEast()
+    {
+        aircraft->SetHeading(90.0);
+        Fly(100);
+        ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_A);
+        g_Swathing.OnABKey();
+        Fly(5000);
+        ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_B);
+        g_Swathing.OnABKey();
+        ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
     }
 };

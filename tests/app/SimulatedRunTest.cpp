@@ -48,14 +48,7 @@ TEST_F(SimulatedRun, FixesReachTheDocumentAndTheGuidanceFollowsTheAircraftAcross
     ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     ASSERT_EQ(g_Swathing.GetPatternType(), PT_BACK_TO_BACK);
     // A line flown east for 5 s, then south for 10 s, then north across it.
-    aircraft->SetHeading(90.0);
-    Fly(100);
-    ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_A);
-    g_Swathing.OnABKey();
-    Fly(5000);
-    ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_POINT_B);
-    g_Swathing.OnABKey();
-    ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
+    ASSERT_NO_FATAL_FAILURE(CaptureLineEast());
     ASSERT_EQ(g_Swathing.GetABLinesUsed(), 1);
     aircraft->SetHeading(180.0);
     Fly(10000);
@@ -168,12 +161,7 @@ TEST_P(MapAtAnySize, EachFrameAfterANewScreenSizeIsDrawnAtThatSize)
     Pump();
     ASSERT_EQ(g_Menus.m_nScreen.load(), MENU_NONE);
     // A line flown east, then south over the swaths with the boom on.
-    aircraft->SetHeading(90.0);
-    Fly(100);
-    g_Swathing.OnABKey();
-    Fly(5000);
-    g_Swathing.OnABKey();
-    ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
+    ASSERT_NO_FATAL_FAILURE(CaptureLineEast());
     doc->SetSprayState(true);
     aircraft->SetHeading(180.0);
     Fly(8000);

@@ -61,12 +61,7 @@ TEST_F(OnScreenLightbarRun, TheBarFollowsTheAircraftAcrossTheLine)
 {
     Fly(1500);
     ASSERT_TRUE(view->m_startupDone);
-    aircraft->SetHeading(90.0);
-    Fly(100);
-    g_Swathing.OnABKey();
-    Fly(5000);
-    g_Swathing.OnABKey();
-    ASSERT_EQ(g_Swathing.GetCaptureState(), CAPTURE_ENGAGED);
+    ASSERT_NO_FATAL_FAILURE(CaptureLineEast());
     aircraft->SetHeading(180.0);
     Fly(6000);
     aircraft->SetHeading(360.0);
