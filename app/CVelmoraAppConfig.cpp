@@ -190,11 +190,17 @@ std::string CVelmoraApp::DamagedProfileNotice() const
 
 void CVelmoraApp::SaveIniBackup()
 {
-    // Only settings that read whole replace the backup: a profile damaged at the start and not
-    // restored, or damaged by something else while the program ran, would spoil the good copy.
+    // Only settings that read whole replace a good backup: a profile damaged by something else
+    // while the program ran would spoil the good copy, which the next start restores instead.
+    // With no good backup the damage serves nothing: the settings are written whole (what could
+    // be read, and the program's own values, which the exit has just written), so that they read
+    // whole at the next start and the backup is made.
     const std::string profile = DataFile("Ornwell.ini");
     const std::string backup = BackupFile(m_programFolder);
-    if (ReadsAsOwnSettings(profile, ReadsAsOwnSettings(backup, "") ? backup : "")) {
+    const bool backupGood = ReadsAsOwnSettings(backup, "");
+    if (!backupGood)
+        plat::WriteProfileKeys(profile, {}, plat::ProfileDamage::Dropped);
+    if (ReadsAsOwnSettings(profile, backupGood ? backup : "")) {
         CopyFile(profile, backup, false);
         return;
     }

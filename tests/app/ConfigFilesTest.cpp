@@ -240,7 +240,8 @@ TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
 // the backup has, or holds bytes no writer of settings leaves (a power cut's NULs). What reads
 // whole is kept, though one of its values may have changed unseen: a value that differs from
 // the backup is what every changed setting looks like. The exit copies over the backup only a
-// file that reads whole, so a damaged one never replaces the good copy.
+// file that reads whole, so a damaged one never replaces the good copy; with no good copy to
+// keep, it first writes the file whole and then makes the backup of it.
 TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
 {
     const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
@@ -289,11 +290,11 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"one flipped byte: a letter's case", flipped("SwathWidth", 1, 0x20), good, "30.48000", "Metric", None, Copied},
         {"one flipped byte: a digit of a value", flipped("30.48", 3, 0x01), good, "30.58000", "Metric", None, Copied},
         {"CR LF made LF", lineFeeds, good, "30.48000", "Metric", None, Copied},
-        {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Kept},
+        {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
-        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Kept},
+        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
         {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3), "30.",
-         "<none>", Damaged, Kept},
+         "<none>", Damaged, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
