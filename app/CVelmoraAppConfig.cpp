@@ -238,7 +238,8 @@ void CVelmoraApp::SaveOrnwell2Settings()
                             {"Application", "UserInput", InputMode != 0 ? "1" : "0"},
                             {"SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName},
                             {"RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load())},
-                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}});
+                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}},
+                           plat::ProfileDamage::Dropped);
 }
 
 void CVelmoraApp::LoadSaveHqSettings(int mode)
@@ -287,7 +288,7 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
                              {kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg)},
                              {kHqSection, "HQWindMsg", onOff(hq.HQWindMsg)},
                              {kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load())}});
-    plat::WriteProfileKeys(file, keys);
+    plat::WriteProfileKeys(file, keys, plat::ProfileDamage::Dropped);
 }
 
 void CVelmoraApp::LoadSaveRv2Settings(bool read)

@@ -318,6 +318,34 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
     }
 }
 
+// The other settings files have no backup to restore: the program's own save of each writes it
+// whole, what no writer leaves dropped, its keys, comments and keys it does not know kept.
+TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
+{
+    const std::string damage = "junk without equals\r\nUnknown=kept\r\n; a note\r\nBad=1\x01\r\n" +
+                               std::string(16, '\0') + "\r\n[Dam\x02" "aged]\r\nLost=1\r\n[Other]\r\nHalf=30.";
+    const std::string kept = "Unknown=kept\r\n; a note\r\n[Other]\r\n";
+    const struct {
+        const char* file;
+        std::function<void()> readAndSave;
+    } cases[] = {
+        {"Ornwell2.ini", [] { theApp.LoadOrnwell2Settings(), theApp.SaveOrnwell2Settings(); }},
+        {"OrnwellHQ.ini", [] { theApp.LoadSaveHqSettings(1), theApp.LoadSaveHqSettings(0); }},
+        {"OrnwellRV2Liq.ini", [] { theApp.LoadSaveRv2Settings(true), theApp.LoadSaveRv2Settings(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string native = drive.OnC(std::string("Corvane/Data/") + c.file);
+        c.readAndSave();
+        const std::string written = TempDrive::Read(native);
+        ASSERT_TRUE(plat::IsProfileWhole(std::string("C:\\Corvane\\Data\\") + c.file));
+        TempDrive::Write(native, written + damage);
+        c.readAndSave();
+        EXPECT_EQ(TempDrive::Read(native), written + kept);
+        EXPECT_TRUE(plat::IsProfileWhole(std::string("C:\\Corvane\\Data\\") + c.file));
+    }
+}
+
 TEST_F(ConfigFiles, ALanguagesFileLiesInTheProgramFolder)
 {
     const std::string saved = theApp.m_messageFolder;
