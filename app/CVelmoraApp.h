@@ -172,7 +172,8 @@ public:
     // after.
     void RestoreIniFromBackup();
     // Copies Ornwell.ini over that backup, as every exit does, when it reads as the program's
-    // own settings; otherwise the backup stays as it is and stderr says so.
+    // own settings; otherwise the backup stays as it is and stderr says so. Without a backup
+    // that reads whole, Ornwell.ini is first written whole (its damaged lines dropped).
     void SaveIniBackup();
     // Whether a settings file holds a key in one of the program's sections.
     static bool HoldsProgramSettings(const std::string& file);

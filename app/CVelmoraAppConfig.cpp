@@ -190,11 +190,17 @@ std::string CVelmoraApp::DamagedProfileNotice() const
 
 void CVelmoraApp::SaveIniBackup()
 {
-    // Only settings that read whole replace the backup: a profile damaged at the start and not
-    // restored, or damaged by something else while the program ran, would spoil the good copy.
+    // Only settings that read whole replace a good backup: a profile damaged by something else
+    // while the program ran would spoil the good copy, which the next start restores instead.
+    // With no good backup the damage serves nothing: the settings are written whole (what could
+    // be read, and the program's own values, which the exit has just written), so that they read
+    // whole at the next start and the backup is made.
     const std::string profile = DataFile("Ornwell.ini");
     const std::string backup = BackupFile(m_programFolder);
-    if (ReadsAsOwnSettings(profile, ReadsAsOwnSettings(backup, "") ? backup : "")) {
+    const bool backupGood = ReadsAsOwnSettings(backup, "");
+    if (!backupGood)
+        plat::WriteProfileKeys(profile, {}, plat::ProfileDamage::Dropped);
+    if (ReadsAsOwnSettings(profile, backupGood ? backup : "")) {
         CopyFile(profile, backup, false);
         return;
     }
@@ -232,7 +238,8 @@ void CVelmoraApp::SaveOrnwell2Settings()
                             {"Application", "UserInput", InputMode != 0 ? "1" : "0"},
                             {"SwathDoc", "Pilot Name", m_pilotName.empty() ? "N/A" : m_pilotName},
                             {"RV2", "CpuFlowOpMode", plat::Format("%d", m_flowCtrlFamily.load())},
-                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}});
+                            {"RV2", "RV2TargetMode", plat::Format("%d", m_rv2TargetMode)}},
+                           plat::ProfileDamage::Dropped);
 }
 
 void CVelmoraApp::LoadSaveHqSettings(int mode)
@@ -281,7 +288,7 @@ void CVelmoraApp::LoadSaveHqSettings(int mode)
                              {kHqSection, "HQFlowMsg", onOff(hq.HQFlowMsg)},
                              {kHqSection, "HQWindMsg", onOff(hq.HQWindMsg)},
                              {kHqSection, "WTotModemBytes", plat::Format("%d", m_modemByteTotal.load())}});
-    plat::WriteProfileKeys(file, keys);
+    plat::WriteProfileKeys(file, keys, plat::ProfileDamage::Dropped);
 }
 
 void CVelmoraApp::LoadSaveRv2Settings(bool read)

@@ -175,7 +175,7 @@ void Rv2Settings::Save(const std::string& file) const
             text = plat::Format("%u", static_cast<unsigned>((this->*key.u).load()));
         keys.push_back({key.section, key.name, std::move(text)});
     }
-    plat::WriteProfileKeys(file, keys);
+    plat::WriteProfileKeys(file, keys, plat::ProfileDamage::Dropped);
 }
 
 void Rv2Settings::CopyFrom(const Rv2Settings& other)

@@ -163,19 +163,12 @@ IniText::IniText(const std::string& bytes)
             end = text.size();
         Line line = ParseLine(text.substr(start, end - start));
         line.at = static_cast<uint32_t>(start);
-        if (line.kind == Line::Kind::Section) {
-            if (!m_sections.empty())
-                m_sections.back().end = m_lines.size();
-            m_sections.push_back(Section{m_lines.size(), 0, {}, false});
-        }
         m_lines.push_back(line);
         if (last)
             break;
         start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
-    if (!m_sections.empty())
-        m_sections.back().end = m_lines.size();
-    IndexSections();
+    IndexLines();
 }
 
 std::string_view IniText::TextOf(const Line& line) const
@@ -191,6 +184,21 @@ IniText::Line IniText::OwnLine(std::string text)
     Line line = ParseLine(m_own.back());
     line.own = static_cast<int32_t>(m_own.size() - 1);
     return line;
+}
+
+void IniText::IndexLines()
+{
+    m_sections.clear();
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind != Line::Kind::Section)
+            continue;
+        if (!m_sections.empty())
+            m_sections.back().end = i;
+        m_sections.push_back(Section{i, 0, {}, false});
+    }
+    if (!m_sections.empty())
+        m_sections.back().end = m_lines.size();
+    IndexSections();
 }
 
 void IniText::IndexSections()
@@ -413,22 +421,50 @@ std::vector<std::string> IniText::Entries(std::string_view section) const
     return entries;
 }
 
+bool IniText::IsDamaged(const Line& line) const
+{
+    const std::string_view text = TextOf(line);
+    if (HoldsControl(text))
+        return true;
+    if (line.kind == Line::Kind::Section)
+        return !line.closed;
+    if (line.kind == Line::Kind::Other) {
+        const auto [from, to] = TrimmedRange(text, 0, text.size());
+        return from < to && text[from] != ';';
+    }
+    return false;
+}
+
 bool IniText::IsWhole() const
 {
-    if (!m_lastLineEnded)
+    return m_lastLineEnded &&
+           std::none_of(m_lines.begin(), m_lines.end(), [this](const Line& line) { return IsDamaged(line); });
+}
+
+bool IniText::DropDamage()
+{
+    if (IsWhole())
         return false;
-    for (const Line& line : m_lines) {
-        const std::string_view text = TextOf(line);
-        if (HoldsControl(text))
-            return false;
-        if (line.kind == Line::Kind::Section && !line.closed)
-            return false;
-        if (line.kind == Line::Kind::Other) {
-            const auto [from, to] = TrimmedRange(text, 0, text.size());
-            if (from < to && text[from] != ';')
-                return false;
+    const auto isCut = [this](const Line& line) {
+        return !m_lastLineEnded && line.own < 0 && line.at + line.length == m_read.size();
+    };
+    std::vector<Line> kept;
+    kept.reserve(m_lines.size());
+    bool inDamagedSection = false;
+    for (Line line : m_lines) {
+        if (line.kind == Line::Kind::Section) {
+            inDamagedSection = HoldsControl(NameOf(line));
+            if (!inDamagedSection && IsDamaged(line))
+                line = OwnLine("[" + std::string(NameOf(line)) + "]");
+        } else if (isCut(line)) {
+            continue;
         }
+        if (!inDamagedSection && !IsDamaged(line))
+            kept.push_back(line);
     }
+    m_lines = std::move(kept);
+    m_lastLineEnded = true;
+    IndexLines();
     return true;
 }
 

@@ -48,6 +48,12 @@ public:
     // read cut short stays so through its changes: a rewrite ends every line, but the line
     // that was cut may still hold half its value.
     bool IsWhole() const;
+    // Makes the text whole as a look-up saw it: lines that make it damaged go (the last line
+    // as read without its line end, unless it was written since, may hold half its value), a
+    // section whose name holds control characters goes with its lines, which no look-up finds
+    // under that name, and any other damaged header is written anew from its name. Every other
+    // line stays. Whether the text changed.
+    bool DropDamage();
 
 private:
     enum class Encoding { Cp1252, Utf8Bom, Utf16Le };
@@ -90,6 +96,10 @@ private:
     std::string_view NameOf(const Line& line) const { return TextOf(line).substr(line.nameAt, line.nameLength); }
     std::string_view ValueOf(const Line& line) const { return TextOf(line).substr(line.valueAt, line.valueLength); }
     Line OwnLine(std::string text);
+    // Whether the line holds what no writer leaves (the cut last line aside).
+    bool IsDamaged(const Line& line) const;
+    // Finds the sections in the lines, then indexes them.
+    void IndexLines();
     void IndexSections();
     void Shift(size_t fromSection, ptrdiff_t by);
     const Section* FindSection(std::string_view name) const;

@@ -264,8 +264,10 @@ struct Change {
     std::optional<std::string> value;
 };
 
-// Makes the changes on the file's text and writes it once when any changed it.
-bool Apply(const std::vector<Change>& changes, const std::string& file)
+// Makes the changes on the file's text (then drops its damage when asked) and writes it once
+// when any changed it.
+bool Apply(const std::vector<Change>& changes, const std::string& file,
+           plat::ProfileDamage damage = plat::ProfileDamage::Kept)
 {
     std::lock_guard<std::mutex> lock(ProfileLock());
     bool missing = false;
@@ -283,6 +285,8 @@ bool Apply(const std::vector<Change>& changes, const std::string& file)
         else
             changed = target.text.Set(c.section, *c.key, *c.value) || changed;
     }
+    if (damage == plat::ProfileDamage::Dropped)
+        changed = target.text.DropDamage() || changed;
     if (!changed)
         return true;  // nothing to write: deleting from a missing file creates nothing
     if (entry)
@@ -393,7 +397,7 @@ std::vector<std::string> GetPrivateProfileKeyNames(const char* section, const st
 
 namespace plat {
 
-bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys)
+bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys, ProfileDamage damage)
 {
     std::vector<Change> changes;
     changes.reserve(keys.size());
@@ -403,7 +407,7 @@ bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& ke
             change.value = OneLine(*k.value);
         changes.push_back(std::move(change));
     }
-    return Apply(changes, file);
+    return Apply(changes, file, damage);
 }
 
 bool IsProfileWhole(const std::string& file)

@@ -44,11 +44,18 @@ struct ProfileKey {
     std::string key;
     std::optional<std::string> value;
 };
+// What a save does with what makes a file damaged (see IsProfileWhole): keep it, as any other
+// line, or drop it, so the file reads whole after: lines holding control characters or of no
+// kind go, a section whose name holds control characters goes with its lines (no look-up finds
+// them), another damaged header is written anew from its name, and the last line as read goes
+// when it lacks its line end (it may hold half its value). Every other line stays.
+enum class ProfileDamage { Kept, Dropped };
 // A save of many keys in one rewrite of the file: each key as WritePrivateProfileString would
-// set or delete it, in order, and the file written once, when any of them changed it, so a
-// reader, a kill or a power cut finds the whole save or none of it. False as
+// set or delete it, in order, and the file written once, when any of them changed it (or damage
+// was dropped), so a reader, a kill or a power cut finds the whole save or none of it. False as
 // WritePrivateProfileString, with nothing of the save made.
-bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys);
+bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys,
+                      ProfileDamage damage = ProfileDamage::Kept);
 
 // False for a file that holds what no writer of settings leaves: a control character (NUL
 // among them) other than a tab, a line that is neither blank, a comment, a "[section]" nor a

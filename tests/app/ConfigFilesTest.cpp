@@ -240,7 +240,8 @@ TEST_F(ConfigFiles, AMissingProfileIsRestoredFromTheBackupBesideTheProgram)
 // the backup has, or holds bytes no writer of settings leaves (a power cut's NULs). What reads
 // whole is kept, though one of its values may have changed unseen: a value that differs from
 // the backup is what every changed setting looks like. The exit copies over the backup only a
-// file that reads whole, so a damaged one never replaces the good copy.
+// file that reads whole, so a damaged one never replaces the good copy; with no good copy to
+// keep, it first writes the file whole and then makes the backup of it.
 TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
 {
     const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
@@ -289,11 +290,11 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"one flipped byte: a letter's case", flipped("SwathWidth", 1, 0x20), good, "30.48000", "Metric", None, Copied},
         {"one flipped byte: a digit of a value", flipped("30.48", 3, 0x01), good, "30.58000", "Metric", None, Copied},
         {"CR LF made LF", lineFeeds, good, "30.48000", "Metric", None, Copied},
-        {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Kept},
+        {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
-        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Kept},
+        {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
         {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3), "30.",
-         "<none>", Damaged, Kept},
+         "<none>", Damaged, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -314,6 +315,34 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         theApp.SaveIniBackup();
         EXPECT_EQ(TempDrive::Exists(backup) ? TempDrive::Read(backup) : missing,
                   c.backupAfter == Copied ? TempDrive::Read(profile) : backupBefore);
+    }
+}
+
+// The other settings files have no backup to restore: the program's own save of each writes it
+// whole, what no writer leaves dropped, its keys, comments and keys it does not know kept.
+TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
+{
+    const std::string damage = "junk without equals\r\nUnknown=kept\r\n; a note\r\nBad=1\x01\r\n" +
+                               std::string(16, '\0') + "\r\n[Dam\x02" "aged]\r\nLost=1\r\n[Other]\r\nHalf=30.";
+    const std::string kept = "Unknown=kept\r\n; a note\r\n[Other]\r\n";
+    const struct {
+        const char* file;
+        std::function<void()> readAndSave;
+    } cases[] = {
+        {"Ornwell2.ini", [] { theApp.LoadOrnwell2Settings(), theApp.SaveOrnwell2Settings(); }},
+        {"OrnwellHQ.ini", [] { theApp.LoadSaveHqSettings(1), theApp.LoadSaveHqSettings(0); }},
+        {"OrnwellRV2Liq.ini", [] { theApp.LoadSaveRv2Settings(true), theApp.LoadSaveRv2Settings(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string native = drive.OnC(std::string("Corvane/Data/") + c.file);
+        c.readAndSave();
+        const std::string written = TempDrive::Read(native);
+        ASSERT_TRUE(plat::IsProfileWhole(std::string("C:\\Corvane\\Data\\") + c.file));
+        TempDrive::Write(native, written + damage);
+        c.readAndSave();
+        EXPECT_EQ(TempDrive::Read(native), written + kept);
+        EXPECT_TRUE(plat::IsProfileWhole(std::string("C:\\Corvane\\Data\\") + c.file));
     }
 }
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -375,6 +377,66 @@ TEST_F(StartUp, AProfileDamagedWhileItRunsNeverSpoilsTheBackup)
         EXPECT_EQ(theApp.LB_Type, 1);
         EXPECT_EQ(g_Swathing.GetSwathWidth(), 30.48);
         CloseAndRun();
+    }
+}
+
+// A damaged Ornwell.ini with no backup to restore it from: the start tells of it and runs on
+// what it could read; the close writes the settings whole (the damaged lines dropped, the
+// program's values, comments and keys it does not know kept) and makes the backup from them, so
+// the next start reads them whole and has nothing to tell.
+TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
+{
+    const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+    const std::string good = "[Application]\r\n; the unit's own note\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n"
+                             "[Another Unit]\r\nKept=yes\r\n";
+    const auto inserted = [&good](const char* before, const std::string& damage) {
+        std::string damaged = good;
+        return damaged.insert(good.find(before), damage);
+    };
+    std::string random(5 << 20, '\0');
+    std::mt19937 bits(77);
+    for (char& c : random)
+        c = static_cast<char>(bits());
+    const struct {
+        const char* damage;
+        std::string bytes;
+        int lightbar;  // LB_Type as both starts read it
+    } cases[] = {
+        {"NUL bytes", good + std::string(64, '\0'), 1},
+        {"control bytes", inserted("[Units]", "Gain=1\x01\x02\x7F\r\n\x1B[2J\r\n"), 1},
+        {"garbage lines", inserted("[Another", "}{ not a setting\r\n\xA7\xF0 \xBE\r\n[Broken\r\nStill=read\r\n"), 1},
+        {"no line end on the last line", good + "Gain=30.", 1},
+        {"5 MB of random bytes", random, 0},
+        {"5 MB of random bytes, then the settings", random + "\r\n" + good, 1},
+    };
+    chooseSimulator = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::filesystem::remove(backup);
+        TempDrive::Write(profile, c.bytes);
+        for (const bool damaged : {true, false}) {
+            statusAtDisclaimer.clear();
+            Answer(Start::Run);
+            ASSERT_TRUE(theApp.InitInstance());
+            EXPECT_EQ(statusAtDisclaimer.rfind("Settings file damaged: ", 0) == 0, damaged) << statusAtDisclaimer;
+            EXPECT_EQ(theApp.LB_Type, c.lightbar);
+            CloseAndRun();
+            ASSERT_TRUE(TempDrive::Exists(backup));
+            const std::string saved = TempDrive::Read(profile);
+            EXPECT_EQ(TempDrive::Read(backup), saved);
+            EXPECT_TRUE(plat::IsProfileWhole(kData + "Ornwell.ini"));
+            EXPECT_LT(saved.size(), 64u << 10);
+            EXPECT_EQ(saved.find('\0'), std::string::npos);
+            EXPECT_EQ(Key("Application", "LB_Type", kData + "Ornwell.ini"), std::to_string(c.lightbar));
+            if (c.lightbar == 1) {
+                EXPECT_NE(saved.find("[Application]\r\n; the unit's own note\r\n"), std::string::npos);
+                EXPECT_EQ(Key("Units", "Area Unit", kData + "Ornwell.ini"), "Metric");
+                EXPECT_EQ(Key("Another Unit", "Kept", kData + "Ornwell.ini"), "yes");
+            }
+        }
+        if (std::string_view(c.damage) == "garbage lines")
+            EXPECT_EQ(Key("Broken", "Still", kData + "Ornwell.ini"), "read") << "a header without its ']' still reads";
     }
 }
 

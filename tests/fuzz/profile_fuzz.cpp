@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -42,11 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
         std::abort();
+    // Written without its damage, the file reads whole, here and as a file read afresh, keeps
+    // what was just written, and has nothing more to drop.
+    if (!plat::WriteProfileKeys(file, {}, plat::ProfileDamage::Dropped) || !plat::IsProfileWhole(file) ||
+        GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
+        std::abort();
+    std::filesystem::copy_file(folder + "/f.ini", folder + "/g.ini", std::filesystem::copy_options::overwrite_existing);
+    if (!plat::IsProfileWhole("C:\\g.ini"))
+        std::abort();
+    const uint64_t rewrites = plat::ProfileRewrites();
+    if (!plat::WriteProfileKeys(file, {}, plat::ProfileDamage::Dropped) || plat::ProfileRewrites() != rewrites)
+        std::abort();
     WritePrivateProfileString("Fuzz", nullptr, nullptr, file);
     // The file is emptied, and with it what the settings functions keep of it: an input leaves
     // no memory behind, so no input looks like a leak to the fuzzer (which would run it again).
-    std::ofstream(folder + "/f.ini", std::ios::binary | std::ios::trunc).close();
-    if (!GetPrivateProfileSectionNames(file).empty())
-        std::abort();
+    for (const char* name : {"f.ini", "g.ini"}) {
+        std::ofstream(folder + "/" + name, std::ios::binary | std::ios::trunc).close();
+        if (!GetPrivateProfileSectionNames(std::string("C:\\") + name).empty())
+            std::abort();
+    }
     return 0;
 }

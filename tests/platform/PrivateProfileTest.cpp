@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/kernel/Files.h"
@@ -392,6 +393,60 @@ TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
     Store("[S]\r\nk=1\r\nm=30.4");
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", kIni));
     EXPECT_FALSE(plat::IsProfileWhole(kIni)) << "a rewrite ends every line; the cut value stays half";
+}
+
+// A save that drops damage writes the file as a look-up saw it: what no writer leaves goes, every
+// line a look-up finds stays, and so do comments, blank lines and keys the save does not name.
+TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
+{
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string saved;  // after the save of [S] k=2
+    } cases[] = {
+        {"a NUL-filled tail", "[S]\r\nk=1\r\n" + std::string(64, '\0'), "[S]\r\nk=2\r\n"},
+        {"NULs inside a line", "[S]\r\nk=1\r\nname=ab" + std::string(2, '\0') + "cd\r\nkept=yes\r\n",
+         "[S]\r\nk=2\r\nkept=yes\r\n"},
+        {"a control byte in the value saved", "[S]\r\nk=1\x01\r\n", "[S]\r\nk=2\r\n"},
+        {"garbage among comments and blank lines", "; note\r\n[S]\r\n}{ garbage\r\nk=1\r\n\x7F\r\n\r\n[T]\r\nu=3\r\n",
+         "; note\r\n[S]\r\nk=2\r\n\r\n[T]\r\nu=3\r\n"},
+        {"a section whose name holds a control byte, with its keys", "[S]\r\nk=1\r\n[T\x02]\r\nu=3\r\n[V]\r\nw=4\r\n",
+         "[S]\r\nk=2\r\n[V]\r\nw=4\r\n"},
+        {"a header without its ']'", "[S]\r\nk=1\r\n[T\r\nu=3\r\n", "[S]\r\nk=2\r\n[T]\r\nu=3\r\n"},
+        {"a header with a control byte after its ']'", "[S]\x01\r\nk=1\r\nm=5\r\n", "[S]\r\nk=2\r\nm=5\r\n"},
+        {"the last line without its end", "[S]\r\nk=1\r\nm=30.4", "[S]\r\nk=2\r\n"},
+        {"the last line without its end, the key saved", "[S]\r\nm=5\r\nk=30.4", "[S]\r\nm=5\r\nk=2\r\n"},
+        {"the last line a header without its end", "[S]\r\nk=1\r\n[T", "[S]\r\nk=2\r\n[T]\r\n"},
+        {"a key before any section", "top=1\r\n\x05\r\n[S]\r\nk=1\r\n", "top=1\r\n[S]\r\nk=2\r\n"},
+        {"only damage", std::string(300, '\0') + "\xA5\x01\r\n%%", "[S]\r\nk=2\r\n"},
+        {"UTF-16", utf16("[S]\r\nk=1\r\nx\x01\r\n"), utf16("[S]\r\nk=2\r\n")},
+        {"a whole file", "; note\r\n[S]\r\nk=1\r\n\r\n[T]\r\n a = \"x\" \r\n", "; note\r\n[S]\r\nk=2\r\n\r\n[T]\r\n a = \"x\" \r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.bytes);
+        EXPECT_EQ(plat::IsProfileWhole(kIni), std::string_view(c.what) == "a whole file");
+        ASSERT_TRUE(plat::WriteProfileKeys(kIni, {{"S", "k", "2"}}, plat::ProfileDamage::Dropped));
+        EXPECT_EQ(Stored(), c.saved);
+        EXPECT_TRUE(plat::IsProfileWhole(kIni));
+        const uint64_t rewrites = plat::ProfileRewrites();
+        EXPECT_TRUE(plat::WriteProfileKeys(kIni, {}, plat::ProfileDamage::Dropped));
+        EXPECT_EQ(plat::ProfileRewrites(), rewrites) << "nothing left to drop, nothing written";
+    }
+    // An ordinary save keeps every line, as the file may be one the program restores from a copy.
+    Store("[S]\r\nk=1\r\nx\x01\r\n");
+    ASSERT_TRUE(plat::WriteProfileKeys(kIni, {{"S", "k", "2"}}));
+    EXPECT_EQ(Stored(), "[S]\r\nk=2\r\nx\x01\r\n");
+    EXPECT_TRUE(plat::WriteProfileKeys(kIni, {}, plat::ProfileDamage::Dropped));
+    EXPECT_EQ(Stored(), "[S]\r\nk=2\r\n") << "a save of no keys drops the damage alone";
 }
 
 TEST_F(PrivateProfile, AReadOnlyFolderGivesAClearErrorAndLeavesTheOldFile)
