@@ -59,6 +59,7 @@ struct Window {
     bool destroying = false;
     bool redrawOff = false;  // WM_SETREDRAW false
     HWND dialogFocus = nullptr;  // the control that had the focus when a dialog was deactivated
+    HWND activatedFrom = nullptr;  // the window that was active when this one took over
     int dialogDefId = IDOK;
     std::unique_ptr<backend::Surface, void (*)(backend::Surface*)> surface{nullptr, nullptr};  // top-level only
 
