@@ -9,7 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/DSetupAdv2.h"
 #include "devices/DGpsDrive.h"
 #include "guidance/DMarkMode.h"
 #include "tests/app/SetupPageFixture.h"
@@ -144,21 +143,27 @@ TEST_F(DrivePanel, ThePointerTurnsTheAircraftUpToFortyDegreesASecond)
     }
 
     // The turn stops as the pointer leaves the zone, also where the panel hears no move: over
-    // a button in the zone, or off the panel.
+    // a button in the zone, off the panel, or out of the program's window altogether (onto
+    // another program's, where the program's screen hears no move at all).
     const struct {
         const char* name;
         POINT at;
+        bool outOfTheWindow;
     } away[] = {
-        {"below the zone", onPanel(zone.right - 1, zone.bottom + 20)},
-        {"over BOOM", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kBoomButton)->m_hWnd)},
-        {"over 0.0", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kHeadingZeroButton)->m_hWnd)},
-        {"off the panel", onPanel(zone.right + 100, cy)},
+        {"below the zone", onPanel(zone.right - 1, zone.bottom + 20), false},
+        {"over BOOM", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kBoomButton)->m_hWnd), false},
+        {"over 0.0", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kHeadingZeroButton)->m_hWnd), false},
+        {"off the panel", onPanel(zone.right + 100, cy), false},
+        {"out of the program's window", POINT{GetSystemMetrics(SM_CXSCREEN) + 40, onPanel(0, cy).y}, true},
     };
     for (const auto& a : away) {
         plat::testing::MoveTo(onPanel(zone.right - 1, cy));
         Pump();
         gpsDrive->SetHeading(180.0);
-        plat::testing::MoveTo(a.at);
+        if (a.outOfTheWindow)
+            plat::testing::LeaveScreen(a.at);
+        else
+            plat::testing::MoveTo(a.at);
         Pump();
         oneSecond();
         EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 180.0) << a.name;

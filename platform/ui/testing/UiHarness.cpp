@@ -171,6 +171,11 @@ void ResizeScreen(int width, int height)
     backend::InjectResize(width, height);
 }
 
+void LeaveScreen(POINT outside)
+{
+    backend::InjectLeave(outside);
+}
+
 void AnswerModal(unsigned templateId, int result)
 {
     InstallHook();

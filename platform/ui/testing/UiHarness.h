@@ -34,6 +34,9 @@ POINT CenterOf(HWND hwnd);
 // framebuffer of another size). The size arrives as the toolkit's resize event.
 void CloseScreen();
 void ResizeScreen(int width, int height);
+// The pointer leaves the screen window for a point beyond its edges (screen coordinates), as onto
+// another program's window.
+void LeaveScreen(POINT outside);
 
 // Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
 // returns whether it held.

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -148,6 +149,16 @@ protected:
         }
         case QEvent::MouseButtonDblClick:
             return true;  // we make double-clicks ourselves, from the presses
+        case QEvent::Leave: {
+            // Gone onto another program's window, where no move of ours follows it: the pointer
+            // is where the desktop has it, beyond our edges, so nothing of ours stays under it.
+            QPointF at = mapFromGlobal(QCursor::pos().toPointF());
+            if (QRectF(QPointF(0, 0), QSizeF(size())).contains(at))
+                at = QPointF(-1, -1);
+            lastPointer = at;
+            PostRaw(WM_MOUSEMOVE, 0, lastPointer);
+            return true;
+        }
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -540,6 +551,15 @@ void InjectResize(int width, int height)
 {
     if (g_screen)
         g_screen->resize(width, height);
+}
+
+void InjectLeave(POINT pt)
+{
+    if (!g_screen)
+        return;
+    QCursor::setPos(g_screen->mapToGlobal(QPoint(pt.x, pt.y)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(g_screen, &leave);
 }
 
 void WatchReadable(int fd, std::function<void()> onReadable)
