@@ -171,6 +171,16 @@ void ResizeScreen(int width, int height)
     backend::InjectResize(width, height);
 }
 
+void DestroyScreenWindow()
+{
+    backend::InjectScreenDestroyed();
+}
+
+void LoseDisplay()
+{
+    backend::InjectDisplayLost();
+}
+
 void LeaveScreen(POINT outside)
 {
     backend::InjectLeave(outside);
