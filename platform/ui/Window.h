@@ -59,6 +59,7 @@ struct Window {
     bool destroying = false;
     bool redrawOff = false;  // WM_SETREDRAW false
     HWND dialogFocus = nullptr;  // the control that had the focus when a dialog was deactivated
+    HWND activatedFrom = nullptr;  // the window that was active when this one took over
     int dialogDefId = IDOK;
     std::unique_ptr<backend::Surface, void (*)(backend::Surface*)> surface{nullptr, nullptr};  // top-level only
 
@@ -153,7 +154,8 @@ void SetClockForTests(std::function<uint32_t()> clock);
 
 // Called once when the screen has started on the user-interface thread.
 void OnUiStarted();
-// The screen's window was closed from outside (the desktop's close button, the window manager).
+// The screen's window was closed from outside (the desktop's close button, the window manager),
+// destroyed by another program, or lost with its display.
 void OnScreenCloseRequest();
 // The screen changed size: maximised windows fill it again and every top-level window is told
 // (WM_DISPLAYCHANGE), as after a change of display resolution.

@@ -42,6 +42,8 @@ void ActivateWindow(Window* top, uint32_t how)
     if (oldH == newH)
         return;
     d.active = newH;
+    if (top)
+        top->activatedFrom = oldH;
     if (oldH && FindLocal(oldH)) {
         CallWindow(oldH, WM_NCACTIVATE, 0, 0);
         CallWindow(oldH, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(newH));
@@ -63,17 +65,33 @@ void OnWindowHiddenOrDisabled(Window* w)
         ReleaseCapture();
     if (w->parent || d.active != w->handle || (IsVisible(w) && !(w->style & WS_MINIMIZE)))
         return;
-    // The active window went away: its owner takes over, else the highest window that can.
+    // The active window went away: its owner takes over; else the window that was active when
+    // it took over, the one that opened it (a box over a page the keypad drives through the map
+    // has a disabled owner, and the keys go back to the map, not to whatever floats highest);
+    // else the highest window that can.
     Window* next = nullptr;
     if (w->owner && CanActivate(w->owner))
         next = w->owner;
+    size_t steps = TopLevels().size();
+    for (Window* from = FindLocal(w->activatedFrom); !next && from && from != w && steps > 0; --steps) {
+        if (CanActivate(from))
+            next = from;
+        else
+            from = FindLocal(from->activatedFrom);
+    }
     for (Window* t : TopLevels()) {
         if (next)
             break;
         if (t != w && CanActivate(t))
             next = t;
     }
+    // Taking over again from a window that went is no new opening: the one that opened it stays
+    // the one its own keys go back to.
+    const HWND nextH = next ? next->handle : nullptr;
+    const HWND openedFrom = next ? next->activatedFrom : nullptr;
     ActivateWindow(next, WA_ACTIVE);
+    if (Window* taken = nextH ? FindLocal(nextH) : nullptr)
+        taken->activatedFrom = openedFrom;
 }
 
 bool CookInput(const MSG& raw, MSG* out)

@@ -4,11 +4,15 @@
 // number pad, and the current fix of the simulated receiver.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devices/DGpsDrive.h"
+#include "guidance/DMarkMode.h"
 #include "tests/app/SetupPageFixture.h"
+#include "ui/DMessageBox.h"
 
 namespace {
 
@@ -139,21 +143,27 @@ TEST_F(DrivePanel, ThePointerTurnsTheAircraftUpToFortyDegreesASecond)
     }
 
     // The turn stops as the pointer leaves the zone, also where the panel hears no move: over
-    // a button in the zone, or off the panel.
+    // a button in the zone, off the panel, or out of the program's window altogether (onto
+    // another program's, where the program's screen hears no move at all).
     const struct {
         const char* name;
         POINT at;
+        bool outOfTheWindow;
     } away[] = {
-        {"below the zone", onPanel(zone.right - 1, zone.bottom + 20)},
-        {"over BOOM", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kBoomButton)->m_hWnd)},
-        {"over 0.0", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kHeadingZeroButton)->m_hWnd)},
-        {"off the panel", onPanel(zone.right + 100, cy)},
+        {"below the zone", onPanel(zone.right - 1, zone.bottom + 20), false},
+        {"over BOOM", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kBoomButton)->m_hWnd), false},
+        {"over 0.0", plat::testing::CenterOf(panel->GetDlgItem(DGpsDrive::kHeadingZeroButton)->m_hWnd), false},
+        {"off the panel", onPanel(zone.right + 100, cy), false},
+        {"out of the program's window", POINT{GetSystemMetrics(SM_CXSCREEN) + 40, onPanel(0, cy).y}, true},
     };
     for (const auto& a : away) {
         plat::testing::MoveTo(onPanel(zone.right - 1, cy));
         Pump();
         gpsDrive->SetHeading(180.0);
-        plat::testing::MoveTo(a.at);
+        if (a.outOfTheWindow)
+            plat::testing::LeaveScreen(a.at);
+        else
+            plat::testing::MoveTo(a.at);
         Pump();
         oneSecond();
         EXPECT_DOUBLE_EQ(gpsDrive->GetHeading(), 180.0) << a.name;
@@ -319,6 +329,70 @@ TEST_F(DrivePanel, AMinusTypedInACoordinateFieldIsItsSign)
     plat::testing::SendKey(VK_OEM_MINUS);
     Pump();
     EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 49.0);
+}
+
+// The keypad drives a page through the map while the drive panel floats over the map, as after
+// a start on the simulator: a box the page opens, closed again, gives the keys back to the map
+// and leaves the page over the panel. The next EXIT leaves the page; the panel's speed is
+// untouched.
+TEST_F(DrivePanel, AfterABoxOverAPageClosesTheNextExitLeavesThePage)
+{
+    DGpsDrive* panel = OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto lightbar = std::make_tuple(theApp.LB_Type, theApp.LB_DIM, theApp.m_dimmerOverride, Z3_Intensity);
+    // Keys as the keypad sends them: to whichever window has the keyboard.
+    const auto send = [](std::initializer_list<int> sent) {
+        for (int key : sent)
+            plat::testing::SendKey(static_cast<uint32_t>(key));
+        Pump();
+    };
+    const struct {
+        const char* name;
+        int screen;
+        std::function<void()> before;
+        std::initializer_list<int> opening;
+        unsigned box;
+        ModalScript::Step inTheBox;
+    } cases[] = {
+        {"Return/Mark MODE left by CLEAR", 4, nullptr, {keys::DEC, keys::DEC, keys::DEC, keys::ENTER},
+         DMarkMode::kTemplate, [&](CDialog&) { send({keys::CLEAR}); }},
+        {"Return/Mark MODE, a mode chosen, then CLEAR", 4, nullptr, {keys::DEC, keys::DEC, keys::DEC, keys::ENTER},
+         DMarkMode::kTemplate, [&](CDialog&) { send({keys::DEC, keys::ENTER, keys::CLEAR}); }},
+        {"the lightbar dimming's caution answered YES", 34,
+         [] {
+             theApp.LB_Type = 1;
+             theApp.LB_DIM = 1;
+             theApp.m_dimmerOverride = 0;
+         },
+         {keys::DEC, keys::SAVE}, DMessageBox::kTemplate,
+         [](CDialog& box) {
+             plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kYesButton)->m_hWnd));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        ASSERT_NE(Open<CWnd>(c.screen), nullptr);
+        Pump();
+        ASSERT_EQ(::GetFocus(), view->m_hWnd) << "the keypad drives the page through the map";
+        gpsDrive->SetSpeed(50.0);
+        const POINT overlap = plat::testing::CenterOf(panel->m_hWnd);
+        const HWND page = g_Menus.m_pPage.load()->m_hWnd;
+        ASSERT_EQ(::GetAncestor(::WindowFromPoint(overlap), GA_ROOT), page) << "the page lies over the panel";
+        script.Then(c.box, c.inTheBox);
+        send(c.opening);
+        EXPECT_TRUE(script.AllStepsTaken()) << "the box came and went";
+        EXPECT_EQ(Screen(), c.screen);
+        EXPECT_EQ(::GetFocus(), view->m_hWnd) << "the keys are back with the map";
+        EXPECT_EQ(::GetAncestor(::WindowFromPoint(overlap), GA_ROOT), page) << "the page stays over the panel";
+        send({keys::DEC, keys::EXIT});
+        EXPECT_EQ(Screen(), MENU_NONE) << "EXIT left the page";
+        EXPECT_DOUBLE_EQ(gpsDrive->GetSpeed(), 50.0) << "no key reached the panel";
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+    std::tie(theApp.LB_Type, theApp.LB_DIM, theApp.m_dimmerOverride, Z3_Intensity) = lightbar;
 }
 
 TEST_F(DrivePanel, PicturesByDayAndNight)

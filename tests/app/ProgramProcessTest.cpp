@@ -121,7 +121,7 @@ long long MonotonicMs()
 
 // Where a close from outside comes while the program waits for the pilot, and what it is.
 enum class WaitsAt { Disclaimer, StartPrompt, Options, FlowPortError, MapLoadFailure, AcceptPrompt };
-enum class ClosedBy { Sigterm, Sigint, Sighup, CloseToTheFrame };
+enum class ClosedBy { Sigterm, Sigint, Sighup, CloseToTheFrame, ScreenWindowDestroyed, DisplayLost };
 constexpr const char* kClosedAtFile = "closed-at.txt";
 
 // In the child: where the test closes the program, done once, with the moment noted.
@@ -157,6 +157,12 @@ void CloseFromOutside(HWND box, int pilotsAnswer)
     case ClosedBy::CloseToTheFrame:
         AfxGetMainWnd()->PostMessage(WM_CLOSE, 0, 0);
         ::PostMessage(box, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(pilotsAnswer), BN_CLICKED), 0);
+        break;
+    case ClosedBy::ScreenWindowDestroyed:
+        plat::testing::DestroyScreenWindow();
+        break;
+    case ClosedBy::DisplayLost:
+        plat::testing::LoseDisplay();
         break;
     }
 }
@@ -353,6 +359,28 @@ TEST(ProgramEnd, ClosingTheScreenWindowEndsTheProgramInOrder)
     EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator, [] { plat::testing::CloseScreen(); }),
                 testing::ExitedWithCode(0), "");
     ExpectAnOrderlyEnd(drive);
+}
+
+// The screen window destroyed by another program, or the display's server gone, while the
+// simulator flies: the same, and the one-copy lock is free after.
+void ExpectAnOrderlyEndAfter(void (*end)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    EXPECT_EXIT(RunTheProgram(drive, Start::OnTheSimulator, end), testing::ExitedWithCode(0), "");
+    ExpectAnOrderlyEnd(drive);
+    InstanceHolder next(drive.C());
+    EXPECT_TRUE(next.Held());
+}
+
+TEST(ProgramEnd, ADestroyedScreenWindowEndsTheProgramInOrder)
+{
+    ExpectAnOrderlyEndAfter([] { plat::testing::DestroyScreenWindow(); });
+}
+
+TEST(ProgramEnd, ALostDisplayEndsTheProgramInOrder)
+{
+    ExpectAnOrderlyEndAfter([] { plat::testing::LoseDisplay(); });
 }
 
 // SIGTERM from outside (a service manager, a shut-down) while the simulator flies: the same.
@@ -639,6 +667,16 @@ const CloseCase kCloseCases[] = {
     {"SigintAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sigint},
     {"SighupAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sighup},
     {"CloseToTheFrameAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::CloseToTheFrame},
+    // Another program destroys the screen window (a session manager, a window manager that
+    // crashed), or the display's server goes: the program runs on with no window no longer.
+    {"ScreenWindowDestroyedAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::ScreenWindowDestroyed},
+    {"ScreenWindowDestroyedAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::ScreenWindowDestroyed},
+    {"ScreenWindowDestroyedAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::ScreenWindowDestroyed},
+    {"ScreenWindowDestroyedAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::ScreenWindowDestroyed},
+    {"DisplayLostAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::DisplayLost},
+    {"DisplayLostAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::DisplayLost},
+    {"DisplayLostAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::DisplayLost},
+    {"DisplayLostAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::DisplayLost},
 };
 INSTANTIATE_TEST_SUITE_P(Waits, ProgramClosedFromOutside, testing::ValuesIn(kCloseCases),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });

@@ -264,3 +264,102 @@ TEST_F(ModalLoops, AMissingTemplateOrControlClassMakesNoDialog)
 }
 
 }  // namespace
+
+// The cockpit's keypad drives a page through the map: the page is disabled, the main window is
+// active with the focus on its map, and a panel floats above, shown without taking the keys.
+// Whatever box opens from the page and closes again, the keys go back to the map, not to the
+// panel that now floats highest.
+TEST_F(ModalLoops, ABoxThatClosesGivesTheKeysBackToTheWindowThatHadThem)
+{
+    RecordingWindow frame, map, page, panel;
+    ASSERT_TRUE(frame.MakePopup(0, 0, 640, 480));
+    ASSERT_TRUE(map.MakeChild(&frame, 1, RECT{150, 0, 640, 480}));
+    // As a frame window does, the frame hands the focus it is given on to its map.
+    frame.onMessage = [&](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+        if (message != WM_SETFOCUS)
+            return -2;
+        map.SetFocus();
+        return 0;
+    };
+    ASSERT_TRUE(panel.MakePopup(450, 250, 150, 200, WS_POPUP, 0, frame.m_hWnd));
+    panel.ShowWindow(SW_SHOWNOACTIVATE);
+    ASSERT_TRUE(page.MakePopup(20, 20, 600, 400, WS_POPUP, 0, frame.m_hWnd));
+    page.ShowWindow(SW_SHOWNORMAL);
+    page.EnableWindow(false);
+    AfxSetMainWnd(&frame);
+    map.SetFocus();
+    ASSERT_EQ(GetActiveWindow(), frame.m_hWnd);
+    const POINT overlap{500, 300};
+    ASSERT_EQ(WindowFromPoint(overlap), page.m_hWnd) << "the page lies over the panel";
+
+    struct Case {
+        const char* what;
+        std::function<void()> openAndClose;
+    };
+    const Case cases[] = {
+        {"a modal box of the page, ended by its cancel",
+         [&] {
+             plat::testing::OnModal([](CDialog&) { plat::testing::SendKey(VK_ESCAPE); });
+             CDialog box(kKeys, &page);
+             EXPECT_EQ(box.DoModal(), IDCANCEL);
+         }},
+        {"a modal box of the page, ended by its answer",
+         [&] {
+             plat::testing::AnswerModal(kKeys, IDOK);
+             CDialog box(kKeys, &page);
+             EXPECT_EQ(box.DoModal(), IDOK);
+         }},
+        {"a modal box over the map",
+         [&] {
+             plat::testing::AnswerModal(kKeys, IDOK);
+             CDialog box(kKeys, &map);
+             EXPECT_EQ(box.DoModal(), IDOK);
+         }},
+        {"nested boxes of the page",
+         [&] {
+             plat::testing::OnModal([](CDialog& outer) {
+                 if (outer.m_nIDTemplate != kOuter)
+                     return outer.EndDialog(IDOK);
+                 CDialog inner(kKeys, &outer);
+                 inner.DoModal();
+                 outer.EndDialog(IDOK);
+             });
+             CDialog box(kOuter, &page);
+             EXPECT_EQ(box.DoModal(), IDOK);
+         }},
+        {"a window of the page's shown and destroyed",
+         [&] {
+             RecordingWindow popup;
+             ASSERT_TRUE(popup.MakePopup(100, 100, 200, 100, WS_POPUP, 0, page.m_hWnd));
+             popup.ShowWindow(SW_SHOWNORMAL);
+             ASSERT_EQ(GetActiveWindow(), popup.m_hWnd);
+             popup.DestroyWindow();
+         }},
+        {"a window without an owner shown and hidden",
+         [&] {
+             RecordingWindow popup;
+             ASSERT_TRUE(popup.MakePopup(100, 100, 200, 100, WS_POPUP));
+             popup.ShowWindow(SW_SHOWNORMAL);
+             ASSERT_EQ(GetActiveWindow(), popup.m_hWnd);
+             popup.ShowWindow(SW_HIDE);
+             popup.DestroyWindow();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::testing::ClearModalAnswers();
+        c.openAndClose();
+        Pump();
+        EXPECT_EQ(GetActiveWindow(), frame.m_hWnd);
+        EXPECT_EQ(GetFocus(), map.m_hWnd);
+        map.log.clear();
+        panel.log.clear();
+        plat::testing::SendKey(VK_F4);
+        Pump();
+        EXPECT_EQ(map.Count(WM_KEYDOWN), 1) << "the next key reaches the map";
+        EXPECT_EQ(panel.Count(WM_KEYDOWN), 0);
+        EXPECT_EQ(WindowFromPoint(overlap), page.m_hWnd) << "the panel stays under the page";
+    }
+    AfxSetMainWnd(nullptr);
+    plat::testing::OnModal(nullptr);
+}

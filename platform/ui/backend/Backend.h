@@ -56,6 +56,12 @@ void InjectKey(uint32_t vk, bool down, bool queued = false);
 // The desktop's close button on the screen window; the window changed to a new size.
 void InjectClose();
 void InjectResize(int width, int height);
+// The screen window destroyed from outside; the display's connection lost, as the desktop's
+// toolkit reports it inside its dispatcher (a warning, then the end of the process).
+void InjectScreenDestroyed();
+void InjectDisplayLost();
+// The pointer gone from the screen window to a point beyond its edges.
+void InjectLeave(POINT screenPt);
 enum class Pointer { Press, Move, Release };
 void InjectMouse(Pointer what, POINT screenPt);
 void InjectTouch(Pointer what, POINT screenPt);

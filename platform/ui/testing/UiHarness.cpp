@@ -171,6 +171,21 @@ void ResizeScreen(int width, int height)
     backend::InjectResize(width, height);
 }
 
+void DestroyScreenWindow()
+{
+    backend::InjectScreenDestroyed();
+}
+
+void LoseDisplay()
+{
+    backend::InjectDisplayLost();
+}
+
+void LeaveScreen(POINT outside)
+{
+    backend::InjectLeave(outside);
+}
+
 void AnswerModal(unsigned templateId, int result)
 {
     InstallHook();

@@ -34,6 +34,14 @@ POINT CenterOf(HWND hwnd);
 // framebuffer of another size). The size arrives as the toolkit's resize event.
 void CloseScreen();
 void ResizeScreen(int width, int height);
+// The screen window destroyed by another program (a session manager, a window manager that
+// crashed); the display's connection lost (its server gone), which the desktop's toolkit reports
+// with a warning as it ends the process. Each as the toolkit delivers it.
+void DestroyScreenWindow();
+void LoseDisplay();
+// The pointer leaves the screen window for a point beyond its edges (screen coordinates), as onto
+// another program's window.
+void LeaveScreen(POINT outside);
 
 // Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
 // returns whether it held.

@@ -1,8 +1,10 @@
 // The screen: one Qt window showing our top-level windows composited, the wait of the message
 // queue in Qt's event dispatcher, and the screen's keys, mouse and touches handed to the queue.
 #include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QBackingStore>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,6 +17,8 @@
 #include <QTouchEvent>
 #include <QWindow>
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,7 +58,22 @@ std::vector<std::string> g_warnings;
 bool g_starting = false;
 std::vector<std::string> g_startMessages;
 std::string g_startFailure;
-std::map<int, std::unique_ptr<QSocketNotifier>> g_watched;
+struct Watched {
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::function<void()> onReadable;
+};
+std::map<int, Watched> g_watched;
+
+// The screen window destroyed from outside, or the display with it: nothing is shown any more.
+bool g_screenGone = false;
+// The display's connection lost. The toolkit ends the process inside its dispatcher then, so the
+// dispatcher is left at once and never entered again: the loop waits on its own, woken through
+// g_wakeFd, while the program closes.
+std::atomic<bool> g_displayLost{false};
+int g_wakeFd = -1;
+// Set while the user-interface thread is inside the toolkit's dispatcher.
+bool g_inDispatcher = false;
+struct DisplayLost {};
 
 struct KeyMap {
     int qt;
@@ -148,6 +168,16 @@ protected:
         }
         case QEvent::MouseButtonDblClick:
             return true;  // we make double-clicks ourselves, from the presses
+        case QEvent::Leave: {
+            // Gone onto another program's window, where no move of ours follows it: the pointer
+            // is where the desktop has it, beyond our edges, so nothing of ours stays under it.
+            QPointF at = mapFromGlobal(QCursor::pos().toPointF());
+            if (QRectF(QPointF(0, 0), QSizeF(size())).contains(at))
+                at = QPointF(-1, -1);
+            lastPointer = at;
+            PostRaw(WM_MOUSEMOVE, 0, lastPointer);
+            return true;
+        }
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -217,6 +247,13 @@ std::string NoScreenLine(const std::string& what)
     return std::string(program_invocation_short_name) + ": " + what + "; " + kWhatToSet;
 }
 
+// The desktop toolkit's word that its display connection broke, said just before it ends the
+// process from inside its dispatcher.
+bool SaysDisplayLost(const std::string& message)
+{
+    return message.find("X11 connection broke") != std::string::npos;
+}
+
 void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     std::string s = text.toStdString();
@@ -236,6 +273,58 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) {
         std::lock_guard<std::mutex> lock(g_warningsMutex);
         g_warnings.push_back(s);
+    }
+    // Out of the dispatcher before the toolkit's end: the program closes in order instead.
+    if (g_inDispatcher && IsUiThread() && SaysDisplayLost(s))
+        throw DisplayLost{};
+}
+
+// The screen window went: the program closes as on its close button.
+void OnScreenGone()
+{
+    if (g_screenGone)
+        return;
+    g_screenGone = true;
+    OnScreenCloseRequest();
+}
+
+// A DestroyNotify of the screen window, as the X server reports it (the xcb plugin hands each
+// event on before it handles it; it would keep the window's record and carry on).
+class ScreenWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        constexpr uint8_t kDestroyNotify = 17;
+        if (!g_screen || type != "xcb_generic_event_t" || !message)
+            return false;
+        const auto* event = static_cast<const uint8_t*>(message);
+        uint32_t window = 0;
+        std::memcpy(&window, event + 8, sizeof window);
+        if ((event[0] & 0x7F) == kDestroyNotify && window == static_cast<uint32_t>(g_screen->winId()))
+            OnScreenGone();
+        return false;
+    }
+};
+
+// Waits without the toolkit, for a wake-up or a watched descriptor, at most timeoutMs (-1: no
+// limit).
+void WaitWithoutDisplay(int timeoutMs)
+{
+    std::vector<pollfd> fds{{g_wakeFd, POLLIN, 0}};
+    for (const auto& [fd, watched] : g_watched)
+        fds.push_back({fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), timeoutMs) <= 0)
+        return;
+    uint64_t wakes = 0;
+    if ((fds[0].revents & POLLIN) && read(g_wakeFd, &wakes, sizeof wakes) < 0) {
+        // Nothing was waiting after all.
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+        auto it = g_watched.find(fds[i].fd);
+        if (fds[i].revents && it != g_watched.end()) {
+            const std::function<void()> onReadable = it->second.onReadable;
+            onReadable();
+        }
     }
 }
 
@@ -335,6 +424,9 @@ bool Start()
     }
     g_uiThread = std::this_thread::get_id();
     g_dispatcher = QAbstractEventDispatcher::instance();
+    g_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    static ScreenWatch watch;
+    QCoreApplication::instance()->installNativeEventFilter(&watch);
     g_waker = new QTimer;
     g_waker->setSingleShot(true);
     g_waker->setTimerType(Qt::PreciseTimer);
@@ -374,18 +466,38 @@ void WaitForEvents(int timeoutMs)
 {
     if (!g_dispatcher)
         return;
-    if (timeoutMs == 0) {
-        g_dispatcher->processEvents(QEventLoop::AllEvents);
+    if (g_displayLost) {
+        WaitWithoutDisplay(timeoutMs);
         return;
     }
-    if (timeoutMs > 0)
-        g_waker->start(timeoutMs);
-    g_dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    g_waker->stop();
+    g_inDispatcher = true;
+    try {
+        if (timeoutMs == 0) {
+            g_dispatcher->processEvents(QEventLoop::AllEvents);
+        } else {
+            if (timeoutMs > 0)
+                g_waker->start(timeoutMs);
+            g_dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            g_waker->stop();
+        }
+    } catch (const DisplayLost&) {
+        g_inDispatcher = false;
+        g_displayLost = true;
+        OnScreenGone();
+        return;
+    }
+    g_inDispatcher = false;
 }
 
 void Wake()
 {
+    if (g_displayLost) {
+        const uint64_t one = 1;
+        if (write(g_wakeFd, &one, sizeof one) < 0) {
+            // The counter is full: the loop is awake already.
+        }
+        return;
+    }
     if (g_dispatcher)
         g_dispatcher->wakeUp();
 }
@@ -434,7 +546,7 @@ void ResizeSurface(Surface* surface, int width, int height)
 
 void Present(const std::vector<Layer>& layers, COLORREF desktop)
 {
-    if (!g_screen || !g_screenImage)
+    if (!g_screen || !g_screenImage || g_screenGone)
         return;
     Composite(*g_screenImage, layers, desktop);
     if (!g_screen->isExposed())
@@ -476,7 +588,7 @@ bool SaveSurfacePng(Surface* surface, RECT rect, const std::string& path)
 
 void SetCursorVisible(bool visible)
 {
-    if (g_screen)
+    if (g_screen && !g_screenGone)
         g_screen->setCursor(visible ? Qt::ArrowCursor : Qt::BlankCursor);
 }
 
@@ -542,13 +654,50 @@ void InjectResize(int width, int height)
         g_screen->resize(width, height);
 }
 
+void InjectScreenDestroyed()
+{
+    if (!g_screen)
+        return;
+    // The X server's DestroyNotify for the window, as the xcb plugin hands its events on.
+    struct {
+        uint8_t responseType = 17;
+        uint8_t pad = 0;
+        uint16_t sequence = 0;
+        uint32_t event = 0;
+        uint32_t window = 0;
+        uint8_t rest[20] = {};
+    } destroyed;
+    destroyed.event = destroyed.window = static_cast<uint32_t>(g_screen->winId());
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(QByteArrayLiteral("xcb_generic_event_t"), &destroyed,
+                                                            &result);
+}
+
+void InjectDisplayLost()
+{
+    // What the xcb plugin does inside the dispatcher once its connection has broken.
+    QTimer::singleShot(0, [] {
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+        std::exit(1);
+    });
+}
+
+void InjectLeave(POINT pt)
+{
+    if (!g_screen)
+        return;
+    QCursor::setPos(g_screen->mapToGlobal(QPoint(pt.x, pt.y)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(g_screen, &leave);
+}
+
 void WatchReadable(int fd, std::function<void()> onReadable)
 {
     if (!g_started || fd < 0)
         return;
     auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(notifier.get(), &QSocketNotifier::activated, [onReadable] { onReadable(); });
-    g_watched[fd] = std::move(notifier);
+    g_watched[fd] = Watched{std::move(notifier), std::move(onReadable)};
 }
 
 void UnwatchReadable(int fd)
