@@ -391,12 +391,12 @@ int SJob::LoadJob(const char* folder, long n)
         } else if (key == "PAT") {
             if (GetPatternCount() >= kMaxJobFileItems)
                 continue;
+            // One that cannot be read is passed over to the next block, as polygon blocks are.
             file.UnreadLine();
             std::unique_ptr<SPattern> pattern = ReadPatternBlock(file);
             if (!pattern) {
-                result = LastPatternError.load();
                 ++m_loadDamage.blocksLost;
-                break;
+                continue;
             }
             AddPattern(std::move(pattern));
         } else if (key == "PWX" || key == "OTF") {

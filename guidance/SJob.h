@@ -103,10 +103,10 @@ public:
     // without one) joined.
     std::string MakePath(const char* folder, const char* name) const;
     // Reads job n from the folder in place of the current job: 0; JOB_BAD_NUMBER (the job stays
-    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY; the pattern
-    // reader's code when a pattern block cannot be read (what came before stays);
-    // POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of the last
-    // polygon block that failed when no later one was read.
+    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY (what came before
+    // stays); POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of
+    // the last polygon block that failed when no later one was read. Pattern blocks that cannot
+    // be read are left out; they are in GetLoadDamage.
     int LoadJob(const char* folder, long n);
     const JobFileDamage& GetLoadDamage() const { return m_loadDamage; }
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or

@@ -104,8 +104,8 @@ private:
 
 // ---- The job file ----
 
-// LF-only files read as CR LF ones do; a pattern of an unknown type stops the job with its code
-// and keeps what came before it.
+// LF-only files read as CR LF ones do; a pattern of an unknown type is passed over and the
+// blocks after it are read.
 TEST_F(JobsTest, LineEndsAndAnUnknownPatternType)
 {
     const std::string body = Triangle(2, "EXC", 46.204, -119.096, 0.002) + Triangle(1, "INC", 46.2, -119.1, 0.01);
@@ -117,27 +117,26 @@ TEST_F(JobsTest, LineEndsAndAnUnknownPatternType)
                                         Triangle(7, "INC", 46.3, -119.1, 0.01));
     struct Case {
         long n;
-        int result;
         const char* name;
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {3, 0, "West", {1, 2}},
-        {4, 0, "West", {1, 2}},
-        {5, 3603, "Bad", {1, 2}},  // the polygon after the pattern is not read
+        {3, "West", {1, 2}},
+        {4, "West", {1, 2}},
+        {5, "Bad", {1, 2, 7}},  // the polygon after the pattern too
     };
     double area = -1.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), c.n), c.result);
+        EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), c.n), 0);
         EXPECT_EQ(Job().GetName(), c.name);
         std::vector<int> ids;
         for (const auto& p : Job().GetPolygons())
             ids.push_back(p->GetId());
         EXPECT_EQ(ids, c.ids);
-        ASSERT_EQ(Job().GetPolygonCount(), 2);
+        ASSERT_EQ(Job().GetPolygonCount(), static_cast<int>(c.ids.size()));
         EXPECT_EQ(Job().GetPolygons()[0]->GetCornerCount(), 4) << "closed again";
-        if (c.result == 0) {
+        if (c.ids.size() == 2) {
             if (area < 0.0)
                 area = Job().GetArea();
             EXPECT_DOUBLE_EQ(Job().GetArea(), area);
