@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -600,6 +601,94 @@ size_t DocJobTest::In(const std::string& file, const std::string& header, const 
     const size_t at = file.find(text, block);
     EXPECT_NE(at, std::string::npos) << header << ": " << text;
     return at;
+}
+
+// Damage a reader can tell (bytes no writer leaves, a line cut short, a pattern without lines a
+// written one has) is told with what was kept; no pattern is flown from a damaged line, no
+// corner is taken from one, and a polygon whose head is damaged is left out. What was kept is
+// whole: saved again, it opens without a notice.
+TEST_F(DocJobTest, DamagedLinesAreToldAndNothingIsFlownFromThem)
+{
+    const std::string written = WriteJob12();
+    EXPECT_TRUE(OpenTold(12).empty());
+    std::set<std::pair<double, double>> writtenCorners;  // as read from the written file
+    for (const auto& p : doc.GetJob()->GetPolygons())
+        for (int i = 0; i < p->GetCornerCount(); ++i)
+            writtenCorners.insert({p->GetCorner(i)->latitude, p->GetCorner(i)->longitude});
+    const std::string noise = "\x9c\x07\xe1Zq\0\x1b]\x84\xf3 7\r\n"s;
+    const auto cutAfter = [](std::string& f, size_t at) { f.erase(at); };
+    const auto lineEnd = [](const std::string& f, size_t at) { return f.find("\r\n", at) + 2; };
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::vector<int> patterns;                 // ids kept
+        std::vector<std::pair<int, int>> corners;  // id and corners (the closing one too) kept
+        bool told;
+    };
+    const std::vector<std::pair<int, int>> all = {{1, 5}, {2, 5}, {3, 5}};
+    const Case cases[] = {
+        {"as written", [](std::string&) {}, {1, 2, 3, 4}, all, false},
+        {"cut in the middle of a line",
+         [&](std::string& f) { cutAfter(f, In(f, ".PAT 3 3", "SWIDTH 21.3") + 11); }, {1, 2}, all, true},
+        {"cut at a line end inside a pattern",
+         [&](std::string& f) { cutAfter(f, lineEnd(f, In(f, ".PAT 3 3", "SWIDTH"))); }, {1, 2}, all, true},
+        {"64 NULs before a point line",
+         [&](std::string& f) { f.insert(In(f, ".PAT 2 2", "   A  "), std::string(64, '\0')); }, {1, 3, 4}, all,
+         true},
+        {"64 NULs on the line between two patterns",
+         [&](std::string& f) { f.insert(f.find("\r\n.PAT 3 3"), std::string(64, '\0')); }, {1, 2, 3, 4}, all,
+         true},
+        {"a control byte in the swath width",
+         [&](std::string& f) { f.insert(In(f, ".PAT 2 2", "SWIDTH 21.3") + 11, "\x01"); }, {1, 3, 4}, all, true},
+        {"random bytes between two lines of a pattern",
+         [&](std::string& f) { f.insert(In(f, ".PAT 3 3", "   SINDEX"), noise); }, {1, 2, 4}, all, true},
+        {"random bytes between two corner lines",
+         [&](std::string& f) { f.insert(In(f, ".POL 1 Zone 1", "   46.210000"), noise); }, {1, 2, 3, 4}, all,
+         true},
+        {"a pattern without its A/B points",
+         [&](std::string& f) {
+             const size_t a = In(f, ".PAT 4 4", "   A  ");
+             f.erase(a, In(f, ".PAT 4 4", "   C  ") - a);
+         },
+         {1, 2, 3}, all, true},
+        {"a control byte in a corner's longitude",
+         [&](std::string& f) { f.insert(In(f, ".POL 3 Zone 3", "46.310000 -119.0") + 16, "\x01"); },
+         {1, 2, 3, 4}, {{1, 5}, {2, 5}, {3, 4}}, true},
+        {"a NUL in an exclusion zone's type",
+         [&](std::string& f) { f.insert(In(f, ".POL 2 Zone 2", "   EXC") + 4, "\0"s); }, {1, 2, 3, 4},
+         {{1, 5}, {3, 5}}, true},
+        {"a NUL in the job's name", [](std::string& f) { f.insert(f.find("North") + 2, "\0"s); }, {1, 2, 3, 4},
+         all, true},
+    };
+    CJob& job = *doc.GetJob();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDamaged12(written, c.damage);
+        for (const long n : {12L, 13L}) {
+            SCOPED_TRACE(n == 12 ? "damaged" : "saved again");
+            const std::vector<std::string> shown = OpenTold(n);
+            EXPECT_EQ(shown, c.told && n == 12 ? std::vector<std::string>{DamagedNotice(
+                                                     n, c.corners.size(), c.patterns.size())}
+                                               : std::vector<std::string>{});
+            EXPECT_EQ(doc.m_currentJob, n);
+            EXPECT_EQ(job.GetName(), "North");
+            EXPECT_EQ(PatternIds(), c.patterns);
+            for (const auto& p : job.GetPatterns()) {
+                EXPECT_DOUBLE_EQ(p->GetSwathWidth(), kSeventyFeet) << p->GetId();
+                EXPECT_TRUE(p->GetABLine(0)->isASet && p->GetABLine(0)->isBSet) << p->GetId();
+            }
+            std::vector<std::pair<int, int>> corners;
+            for (const auto& p : job.GetPolygons())
+                corners.emplace_back(p->GetId(), p->GetCornerCount());
+            EXPECT_EQ(corners, c.corners);
+            for (const auto& p : job.GetPolygons())
+                for (int i = 0; i < p->GetCornerCount(); ++i)
+                    EXPECT_TRUE(writtenCorners.count({p->GetCorner(i)->latitude, p->GetCorner(i)->longitude}))
+                        << "polygon " << p->GetId() << " corner " << i << " is none of the written ones";
+            if (n == 12)
+                ASSERT_EQ(doc.SaveJobAs(13), 0);
+        }
+    }
 }
 
 // A pattern block that cannot be read (a type no pattern has, or one without a kind) is passed

@@ -209,6 +209,8 @@ TEST_F(JobsTest, ADamagedJobSavedAsItStandsLoadsAgainWhole)
 {
     const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
     const std::string pattern = "\r\n.PAT 4 P\r\n   BACK-TO-BACK\r\n   LEFT\r\n   SWIDTH 18.2880 M\r\n"
+                                "   OFFSET 0.0000 M\r\n   SNUMBER 0\r\n   SINDEX 0\r\n   SMAX 0\r\n   SNBIAS 0\r\n"
+                                "   ALTITUDE 0.0000 M\r\n   AREA_SPRAYED 0.0000 Ha\r\n"
                                 "   ABLINES 1\r\n   A  46.2000000  -119.1000000  0.000\r\n"
                                 "   B  46.2100000  -119.1000000  0.000\r\n";
     struct Case {
@@ -300,6 +302,7 @@ TEST_F(JobsTest, SavedWithTheGateLevelPageOpenTheJobEndsWithItsGateBlock)
 
         g_FlowControl.ClearGateProfileIds();
         ASSERT_EQ(doc.OpenJob(8), 0);
+        EXPECT_FALSE(Job().GetLoadDamage().Any()) << "the block's last value is written without a line end";
         const GateProfile read = g_FlowControl.GetGateProfile();
         EXPECT_EQ(Job().GetDryPolygonCount(), 2);
         EXPECT_EQ(read.LevelCount, Job().GetDryPolygonCount());
