@@ -1,5 +1,6 @@
 #include "foundation/HFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -13,7 +14,18 @@ namespace {
 // Below this size the receiver can send at the faster binary rate.
 constexpr uint32_t kFastRateLimitKb = 150;
 
+bool HoldsControl(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), IsForeignTextByte);
+}
+
 }  // namespace
+
+bool IsForeignTextByte(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+}
 
 HFile::HFile(const std::string& fileName, uint32_t openFlags) : CStdioFile(fileName, openFlags) {}
 
@@ -37,6 +49,9 @@ bool HFile::Open(const std::string& fileName, uint32_t openFlags, CFileException
     const bool opened = CStdioFile::Open(fileName, openFlags, error);
     m_readPos = 0;
     m_lineStart = 0;
+    m_checkLines = false;
+    m_checkedTo = 0;
+    m_damagedLines = 0;
     if (!opened)
         return false;
     const uint64_t length = GetLength();
@@ -66,10 +81,13 @@ bool HFile::ReadLine(std::string& line)
     const char* start = m_buffer.get() + m_readPos;
     const size_t left = m_size - m_readPos;
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', left));
-    size_t length = newline ? static_cast<size_t>(newline - start) : left;
-    m_readPos += static_cast<uint32_t>(newline ? length + 1 : length);
-    if (newline && length > 0 && start[length - 1] == '\r')
-        --length;
+    m_readPos += static_cast<uint32_t>(newline ? newline - start + 1 : left);
+    const size_t length = LineBytes(m_lineStart, m_readPos).size();
+    if (m_checkLines && m_lineStart >= m_checkedTo) {
+        m_checkedTo = m_readPos;
+        if (HoldsControl(std::string_view(start, length)))
+            ++m_damagedLines;
+    }
     // Plain ASCII, as job files, marks and waypoints almost always are, is its own UTF-8.
     bool ascii = true;
     for (size_t i = 0; i < length && ascii; ++i)
@@ -85,6 +103,36 @@ bool HFile::ReadLine(std::string& line)
 void HFile::UnreadLine()
 {
     m_readPos = m_lineStart;
+}
+
+std::string_view HFile::LineBytes(uint32_t from, uint32_t next) const
+{
+    std::string_view bytes(m_buffer.get() + from, next - from);
+    if (!bytes.empty() && bytes.back() == '\n') {
+        bytes.remove_suffix(1);
+        if (!bytes.empty() && bytes.back() == '\r')
+            bytes.remove_suffix(1);
+    }
+    return bytes;
+}
+
+void HFile::CheckLines()
+{
+    m_checkLines = true;
+    m_checkedTo = m_readPos;
+    m_damagedLines = 0;
+}
+
+bool HFile::IsLastLineDamaged() const
+{
+    if (!m_checkLines || m_readPos == m_lineStart)
+        return false;
+    return m_buffer[m_readPos - 1] != '\n' || HoldsControl(LineBytes(m_lineStart, m_readPos));
+}
+
+bool HFile::EndsWithLineEnd() const
+{
+    return !m_buffer || m_size == 0 || m_buffer[m_size - 1] == '\n';
 }
 
 double HFile::GetReadFraction() const

@@ -337,6 +337,7 @@ int SJob::LoadJob(const char* folder, long n)
     HFile file;
     if (!file.Open(path, CFile::modeRead | CFile::typeText, nullptr, 0, 1))
         return JOB_FILE_ERROR;
+    file.CheckLines();
 
     // The pilot sees the job coming in; a long one takes a while.
     std::string fileName;
@@ -348,6 +349,8 @@ int SJob::LoadJob(const char* folder, long n)
     int result = 0;
     bool text = false;
     bool jobLine = false;
+    bool readToEnd = true;
+    bool gateBlockLast = false;  // its last value is written without a line end
     std::string line;
     while (file.ReadLine(line)) {
         if (!line.empty())
@@ -356,6 +359,7 @@ int SJob::LoadJob(const char* folder, long n)
         if (line.size() < 4 || line[0] != '.')
             continue;
         const std::string key = line.substr(1, 3);
+        gateBlockLast = key == "PWX" || key == "OTF";
         if (key == "JOB") {
             jobLine = true;
             // Within the line even when it ends at the keyword: the name is found from where the number ends.
@@ -363,18 +367,23 @@ int SJob::LoadJob(const char* folder, long n)
             char* end = nullptr;
             const long number = std::strtol(text, &end, 10);
             m_number = end == text ? -1 : static_cast<int>(std::clamp(number, -1L, 1000000L));
-            if (m_number < 0 || m_number > 999)
+            if (m_number < 0 || m_number > 999) {
+                readToEnd = false;
                 break;
+            }
             size_t i = static_cast<size_t>(end - line.c_str());
             while (i < line.size() && IsBlockBlank(line[i]))
                 ++i;
             m_name = line.substr(i);
+            // A damaged name is told; saved, the job reads whole again.
+            std::erase_if(m_name, IsForeignTextByte);
         } else if (key == "POL") {
             if (GetPolygonCount() >= kMaxJobFileItems)
                 continue;
             std::unique_ptr<SPolygon> polygon(new (std::nothrow) SPolygon);
             if (!polygon) {
                 result = JOB_NO_MEMORY;
+                readToEnd = false;
                 break;
             }
             file.UnreadLine();
@@ -385,24 +394,30 @@ int SJob::LoadJob(const char* folder, long n)
                 polygonResult = 0;
                 AddPolygon(std::move(polygon));
             } else {
-                polygonResult = r;
+                // A damaged head is told with the rest; the job is still the one to fly.
+                if (r != POLY_DAMAGED_HEAD)
+                    polygonResult = r;
                 ++m_loadDamage.blocksLost;
             }
         } else if (key == "PAT") {
             if (GetPatternCount() >= kMaxJobFileItems)
                 continue;
+            // No pattern is flown from a damaged line: a block not read whole is left out, and
+            // one that cannot be read is passed over to the next block, as polygon blocks are.
+            const bool headDamaged = file.IsLastLineDamaged();
             file.UnreadLine();
             std::unique_ptr<SPattern> pattern = ReadPatternBlock(file);
-            if (!pattern) {
-                result = LastPatternError.load();
+            if (!pattern || headDamaged || !pattern->IsReadWhole()) {
                 ++m_loadDamage.blocksLost;
-                break;
+                continue;
             }
             AddPattern(std::move(pattern));
         } else if (key == "PWX" || key == "OTF") {
             ReadGateBlock(file, key == "OTF");
         }
     }
+    m_loadDamage.damagedLines = file.GetDamagedLineCount();
+    m_loadDamage.cutShort = readToEnd && !file.EndsWithLineEnd() && !gateBlockLast;
     file.Close();
     box.reset();
     m_loadDamage.empty = !text;

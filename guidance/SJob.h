@@ -42,8 +42,10 @@ using PatternList = std::vector<std::unique_ptr<SPattern>>;
 struct JobFileDamage {
     bool empty = false;      // not one line of text
     bool noJobLine = false;  // no ".JOB" line: the head is gone, or the file is no job file
-    int blocksLost = 0;      // polygon or pattern blocks that could not be read
-    bool Any() const { return empty || noJobLine || blocksLost > 0; }
+    int blocksLost = 0;      // polygon or pattern blocks that could not be read, or were not whole
+    int damagedLines = 0;    // lines holding control characters, which no writer leaves
+    bool cutShort = false;   // the last line has no line end, and is no gate block's last value
+    bool Any() const { return empty || noJobLine || blocksLost > 0 || damagedLines > 0 || cutShort; }
 };
 
 // The job load box: the file name coming in, with a progress bar at 0.
@@ -103,10 +105,11 @@ public:
     // without one) joined.
     std::string MakePath(const char* folder, const char* name) const;
     // Reads job n from the folder in place of the current job: 0; JOB_BAD_NUMBER (the job stays
-    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY; the pattern
-    // reader's code when a pattern block cannot be read (what came before stays);
-    // POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of the last
-    // polygon block that failed when no later one was read.
+    // empty); JOB_FILE_ERROR when the file cannot be opened; JOB_NO_MEMORY (what came before
+    // stays); POLY_TOO_MANY_CORNERS when a polygon was cut (the job is loaded); else the code of
+    // the last polygon block that failed when no later one was read. Pattern blocks that cannot
+    // be read, or hold a damaged line or lack a line a written block has, are left out; they and
+    // the file's other damage are in GetLoadDamage.
     int LoadJob(const char* folder, long n);
     const JobFileDamage& GetLoadDamage() const { return m_loadDamage; }
     // Writes the job beside its file and swaps it in, the previous file kept as ".bak": 0, or

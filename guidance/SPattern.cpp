@@ -457,10 +457,16 @@ int SPattern::ReadPat(HFile& file)
         ~ReadingScope() { flag = false; }
     } reading(m_readingBlock);
 
+    m_blockLinesRead = 0;
+    m_blockDamaged = false;
+    // A line the block takes as its own; the one that ends it is not.
+    const auto take = [&] { m_blockDamaged = m_blockDamaged || file.IsLastLineDamaged(); };
+
     std::string line;
     file.ReadLine(line);
     line = TrimBlockTextLeft(line);
     if (line.compare(0, 4, ".PAT") == 0) {
+        take();
         const size_t blank = line.find(' ', 4);
         if (blank != std::string::npos) {
             const std::string rest = line.substr(blank + 1);
@@ -487,31 +493,35 @@ int SPattern::ReadPat(HFile& file)
     }
 
     file.ReadLine(line);  // the type line: the kind already knows its type
+    take();
 
     file.ReadLine(line);
     line = TrimBlockTextLeft(line);
     std::string side = line.substr(0, 4);
     for (char& c : side)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (side == "LEFT")
-        m_direction = PD_LEFT;
-    else if (side == "RIGH")
-        m_direction = PD_RIGHT;
-    else if (side == "INIT")
-        m_direction = PD_INIT;  // written for a pattern without a side; taken, not a keyword
-    else
+    // INIT is written for a pattern without a side: taken, not a keyword.
+    if (side == "LEFT" || side == "RIGH" || side == "INIT") {
+        m_direction = side == "LEFT" ? PD_LEFT : side == "RIGH" ? PD_RIGHT : PD_INIT;
+        take();
+        TakeBlockLine(kBlockDirection);
+    } else {
         file.UnreadLine();
+    }
 
     while (file.ReadLine(line)) {
         line = TrimBlockTextLeft(line);
-        if (line.empty())
+        if (line.empty()) {
+            take();
             continue;
+        }
         if (line[0] == '.') {
             file.UnreadLine();
             break;
         }
         if (ParseKeyword(line) != 0)
             break;
+        take();
     }
 
     RecomputeLines();
@@ -519,6 +529,22 @@ int SPattern::ReadPat(HFile& file)
     m_sIndex = m_sIndexRead;
     OnCurrentPassChanged();
     return 0;
+}
+
+uint32_t SPattern::WrittenBlockLines() const
+{
+    return kBlockDirection | kBlockWidth | kBlockOffset | kBlockSwath | kBlockPass | kBlockMax | kBlockBias |
+           kBlockAltitude | kBlockArea | kBlockLines;
+}
+
+bool SPattern::IsReadWhole() const
+{
+    if (m_blockDamaged || (m_blockLinesRead & WrittenBlockLines()) != WrittenBlockLines())
+        return false;
+    for (int i = 0; i < m_linesUsed && i < GetABLineCapacity(); ++i)
+        if (!m_lines[static_cast<size_t>(i)].isASet || !m_lines[static_cast<size_t>(i)].isBSet)
+            return false;
+    return true;
 }
 
 int SPattern::ParseKeyword(const std::string& line)
@@ -531,34 +557,51 @@ int SPattern::ParseKeyword(const std::string& line)
     double number = 0.0;
 
     if (key == "SWIDTH") {
-        if (given && ParseValue(value, number))
+        if (given && ParseValue(value, number)) {
             SetSwathWidth(value.find('M') != std::string::npos ? number : number * kMetresPerFoot);
+            TakeBlockLine(kBlockWidth);
+        }
     } else if (key == "SNUMBER") {
-        if (given)
+        if (given) {
             m_sNumber = m_sNumberRead = ClampToInt16(ParseBlockInt(value));
+            TakeBlockLine(kBlockSwath);
+        }
     } else if (key == "SINDEX") {
-        if (given)
+        if (given) {
             m_sIndex = m_sIndexRead = ClampToInt16(ParseBlockInt(value));
+            TakeBlockLine(kBlockPass);
+        }
     } else if (key == "SMAX") {
-        if (given)
+        if (given) {
             m_sMax = ClampToInt16(ParseBlockInt(value));
+            TakeBlockLine(kBlockMax);
+        }
     } else if (key == "SNBIAS") {
         m_snBias = ClampToInt16(ParseBlockInt(value));
+        if (given)
+            TakeBlockLine(kBlockBias);
     } else if (key.compare(0, 3, "ARE") == 0) {
-        if (given && ParseValue(value, number))
+        if (given && ParseValue(value, number)) {
             m_areaSprayed = value.find('H') != std::string::npos ? number : number * kHectaresPerAcre;
+            TakeBlockLine(kBlockArea);
+        }
     } else if (key.compare(0, 3, "FIE") == 0) {
     } else if (key == "OFFSET") {
-        if (given && ParseValue(value, number))
+        if (given && ParseValue(value, number)) {
             m_offset = value.find_first_of("Mm") != std::string::npos ? number : number * kMetresPerFoot;
+            TakeBlockLine(kBlockOffset);
+        }
     } else if (key == "ABLINES") {
         if (given) {
             const int n = ParseBlockInt(value);
             m_linesUsed = (n >= 0 && n <= GetABLineCapacity()) ? n : GetABLineCapacity();
+            TakeBlockLine(kBlockLines);
         }
     } else if (key == "ALTITUDE") {
-        if (given && ParseValue(value, number))
+        if (given && ParseValue(value, number)) {
             m_altitude = value.find('M') != std::string::npos ? number : number * kMetresPerFoot;
+            TakeBlockLine(kBlockAltitude);
+        }
     } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 'A') {
         double lat = 0.0;
         double lon = 0.0;

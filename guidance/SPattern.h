@@ -49,6 +49,10 @@ public:
     virtual int WritePat(CStdioFile& file, bool withHeader);
     // One keyword line of a block, without leading blanks: 0 when known, else 3601.
     virtual int ParseKeyword(const std::string& line);
+    // Whether the last block read came whole: every line a written block holds gave its value,
+    // each A/B line in use has its A and B, and, where the file's lines are checked, none of the
+    // lines the block took was damaged.
+    bool IsReadWhole() const;
 
     // The kind's rules. A pass is the pilot's count of lines flown; its swath is where to fly it.
     virtual int SwathForPass(int pass) = 0;
@@ -143,6 +147,24 @@ protected:
     // can follow it; the rules themselves never change shared state.
     virtual void OnCurrentPassChanged() {}
 
+    // The lines every written block holds, one bit each; a kind that writes more adds its own.
+    enum BlockLine : uint32_t {
+        kBlockDirection = 1u << 0,
+        kBlockWidth = 1u << 1,
+        kBlockOffset = 1u << 2,
+        kBlockSwath = 1u << 3,
+        kBlockPass = 1u << 4,
+        kBlockMax = 1u << 5,
+        kBlockBias = 1u << 6,
+        kBlockAltitude = 1u << 7,
+        kBlockArea = 1u << 8,
+        kBlockLines = 1u << 9,
+        kBlockKindLines = 1u << 10,  // the first bit of a kind's own
+    };
+    virtual uint32_t WrittenBlockLines() const;
+    // A line of the block being read gave its value.
+    void TakeBlockLine(uint32_t line) { m_blockLinesRead |= line; }
+
     // The swath's sign flipped when the direction is LEFT, or when SMAX is negative.
     int NegatedForLeft(int swath) const;
     int SignedByMax(int swath) const;
@@ -171,4 +193,6 @@ protected:
     int m_linesUsed = 0;
     uint8_t m_hasPointC = 0;
     bool m_readingBlock = false;
+    uint32_t m_blockLinesRead = 0;
+    bool m_blockDamaged = false;
 };

@@ -107,6 +107,11 @@ int SPatternMultiB2B::WritePat(CStdioFile& file, bool withHeader)
     return 0;
 }
 
+uint32_t SPatternMultiB2B::WrittenBlockLines() const
+{
+    return SPattern::WrittenBlockLines() | kBlockRotation | kBlockFields;
+}
+
 int SPatternMultiB2B::ParseKeyword(const std::string& line)
 {
     HVLTokenizer tokens(line);
@@ -115,13 +120,17 @@ int SPatternMultiB2B::ParseKeyword(const std::string& line)
         const std::string value = TrimBlockTextLeft(line.substr(key.size() + 1));
         const std::string head = key.substr(0, 3);
         if (head == "ROT") {
-            if (!value.empty())
+            if (!value.empty()) {
                 m_rotation = value[0] == 'F' ? ROTATE_FULL : ROTATE_HALF;
+                TakeBlockLine(kBlockRotation);
+            }
             return 0;
         }
         if (head == "TFI") {
-            if (!value.empty())
+            if (!value.empty()) {
                 m_totalFields = ParseBlockInt(value);
+                TakeBlockLine(kBlockFields);
+            }
             return 0;
         }
     }

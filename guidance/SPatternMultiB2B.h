@@ -45,8 +45,12 @@ public:
 
 protected:
     void OnCurrentPassChanged() override;
+    uint32_t WrittenBlockLines() const override;
 
 private:
+    static constexpr uint32_t kBlockRotation = kBlockKindLines;
+    static constexpr uint32_t kBlockFields = kBlockKindLines << 1;
+
     int FieldCount() const;
     int SwathOfPass(int pass) const;
 

@@ -364,7 +364,10 @@ int SPolygon::ReadPol(HFile& reader)
     std::string line;
     if (!reader.ReadLine(line))
         return POLY_NO_DATA;
+    // A damaged head's id, type and name cannot be trusted: a damaged EXC could read as a field.
     if (line.compare(0, 4, ".POL") == 0) {
+        if (reader.IsLastLineDamaged())
+            return POLY_DAMAGED_HEAD;
         size_t i = 0;
         while (i < line.size() && !IsBlockBlank(line[i]))
             ++i;
@@ -389,6 +392,8 @@ int SPolygon::ReadPol(HFile& reader)
         if (!reader.ReadLine(line))
             return POLY_NO_DATA;
     }
+    if (reader.IsLastLineDamaged())
+        return POLY_DAMAGED_HEAD;
 
     std::string rest = TrimBlockTextLeft(line);
     if (rest.compare(0, 3, "INC") == 0) {
@@ -440,7 +445,7 @@ int SPolygon::ReadPol(HFile& reader)
         if (++lines > kMaxPolygonFileCorners)
             continue;
         tagLOC2 corner;
-        if (ParseCorner(TrimBlockTextLeft(line), corner.latitude, corner.longitude) &&
+        if (!reader.IsLastLineDamaged() && ParseCorner(TrimBlockTextLeft(line), corner.latitude, corner.longitude) &&
             IsUsableLatLon(corner.latitude, corner.longitude))
             corners.push_back(corner);
     }

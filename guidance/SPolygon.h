@@ -39,6 +39,7 @@ constexpr int POLY_TOO_MANY_CORNERS = 3203;  // the first kMaxPolygonFileCorners
 constexpr int POLY_NO_ID = 3205;
 constexpr int POLY_NO_MEMORY = 3211;
 constexpr int POLY_NO_DATA = 3219;
+constexpr int POLY_DAMAGED_HEAD = 3221;  // a checked file's header or type line is damaged
 
 constexpr int kMaxPolygonFileCorners = 1023;
 constexpr int kMaxPolygonNameLength = 79;
@@ -98,7 +99,10 @@ public:
 
     // Reads a ".POL" block (or, without its header line, a type line and corner lines) up to the
     // next line beginning with '.', which is left for the next reader. A block that says "Dry"
-    // is counted in the current job. 0, POLY_TOO_MANY_CORNERS, POLY_NO_MEMORY or POLY_NO_DATA.
+    // is counted in the current job. In a file whose lines are checked, a damaged corner line
+    // gives no corner, and a damaged header or type line ends the read with POLY_DAMAGED_HEAD
+    // (the corner lines are left). 0, POLY_TOO_MANY_CORNERS, POLY_NO_MEMORY, POLY_NO_DATA or
+    // POLY_DAMAGED_HEAD.
     int ReadPol(HFile& reader);
     // Writes the block; an empty name becomes the id first. Buffer values go into the type line
     // only for the controllers that use them, when the document enables polygon buffers. 0; a

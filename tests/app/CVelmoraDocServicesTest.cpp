@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CVelmoraDoc.h"
@@ -27,6 +29,8 @@
 #include "ui/DConfirm.h"
 #include "ui/SMsgBox.h"
 #include "ui/TimedMessage.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -372,6 +376,15 @@ protected:
         return polygon;
     }
 
+    static constexpr double kSeventyFeet = 21.336;
+    using Damage = std::function<void(std::string&)>;
+    std::string WriteJob12();
+    void WriteDamaged12(const std::string& written, const Damage& damage);
+    std::vector<int> PatternIds();
+    std::vector<std::string> OpenTold(long n);
+    static std::string DamagedNotice(long n, size_t polygons, size_t patterns);
+    static size_t In(const std::string& file, const std::string& header, const std::string& text);
+
     static std::unique_ptr<SPattern> Racetrack(int id, double width)
     {
         std::unique_ptr<SPattern> pattern = CreatePattern(PT_RACETRACK);
@@ -460,7 +473,7 @@ TEST_F(DocJobTest, OpenAndSaveCodes)
         {-1, JOB_BAD_NUMBER, -1, ""},
         {3, JOB_FILE_ERROR, -1, ""},   // no file
         {5, 0, 7, "North"},            // the file's own number wins
-        {6, 3603, 6, "Bad"},           // the pattern block cannot be read
+        {6, 0, 6, "Bad"},              // the pattern block cannot be read: passed over, told
         {8, 0, 1234, ""},              // reading stops at a number beyond 999
     };
     for (const Case& c : cases) {
@@ -530,6 +543,193 @@ TEST_F(DocJobTest, DamagedJobFilesAreNamedWithWhatWasKept)
         EXPECT_EQ(shown, c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{});
     }
     EXPECT_EQ(notices, std::vector<uint32_t>(5, 5000));
+}
+
+// A job of three polygons (field 1, exclusion 2 inside it, field 3) and four racetracks 70 ft
+// wide, as the program writes it under number 12; the file's text.
+std::string DocJobTest::WriteJob12()
+{
+    CJob& job = *doc.GetJob();
+    job.Reset();
+    job.SetName("North");
+    job.AddPolygon(Square(1, POLY_INCLUSION, 46.20, -119.10, 0.01));
+    job.AddPolygon(Square(2, POLY_EXCLUSION, 46.204, -119.096, 0.002));
+    job.AddPolygon(Square(3, POLY_INCLUSION, 46.30, -119.10, 0.01));
+    for (int id = 1; id <= 4; ++id)
+        job.AddPattern(Racetrack(id, kSeventyFeet));
+    EXPECT_EQ(doc.SaveJobAs(12), 0);
+    return TempDrive::Read(Data("12.job"));
+}
+
+// Job 12's file as written, with a damage done to it.
+void DocJobTest::WriteDamaged12(const std::string& written, const Damage& damage)
+{
+    std::string file = written;
+    damage(file);
+    TempDrive::Write(Data("12.job"), file);
+}
+
+std::vector<int> DocJobTest::PatternIds()
+{
+    std::vector<int> ids;
+    for (const auto& p : doc.GetJob()->GetPatterns())
+        ids.push_back(p->GetId());
+    return ids;
+}
+
+// Opens job n: the texts of the notices it showed.
+std::vector<std::string> DocJobTest::OpenTold(long n)
+{
+    std::vector<std::string> shown;
+    SetTimedMessageWait([&](uint32_t) { shown.push_back(GetDlgItemText(GetTopWindow(nullptr), SMsgBox::kText)); });
+    doc.m_currentJob = -1;  // the job opened becomes the current one
+    doc.OpenJob(n);
+    SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
+    return shown;
+}
+
+std::string DocJobTest::DamagedNotice(long n, size_t polygons, size_t patterns)
+{
+    return plat::Format("Job file %ld.job is damaged:\r\n%zu polygons and %zu patterns kept", n, polygons, patterns);
+}
+
+// Where a text first stands after a block's header line.
+size_t DocJobTest::In(const std::string& file, const std::string& header, const std::string& text)
+{
+    const size_t block = file.find(header + "\r\n");
+    EXPECT_NE(block, std::string::npos) << header;
+    const size_t at = file.find(text, block);
+    EXPECT_NE(at, std::string::npos) << header << ": " << text;
+    return at;
+}
+
+// Damage a reader can tell (bytes no writer leaves, a line cut short, a pattern without lines a
+// written one has) is told with what was kept; no pattern is flown from a damaged line, no
+// corner is taken from one, and a polygon whose head is damaged is left out. What was kept is
+// whole: saved again, it opens without a notice.
+TEST_F(DocJobTest, DamagedLinesAreToldAndNothingIsFlownFromThem)
+{
+    const std::string written = WriteJob12();
+    EXPECT_TRUE(OpenTold(12).empty());
+    std::set<std::pair<double, double>> writtenCorners;  // as read from the written file
+    for (const auto& p : doc.GetJob()->GetPolygons())
+        for (int i = 0; i < p->GetCornerCount(); ++i)
+            writtenCorners.insert({p->GetCorner(i)->latitude, p->GetCorner(i)->longitude});
+    const std::string noise = "\x9c\x07\xe1Zq\0\x1b]\x84\xf3 7\r\n"s;
+    const auto cutAfter = [](std::string& f, size_t at) { f.erase(at); };
+    const auto lineEnd = [](const std::string& f, size_t at) { return f.find("\r\n", at) + 2; };
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::vector<int> patterns;                 // ids kept
+        std::vector<std::pair<int, int>> corners;  // id and corners (the closing one too) kept
+        bool told;
+    };
+    const std::vector<std::pair<int, int>> all = {{1, 5}, {2, 5}, {3, 5}};
+    const Case cases[] = {
+        {"as written", [](std::string&) {}, {1, 2, 3, 4}, all, false},
+        {"cut in the middle of a line",
+         [&](std::string& f) { cutAfter(f, In(f, ".PAT 3 3", "SWIDTH 21.3") + 11); }, {1, 2}, all, true},
+        {"cut at a line end inside a pattern",
+         [&](std::string& f) { cutAfter(f, lineEnd(f, In(f, ".PAT 3 3", "SWIDTH"))); }, {1, 2}, all, true},
+        {"64 NULs before a point line",
+         [&](std::string& f) { f.insert(In(f, ".PAT 2 2", "   A  "), std::string(64, '\0')); }, {1, 3, 4}, all,
+         true},
+        {"64 NULs on the line between two patterns",
+         [&](std::string& f) { f.insert(f.find("\r\n.PAT 3 3"), std::string(64, '\0')); }, {1, 2, 3, 4}, all,
+         true},
+        {"a control byte in the swath width",
+         [&](std::string& f) { f.insert(In(f, ".PAT 2 2", "SWIDTH 21.3") + 11, "\x01"); }, {1, 3, 4}, all, true},
+        {"random bytes between two lines of a pattern",
+         [&](std::string& f) { f.insert(In(f, ".PAT 3 3", "   SINDEX"), noise); }, {1, 2, 4}, all, true},
+        {"random bytes between two corner lines",
+         [&](std::string& f) { f.insert(In(f, ".POL 1 Zone 1", "   46.210000"), noise); }, {1, 2, 3, 4}, all,
+         true},
+        {"a pattern without its A/B points",
+         [&](std::string& f) {
+             const size_t a = In(f, ".PAT 4 4", "   A  ");
+             f.erase(a, In(f, ".PAT 4 4", "   C  ") - a);
+         },
+         {1, 2, 3}, all, true},
+        {"a control byte in a corner's longitude",
+         [&](std::string& f) { f.insert(In(f, ".POL 3 Zone 3", "46.310000 -119.0") + 16, "\x01"); },
+         {1, 2, 3, 4}, {{1, 5}, {2, 5}, {3, 4}}, true},
+        {"a NUL in an exclusion zone's type",
+         [&](std::string& f) { f.insert(In(f, ".POL 2 Zone 2", "   EXC") + 4, "\0"s); }, {1, 2, 3, 4},
+         {{1, 5}, {3, 5}}, true},
+        {"a NUL in the job's name", [](std::string& f) { f.insert(f.find("North") + 2, "\0"s); }, {1, 2, 3, 4},
+         all, true},
+    };
+    CJob& job = *doc.GetJob();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDamaged12(written, c.damage);
+        for (const long n : {12L, 13L}) {
+            SCOPED_TRACE(n == 12 ? "damaged" : "saved again");
+            const std::vector<std::string> shown = OpenTold(n);
+            EXPECT_EQ(shown, c.told && n == 12 ? std::vector<std::string>{DamagedNotice(
+                                                     n, c.corners.size(), c.patterns.size())}
+                                               : std::vector<std::string>{});
+            EXPECT_EQ(doc.m_currentJob, n);
+            EXPECT_EQ(job.GetName(), "North");
+            EXPECT_EQ(PatternIds(), c.patterns);
+            for (const auto& p : job.GetPatterns()) {
+                EXPECT_DOUBLE_EQ(p->GetSwathWidth(), kSeventyFeet) << p->GetId();
+                EXPECT_TRUE(p->GetABLine(0)->isASet && p->GetABLine(0)->isBSet) << p->GetId();
+            }
+            std::vector<std::pair<int, int>> corners;
+            for (const auto& p : job.GetPolygons())
+                corners.emplace_back(p->GetId(), p->GetCornerCount());
+            EXPECT_EQ(corners, c.corners);
+            for (const auto& p : job.GetPolygons())
+                for (int i = 0; i < p->GetCornerCount(); ++i)
+                    EXPECT_TRUE(writtenCorners.count({p->GetCorner(i)->latitude, p->GetCorner(i)->longitude}))
+                        << "polygon " << p->GetId() << " corner " << i << " is none of the written ones";
+            if (n == 12)
+                ASSERT_EQ(doc.SaveJobAs(13), 0);
+        }
+    }
+}
+
+// A pattern block that cannot be read (a type no pattern has, or one without a kind) is passed
+// over to the next block: the good patterns before and after it are kept and told, the job is
+// the current one, and two saves keep every good pattern on the disk.
+TEST_F(DocJobTest, ABadPatternBlockKeepsEveryGoodPattern)
+{
+    const std::string written = WriteJob12();
+    const auto retype = [](std::string& f, int id, const char* type) {
+        const std::string header = plat::Format(".PAT %d %d", id, id);
+        f.replace(In(f, header, "RACETRACK"), 9, type);
+    };
+    struct Case {
+        const char* name;
+        Damage damage;
+        std::vector<int> patterns;
+    };
+    const Case cases[] = {
+        {"the first", [&](std::string& f) { retype(f, 1, "RACEXRACK"); }, {2, 3, 4}},
+        {"one in the middle", [&](std::string& f) { retype(f, 2, "RACEXRACK"); }, {1, 3, 4}},
+        {"the last", [&](std::string& f) { retype(f, 4, "RACEXRACK"); }, {1, 2, 3}},
+        {"a type without a kind", [&](std::string& f) { retype(f, 3, "AUTOLOCK"); }, {1, 2, 4}},
+        {"two in a row",
+         [&](std::string& f) {
+             retype(f, 2, "RACEXRACK");
+             retype(f, 3, "RACEXRACK");
+         },
+         {1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDamaged12(written, c.damage);
+        EXPECT_EQ(OpenTold(12), std::vector<std::string>{DamagedNotice(12, 3, c.patterns.size())});
+        EXPECT_EQ(doc.m_currentJob, 12);
+        EXPECT_EQ(PatternIds(), c.patterns);
+        for (int save = 0; save < 2; ++save)
+            ASSERT_EQ(doc.SaveJobAs(12), 0);
+        EXPECT_TRUE(OpenTold(12).empty());
+        EXPECT_EQ(PatternIds(), c.patterns);
+        EXPECT_EQ(doc.GetJob()->GetPolygonCount(), 3);
+    }
 }
 
 // A second save keeps the first as the backup; a failed write leaves both files alone.

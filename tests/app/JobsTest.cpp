@@ -104,8 +104,8 @@ private:
 
 // ---- The job file ----
 
-// LF-only files read as CR LF ones do; a pattern of an unknown type stops the job with its code
-// and keeps what came before it.
+// LF-only files read as CR LF ones do; a pattern of an unknown type is passed over and the
+// blocks after it are read.
 TEST_F(JobsTest, LineEndsAndAnUnknownPatternType)
 {
     const std::string body = Triangle(2, "EXC", 46.204, -119.096, 0.002) + Triangle(1, "INC", 46.2, -119.1, 0.01);
@@ -117,27 +117,26 @@ TEST_F(JobsTest, LineEndsAndAnUnknownPatternType)
                                         Triangle(7, "INC", 46.3, -119.1, 0.01));
     struct Case {
         long n;
-        int result;
         const char* name;
         std::vector<int> ids;
     };
     const Case cases[] = {
-        {3, 0, "West", {1, 2}},
-        {4, 0, "West", {1, 2}},
-        {5, 3603, "Bad", {1, 2}},  // the polygon after the pattern is not read
+        {3, "West", {1, 2}},
+        {4, "West", {1, 2}},
+        {5, "Bad", {1, 2, 7}},  // the polygon after the pattern too
     };
     double area = -1.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), c.n), c.result);
+        EXPECT_EQ(Job().LoadJob(doc.GetDataFolder().c_str(), c.n), 0);
         EXPECT_EQ(Job().GetName(), c.name);
         std::vector<int> ids;
         for (const auto& p : Job().GetPolygons())
             ids.push_back(p->GetId());
         EXPECT_EQ(ids, c.ids);
-        ASSERT_EQ(Job().GetPolygonCount(), 2);
+        ASSERT_EQ(Job().GetPolygonCount(), static_cast<int>(c.ids.size()));
         EXPECT_EQ(Job().GetPolygons()[0]->GetCornerCount(), 4) << "closed again";
-        if (c.result == 0) {
+        if (c.ids.size() == 2) {
             if (area < 0.0)
                 area = Job().GetArea();
             EXPECT_DOUBLE_EQ(Job().GetArea(), area);
@@ -210,6 +209,8 @@ TEST_F(JobsTest, ADamagedJobSavedAsItStandsLoadsAgainWhole)
 {
     const std::string triangle = Triangle(1, "INC", 46.2, -119.1, 0.01);
     const std::string pattern = "\r\n.PAT 4 P\r\n   BACK-TO-BACK\r\n   LEFT\r\n   SWIDTH 18.2880 M\r\n"
+                                "   OFFSET 0.0000 M\r\n   SNUMBER 0\r\n   SINDEX 0\r\n   SMAX 0\r\n   SNBIAS 0\r\n"
+                                "   ALTITUDE 0.0000 M\r\n   AREA_SPRAYED 0.0000 Ha\r\n"
                                 "   ABLINES 1\r\n   A  46.2000000  -119.1000000  0.000\r\n"
                                 "   B  46.2100000  -119.1000000  0.000\r\n";
     struct Case {
@@ -301,6 +302,7 @@ TEST_F(JobsTest, SavedWithTheGateLevelPageOpenTheJobEndsWithItsGateBlock)
 
         g_FlowControl.ClearGateProfileIds();
         ASSERT_EQ(doc.OpenJob(8), 0);
+        EXPECT_FALSE(Job().GetLoadDamage().Any()) << "the block's last value is written without a line end";
         const GateProfile read = g_FlowControl.GetGateProfile();
         EXPECT_EQ(Job().GetDryPolygonCount(), 2);
         EXPECT_EQ(read.LevelCount, Job().GetDryPolygonCount());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/CVelmoraApp.h"
@@ -54,6 +55,54 @@ TEST(HFile, SplitsLinesAtLineFeedsAndDropsTheCarriageReturn)
             EXPECT_EQ(reads[i].ok, c.expected[i].ok) << c.what << " line " << i;
             EXPECT_EQ(reads[i].line, c.expected[i].line) << c.what << " line " << i;
         }
+    }
+}
+
+// Checked lines tell what none of the program's writers leaves: a control character but a tab, a
+// CR that ends no line, a last line without its line end. Each damaged line counts once however
+// often it is read; unchecked, nothing is told.
+TEST(HFile, CheckedLinesTellWhatNoWriterLeaves)
+{
+    TempDrive drive;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<bool> damaged;  // each line as read
+        int count;
+        bool ended;
+    } cases[] = {
+        {"CR LF, LF, a tab, code page 1252", "a\r\n\tb c\nCaf\xE9\r\n", {false, false, false}, 0, true},
+        {"a NUL", std::string("a\0b\r\nc\n", 7), {true, false}, 1, true},
+        {"a CR inside a line", "a\rb\r\nc\n", {true, false}, 1, true},
+        {"DEL and escape", "x\x7F\ny\x1B\n", {true, true}, 2, true},
+        {"cut short", "a\r\nb", {false, true}, 0, false},
+        {"cut between CR and LF", "a\r\nb\r", {false, true}, 1, false},
+        {"empty", "", {}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDrive::Write(drive.OnC("lines.txt"), c.bytes);
+        HFile file;
+        ASSERT_TRUE(file.Open("C:\\LINES.TXT", CFile::modeRead, nullptr, 0, 0));
+        file.CheckLines();
+        std::vector<bool> damaged;
+        std::string line;
+        while (file.ReadLine(line)) {
+            damaged.push_back(file.IsLastLineDamaged());
+            file.UnreadLine();
+            EXPECT_FALSE(file.IsLastLineDamaged()) << "no line after UnreadLine";
+            ASSERT_TRUE(file.ReadLine(line));
+        }
+        EXPECT_FALSE(file.IsLastLineDamaged()) << "none past the end";
+        EXPECT_EQ(damaged, c.damaged);
+        EXPECT_EQ(file.GetDamagedLineCount(), c.count) << "each once, though read twice";
+        EXPECT_EQ(file.EndsWithLineEnd(), c.ended);
+
+        HFile unchecked;
+        ASSERT_TRUE(unchecked.Open("C:\\LINES.TXT", CFile::modeRead, nullptr, 0, 0));
+        while (unchecked.ReadLine(line))
+            EXPECT_FALSE(unchecked.IsLastLineDamaged());
+        EXPECT_EQ(unchecked.GetDamagedLineCount(), 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "foundation/HFile.h"
@@ -166,6 +167,7 @@ TEST_F(PatBlock, EveryKindReadsBackAsWritten)
         EXPECT_EQ(r->GetSwathNumberBias(), 1);
         EXPECT_DOUBLE_EQ(r->GetAltitude(), 91.44);
         EXPECT_DOUBLE_EQ(r->GetAreaSprayed(), 12.3456);
+        EXPECT_TRUE(r->IsReadWhole());
         ASSERT_EQ(r->GetABLinesUsed(), p->GetABLinesUsed());
         for (int i = 0; i < p->GetABLinesUsed(); ++i) {
             const ABLINE* w = p->GetABLine(i);
@@ -343,6 +345,43 @@ TEST_F(PatBlock, BlocksOfAJobFileOneAfterAnother)
     std::string line;
     ASSERT_TRUE(in.ReadLine(line));
     EXPECT_EQ(line, ".POL 9 boundary");
+}
+
+// A block reads whole only with every line its writer writes for the kind and the A and B of
+// each line in use: without any one of them it does not; point C and the current field, which
+// a pattern does not need to be flown, may be missing.
+TEST_F(PatBlock, ABlockWithoutALineItsWriterWritesIsNotWhole)
+{
+    const tagLOC3 a = Loc(52.1, -106.6);
+    std::unique_ptr<SPattern> racetrack = CreatePattern(PT_RACETRACK);
+    racetrack->SetABPoint(0, a);
+    racetrack->SetABPoint(1, Offset(a, 1200, 0));
+    racetrack->SetABPoint(2, Offset(a, 600, 80));
+    std::unique_ptr<SPattern> multi = CreatePattern(PT_MULTI_BACK_TO_BACK);
+    for (int point = 0; point < 4; ++point)
+        multi->SetABPoint(point, Offset(a, point % 2 * 1200.0, point / 2 * 500.0));
+    for (SPattern* p : {racetrack.get(), multi.get()}) {
+        SCOPED_TRACE(PatternLongName(p->GetType()));
+        Write("w.pat", *p);
+        const std::string written = ReadText("w.pat");
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < written.size(); at = written.find('\n', at) + 1)
+            lines.push_back(written.substr(at, written.find('\n', at) + 1 - at));
+        ASSERT_GT(lines.size(), 14u);
+        // The empty line, the header and the type line come before what a block may lack.
+        for (size_t left = 3; left < lines.size(); ++left) {
+            std::string text;
+            for (size_t i = 0; i < lines.size(); ++i)
+                if (i != left)
+                    text += lines[i];
+            WriteText("l.pat", text);
+            std::unique_ptr<SPattern> r = ReadBack("l.pat");
+            ASSERT_TRUE(r) << lines[left];
+            const bool spare = lines[left].find("   C  ") == 0 ? p == racetrack.get()
+                                                               : lines[left].find("CFIELD") != std::string::npos;
+            EXPECT_EQ(r->IsReadWhole(), spare) << "without " << lines[left];
+        }
+    }
 }
 
 TEST_F(PatBlock, AnUnknownKeywordEndsTheBlockAtThatLine)
