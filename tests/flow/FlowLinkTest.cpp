@@ -762,12 +762,15 @@ TEST_F(FlowLinkTest, SetControllerKindByFamilyAndKind)
         EXPECT_EQ(flow.CtrlMode, c.ctrlMode);
         EXPECT_EQ(flow.m_nudgeEnabled && !flow.m_nudged, c.nudging);
         EXPECT_EQ(flow.GetControllerText(), c.text ? c.text : "before");
-        if (c.result == FCR_OK)
+        if (c.result == FCR_OK) {
             EXPECT_EQ(flow.m_cycleActive, 0);
-        if (c.after == FCK_RIVULON && c.from != FCK_RIVULON)
+        }
+        if (c.after == FCK_RIVULON && c.from != FCK_RIVULON) {
             EXPECT_FALSE(flow.m_versionAcknowledged);
-        if (c.after == FCK_RV2)
+        }
+        if (c.after == FCK_RV2) {
             EXPECT_FALSE(flow.SprayOFF);
+        }
     }
     // A new kind has its send timers run out at once.
     theApp.m_flowCtrlFamily = 2;
