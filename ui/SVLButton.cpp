@@ -56,6 +56,9 @@ COLORREF SVLButton::SetTextColour(COLORREF colour)
 
 void SVLButton::SetFocusMark(bool on)
 {
+    // A focus move sets every button of its page: only those whose mark changes are drawn again.
+    if (on == m_focusMark)
+        return;
     m_focusMark = on;
     if (m_hWnd) {
         Invalidate();

@@ -63,8 +63,7 @@ const struct {
     {47, 1062, "CLEAR and EXIT go back"},
 };
 
-// Pages whose SETUP key opens a screen that their own SETUP button, as their Parts lay them out,
-// does not offer.
+// Pages whose SETUP key opens a screen that the page's own SETUP button does not offer.
 const struct {
     int screen;
     const char* why;
@@ -73,7 +72,7 @@ const struct {
     {59, "without a prescription map the single gate profile page disables its SETUP button"},
 };
 
-// Shown controls that touch by their Parts' places.
+// Shown controls that touch where their page's layout places them.
 const struct {
     int screen;
     int first;

@@ -6,12 +6,15 @@
 
 #include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -441,11 +444,16 @@ private:
 };
 
 // A serial device node whose driver has no UART there: the first port of the PC's serial driver
-// (major 4, minors from 64) that the machine lacks, as /dev/ttyS1 is on most PCs. Empty when
-// none can be made here.
-std::string PortWithoutUart(const std::string& folder)
+// (major 4, minors from 64) that the machine lacks, as /dev/ttyS1 is on most PCs. Empty, with
+// the reason in whyNot, when none can be made here: reading the driver's ports and making a
+// device node are the superuser's.
+std::string PortWithoutUart(const std::string& folder, std::string& whyNot)
 {
     std::ifstream ports("/proc/tty/driver/serial");
+    if (!ports && errno != ENOENT) {  // without the driver no port has a UART
+        whyNot = plat::Format("/proc/tty/driver/serial cannot be read (%s)", std::strerror(errno));
+        return {};
+    }
     std::string text((std::istreambuf_iterator<char>(ports)), std::istreambuf_iterator<char>());
     for (int n = 1; n < 32; ++n) {
         const std::string line = plat::Format("\n%d: uart:", n);
@@ -453,10 +461,18 @@ std::string PortWithoutUart(const std::string& folder)
         if (at != std::string::npos && text.compare(at + line.size(), 7, "unknown") != 0)
             continue;  // a real UART
         const std::string path = plat::Format("%s/ttyS%d", folder, n);
-        if (mknod(path.c_str(), S_IFCHR | 0600, makedev(4, 64 + n)) == 0)
-            return path;
-        return {};
+        if (mknod(path.c_str(), S_IFCHR | 0600, makedev(4, 64 + n)) != 0) {
+            whyNot = plat::Format("no device node can be made (%s)", std::strerror(errno));
+            return {};
+        }
+        struct statvfs mounted{};
+        if (statvfs(folder.c_str(), &mounted) == 0 && (mounted.f_flag & ST_NODEV) != 0) {
+            whyNot = "the temporary folder's file system opens no device nodes (nodev)";
+            return {};
+        }
+        return path;
     }
+    whyNot = "every port of the serial driver has a UART";
     return {};
 }
 
@@ -474,33 +490,40 @@ TEST_F(FlowLinkBoxTest, TheBoxSaysWhyThePortDidNotOpenAsWindowsWould)
     std::optional<plat::SerialPort> holder;  // another open of the port, holding it
     struct Case {
         const char* name;
-        std::function<std::string()> device;  // empty: the case cannot be made here
+        // Empty when the case cannot be made; whyNot says so when this machine cannot make it.
+        std::function<std::string(std::string& whyNot)> device;
         std::string shown;
         bool asUser = false;
     };
     const Case cases[] = {
-        {"no such device", [] { return std::string("/nonexistent/velmora-com1"); }, notFound},
-        {"a serial device without its UART", [&] { return PortWithoutUart(folder); }, notFound},
+        {"no such device", [](std::string&) { return std::string("/nonexistent/velmora-com1"); }, notFound},
+        {"a serial device without its UART", [&](std::string& whyNot) { return PortWithoutUart(folder, whyNot); },
+         notFound},
         {"in use by another program",
-         [&] {
+         [&](std::string&) {
              peers::ComMapping com1(1, controller.DevicePath());
              holder.emplace();
              return holder->Open("COM1") ? controller.DevicePath() : std::string();
          },
          denied},
         {"not permitted to the user",
-         [&] {
+         [&](std::string&) {
              chmod(controller.DevicePath().c_str(), 0);
              return controller.DevicePath();
          },
          denied, true},
     };
+    std::string unmade;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         holder.reset();
-        const std::string device = c.device();
+        std::string whyNot;
+        const std::string device = c.device(whyNot);
         if (device.empty()) {
-            ADD_FAILURE() << "the case cannot be made on this machine";
+            if (whyNot.empty())
+                ADD_FAILURE() << "the case could not be made";
+            else
+                unmade += plat::Format("%s\"%s\": %s", unmade.empty() ? "" : "; ", c.name, whyNot);
             continue;
         }
         peers::ComMapping com1(1, device);
@@ -521,6 +544,8 @@ TEST_F(FlowLinkBoxTest, TheBoxSaysWhyThePortDidNotOpenAsWindowsWould)
     holder.reset();
     chmod(controller.DevicePath().c_str(), 0620);
     std::filesystem::remove_all(folder);
+    if (!unmade.empty())
+        GTEST_SKIP() << "not made on this machine, the other cases ran: " << unmade;
 }
 
 // From a thread with nobody to ask, the box answers as Abort: the failure is reported, nothing
@@ -737,12 +762,15 @@ TEST_F(FlowLinkTest, SetControllerKindByFamilyAndKind)
         EXPECT_EQ(flow.CtrlMode, c.ctrlMode);
         EXPECT_EQ(flow.m_nudgeEnabled && !flow.m_nudged, c.nudging);
         EXPECT_EQ(flow.GetControllerText(), c.text ? c.text : "before");
-        if (c.result == FCR_OK)
+        if (c.result == FCR_OK) {
             EXPECT_EQ(flow.m_cycleActive, 0);
-        if (c.after == FCK_RIVULON && c.from != FCK_RIVULON)
+        }
+        if (c.after == FCK_RIVULON && c.from != FCK_RIVULON) {
             EXPECT_FALSE(flow.m_versionAcknowledged);
-        if (c.after == FCK_RV2)
+        }
+        if (c.after == FCK_RV2) {
             EXPECT_FALSE(flow.SprayOFF);
+        }
     }
     // A new kind has its send timers run out at once.
     theApp.m_flowCtrlFamily = 2;

@@ -62,7 +62,8 @@ TEST(EarthRadii, InterpolationHeightAndOutOfRange)
     EarthRadiiAt(std::numeric_limits<double>::quiet_NaN(), 0, &m, &n);  // must not crash
 }
 
-// The Part's own plane formula, written out again for comparison.
+// The flat-earth distance at the mean latitude, from the radii table, written out again for
+// comparison.
 double PlaneDistance(double lat1, double lon1, double lat2, double lon2)
 {
     const double phi = (lat1 + lat2) * kPi / 360;
@@ -252,7 +253,7 @@ TEST(PolygonArea, OpenAndClosedGiveTheSameArea)
     const auto closed = Square(true);
     const double a = PolygonAreaHa(open.data(), 4);
     EXPECT_DOUBLE_EQ(a, PolygonAreaHa(closed.data(), 5));
-    // The Part's plane formula: reference latitude is the closing edge's mean, 45.
+    // The area on a plane whose reference latitude is the closing edge's mean, 45.
     double n = 0;
     EarthRadiiAt(45 * kPi / 180, 0, nullptr, &n);
     const double expected = 0.01 * 0.01 * std::cos(45 * kPi / 180) * n * n * (kPi / 180) * (kPi / 180) * 1e-4;

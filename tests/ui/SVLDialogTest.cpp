@@ -49,11 +49,24 @@ plat::DialogTemplate PageTemplate(unsigned id)
 const plat::DialogTemplateRegistrar s_page{PageTemplate(kPage)};
 const plat::DialogTemplateRegistrar s_box{PageTemplate(kBox)};
 
+// A button that counts its drawings.
+class CountedButton : public SVLButton {
+public:
+    int draws = 0;
+
+protected:
+    void DrawItem(DRAWITEMSTRUCT* dis) override
+    {
+        ++draws;
+        SVLButton::DrawItem(dis);
+    }
+};
+
 // A menu page: modeless, made and shown by its constructor, deleted when its window goes.
 class TestPage : public SVLDialog {
 public:
     static int s_live;
-    SVLButton buttons[4];
+    CountedButton buttons[4];
     std::function<int(int)> onKey;
     std::function<void(TestPage&)> onTimer;
     int ticks = 0;
@@ -271,6 +284,41 @@ TEST_F(SVLDialogs, AbcAndDecWalkTheFocusTable)
     EXPECT_EQ(page->DispatchKey(static_cast<int>(VK_DOWN)), 0);
     EXPECT_EQ(page->FocusIndex(), 0);
     page->Close();
+}
+
+// A move of the focus draws the buttons whose mark it changes and no other: a page of many
+// buttons answers ABC and DEC without drawing them all.
+TEST_F(SVLDialogs, AFocusMoveDrawsOnlyTheButtonsWhoseMarkChanges)
+{
+    const struct {
+        const char* name;
+        int start;
+        uint32_t key;
+        std::vector<int> draws;  // of each button
+    } cases[] = {
+        {"dec to the next", 1, VK_DOWN, {1, 1, 0, 0}},
+        {"dec from the last wraps to the first", 4, VK_DOWN, {1, 0, 0, 1}},
+        {"abc to the one before", 3, VK_UP, {0, 1, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        auto* page = new TestPage(&owner);
+        ASSERT_TRUE(page->m_hWnd) << c.name;
+        std::vector<SVLFocusEntry> table;
+        for (int i = 0; i < 4; ++i)
+            table.push_back({&page->buttons[i], kFirstButton + i, 0});
+        ASSERT_EQ(page->SetFocusTable(table.data(), 4), 0);
+        page->FocusItem(c.start);
+        Pump();
+        for (CountedButton& b : page->buttons)
+            b.draws = 0;
+        page->DispatchKey(static_cast<int>(c.key));
+        Pump();
+        std::vector<int> draws;
+        for (const CountedButton& b : page->buttons)
+            draws.push_back(b.draws);
+        EXPECT_EQ(draws, c.draws) << c.name;
+        page->Close();
+    }
 }
 
 TEST_F(SVLDialogs, TextKeysTakeTheButtonTextsFromTheMessageTables)
