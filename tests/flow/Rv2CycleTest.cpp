@@ -320,7 +320,9 @@ TEST_F(Rv2CycleTest, AFixThatDidNotMoveOnEndsTheCycleAfterTheReceiveStepWithoutS
     EXPECT_TRUE(flow.IsRv2TimerExpired(CFlowControl::RT_SEND)) << "the send step did not";
     EXPECT_EQ(Settle(before).size(), 0u);
 
-    // A newer fix: the step goes out.
+    // A newer fix: the step goes out. The timer, running again to settle, is held first: its
+    // tick would take the fix (or hold the exchange) before the call below.
+    HoldTimer();
     fix.gpsTime += 0.1;
     gps.Give(fix);
     EXPECT_EQ(flow.RunRv2Cycle(), 0);
