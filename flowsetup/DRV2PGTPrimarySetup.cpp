@@ -259,10 +259,16 @@ int DRV2PGTPrimarySetup::FocusedButton() const
 void DRV2PGTPrimarySetup::PressEntry(int /*entry*/)
 {
     const int id = FocusedButton();
-    if (const ValueRow* row = RowOf(id))
+    if (const ValueRow* row = RowOf(id)) {
         OpenNumberEdit(EntryOf(*row));
-    else if (id != 0)
+    } else if (id == kFlowPreset || id == kPosPreset) {
+        // As every page's list by keypad: ABC and DEC step it, SAVE or ENTER takes the choice.
+        CComboBox& list = List(id == kFlowPreset ? kFlowLoop : kPositionLoop);
+        list.ShowWindow(SW_SHOW);
+        OpenListForKeypad(list);
+    } else if (id != 0) {
         OnCommand(MAKEWPARAM(id, BN_CLICKED), 0);
+    }
 }
 
 void DRV2PGTPrimarySetup::OnFieldAccepted()
@@ -319,6 +325,21 @@ bool DRV2PGTPrimarySetup::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int DRV2PGTPrimarySetup::OnKey(int key)
 {
+    const int id = FocusedButton();
+    if (IsEditing() && !GetFieldEdit() && (id == kFlowPreset || id == kPosPreset)) {
+        const Loop loop = id == kFlowPreset ? kFlowLoop : kPositionLoop;
+        CComboBox& list = List(loop);
+        if (IsKey(key, VK_UP) || IsKey(key, VK_DOWN)) {
+            list.SetCurSel(StepIndex(list.GetCurSel(), list.GetCount(), key, kWrap));
+            return 0;
+        }
+        if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
+            CloseListForKeypad(list);
+            list.ShowWindow(SW_HIDE);
+            OnPresetChosen(loop);
+            return 0;
+        }
+    }
     return EntryPageKey(key);
 }
 

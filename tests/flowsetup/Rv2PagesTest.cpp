@@ -340,6 +340,47 @@ TEST_F(Rv2Pages, TheKeypadTypesTheGainsInItsPopupWithinThePadsLimits)
     }
 }
 
+// The presets' lists by keypad as every page's list: ENTER drops it, ABC and DEC step it, ENTER
+// takes the choice and puts the list away; the focus stays on its button meanwhile.
+TEST_F(Rv2Pages, TheKeypadPicksAResponsePresetInItsList)
+{
+    const struct {
+        int entry;
+        int list;
+        int key;
+        int line;
+        std::atomic<uint16_t> Rv2Settings::*pGain;
+        std::atomic<int32_t> Rv2Settings::*quick;
+        uint16_t p;
+        int loop;
+    } cases[] = {
+        {1, DRV2PGTPrimarySetup::kFlowPresetList, DEC, 2, &Rv2Settings::PriFPGain, &Rv2Settings::PriFQuick, 6000, 1},
+        {6, DRV2PGTPrimarySetup::kPosPresetList, ABC, 0, &Rv2Settings::PriPPGain, &Rv2Settings::PriPQuick, 5000, 0},
+    };
+    for (const auto& c : cases) {
+        g_Rv2Settings.PriFQuick = 1;
+        g_Rv2Settings.PriPQuick = 1;
+        DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen);
+        ASSERT_NE(page, nullptr);
+        FocusEntry(c.entry);
+        auto* list = static_cast<CComboBox*>(page->GetDlgItem(c.list));
+        Press({ENTER});
+        EXPECT_TRUE(list->GetDroppedState()) << "ENTER drops the list";
+        Press({c.key});
+        EXPECT_EQ(page->GetFocusIndex(), c.entry) << "the key steps the list, not the focus";
+        EXPECT_EQ(list->GetCurSel(), c.line);
+        Press({ENTER});
+        EXPECT_FALSE(list->GetDroppedState());
+        EXPECT_FALSE(list->IsWindowVisible());
+        EXPECT_EQ((g_Rv2Settings.*c.pGain).load(), c.p);
+        EXPECT_EQ((g_Rv2Settings.*c.quick).load(), c.line);
+        EXPECT_EQ(g_FlowControl.GetRv2Channel().gainsPending[c.loop], 1);
+        Press({EXIT});
+        EXPECT_EQ(Screen(), MENU_NONE) << "EXIT then leaves the page";
+        g_Menus.Reset();
+    }
+}
+
 TEST_F(Rv2Pages, ClosingThePgtPageUnchangedStillWritesTheSettingsFile)
 {
     ASSERT_NE(Open<DRV2PGTPrimarySetup>(kPgtScreen), nullptr);
