@@ -112,48 +112,53 @@ void DScreenAdv::TakePreset(double ratio)
     ShowValues();
 }
 
-void DScreenAdv::EditOnTouch(int entry)
+SSetupPage::NumberEntry DScreenAdv::EntryOf(int entry)
+{
+    switch (entry) {
+    case kZoomEntry: return {g_MsgTable.Get(MSG_SCREEN, 9001), "%", 3, 0, kMinZoom, kMaxZoom};
+    case kPanEntry: return {g_MsgTable.Get(MSG_SCREEN, 9002), "%", 3, 0, kMinPan, kMaxPan};
+    case kPresetEntry: return {g_MsgTable.Get(MSG_SCREEN, 9005), "", 7, 0, kMinPreset, kMaxPreset};
+    default: return {g_MsgTable.Get(MSG_SCREEN, 9007), "%", 3, 0, kMinOverlap, kMaxOverlap};
+    }
+}
+
+void DScreenAdv::TakeValue(int entry, double typed)
 {
     CVelmoraView* view = g_pView;
-    const CVelmoraView::DisplayBlock saved = view ? view->GetSavedBlock() : CVelmoraView::DisplayBlock{};
-    NumberEntry e;
-    double value = 0.0;
-    switch (entry) {
-    case kZoomEntry:
-        e = {g_MsgTable.Get(MSG_SCREEN, 9001), "%", 3, 0, 10.0, 500.0};
-        value = std::floor(saved.zoomFactor * 100.0);
-        break;
-    case kPanEntry:
-        e = {g_MsgTable.Get(MSG_SCREEN, 9002), "%", 3, 0, 10.0, 100.0};
-        value = std::floor(saved.panFactor * 100.0);
-        break;
-    case kPresetEntry:
-        e = {g_MsgTable.Get(MSG_SCREEN, 9005), "", 7, 0, kMinPreset, kMaxPreset};
-        value = saved.scaleRatio;
-        break;
-    case kOverlapEntry:
-        e = {g_MsgTable.Get(MSG_SCREEN, 9007), "%", 3, 0, -100.0, 100.0};
-        value = g_pDoc ? g_pDoc->VisualOverlap.load() : 0;
-        break;
-    default: return;
-    }
-    double typed = 0.0;
-    const bool ok = EditOnPad(e, value, true, typed);
     switch (entry) {
     case kZoomEntry:
     case kPanEntry:
-        if (ok && view)
+        if (view)
             view->ChangeDisplayBlocks([&](CVelmoraView::DisplayBlock& s, CVelmoraView::DisplayBlock&) {
                 (entry == kZoomEntry ? s.zoomFactor : s.panFactor) = typed / 100.0;
             });
         break;
-    case kPresetEntry: TakePreset(ok ? typed : 0.0); break;
+    case kPresetEntry: TakePreset(typed); break;
     case kOverlapEntry:
-        if (ok && g_pDoc)
-            g_pDoc->VisualOverlap = static_cast<int>(std::floor(typed));
+        if (g_pDoc)
+            g_pDoc->VisualOverlap = static_cast<int>(std::trunc(typed));
         break;
     default: break;
     }
+}
+
+void DScreenAdv::EditOnTouch(int entry)
+{
+    CVelmoraView* view = g_pView;
+    const CVelmoraView::DisplayBlock saved = view ? view->GetSavedBlock() : CVelmoraView::DisplayBlock{};
+    double value = 0.0;
+    switch (entry) {
+    case kZoomEntry: value = std::floor(saved.zoomFactor * 100.0); break;
+    case kPanEntry: value = std::floor(saved.panFactor * 100.0); break;
+    case kPresetEntry: value = saved.scaleRatio; break;
+    case kOverlapEntry: value = g_pDoc ? g_pDoc->VisualOverlap.load() : 0; break;
+    default: return;
+    }
+    double typed = 0.0;
+    if (EditOnPad(EntryOf(entry), value, true, typed))
+        TakeValue(entry, typed);
+    else if (entry == kPresetEntry)
+        TakePreset(0.0);  // the map's scale is applied again all the same
     ShowValues();
 }
 
@@ -234,24 +239,12 @@ bool DScreenAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 
 bool DScreenAdv::AcceptTyped()
 {
-    CVelmoraView* view = g_pView;
-    switch (m_focusIndex) {
+    const int entry = m_focusIndex;
+    switch (entry) {
     case kZoomEntry:
-    case kPanEntry: {
-        const int entry = m_focusIndex;
-        return AcceptFieldEdit(0.0, 9999.0, [&](double v) {
-            if (view)
-                view->ChangeDisplayBlocks([&](CVelmoraView::DisplayBlock& s, CVelmoraView::DisplayBlock&) {
-                    (entry == kZoomEntry ? s.zoomFactor : s.panFactor) = v / 100.0;
-                });
-        });
-    }
-    case kPresetEntry: return AcceptFieldEdit(kMinPreset, kMaxPreset, [&](double v) { TakePreset(v); });
-    case kOverlapEntry:
-        return AcceptFieldEdit(-99.0, 99.0, [&](double v) {
-            if (g_pDoc)
-                g_pDoc->VisualOverlap = static_cast<int>(std::trunc(v));
-        });
+    case kPanEntry:
+    case kPresetEntry:
+    case kOverlapEntry: return AcceptNumberEdit(EntryOf(entry), [&](double v) { TakeValue(entry, v); });
     default: EndFieldEdit(); return true;
     }
 }
@@ -260,13 +253,10 @@ int DScreenAdv::OnKey(int key)
 {
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
         switch (m_focusIndex) {
-        case kZoomEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9001), "0 - 9999"); break;
-        case kPanEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9002), "0 - 9999"); break;
-        case kOverlapEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9007), "0 - 99"); break;
-        case kPresetEntry:
-            // Left without a way by keypad before: the popup takes the same range as the pad.
-            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_SCREEN, 9005), "1000 - 3000000");
-            break;
+        case kZoomEntry:
+        case kPanEntry:
+        case kOverlapEntry: OpenNumberEdit(EntryOf(m_focusIndex), "%"); break;
+        case kPresetEntry: OpenNumberEdit(EntryOf(m_focusIndex)); break;
         case kLatLonEntry: ToggleLatLon(); break;
         case kDefaultsEntry: FactoryDefaults(); break;
         default: break;

@@ -29,6 +29,13 @@ public:
     enum Entry : int { kZoomEntry = 1, kPresetEntry, kPanEntry, kLatLonEntry, kOverlapEntry, kDefaultsEntry };
     static constexpr double kMinPreset = 1000.0;
     static constexpr double kMaxPreset = 3000000.0;
+    // Percent, by touch and by keypad alike.
+    static constexpr double kMinZoom = 10.0;
+    static constexpr double kMaxZoom = 500.0;
+    static constexpr double kMinPan = 10.0;
+    static constexpr double kMaxPan = 100.0;
+    static constexpr double kMinOverlap = -100.0;
+    static constexpr double kMaxOverlap = 100.0;
 
     // Makes the window and shows it; the page deletes itself when its window goes.
     explicit DScreenAdv(CWnd* parent);
@@ -54,6 +61,9 @@ protected:
     void OnExit() override;
 
 private:
+    // A numeric entry's title, units and limits, for the pad and the keypad's popup alike.
+    static NumberEntry EntryOf(int entry);
+    void TakeValue(int entry, double typed);
     void EditOnTouch(int entry);
     // A preset ratio within range stored; the map's scale applied again in any case.
     void TakePreset(double ratio);

@@ -2,6 +2,7 @@
 #include "app/DSetup1.h"
 
 #include <cmath>
+#include <optional>
 
 #include "app/CMainFrame.h"
 #include "app/CVLMenus.h"
@@ -310,6 +311,9 @@ void DSetup1::OnSwathWidth()
     entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1101 : 1071);
     entry.width = 5;
     entry.decimals = 1;
+    // The keypad's popup takes no more (CKeypadSup::EditSwathWidth).
+    entry.minimum = 0.0;
+    entry.maximum = kMaxShownSwathWidth;
     const double metres = g_Swathing.GetSwathWidth();
     double typed = 0.0;
     if (EditOnPad(entry, metric ? metres : metres * kFeetPerMetre, false, typed))
@@ -408,9 +412,12 @@ void DSetup1::OnFieldAccepted()
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
         return;
-    const double value = CKeypadSup::ReadPopupValue(popup->m_resultText);
+    const std::optional<double> typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
+    const double value = typed.value_or(0.0);
     bool accepted = false;
-    if (m_focusIndex == kSwathEntry) {
+    if (!typed) {
+        accepted = true;
+    } else if (m_focusIndex == kSwathEntry) {
         const double metres = g_Units.XTrack == UNITS_METRIC ? value : value * kMetresPerFoot;
         accepted = value < CKeypadSup::kMaxSwathWidth && metres > 0.0;
         if (accepted)
@@ -514,6 +521,9 @@ int DSetup1::OnKey(int key)
         if (CVelmoraView* view = g_pView) {
             m_listActive = true;
             view->GetKeypadSup()->EditTotalFields();
+            // The pad's limits: a pattern holds no more fields.
+            if (DFieldEditSup* popup = view->GetKeypadSup()->GetPopup())
+                popup->SetPrompt(2, RangeText(kMinFields, kMaxFields, 0));
             m_navigationOff = view->GetKeypadSup()->GetPopup() != nullptr;
         }
         break;

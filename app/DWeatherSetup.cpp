@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "app/CVelmoraApp.h"
 #include "app/UnitSettings.h"
@@ -49,8 +48,6 @@ plat::DialogTemplate Template()
 }
 
 const plat::DialogTemplateRegistrar s_template{Template()};
-
-constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 }  // namespace
 
@@ -139,55 +136,65 @@ void DWeatherSetup::ApplyAndLeave(bool back)
         SSetupPage::OnExit();
 }
 
+SSetupPage::NumberEntry DWeatherSetup::EntryOf(int entry)
+{
+    const bool metric = Metric();
+    switch (entry) {
+    case kTemperatureEntry:
+        return {g_MsgTable.Get(MSG_WEATHER, 6950), g_MsgTable.Get(MSG_MAIN, metric ? 1562 : 1560), 2, 1,
+                metric ? kMinCelsius : kMinFahrenheit, metric ? kMaxCelsius : kMaxFahrenheit};
+    case kHumidityEntry:
+        return {g_MsgTable.Get(MSG_WEATHER, 6952), g_MsgTable.Get(MSG_MAIN, 1564), 3, 0, 0.0, kMaxHumidity};
+    case kWindSpeedEntry:
+        return {g_MsgTable.Get(MSG_WEATHER, 6954), g_MsgTable.Get(MSG_MAIN, 1557), 2, 1, 0.0, kMaxWindSpeed};
+    case kDirectionEntry:
+        return {g_MsgTable.Get(MSG_WEATHER, 6955), g_MsgTable.Get(MSG_MAIN, 1565), 3, 0, 0.0, kMaxDirection};
+    default:
+        return {g_MsgTable.Get(MSG_WEATHER, 6956), g_MsgTable.Get(MSG_MAIN, metric ? 1568 : 1566), 2, 3, 0.0,
+                metric ? kMaxPressure : ToShownUnit(UC_KPA_INCHES_HG, kMaxPressure)};
+    }
+}
+
+void DWeatherSetup::TakeValue(int entry, double typed)
+{
+    const bool metric = Metric();
+    switch (entry) {
+    case kTemperatureEntry:
+        m_temperature = static_cast<int>(metric ? typed : FromShownUnit(UC_CELSIUS_FAHRENHEIT, typed));
+        break;
+    case kHumidityEntry: m_humidity = static_cast<int>(typed); break;
+    case kWindSpeedEntry: m_windSpeed = static_cast<float>(typed); break;
+    case kDirectionEntry: m_windDirection = static_cast<int>(typed); break;
+    case kPressureEntry: m_pressure = static_cast<float>(metric ? typed : FromShownUnit(UC_KPA_INCHES_HG, typed)); break;
+    default: break;
+    }
+}
+
 void DWeatherSetup::EditEntryOnPad(int entry)
 {
     const bool metric = Metric();
-    NumberEntry e;
     double value = 0.0;
     bool whole = true;
     switch (entry) {
     case kTemperatureEntry:
-        e = {g_MsgTable.Get(MSG_WEATHER, 6950), g_MsgTable.Get(MSG_MAIN, metric ? 1562 : 1560), 2, 1,
-             metric ? -5.0 : -20.0, metric ? kMaxCelsius : kMaxFahrenheit};
         value = metric ? m_temperature : ToShownUnit(UC_CELSIUS_FAHRENHEIT, m_temperature);
         whole = false;
         break;
-    case kHumidityEntry:
-        e = {g_MsgTable.Get(MSG_WEATHER, 6952), g_MsgTable.Get(MSG_MAIN, 1564), 3, 0, 0.0, kMaxHumidity};
-        value = m_humidity;
-        break;
+    case kHumidityEntry: value = m_humidity; break;
     case kWindSpeedEntry:
-        e = {g_MsgTable.Get(MSG_WEATHER, 6954), g_MsgTable.Get(MSG_MAIN, 1557), 2, 1, 0.0, 20.0};
         value = m_windSpeed;
         whole = false;
         break;
-    case kDirectionEntry:
-        e = {g_MsgTable.Get(MSG_WEATHER, 6955), g_MsgTable.Get(MSG_MAIN, 1565), 3, 0, 0.0, kMaxDirection};
-        value = m_windDirection;
-        break;
+    case kDirectionEntry: value = m_windDirection; break;
     case kPressureEntry:
-        e = {g_MsgTable.Get(MSG_WEATHER, 6956), g_MsgTable.Get(MSG_MAIN, metric ? 1568 : 1566), 2, 3, 0.0,
-             metric ? kMaxPressure : ToShownUnit(UC_KPA_INCHES_HG, kMaxPressure)};
         value = metric ? m_pressure : ToShownUnit(UC_KPA_INCHES_HG, m_pressure);
         whole = false;
         break;
     default: return;
     }
     double typed = 0.0;
-    if (SSetupPage::EditOnPad(e, value, whole, typed)) {
-        switch (entry) {
-        case kTemperatureEntry:
-            m_temperature = static_cast<int>(metric ? typed : FromShownUnit(UC_CELSIUS_FAHRENHEIT, typed));
-            break;
-        case kHumidityEntry: m_humidity = static_cast<int>(typed); break;
-        case kWindSpeedEntry: m_windSpeed = static_cast<float>(typed); break;
-        case kDirectionEntry: m_windDirection = static_cast<int>(typed); break;
-        case kPressureEntry:
-            m_pressure = static_cast<float>(metric ? typed : FromShownUnit(UC_KPA_INCHES_HG, typed));
-            break;
-        default: break;
-        }
-    }
+    if (SSetupPage::EditOnPad(EntryOf(entry), value, whole, typed))
+        TakeValue(entry, typed);
     ShowValues();
 }
 
@@ -207,29 +214,14 @@ bool DWeatherSetup::OnCommand(WPARAM wParam, LPARAM lParam)
 
 bool DWeatherSetup::AcceptTyped()
 {
-    const bool metric = Metric();
-    switch (m_focusIndex) {
-    case kTemperatureEntry:
-        // Too warm a value is cut to the warmest the pad takes, not refused.
-        return AcceptFieldEdit(-kNoLimit, kNoLimit, [&](double v) {
-            const double celsius = metric ? std::min(v, kMaxCelsius)
-                                          : FromShownUnit(UC_CELSIUS_FAHRENHEIT, std::min(v, kMaxFahrenheit));
-            m_temperature = static_cast<int>(celsius);
-        });
-    case kHumidityEntry:
-        return AcceptFieldEdit(0.0, kMaxHumidity, [&](double v) { m_humidity = static_cast<int>(std::floor(v)); });
-    case kWindSpeedEntry:
-        return AcceptFieldEdit(0.0, kMaxWindSpeed, [&](double v) { m_windSpeed = static_cast<float>(v); });
-    case kDirectionEntry:
-        return AcceptFieldEdit(0.0, kMaxDirection, [&](double v) { m_windDirection = static_cast<int>(v); });
-    case kPressureEntry:
-        return AcceptFieldEdit(0.0, metric ? kMaxPressure : ToShownUnit(UC_KPA_INCHES_HG, kMaxPressure), [&](double v) {
-            m_pressure = static_cast<float>(metric ? v : FromShownUnit(UC_KPA_INCHES_HG, v));
-        });
-    default:
+    const int entry = m_focusIndex;
+    if (entry < kTemperatureEntry || entry > kPressureEntry) {
         EndFieldEdit();
         return true;
     }
+    // The humidity is stored rounded down, the others as the pad stores them.
+    return AcceptNumberEdit(EntryOf(entry),
+                            [&](double v) { TakeValue(entry, entry == kHumidityEntry ? std::floor(v) : v); });
 }
 
 int DWeatherSetup::OnKey(int key)

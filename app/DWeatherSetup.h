@@ -28,13 +28,16 @@ public:
     static constexpr int kDirectionValue = 1601;
     static constexpr int kDirectionUnit = 1603;
     enum Entry : int { kTemperatureEntry = 1, kHumidityEntry, kWindSpeedEntry, kDirectionEntry, kPressureEntry };
-    // The [Weather] ranges; pressures up to 110 kPa, above the highest sea-level pressure seen.
+    // The ranges the pilot may set, by touch and by keypad alike; pressures up to 110 kPa, above
+    // the highest sea-level pressure seen.
     static constexpr double kMaxHumidity = 100.0;
-    static constexpr double kMaxWindSpeed = 100.0;
+    static constexpr double kMaxWindSpeed = 20.0;
     static constexpr double kMaxDirection = 359.0;
     static constexpr double kMaxPressure = 110.0;
-    // The keypad's temperature is cut to these (Celsius, Fahrenheit).
+    // The temperatures the pilot may set (Celsius, Fahrenheit).
+    static constexpr double kMinCelsius = -5.0;
     static constexpr double kMaxCelsius = 80.0;
+    static constexpr double kMinFahrenheit = -20.0;
     static constexpr double kMaxFahrenheit = 176.0;
 
     // Makes the window and shows it; the page deletes itself when its window goes.
@@ -67,6 +70,9 @@ protected:
 private:
     static bool Metric();
     // The value of an entry on the number pad.
+    // An entry's title, units and limits, for the pad and the keypad's popup alike.
+    NumberEntry EntryOf(int entry);
+    void TakeValue(int entry, double typed);
     void EditEntryOnPad(int entry);
     // An accepted popup value of the focused entry; false when it was refused.
     bool AcceptTyped();

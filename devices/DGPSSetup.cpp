@@ -303,7 +303,7 @@ void DGPSSetup::OnMaskAngle()
 
 bool DGPSSetup::ApplyMask(const std::string& text)
 {
-    const double value = CKeypadSup::ReadPopupValue(text);
+    const double value = CKeypadSup::ReadPopupValue(text).value_or(0.0);
     bool taken = false;
     if (value > 0.0 && value < 90.0 && Send(plat::Format("$JMASK,%.1f\r\n", value))) {
         m_maskText = TrimBlockText(text);

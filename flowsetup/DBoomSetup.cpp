@@ -162,15 +162,25 @@ void DBoomSetup::OnCancel()
     SSetupPage::OnCancel();
 }
 
+SSetupPage::NumberEntry DBoomSetup::NudgeEntry()
+{
+    // No range of its own.
+    return {g_MsgTable.Get(MSG_FLOW, 6531), g_MsgTable.Get(MSG_MAIN, 1555), 4, 0, DNumKeypad::kNoMinimum,
+            DNumKeypad::kNoMaximum};
+}
+
+SSetupPage::NumberEntry DBoomSetup::MaxFlowEntry()
+{
+    const bool metric = g_Units.Volume.load() == UNITS_METRIC;
+    NumberEntry entry{g_MsgTable.Get(MSG_FLOW, 6534), "", metric ? 4 : 3, 2, 0.0, metric ? 9999.0 : 999.0};
+    g_FlowControl.ToDisplayRate(g_FlowControl.ValveMaxFlowLHa.load(), &entry.units);
+    return entry;
+}
+
 void DBoomSetup::OnNudge()
 {
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, 6531);
-    entry.units = g_MsgTable.Get(MSG_MAIN, 1555);
-    entry.width = 4;
-    entry.decimals = 0;
     double typed = 0.0;
-    if (EditOnPad(entry, g_FlowControl.ZPolyNudgeMS.load(), true, typed))
+    if (EditOnPad(NudgeEntry(), g_FlowControl.ZPolyNudgeMS.load(), true, typed))
         g_FlowControl.ZPolyNudgeMS = static_cast<int32_t>(std::floor(typed));
     Refresh();
 }
@@ -179,16 +189,9 @@ void DBoomSetup::OnMaxFlow()
 {
     if (theApp.InputMode != INPUT_TOUCH)
         return;
-    const bool metric = g_Units.Volume.load() == UNITS_METRIC;
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, 6534);
-    entry.decimals = 2;
-    entry.minimum = 0.0;
-    entry.width = metric ? 4 : 3;
-    entry.maximum = metric ? 9999.0 : 999.0;
-    const double shown = g_FlowControl.ToDisplayRate(g_FlowControl.ValveMaxFlowLHa.load(), &entry.units);
+    const double shown = g_FlowControl.ToDisplayRate(g_FlowControl.ValveMaxFlowLHa.load());
     double typed = 0.0;
-    if (EditOnPad(entry, shown, false, typed))
+    if (EditOnPad(MaxFlowEntry(), shown, false, typed))
         g_FlowControl.ValveMaxFlowLHa = g_FlowControl.FromDisplayRate(typed);
     Refresh();
 }
@@ -217,15 +220,14 @@ bool DBoomSetup::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void DBoomSetup::OnFieldAccepted()
 {
-    DFieldEditSup* popup = GetFieldEdit();
-    if (!popup)
-        return;
-    const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
     if (m_focusIndex == kNudgeEntry)
-        g_FlowControl.ZPolyNudgeMS = static_cast<int32_t>(std::floor(typed));
+        AcceptNumberEdit(NudgeEntry(),
+                         [](double typed) { g_FlowControl.ZPolyNudgeMS = static_cast<int32_t>(std::floor(typed)); });
     else if (m_focusIndex == kMaxFlowEntry)
-        g_FlowControl.ValveMaxFlowLHa = g_FlowControl.FromDisplayRate(typed);
-    EndFieldEdit();
+        AcceptNumberEdit(MaxFlowEntry(),
+                         [](double typed) { g_FlowControl.ValveMaxFlowLHa = g_FlowControl.FromDisplayRate(typed); });
+    else
+        EndFieldEdit();
 }
 
 int DBoomSetup::OnKey(int key)
@@ -235,13 +237,10 @@ int DBoomSetup::OnKey(int key)
         switch (m_focusIndex) {
         case kAutoBoomEntry: flow.AutoBoom = !flow.AutoBoom.load(); break;
         case kShutoffEntry: flow.SetBoomMode(flow.GetBoomMode() >= 2 ? 0 : flow.GetBoomMode() + 1); break;
-        case kNudgeEntry:
-            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, 6531), "");
-            break;
+        case kNudgeEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, 6531), ""); break;
         case kMaxFlowEntry: {
-            std::string unit;
-            flow.ToDisplayRate(flow.ValveMaxFlowLHa.load(), &unit);
-            OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, 6534), unit);
+            const NumberEntry entry = MaxFlowEntry();
+            OpenNumberEdit(entry, entry.units);
             break;
         }
         case kTestEntry: StepBoomTest(); break;
@@ -252,6 +251,6 @@ int DBoomSetup::OnKey(int key)
         return 0;
     }
     if (FieldEditKey(key))
-        return key;
+        return GetFieldEdit() ? 0 : key;
     return StandardKey(key);
 }

@@ -63,6 +63,9 @@ private:
     void SetTestState(int state);
     // The timer stopped, the boom off, the zone control as it was: once, however the page goes.
     void Leave();
+    // The two values' entries, for the pad and the keypad's popup alike.
+    static NumberEntry NudgeEntry();
+    static NumberEntry MaxFlowEntry();
     void OnNudge();
     void OnMaxFlow();
 

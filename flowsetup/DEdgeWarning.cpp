@@ -269,7 +269,9 @@ int DEdgeWarning::OnKey(int key)
         if (!GetFieldEdit())
             return key;
         const bool start = m_focusIndex == kStartEntry;
-        AcceptFieldEdit(-1e300, 1e300, [&](double x) {
+        // The number pad's limits: by time or by distance in the unit shown.
+        const double maximum = g_EdgeWarning.Type == EdgeWarningSettings::kByTime ? kMaxTime : kMaxDistance;
+        AcceptFieldEdit(0.0, maximum, [&](double x) {
             if (m_focusIndex != kStartEntry && m_focusIndex != kEndEntry)
                 return;
             if (g_EdgeWarning.Type == EdgeWarningSettings::kByTime)

@@ -385,14 +385,14 @@ void DFlowControl::StepOpenList(int key)
 void DFlowControl::OpenTargetEdit()
 {
     OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, 6510),
-                  plat::Format("0 - 9999.9 %s/%s", FlowPageUnits::QuantityName().c_str(),
-                               FlowPageUnits::AreaName().c_str()));
+                  RangeText(0.0, kMaxTargetRate, 4,
+                            FlowPageUnits::QuantityName() + "/" + FlowPageUnits::AreaName()));
 }
 
 void DFlowControl::OpenVolumeEdit()
 {
     OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, 6512),
-                  plat::Format("0 - 9999.9 %s", FlowPageUnits::QuantityName().c_str()));
+                  RangeText(0.0, kMaxVolume, 0, FlowPageUnits::QuantityName()));
 }
 
 void DFlowControl::PressFocused()
@@ -417,25 +417,25 @@ void DFlowControl::OnFieldAccepted()
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
         return;
-    const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
     if (m_focusIndex == kTargetEntry) {
-        const double rate = FlowPageUnits::RateFromShown(typed);
-        flow.TargetRate = rate;
-        flow.m_desiredRate = rate;
-        if (CVelmoraDoc* doc = g_pDoc)
-            if (SPMap* map = doc->GetPrescriptionMap())
-                map->SetDefaultRate(rate);
+        AcceptFieldEdit(0.0, kMaxTargetRate, [&](double typed) {
+            const double rate = FlowPageUnits::RateFromShown(typed);
+            flow.TargetRate = rate;
+            flow.m_desiredRate = rate;
+            if (CVelmoraDoc* doc = g_pDoc)
+                if (SPMap* map = doc->GetPrescriptionMap())
+                    map->SetDefaultRate(rate);
+        });
     } else if (m_focusIndex == kVolumeEntry) {
-        if (typed > kMaxVolume) {
-            popup->SetText("");
-            return;
-        }
-        if (CVelmoraDoc* doc = g_pDoc) {
-            doc->m_sprayVolume = flow.FromDisplayQuantity(typed);
-            doc->m_previousSprayVolume = doc->m_sprayVolume.load();
-        }
+        AcceptFieldEdit(0.0, kMaxVolume, [&](double typed) {
+            if (CVelmoraDoc* doc = g_pDoc) {
+                doc->m_sprayVolume = flow.FromDisplayQuantity(typed);
+                doc->m_previousSprayVolume = doc->m_sprayVolume.load();
+            }
+        });
+    } else {
+        EndFieldEdit();
     }
-    EndFieldEdit();
 }
 
 int DFlowControl::OnKey(int key)

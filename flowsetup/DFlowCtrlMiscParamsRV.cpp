@@ -191,16 +191,15 @@ void DFlowCtrlMiscParamsRV::HandOver(bool second, int value)
     }
 }
 
+SSetupPage::NumberEntry DFlowCtrlMiscParamsRV::TadEntry(bool second)
+{
+    return {g_MsgTable.Get(MSG_FLOW, kTadTitles[second ? 1 : 0]), "", 3, 0, kMinTad, kMaxTad};
+}
+
 void DFlowCtrlMiscParamsRV::TadOnPad(bool second)
 {
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, kTadTitles[second ? 1 : 0]);
-    entry.width = 3;
-    entry.decimals = 0;
-    entry.minimum = kMinTad;
-    entry.maximum = kMaxTad;
     double typed = 0.0;
-    if (EditOnPad(entry, m_tad[second ? 1 : 0], true, typed)) {
+    if (EditOnPad(TadEntry(second), m_tad[second ? 1 : 0], true, typed)) {
         HandOver(second, static_cast<int>(typed));
         ShowTads();
     }
@@ -301,8 +300,7 @@ void DFlowCtrlMiscParamsRV::PressEntry(int entry)
     switch (entry) {
     case kTadEntry1:
     case kTadEntry2:
-        OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, kTadTitles[entry == kTadEntry2 ? 1 : 0]),
-                      "20 - 180 millisec");
+        OpenNumberEdit(TadEntry(entry == kTadEntry2), "millisec");
         break;
     case kTestValvesEntry: OnTestValves(); break;
     case kVersionsEntry: OnVersions(); break;
@@ -314,11 +312,12 @@ void DFlowCtrlMiscParamsRV::PressEntry(int entry)
 
 void DFlowCtrlMiscParamsRV::OnFieldAccepted()
 {
-    DFieldEditSup* popup = GetFieldEdit();
-    if (popup && (m_focusIndex == kTadEntry1 || m_focusIndex == kTadEntry2))
-        HandOver(m_focusIndex == kTadEntry2,
-                 static_cast<int>(std::floor(CKeypadSup::ReadPopupValue(popup->m_resultText))));
-    EndFieldEdit();
+    const bool second = m_focusIndex == kTadEntry2;
+    if (m_focusIndex == kTadEntry1 || second)
+        AcceptNumberEdit(TadEntry(second),
+                         [&](double typed) { HandOver(second, static_cast<int>(std::floor(typed))); });
+    else
+        EndFieldEdit();
 }
 
 int DFlowCtrlMiscParamsRV::OnKey(int key)

@@ -69,6 +69,8 @@ private:
     // was acknowledged and the aircraft is on the ground.
     bool MayLoadProgram() const;
     void HandOver(bool second, int value);
+    // A TAD's entry, for the pad and the keypad's popup alike.
+    static NumberEntry TadEntry(bool second);
     void TadOnPad(bool second);
     void OnDefault();
     void OnVersions();

@@ -1,6 +1,5 @@
 #include "flowsetup/DFlowCtrlParamsRV.h"
 
-#include <limits>
 
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
@@ -160,17 +159,16 @@ void DFlowCtrlParamsRV::Refresh()
 
 // ---- Touch ----
 
+SSetupPage::NumberEntry DFlowCtrlParamsRV::MeterCalEntry(bool second)
+{
+    return {g_MsgTable.Get(MSG_FLOW, kColumns[second ? 1 : 0].meterCalTitle), "", 5, 1, kMinMeterCal, kMaxMeterCal};
+}
+
 void DFlowCtrlParamsRV::MeterCalOnPad(bool second)
 {
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, kColumns[second ? 1 : 0].meterCalTitle);
-    entry.width = 5;
-    entry.decimals = 1;
-    entry.minimum = kMinMeterCal;
-    entry.maximum = kMaxMeterCal;
     double typed = 0.0;
     const double now = second ? g_FlowControl.GetDualMeterCal() : g_FlowControl.GetMeterCal();
-    if (EditOnPad(entry, now, false, typed)) {
+    if (EditOnPad(MeterCalEntry(second), now, false, typed)) {
         g_FlowControl.SetMeterCal(typed, second);
         Refresh();
     }
@@ -285,18 +283,16 @@ void DFlowCtrlParamsRV::OpenEdit(int entry)
     const std::string quantity = FlowPageUnits::QuantityName();
     switch (entry) {
     case kMeterCalEntry1:
-    case kMeterCalEntry2:
-        OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, k.meterCalTitle), "10 - 15000");
-        break;
+    case kMeterCalEntry2: OpenNumberEdit(MeterCalEntry(second)); break;
     case kTargetEntry1:
     case kTargetEntry2:
         OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, k.targetTitle),
-                      plat::Format("0 - 9999.9999 %s/%s", quantity.c_str(), FlowPageUnits::AreaName().c_str()));
+                      RangeText(0.0, kMaxTargetRate, 4, quantity + "/" + FlowPageUnits::AreaName()));
         break;
     case kVolumeEntry1:
     case kVolumeEntry2:
         OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_FLOW, k.volumeTitle),
-                      plat::Format("0 - 9999.9 %s", quantity.c_str()));
+                      RangeText(0.0, kMaxVolume, 0, quantity));
         break;
     default: break;
     }
@@ -315,34 +311,33 @@ void DFlowCtrlParamsRV::PressEntry(int entry)
 void DFlowCtrlParamsRV::OnFieldAccepted()
 {
     CFlowControl& flow = g_FlowControl;
-    DFieldEditSup* popup = GetFieldEdit();
-    if (!popup)
-        return;
-    const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
     switch (m_focusIndex) {
     case kMeterCalEntry1:
-    case kMeterCalEntry2:
-        // The controller keeps only a calibration above 0 and up to 99999.
-        flow.SetMeterCal(typed, m_focusIndex == kMeterCalEntry2);
-        break;
-    case kTargetEntry1: {
-        const double rate = FlowPageUnits::RateFromShown(typed);
-        flow.TargetRate = rate;
-        flow.m_desiredRate = rate;
-        SetMapDefaultRate(rate);
-        break;
+    case kMeterCalEntry2: {
+        const bool second = m_focusIndex == kMeterCalEntry2;
+        AcceptNumberEdit(MeterCalEntry(second), [&](double typed) { flow.SetMeterCal(typed, second); });
+        return;
     }
-    case kTargetEntry2: {
-        const double rate = FlowPageUnits::RateFromShown(typed);
-        flow.SetDualTargetRate(rate);
-        SetMapDefaultRate(rate);
-        break;
-    }
+    case kTargetEntry1:
+        AcceptFieldEdit(0.0, kMaxTargetRate, [&](double typed) {
+            const double rate = FlowPageUnits::RateFromShown(typed);
+            flow.TargetRate = rate;
+            flow.m_desiredRate = rate;
+            SetMapDefaultRate(rate);
+        });
+        return;
+    case kTargetEntry2:
+        AcceptFieldEdit(0.0, kMaxTargetRate, [&](double typed) {
+            const double rate = FlowPageUnits::RateFromShown(typed);
+            flow.SetDualTargetRate(rate);
+            SetMapDefaultRate(rate);
+        });
+        return;
     case kVolumeEntry1:
     case kVolumeEntry2: {
         CVelmoraDoc* doc = g_pDoc;
         const bool second = m_focusIndex == kVolumeEntry2;
-        AcceptFieldEdit(std::numeric_limits<double>::lowest(), kMaxVolume, [doc, second](double value) {
+        AcceptFieldEdit(0.0, kMaxVolume, [doc, second](double value) {
             if (doc)
                 FlowPageUnits::Fill(second ? doc->m_dualSprayVolume : doc->m_sprayVolume,
                                     second ? doc->m_dualPreviousSprayVolume : doc->m_previousSprayVolume, value);

@@ -76,6 +76,8 @@ private:
     void Refresh();
     void PressEntry(int entry) override;
     void OpenEdit(int entry);
+    // A meter calibration's entry, for the pad and the keypad's popup alike.
+    static NumberEntry MeterCalEntry(bool second);
     void MeterCalOnPad(bool second);
     void TargetOnPad(bool second);
     void VolumeOnPad(bool second);

@@ -16,6 +16,7 @@ using D = DFlowCtrlParamsSkimwell;
 
 // How each parameter is entered: its name, title, pad width and decimals, the pad's range and
 // the popup's second line.
+// One range per parameter, the pad's and the keypad's popup's alike.
 struct ParamRule {
     const char* name;
     uint16_t title;
@@ -23,16 +24,11 @@ struct ParamRule {
     int decimals;
     double minimum;
     double maximum;
-    const char* range;
 };
 constexpr ParamRule kRules[D::kParamCount] = {
-    {"MIN", 6601, 3, 0, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 99"},
-    {"MAX", 6602, 3, 0, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 99"},
-    {"PG", 6604, 3, 1, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 999.9"},
-    {"IG", 6605, 3, 1, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 999.9"},
-    {"DG", 6606, 3, 1, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 999.9"},
-    {"DB", 6610, 1, 0, 1.0, 5.0, "1 - 5"},
-    {"DLY", 6614, 3, 0, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, "0 - 999"},
+    {"MIN", 6601, 3, 0, 0.0, 99.0},   {"MAX", 6602, 3, 0, 0.0, 99.0}, {"PG", 6604, 3, 1, 0.0, 999.9},
+    {"IG", 6605, 3, 1, 0.0, 999.9},   {"DG", 6606, 3, 1, 0.0, 999.9}, {"DB", 6610, 1, 0, 1.0, 5.0},
+    {"DLY", 6614, 3, 0, 0.0, 999.0},
 };
 constexpr uint16_t kFocusTexts[D::kParamCount + 1] = {18600, 18602, 18604, 18606, 18608, 18610, 18612, 18614};
 
@@ -149,17 +145,16 @@ void DFlowCtrlParamsSkimwell::SaveAndSend()
     g_Menus.GoBack();
 }
 
-void DFlowCtrlParamsSkimwell::EditOnPad(int param)
+SSetupPage::NumberEntry DFlowCtrlParamsSkimwell::EntryOf(int param)
 {
     const ParamRule& rule = kRules[param];
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, rule.title);
-    entry.width = rule.width;
-    entry.decimals = rule.decimals;
-    entry.minimum = rule.minimum;
-    entry.maximum = rule.maximum;
+    return {g_MsgTable.Get(MSG_FLOW, rule.title), "", rule.width, rule.decimals, rule.minimum, rule.maximum};
+}
+
+void DFlowCtrlParamsSkimwell::EditOnPad(int param)
+{
     double typed = 0.0;
-    if (SSetupPage::EditOnPad(entry, Get(m_copy, param), !IsGain(param), typed))
+    if (SSetupPage::EditOnPad(EntryOf(param), Get(m_copy, param), !IsGain(param), typed))
         Set(m_copy, param, typed);
     ShowValues();
 }
@@ -183,13 +178,12 @@ bool DFlowCtrlParamsSkimwell::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void DFlowCtrlParamsSkimwell::OnFieldAccepted()
 {
-    DFieldEditSup* popup = GetFieldEdit();
     const int param = m_focusIndex - 1;
-    if (popup && param >= 0 && param < kParamCount) {
-        const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
-        Set(m_copy, param, IsGain(param) ? typed : std::floor(typed));
-    }
-    EndFieldEdit();
+    if (param >= 0 && param < kParamCount)
+        AcceptNumberEdit(EntryOf(param),
+                         [&](double typed) { Set(m_copy, param, IsGain(param) ? typed : std::floor(typed)); });
+    else
+        EndFieldEdit();
 }
 
 int DFlowCtrlParamsSkimwell::OnKey(int key)
@@ -197,15 +191,13 @@ int DFlowCtrlParamsSkimwell::OnKey(int key)
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
         const int param = m_focusIndex - 1;
         if (param >= 0 && param < kParamCount) {
-            const ParamRule& rule = kRules[param];
-            OpenFieldEdit(IsGain(param) ? DFieldEditSup::kDecimal : DFieldEditSup::kDigits,
-                          g_MsgTable.Get(MSG_FLOW, rule.title), rule.range);
+            OpenNumberEdit(EntryOf(param));
         } else if (m_focusIndex == kDefaultsEntry) {
             LoadDefaults();
         }
         return 0;
     }
     if (FieldEditKey(key))
-        return key;
+        return GetFieldEdit() ? 0 : key;
     return StandardKey(key);
 }

@@ -46,6 +46,8 @@ protected:
     void OnFieldAccepted() override;
 
 private:
+    // A parameter's entry, for the pad and the keypad's popup alike.
+    static NumberEntry EntryOf(int param);
     void EditOnPad(int param);
 
     SVLButton m_buttons[kParamCount + 1];

@@ -233,17 +233,16 @@ void DFlowMeterCal::Reset(int channel)
     Refresh();
 }
 
+SSetupPage::NumberEntry DFlowMeterCal::MeterCalEntry(int channel)
+{
+    return {g_MsgTable.Get(MSG_FLOW, kMeterCalTitles[channel]), "", 5, 1, kMinMeterCal, kMaxMeterCal};
+}
+
 void DFlowMeterCal::MeterCalOnPad(int channel)
 {
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_FLOW, kMeterCalTitles[channel]);
-    entry.width = 5;
-    entry.decimals = 1;
-    entry.minimum = kMinMeterCal;
-    entry.maximum = kMaxMeterCal;
     double typed = 0.0;
     const double now = channel == 1 ? g_FlowControl.GetDualMeterCal() : g_FlowControl.GetMeterCal();
-    if (EditOnPad(entry, now, false, typed)) {
+    if (EditOnPad(MeterCalEntry(channel), now, false, typed)) {
         g_FlowControl.SetMeterCal(typed, channel == 1);
         Reset(channel);
         Refresh();
@@ -347,9 +346,7 @@ void DFlowMeterCal::PressEntry(int entry)
     const int channel = (entry - 1) % 2;
     switch (entry - channel) {
     case kModeEntry: ToggleMode(channel); break;
-    case kMeterCalEntry:
-        OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, kMeterCalTitles[channel]), "10 - 15000");
-        break;
+    case kMeterCalEntry: OpenNumberEdit(MeterCalEntry(channel)); break;
     case kKnownEntry:
         OpenFieldEdit(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_FLOW, 6529),
                       plat::Format("0 - 3800.0 %s", UnitName(UQ_VOLUME, g_Units.Volume.load())));
@@ -362,18 +359,15 @@ void DFlowMeterCal::PressEntry(int entry)
 
 void DFlowMeterCal::OnFieldAccepted()
 {
-    DFieldEditSup* popup = GetFieldEdit();
-    if (!popup)
+    if (!GetFieldEdit())
         return;
     const int channel = (m_focusIndex - 1) % 2;
-    if (m_focusIndex == kMeterCalEntry || m_focusIndex == kMeterCalEntry + 1) {
-        // The controller keeps only a calibration above 0 and up to 99999.
-        g_FlowControl.SetMeterCal(CKeypadSup::ReadPopupValue(popup->m_resultText), channel == 1);
-    } else if (m_focusIndex == kKnownEntry || m_focusIndex == kKnownEntry + 1) {
+    if (m_focusIndex == kMeterCalEntry || m_focusIndex == kMeterCalEntry + 1)
+        AcceptNumberEdit(MeterCalEntry(channel), [channel](double cal) { g_FlowControl.SetMeterCal(cal, channel == 1); });
+    else if (m_focusIndex == kKnownEntry || m_focusIndex == kKnownEntry + 1)
         AcceptFieldEdit(0.0, kMaxKnown, [this, channel](double amount) { TakeKnown(channel, amount); });
-        return;
-    }
-    EndFieldEdit();
+    else
+        EndFieldEdit();
 }
 
 int DFlowMeterCal::OnKey(int key)

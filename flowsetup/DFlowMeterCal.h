@@ -82,6 +82,8 @@ private:
     void ToggleStop(int channel);
     void ToggleMode(int channel);
     void Reset(int channel);
+    // A meter calibration's entry, for the pad and the keypad's popup alike.
+    static NumberEntry MeterCalEntry(int channel);
     void MeterCalOnPad(int channel);
     void KnownOnPad(int channel);
     void TakeKnown(int channel, double amount);

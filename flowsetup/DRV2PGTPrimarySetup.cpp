@@ -55,6 +55,28 @@ std::string PadTitle(int number)
     }
 }
 
+// The row of a value button; null for any other.
+const ValueRow* RowOf(int buttonId)
+{
+    for (const ValueRow& row : kRows)
+        if (row.button == buttonId)
+            return &row;
+    return nullptr;
+}
+
+// One entry for the pad and the keypad's popup alike.
+SSetupPage::NumberEntry EntryOf(const ValueRow& row)
+{
+    return {PadTitle(row.title), row.range, row.width, 0, static_cast<double>(row.minimum),
+            static_cast<double>(row.maximum)};
+}
+
+constexpr int kFocusButtons[10] = {DRV2PGTPrimarySetup::kFlowPreset, DRV2PGTPrimarySetup::kFlowPGain,
+                                   DRV2PGTPrimarySetup::kFlowGGain,  DRV2PGTPrimarySetup::kFlowTol,
+                                   DRV2PGTPrimarySetup::kFlowReset,  DRV2PGTPrimarySetup::kPosPreset,
+                                   DRV2PGTPrimarySetup::kPosPGain,   DRV2PGTPrimarySetup::kPosGGain,
+                                   DRV2PGTPrimarySetup::kPosTol,     DRV2PGTPrimarySetup::kPosReset};
+
 constexpr uint16_t kFlowPresetGains[3] = {4000, 5000, 6000};
 constexpr uint16_t kPositionPresetGains[3] = {5000, 10000, 15000};
 constexpr uint16_t kPresetGGain = 100;
@@ -211,24 +233,51 @@ void DRV2PGTPrimarySetup::ResetDefaults(Loop loop)
 
 void DRV2PGTPrimarySetup::EditValue(int buttonId)
 {
-    for (const ValueRow& row : kRows) {
-        if (row.button != buttonId)
-            continue;
-        NumberEntry entry;
-        entry.title = PadTitle(row.title);
-        entry.units = row.range;
-        entry.width = row.width;
-        entry.decimals = 0;
-        entry.minimum = row.minimum;
-        entry.maximum = row.maximum;
-        double typed = 0.0;
-        if (EditOnPad(entry, (g_Rv2Settings.*row.field).load(), true, typed)) {
-            g_Rv2Settings.*row.field = static_cast<uint16_t>(static_cast<int>(typed));
-            ShowValues();
-            MarkGainsPending(row.loop);
-        }
+    const ValueRow* row = RowOf(buttonId);
+    if (!row)
         return;
+    double typed = 0.0;
+    if (EditOnPad(EntryOf(*row), (g_Rv2Settings.*row->field).load(), true, typed))
+        TakeValue(buttonId, typed);
+}
+
+void DRV2PGTPrimarySetup::TakeValue(int buttonId, double typed)
+{
+    const ValueRow* row = RowOf(buttonId);
+    if (!row)
+        return;
+    g_Rv2Settings.*row->field = static_cast<uint16_t>(static_cast<int>(typed));
+    ShowValues();
+    MarkGainsPending(row->loop);
+}
+
+int DRV2PGTPrimarySetup::FocusedButton() const
+{
+    return m_focusIndex >= 1 && m_focusIndex <= 10 ? kFocusButtons[m_focusIndex - 1] : 0;
+}
+
+void DRV2PGTPrimarySetup::PressEntry(int /*entry*/)
+{
+    const int id = FocusedButton();
+    if (const ValueRow* row = RowOf(id)) {
+        OpenNumberEdit(EntryOf(*row));
+    } else if (id == kFlowPreset || id == kPosPreset) {
+        // As every page's list by keypad: ABC and DEC step it, SAVE or ENTER takes the choice.
+        CComboBox& list = List(id == kFlowPreset ? kFlowLoop : kPositionLoop);
+        list.ShowWindow(SW_SHOW);
+        OpenListForKeypad(list);
+    } else if (id != 0) {
+        OnCommand(MAKEWPARAM(id, BN_CLICKED), 0);
     }
+}
+
+void DRV2PGTPrimarySetup::OnFieldAccepted()
+{
+    const int id = FocusedButton();
+    if (const ValueRow* row = RowOf(id))
+        AcceptNumberEdit(EntryOf(*row), [&](double typed) { TakeValue(id, typed); });
+    else
+        EndFieldEdit();
 }
 
 void DRV2PGTPrimarySetup::OnPresetButton(Loop loop)
@@ -276,15 +325,22 @@ bool DRV2PGTPrimarySetup::OnCommand(WPARAM wParam, LPARAM lParam)
 
 int DRV2PGTPrimarySetup::OnKey(int key)
 {
-    if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
-        if (m_focusIndex >= 1 && m_focusIndex <= 10) {
-            const int ids[10] = {kFlowPreset, kFlowPGain, kFlowGGain, kFlowTol, kFlowReset,
-                                 kPosPreset,  kPosPGain,  kPosGGain,  kPosTol,  kPosReset};
-            OnCommand(MAKEWPARAM(ids[m_focusIndex - 1], BN_CLICKED), 0);
+    const int id = FocusedButton();
+    if (IsEditing() && !GetFieldEdit() && (id == kFlowPreset || id == kPosPreset)) {
+        const Loop loop = id == kFlowPreset ? kFlowLoop : kPositionLoop;
+        CComboBox& list = List(loop);
+        if (IsKey(key, VK_UP) || IsKey(key, VK_DOWN)) {
+            list.SetCurSel(StepIndex(list.GetCurSel(), list.GetCount(), key, kWrap));
+            return 0;
         }
-        return 0;
+        if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
+            CloseListForKeypad(list);
+            list.ShowWindow(SW_HIDE);
+            OnPresetChosen(loop);
+            return 0;
+        }
     }
-    return StandardKey(key);
+    return EntryPageKey(key);
 }
 
 void DRV2PGTPrimarySetup::OnCancel()

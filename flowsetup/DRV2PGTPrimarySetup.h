@@ -62,10 +62,19 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     bool OnCommand(WPARAM wParam, LPARAM lParam) override;
     void ShowValues() override;
+    // SAVE or ENTER: a value opens the keypad's popup with the pad's title and limits; any
+    // other entry acts as its button.
+    void PressEntry(int entry) override;
+    // 131: the typed value within its limits taken as the pad's would be.
+    void OnFieldAccepted() override;
 
 private:
-    // A value button: the number pad of its row; on OK the value and the loop's gains marked.
+    // A value button: the number pad of its row; on OK the value taken.
     void EditValue(int buttonId);
+    // The value of a button's row, the loop's gains marked.
+    void TakeValue(int buttonId, double typed);
+    // The button of the focused entry; 0 before any.
+    int FocusedButton() const;
     void OnPresetButton(Loop loop);
     void OnPresetChosen(Loop loop);
     CComboBox& List(Loop loop) { return loop == kFlowLoop ? m_flowList : m_positionList; }

@@ -367,10 +367,10 @@ void DPolygon::OnPolygonTouch()
     entry.title = g_MsgTable.Get(MSG_POLY, 7502);
     entry.width = 3;
     entry.minimum = 1;
-    entry.maximum = kMaxTouchPolygon;
+    entry.maximum = kMaxPolygon;
     double typed = 0.0;
     while (EditOnPad(entry, m_polygonId, true, typed)) {
-        if (typed >= 1 && typed <= kMaxTouchPolygon) {
+        if (typed >= 1 && typed <= kMaxPolygon) {
             GetOrCreatePolygon(static_cast<int>(typed));
             break;
         }
@@ -449,7 +449,7 @@ void DPolygon::OnFieldAccepted()
         AcceptFieldEdit(0, kMaxJob, [this](double v) { SelectJob(static_cast<int>(v)); });
         break;
     case kPolygonEntry:
-        AcceptFieldEdit(1, kMaxKeypadPolygon, [this](double v) { GetOrCreatePolygon(static_cast<int>(v)); });
+        AcceptFieldEdit(1, kMaxPolygon, [this](double v) { GetOrCreatePolygon(static_cast<int>(v)); });
         break;
     case kNameEntry: {
         const std::string text = popup->m_resultText;
@@ -485,7 +485,9 @@ int DPolygon::OnKey(int key)
     if (IsKey(key, VK_BACK) || IsKey(key, VK_RIGHT)) {
         switch (m_focusIndex) {
         case kJobEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_POLY, 7501), "0 - 999"); break;
-        case kPolygonEntry: OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_POLY, 7502), "1 - 99"); break;
+        case kPolygonEntry:
+            OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_POLY, 7502), RangeText(1, kMaxPolygon, 0));
+            break;
         case kNameEntry: {
             const std::string name = m_polygon ? m_polygon->GetName() : "";
             OpenFieldEdit(DFieldEditSup::kLetters, g_MsgTable.Get(MSG_POLY, 7503), "", &name);

@@ -44,8 +44,7 @@ public:
         kDeleteEntry
     };
     static constexpr int kMaxJob = 999;
-    static constexpr int kMaxKeypadPolygon = 99;
-    static constexpr int kMaxTouchPolygon = 999;
+    static constexpr int kMaxPolygon = 999;
     static constexpr int kMaxNameLength = 11;
     // A bad job number.
     static constexpr int kBadJob = 5405;

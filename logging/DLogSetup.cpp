@@ -211,15 +211,24 @@ void DLogSetup::EditName(int entry)
     }
 }
 
+SSetupPage::NumberEntry DLogSetup::IntervalEntry()
+{
+    return {g_MsgTable.Get(MSG_LOG, 5104), g_MsgTable.Get(MSG_MAIN, 1551), 4, 1, kMinInterval, kMaxInterval};
+}
+
+SSetupPage::NumberEntry DLogSetup::SpeedEntry()
+{
+    return {g_MsgTable.Get(MSG_LOG, 5110), UnitName(UQ_SPEED, SpeedUnit()), 3, 0, 0.0,
+            SpeedUnit() == UNITS_METRIC ? kPadMaxSpeedKph : kPadMaxSpeed};
+}
+
 void DLogSetup::EditInterval()
 {
     CVelmoraDoc* doc = g_pDoc;
     if (!doc)
         return;
-    const NumberEntry entry{g_MsgTable.Get(MSG_LOG, 5104), g_MsgTable.Get(MSG_MAIN, 1551), 4, 1, kMinInterval,
-                            kMaxInterval};
     double typed = 0.0;
-    if (!EditOnPad(entry, doc->m_loggingInterval, false, typed))
+    if (!EditOnPad(IntervalEntry(), doc->m_loggingInterval, false, typed))
         return;
     doc->m_loggingInterval = TouchInterval(typed);
     g_Logging.SetInterval(doc->m_loggingInterval);
@@ -230,10 +239,8 @@ void DLogSetup::EditSpeed()
     CVelmoraDoc* doc = g_pDoc;
     if (!doc)
         return;
-    const NumberEntry entry{g_MsgTable.Get(MSG_LOG, 5110), UnitName(UQ_SPEED, SpeedUnit()), 3, 0, 0.0,
-                            SpeedUnit() == UNITS_METRIC ? kPadMaxSpeedKph : kPadMaxSpeed};
     double typed = 0.0;
-    if (!EditOnPad(entry, std::round(doc->m_loggingSpeed * SpeedFactor()), true, typed))
+    if (!EditOnPad(SpeedEntry(), std::round(doc->m_loggingSpeed * SpeedFactor()), true, typed))
         return;
     doc->m_loggingSpeed = typed * GetUnitConversion(static_cast<UnitConversionId>(UC_MS_MPH + SpeedUnit())).back;
 }
@@ -340,14 +347,14 @@ bool DLogSetup::AcceptTyped()
     case kPilotEntry:
     case kAircraftEntry: return AcceptName();
     case kIntervalEntry:
-        return AcceptFieldEdit(-1e9, kMaxInterval, [&](double v) {
+        return AcceptNumberEdit(IntervalEntry(), [&](double v) {
             if (!doc)
                 return;
             doc->m_loggingInterval = KeypadInterval(v);
             g_Logging.SetInterval(doc->m_loggingInterval);
         });
     case kSpeedEntry:
-        return AcceptFieldEdit(0.0, kMaxKeypadSpeed, [&](double v) {
+        return AcceptNumberEdit(SpeedEntry(), [&](double v) {
             if (doc)
                 doc->m_loggingSpeed =
                     v * GetUnitConversion(static_cast<UnitConversionId>(UC_MS_MPH + SpeedUnit())).back;
@@ -365,7 +372,8 @@ int DLogSetup::OnKey(int key)
             RunEntry(m_focusIndex);
             return 0;
         }
-        const std::string range = plat::Format("0 - 999.9 %s", UnitName(UQ_SPEED, SpeedUnit()));
+        const NumberEntry speed = SpeedEntry();
+        const std::string range = RangeText(speed.minimum, speed.maximum, speed.decimals, speed.units);
         switch (m_focusIndex) {
         case kNameEntry: OpenFieldEdit(DFieldEditSup::kLetters, g_MsgTable.Get(MSG_LOG, 5114), ""); break;
         case kPilotEntry: OpenFieldEdit(DFieldEditSup::kLetters, g_MsgTable.Get(MSG_LOG, 5103), ""); break;

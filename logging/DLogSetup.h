@@ -46,8 +46,6 @@ public:
     // The intervals the pilot may set, seconds: the logging controller takes no more than 60.
     static constexpr double kMinInterval = 0.2;
     static constexpr double kMaxInterval = 60.0;
-    // The popup's speed limit and the number pad's, in the speed unit.
-    static constexpr double kMaxKeypadSpeed = 999.0;
 
     // Makes the window and shows it; the page deletes itself when its window goes.
     explicit DLogSetup(CWnd* parent);
@@ -64,6 +62,10 @@ public:
     // negative when refused.
     static double TouchInterval(double typed);
     static double KeypadInterval(double typed);
+    // The interval's and the speed threshold's entries (the speed in the pilot's unit), for the
+    // pad and the keypad's popup alike.
+    static NumberEntry IntervalEntry();
+    static NumberEntry SpeedEntry();
 
     // The job name at open: what the page compares with as it closes.
     std::string m_jobAtOpen;

@@ -358,6 +358,9 @@ void CKeyProcess::EditSwathWidthOnPad(CWnd* pad)
     keypad.SetTitle(g_MsgTable.Get(MSG_PROMPT, 30401));
     keypad.m_width = 4;
     keypad.m_decimals = 1;
+    // The same limits as the keypad's swath-width popup ("0 - 9999.9").
+    keypad.m_minimum = 0.0;
+    keypad.m_maximum = 9999.9;
     keypad.m_units = metric ? g_MsgTable.Get(MSG_MAIN, 1101) : g_MsgTable.Get(MSG_MAIN, 1071);
     const double width = g_Swathing.GetSwathWidth();
     keypad.SetDouble(metric ? width : width * kFeetPerMetre);

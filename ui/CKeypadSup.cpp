@@ -1,7 +1,8 @@
 #include "ui/CKeypadSup.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "app/CMainFrame.h"
 #include "app/CVLMenus.h"
@@ -36,10 +37,19 @@ const char* CrossTrackUnitName()
 
 }  // namespace
 
-double CKeypadSup::ReadPopupValue(const std::string& text)
+bool CKeypadSup::NothingTyped(const std::string& text)
 {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<double> CKeypadSup::ReadPopupValue(const std::string& text)
+{
+    if (NothingTyped(text))
+        return std::nullopt;
     const double value = std::strtod(text.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 CKeypadSup::~CKeypadSup()
@@ -253,7 +263,15 @@ void CKeypadSup::ApplyAcceptedValue()
 {
     DFieldEditSup* popup = GetPopup();
     const std::string text = popup->m_resultText;
-    const double value = ReadPopupValue(text);
+    const std::optional<double> typed = ReadPopupValue(text);
+    // No value typed changes nothing; an empty swath number alone has a meaning of its own.
+    if (!typed && !(FieldEditKind == FEK_SWATH_NUMBER && text.empty())) {
+        FieldEditAccepted = 1;
+        ClosePopup();
+        g_KeyProcess.ResetMode();
+        return;
+    }
+    const double value = typed.value_or(0.0);
     FieldEditAccepted = 1;
     switch (FieldEditKind) {
     case FEK_SWATH_WIDTH:

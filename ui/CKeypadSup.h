@@ -8,6 +8,7 @@
 //
 // The map view makes its router on first use in keypad input; in touch input no key-down
 // reaches it. User-interface thread only.
+#include <optional>
 #include <string>
 
 #include "platform/kernel/CObject.h"
@@ -68,9 +69,12 @@ public:
     DFieldEditSup* OpenPopup(int inputMode, const std::string& prompt1, const std::string& prompt2,
                              int editorKind = 0);
 
-    // A popup's text as a number: its leading number, 0 when there is none (or it is not
-    // finite). The map's popups and the setup pages read what the pilot typed the same way.
-    static double ReadPopupValue(const std::string& text);
+    // A popup's text as a number: its leading number. None when no digit was typed (an empty
+    // entry changes nothing, it is not a 0) or when it is not finite. The map's popups and the
+    // setup pages read what the pilot typed the same way.
+    static std::optional<double> ReadPopupValue(const std::string& text);
+    // True when the text holds no digit: the pilot typed no value.
+    static bool NothingTyped(const std::string& text);
 
     // The open popup; null when none.
     DFieldEditSup* GetPopup() const;

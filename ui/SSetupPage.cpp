@@ -1,15 +1,19 @@
 #include "ui/SSetupPage.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
 #include "foundation/Geodesy.h"
 #include "foundation/SMsg.h"
+#include "platform/kernel/Format.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/WinUser.h"
 #include "ui/CKeypadSup.h"
 #include "ui/DFieldEditSup.h"
+#include "ui/SEditBox.h"
 #include "ui/KeypadKey.h"
 #include "ui/MenuPage.h"
 #include "ui/SVLButton.h"
@@ -229,8 +233,34 @@ DFieldEditSup* SSetupPage::OpenFieldEdit(int inputMode, const std::string& promp
         return nullptr;
     if (text)
         popup->SetText(*text);
+    m_openedText = popup->GetField() ? popup->GetField()->GetText() : "";
     m_navigationOff = true;
     return popup;
+}
+
+std::string SSetupPage::RangeText(double minimum, double maximum, int decimals, const std::string& units)
+{
+    // As many decimals as the limit has, up to the entry's: "0.2 - 60", not "0.2 - 60.0".
+    auto number = [decimals](double v) {
+        std::string t = plat::Format("%.*f", decimals, v);
+        if (t.find('.') != std::string::npos) {
+            t.erase(t.find_last_not_of('0') + 1);
+            if (t.back() == '.')
+                t.pop_back();
+        }
+        return t;
+    };
+    std::string text = number(std::max(minimum, 0.0)) + " - " + number(maximum);
+    // A degree sign goes on the number, any other unit after a space.
+    if (!units.empty())
+        text += (units.rfind("\xC2\xB0", 0) == 0 ? "" : " ") + units;
+    return text;
+}
+
+DFieldEditSup* SSetupPage::OpenNumberEdit(const NumberEntry& entry, const std::string& units)
+{
+    return OpenFieldEdit(entry.decimals > 0 ? DFieldEditSup::kDecimal : DFieldEditSup::kDigits, entry.title,
+                         RangeText(entry.minimum, entry.maximum, entry.decimals, units));
 }
 
 DFieldEditSup* SSetupPage::OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit,
@@ -243,6 +273,7 @@ DFieldEditSup* SSetupPage::OpenLatLonEdit(const std::string& prompt1, const std:
         return nullptr;
     popup->m_maximum = limit;
     popup->SetValue(value);
+    m_openedText = popup->GetField() ? popup->GetField()->GetText() : "";
     m_navigationOff = true;
     return popup;
 }
@@ -279,12 +310,16 @@ bool SSetupPage::AcceptFieldEdit(double minimum, double maximum, const std::func
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
         return false;
-    const double value = CKeypadSup::ReadPopupValue(popup->m_resultText);
-    if (value < minimum || value > maximum) {
+    const std::optional<double> value = CKeypadSup::ReadPopupValue(popup->m_resultText);
+    if (!value || NothingTyped(*popup)) {
+        EndFieldEdit();
+        return true;
+    }
+    if (*value < minimum || *value > maximum) {
         popup->SetText("");
         return false;
     }
-    apply(value);
+    apply(*value);
     EndFieldEdit();
     return true;
 }
@@ -294,6 +329,10 @@ bool SSetupPage::AcceptLatLonEdit(double limit, const std::function<void(double)
     DFieldEditSup* popup = GetFieldEdit();
     if (!popup)
         return false;
+    if (NothingTyped(*popup)) {
+        EndFieldEdit();
+        return true;
+    }
     const double value = ParseLatLon(popup->m_resultText);
     if (!(value >= -limit && value <= limit)) {
         popup->SetText("");
@@ -302,6 +341,13 @@ bool SSetupPage::AcceptLatLonEdit(double limit, const std::function<void(double)
     apply(value);
     EndFieldEdit();
     return true;
+}
+
+bool SSetupPage::NothingTyped(const DFieldEditSup& popup) const
+{
+    // A popup that opened on the value as it stands and is left unchanged, as the number pad's
+    // ENTER with no digit typed, takes nothing.
+    return CKeypadSup::NothingTyped(popup.m_resultText) || (!m_openedText.empty() && popup.m_resultText == m_openedText);
 }
 
 void SSetupPage::EndFieldEdit()

@@ -14,9 +14,11 @@
 //   with the current value; the page takes the value only on IDOK.
 // - Numbers by keypad: the field-edit popup, which the key router holds as its open popup (so
 //   every key goes to it first) and hands back as 131 (accepted) or 132 (cancelled). On 131 the
-//   page reads the popup's leading number and checks its range: outside, the popup's text is
-//   cleared and it stays open; inside, the value is applied, the popup closed, the values shown
-//   again and the flag cleared. 132 closes it, shows the values and clears the flag.
+//   page reads the popup's leading number and checks it against the same range as the pad:
+//   outside, the popup's text is cleared and it stays open; inside, the value is applied, the
+//   popup closed, the values shown again and the flag cleared. An entry with nothing typed (no
+//   digit, or left as it opened) closes the popup and changes nothing, as the pad's ENTER with
+//   no digit typed. 132 closes it, shows the values and clears the flag.
 // - The page's message section is unloaded when it closes.
 //
 // Pages change the live objects (document, view, unit settings, weather) in place; the
@@ -70,6 +72,9 @@ public:
     // The index after ABC (back) or DEC (forward) from index in a list of count entries; a
     // negative index counts as one past the last entry.
     static int StepIndex(int index, int count, int key, ListStep how);
+    // A number's range as a popup's hint, "10 - 500" and the units when given, with no more
+    // decimals than given. The keypad has no minus key: a range below 0 is shown from 0.
+    static std::string RangeText(double minimum, double maximum, int decimals, const std::string& units = "");
 
 protected:
     SSetupPage(unsigned templateId, CWnd* parent, int setupScreen, int messageSection);
@@ -110,6 +115,14 @@ protected:
     // flag) when there is no map view's router to hold it.
     DFieldEditSup* OpenFieldEdit(int inputMode, const std::string& prompt1, const std::string& prompt2,
                                  const std::string* text = nullptr);
+    // The popup for a number the pad would take by touch: digits, or digits and one point when
+    // the entry has decimals; the entry's title, and its limits with the units given as the hint.
+    DFieldEditSup* OpenNumberEdit(const NumberEntry& entry, const std::string& units = "");
+    // 131 for it: the typed number within the entry's limits, as AcceptFieldEdit.
+    bool AcceptNumberEdit(const NumberEntry& entry, const std::function<void(double)>& apply)
+    {
+        return AcceptFieldEdit(entry.minimum, entry.maximum, apply);
+    }
     // The latitude/longitude popup, limit 90 or 180, showing the value's size.
     DFieldEditSup* OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit, double value);
     // The same titled "Latitude" or "Longitude", its range shown from 0 or from the negative limit.
@@ -121,10 +134,14 @@ protected:
     // The popup this page opened, while the router still holds it; null otherwise.
     DFieldEditSup* GetFieldEdit() const;
     // 131: the typed number within minimum and maximum is applied and the edit ends (true);
-    // outside them the popup is emptied and stays open (false). With no popup, false.
+    // outside them the popup is emptied and stays open (false). With nothing typed (NothingTyped)
+    // the edit ends and nothing changes (true). With no popup, false.
     bool AcceptFieldEdit(double minimum, double maximum, const std::function<void(double)>& apply);
     // The same for a coordinate: the popup's text read as signed degrees, within -limit..limit.
     bool AcceptLatLonEdit(double limit, const std::function<void(double)>& apply);
+    // True when the pilot typed no value into the popup: no digit in it, or it is left with the
+    // text it opened with.
+    bool NothingTyped(const DFieldEditSup& popup) const;
     // 132, and the end of an accepted edit: the popup closed, the values shown, the flag clear.
     void EndFieldEdit();
     bool IsEditing() const { return m_navigationOff; }
@@ -158,5 +175,7 @@ private:
 
     int m_setupScreen;
     int m_messageSection;
+    // The text the open popup started with; empty when it opened empty.
+    std::string m_openedText;
     std::vector<FieldButton> m_fieldButtons;
 };

@@ -165,8 +165,9 @@ int DLightBar::OnKey(int key)
         } else if (CComboBox* list = List(m_focusIndex)) {
             CloseListForKeypad(*list);
         } else if (m_focusIndex == kThresholdEntry && m_row >= 0) {
-            OpenFieldEdit(DFieldEditSup::kDecimal, plat::Format(g_MsgTable.Get(MSG_LIGHTBAR, 8002), m_row + 1),
-                          plat::Format("0 - 9999 %s", InMetres() ? "Meters" : "Feet"));
+            NumberEntry entry = ThresholdEntry();
+            entry.title = plat::Format(g_MsgTable.Get(MSG_LIGHTBAR, 8002), m_row + 1);
+            OpenNumberEdit(entry, InMetres() ? "Meters" : "Feet");
         }
         Refresh();
         return 0;
@@ -200,16 +201,17 @@ int DLightBar::OnKey(int key)
         if (!popup)
             return 0;
         if (m_focusIndex == kThresholdEntry && view && m_row >= 0 && m_row < kRows) {
-            const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
-            if (typed < kMaxTyped) {
-                view->m_ledXTrack[m_row] = static_cast<float>(FromShown(typed));
-                FillThresholds();
-            } else {
-                popup->SetText("");
-            }
+            const int row = m_row;
+            if (!AcceptNumberEdit(ThresholdEntry(), [&](double typed) {
+                    view->m_ledXTrack[row] = static_cast<float>(FromShown(typed));
+                }))
+                return 0;  // refused: the popup stays open, emptied
+            // The row stays chosen: the next SAVE types it again.
+            m_navigationOff = true;
+            FillThresholds();
+        } else {
+            CloseEdit();
         }
-        // The row stays chosen: the next SAVE types it again.
-        CloseEdit();
         Refresh();
         return 0;
     }

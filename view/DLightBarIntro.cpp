@@ -211,19 +211,17 @@ void DLightBarIntro::SetDimming(int value)
     SetDlgItemText(kDimmingValue, m_dimmingText);
 }
 
+SSetupPage::NumberEntry DLightBarIntro::DimmingEntry()
+{
+    return {g_MsgTable.Get(MSG_LIGHTBAR, 8016), "Enter Levels 1 to 100", 3, 0, 1, kMaxDimming};
+}
+
 void DLightBarIntro::EditDimmingOnPad()
 {
     if (!CautionAccepted(false))
         return;
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_LIGHTBAR, 8016);
-    entry.units = "Enter Levels 1 to 100";
-    entry.width = 3;
-    entry.decimals = 0;
-    entry.minimum = 1;
-    entry.maximum = kMaxDimming;
     double typed = 0.0;
-    if (EditOnPad(entry, Z3_Intensity, true, typed)) {
+    if (EditOnPad(DimmingEntry(), Z3_Intensity, true, typed)) {
         SetDimming(static_cast<int>(typed));
         Refresh();
     }
@@ -301,7 +299,7 @@ int DLightBarIntro::OnKey(int key)
             case kUpEntry: StepDimming(kDimmingStep); break;
             case kDownEntry: StepDimming(-kDimmingStep); break;
             case kDimmingEntry:
-                OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_LIGHTBAR, 8016), "0 - 255 levels");
+                OpenNumberEdit(DimmingEntry(), "levels");
                 break;
             case kWarningEntry:
                 Refresh();
@@ -335,8 +333,9 @@ int DLightBarIntro::OnKey(int key)
         if (!popup)
             return key;
         if (m_focusIndex == kDimmingEntry)
-            SetDimming(static_cast<int>(std::floor(CKeypadSup::ReadPopupValue(popup->m_resultText))));
-        EndFieldEdit();
+            AcceptNumberEdit(DimmingEntry(), [this](double typed) { SetDimming(static_cast<int>(std::floor(typed))); });
+        else
+            EndFieldEdit();
         return 0;
     }
     if (key == DFieldEditSup::kCancelled) {

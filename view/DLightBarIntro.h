@@ -70,6 +70,8 @@ private:
     bool CautionAccepted(bool yesNo);
     void StepDimming(int delta);
     void SetDimming(int value);
+    // The dimming's entry, for the pad and the keypad's popup alike.
+    static NumberEntry DimmingEntry();
     void EditDimmingOnPad();
     void StepWarning(int delta);
     void GoSetup();

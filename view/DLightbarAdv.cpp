@@ -219,14 +219,20 @@ void DLightbarAdv::ShowVersion()
     g_Lightbar.Control(3, 20);
 }
 
+SSetupPage::NumberEntry DLightbarAdv::FactorEntry()
+{
+    return {g_MsgTable.Get(MSG_LIGHTBAR, 8005), "", 2, 0, kMinFactor, kMaxFactor};
+}
+
+SSetupPage::NumberEntry DLightbarAdv::HeadingEntry()
+{
+    return {g_MsgTable.Get(MSG_LIGHTBAR, 8007), "", 2, 1, 0.0, kMaxHeading};
+}
+
 void DLightbarAdv::EditFactorOnPad()
 {
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_LIGHTBAR, 8005);
-    entry.width = 2;
-    entry.decimals = 0;
     double typed = 0.0;
-    if (EditOnPad(entry, LB_Desense_Value, true, typed) && typed >= kMinFactor && typed <= kMaxFactor)
+    if (EditOnPad(FactorEntry(), LB_Desense_Value, true, typed))
         LB_Desense_Value = static_cast<int32_t>(std::floor(typed));
     Refresh();
 }
@@ -236,12 +242,8 @@ void DLightbarAdv::EditHeadingOnPad(int row)
     CVelmoraView* view = g_pView;
     if (!view || row < 0 || row >= HeadingRows())
         return;
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_LIGHTBAR, 8007);
-    entry.width = 2;
-    entry.decimals = 1;
     double typed = 0.0;
-    if (EditOnPad(entry, view->m_ledHdgAng[row], false, typed)) {
+    if (EditOnPad(HeadingEntry(), view->m_ledHdgAng[row], false, typed)) {
         view->m_ledHdgAng[row] = static_cast<float>(typed);
         FillHeadingList();
     }
@@ -295,31 +297,21 @@ bool DLightbarAdv::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void DLightbarAdv::AcceptTyped()
 {
-    DFieldEditSup* popup = GetFieldEdit();
     CVelmoraView* view = g_pView;
-    if (!popup)
+    if (!GetFieldEdit())
         return;
-    const double typed = CKeypadSup::ReadPopupValue(popup->m_resultText);
     if (m_focusIndex == kFactorEntry) {
-        if (typed < kMinFactor || typed > kMaxFactor) {
-            popup->SetText("");
-            return;
-        }
-        LB_Desense_Value = static_cast<int32_t>(std::floor(typed));
-        EndFieldEdit();
+        AcceptNumberEdit(FactorEntry(), [](double typed) { LB_Desense_Value = static_cast<int32_t>(std::floor(typed)); });
         return;
     }
-    if (m_focusIndex == kHeadingEntry) {
-        if (typed > kMaxHeading || !view || m_row < 0 || m_row >= HeadingRows()) {
-            popup->SetText("");
-            return;
+    if (m_focusIndex == kHeadingEntry && view && m_row >= 0 && m_row < HeadingRows()) {
+        const int row = m_row;
+        if (AcceptNumberEdit(HeadingEntry(), [&](double typed) { view->m_ledHdgAng[row] = static_cast<float>(typed); })) {
+            // The popup goes; the row stays chosen for the next one.
+            m_navigationOff = true;
+            FillHeadingList();
+            Refresh();
         }
-        view->m_ledHdgAng[m_row] = static_cast<float>(typed);
-        // The popup goes; the row stays chosen for the next one.
-        if (CKeypadSup* router = view->GetKeypadSup())
-            router->ClosePopup();
-        FillHeadingList();
-        Refresh();
         return;
     }
     EndFieldEdit();
@@ -334,8 +326,7 @@ int DLightbarAdv::OnKey(int key)
             case kLowerEntry: ToggleBar(false); break;
             case kDesenseEntry: ToggleDesense(); break;
             case kFactorEntry:
-                OpenFieldEdit(DFieldEditSup::kDigits, g_MsgTable.Get(MSG_LIGHTBAR, 8005),
-                              plat::Format("%d - %d", kMinFactor, kMaxFactor));
+                OpenNumberEdit(FactorEntry());
                 break;
             case kHeadingEntry:
                 if (HeadingRows() > 0) {
@@ -349,8 +340,9 @@ int DLightbarAdv::OnKey(int key)
             default: break;
             }
         } else if (m_focusIndex == kHeadingEntry) {
-            OpenFieldEdit(DFieldEditSup::kDecimal, plat::Format(g_MsgTable.Get(MSG_LIGHTBAR, 8010), m_row + 1),
-                          "0 - 99\xC2\xB0");
+            NumberEntry entry = HeadingEntry();
+            entry.title = plat::Format(g_MsgTable.Get(MSG_LIGHTBAR, 8010), m_row + 1);
+            OpenNumberEdit(entry, "\xC2\xB0");
         } else if (m_focusIndex == kFactorEntry) {
             m_navigationOff = false;
         }

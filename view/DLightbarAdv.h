@@ -81,6 +81,9 @@ private:
     void ToggleCentre();
     void Defaults();
     void ShowVersion();
+    // The factor's and a heading threshold's entries, for the pad and the keypad's popup alike.
+    static NumberEntry FactorEntry();
+    static NumberEntry HeadingEntry();
     void EditFactorOnPad();
     void EditHeadingOnPad(int row);
     // 131 with the popup open: the factor or the selected row's threshold.

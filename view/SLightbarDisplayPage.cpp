@@ -71,18 +71,19 @@ void SLightbarDisplayPage::RefreshShared(bool centreKinds)
         view->ComputeShownFlags(centreKinds);
 }
 
+SSetupPage::NumberEntry SLightbarDisplayPage::ThresholdEntry()
+{
+    return {g_MsgTable.Get(MSG_LIGHTBAR, 8001), g_MsgTable.Get(MSG_MAIN, InMetres() ? 1101 : 1071), 4, 1, 0.0,
+            kMaxTyped};
+}
+
 void SLightbarDisplayPage::EditThresholdOnPad(int row)
 {
     CVelmoraView* view = g_pView;
     if (!view || row < 0 || row >= m_rows)
         return;
-    NumberEntry entry;
-    entry.title = g_MsgTable.Get(MSG_LIGHTBAR, 8001);
-    entry.units = InMetres() ? g_MsgTable.Get(MSG_MAIN, 1101) : g_MsgTable.Get(MSG_MAIN, 1071);
-    entry.width = 4;
-    entry.decimals = 1;
     double typed = 0.0;
-    if (EditOnPad(entry, ToShown(view->m_ledXTrack[row]), false, typed)) {
+    if (EditOnPad(ThresholdEntry(), ToShown(view->m_ledXTrack[row]), false, typed)) {
         view->m_ledXTrack[row] = static_cast<float>(FromShown(typed));
         FillThresholds();
     }

@@ -25,8 +25,8 @@ public:
     // centre windows: 0 SWWIDTH to 36 BLANK.
     static constexpr int kKindCount = 49;
     static constexpr int kCentreKindCount = 37;
-    // The largest threshold the keypad takes, in the unit shown (exclusive).
-    static constexpr double kMaxTyped = 10000.0;
+    // The largest threshold the pad and the keypad take, in the unit shown.
+    static constexpr double kMaxTyped = 9999.9;
     static constexpr double kFeetPerMetre = 3.280839895013123;
 
     // The threshold list's row text of a threshold (metres) in the cross-track unit.
@@ -45,7 +45,9 @@ protected:
     static bool InMetres();
     static double ToShown(double metres);
     static double FromShown(double shown);
-    // A touch on a row: the pad in the shown unit, any value taken.
+    // A threshold's entry in the shown unit, for the pad and the keypad's popup alike.
+    static NumberEntry ThresholdEntry();
+    // A touch on a row: the pad in the shown unit.
     void EditThresholdOnPad(int row);
     void Defaults();
     // A kind chosen in a list by touch: above 48 counts as 0.

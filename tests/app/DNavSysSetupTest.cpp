@@ -62,7 +62,7 @@ TEST_F(NavSysPage, TheKeypadTakesMillisecondsUpTo9999)
         const char* shown;
     } cases[] = {
         {"1250", true, 1.25, "1250"}, {"0", true, 0.0, "0"},       {"10000", false, 0.5, "500"},
-        {"9999", true, 9.999, "9999"}, {"1001", true, 1.001, "1001"}, {"", true, 0.0, "0"},  // nothing typed reads 0
+        {"9999", true, 9.999, "9999"}, {"1001", true, 1.001, "1001"}, {"", true, 0.5, "500"},  // nothing typed changes nothing
     };
     for (const auto& c : cases) {
         SetPrediction(0.5);

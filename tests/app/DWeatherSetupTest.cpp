@@ -163,7 +163,7 @@ TEST_F(WeatherPage, LeavingHandsTheValuesOverWritesThemAndFlagsTheLogger)
     }
 }
 
-TEST_F(WeatherPage, KeypadValuesAreRangeCheckedAndTheTemperatureIsCut)
+TEST_F(WeatherPage, KeypadValuesAreRangeCheckedAsOnTheNumberPad)
 {
     const struct {
         int volume;
@@ -177,16 +177,17 @@ TEST_F(WeatherPage, KeypadValuesAreRangeCheckedAndTheTemperatureIsCut)
         int direction;
         float pressure;
     } cases[] = {
-        // Temperature: too warm is cut, never refused; Fahrenheit is converted.
-        {UNITS_US, 1, "200", true, "0 - 176 Deg F", 80, 50, 5.0f, 0, 100.0f},
+        // Within the number pad's limits, else refused as the pad refuses; Fahrenheit is converted.
+        {UNITS_US, 1, "177", false, "0 - 176 Deg F", 28, 50, 5.0f, 0, 100.0f},
+        {UNITS_US, 1, "176", true, "0 - 176 Deg F", 80, 50, 5.0f, 0, 100.0f},
         {UNITS_US, 1, "50", true, "0 - 176 Deg F", 10, 50, 5.0f, 0, 100.0f},
-        {UNITS_METRIC, 1, "95", true, "0 - 80 Deg C", 80, 50, 5.0f, 0, 100.0f},
+        {UNITS_METRIC, 1, "95", false, "0 - 80 Deg C", 28, 50, 5.0f, 0, 100.0f},
         {UNITS_METRIC, 1, "31", true, "0 - 80 Deg C", 31, 50, 5.0f, 0, 100.0f},
-        // The others within the [Weather] ranges, else refused.
         {UNITS_METRIC, 2, "150", false, "0 - 100 %", 28, 50, 5.0f, 0, 100.0f},
         {UNITS_METRIC, 2, "100", true, "0 - 100 %", 28, 100, 5.0f, 0, 100.0f},
-        {UNITS_METRIC, 3, "100.1", false, "0 - 100.0 Meters / sec", 28, 50, 5.0f, 0, 100.0f},
-        {UNITS_METRIC, 3, "12.5", true, "0 - 100.0 Meters / sec", 28, 50, 12.5f, 0, 100.0f},
+        {UNITS_METRIC, 3, "20.1", false, "0 - 20.0 Meters / sec", 28, 50, 5.0f, 0, 100.0f},
+        {UNITS_METRIC, 3, "20", true, "0 - 20.0 Meters / sec", 28, 50, 20.0f, 0, 100.0f},
+        {UNITS_METRIC, 3, "12.5", true, "0 - 20.0 Meters / sec", 28, 50, 12.5f, 0, 100.0f},
         {UNITS_METRIC, 4, "360", false, "0 - 359 Degrees", 28, 50, 5.0f, 0, 100.0f},
         {UNITS_METRIC, 4, "359", true, "0 - 359 Degrees", 28, 50, 5.0f, 359, 100.0f},
         {UNITS_METRIC, 5, "101.3", true, "0 - 110.0 Kilo Pascals", 28, 50, 5.0f, 0, 101.3f},

@@ -260,14 +260,15 @@ TEST_F(LightbarPages, DecliningTheCautionLeavesTheDimmingAlone)
         EXPECT_NE(f.first, 'U') << "no brightness sent";
 }
 
-TEST_F(LightbarPages, DimmingTypedInThePopupTakesNoCautionAndWrapsAboveTheMaximum)
+TEST_F(LightbarPages, DimmingTypedInThePopupTakesNoCautionAndThePadsLimits)
 {
     theApp.m_dimmerOverride = 0;
     const struct {
         const char* typed;
+        bool taken;
         int stored;
-        int sent;
-    } cases[] = {{"250", 1, 1}, {"0", 0, 1}, {"77", 77, 77}};
+    } cases[] = {{"250", false, 50}, {"101", false, 50}, {"0", false, 50}, {"1", true, 1}, {"100", true, 100},
+                 {"77", true, 77}};
     for (const auto& c : cases) {
         Z3_Intensity = 50;
         DLightBarIntro* page = OpenSelection(1, 1);
@@ -276,11 +277,15 @@ TEST_F(LightbarPages, DimmingTypedInThePopupTakesNoCautionAndWrapsAboveTheMaximu
         FocusEntry(DLightBarIntro::kDimmingEntry);
         Press({SAVE});
         ASSERT_NE(Popup(), nullptr);
-        EXPECT_EQ(PopupPrompt(2), "0 - 255 levels");
+        EXPECT_EQ(PopupPrompt(2), "1 - 100 levels") << "the number pad's limits";
         Enter(c.typed);
-        EXPECT_EQ(Popup(), nullptr);
+        EXPECT_EQ(Popup() == nullptr, c.taken) << c.typed << ": a refused value stays in the emptied popup";
         EXPECT_EQ(Z3_Intensity, c.stored) << c.typed;
-        EXPECT_TRUE(Holds(Direct(), {'U', c.sent})) << c.typed << ": the lightbar's brightness is 1 to 100";
+        if (c.taken)
+            EXPECT_TRUE(Holds(Direct(), {'U', c.stored})) << c.typed << ": the lightbar's brightness is 1 to 100";
+        else
+            Press({CLEAR});
+        EXPECT_EQ(Popup(), nullptr);
         EXPECT_EQ(theApp.m_dimmerOverride, 0) << "the popup asks nothing and sets no flag";
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
@@ -473,13 +478,14 @@ TEST_F(LightbarPages, DesensitizeFactorOnThePadIsOneTo99)
     const struct {
         const char* typed;
         int stored;
-    } cases[] = {{"0", 42}, {"98", 98}};
+    } cases[] = {{"0", 42}, {"100", 42}, {"98", 98}};
     for (const auto& c : cases) {
         LB_Desense_Value = 42;
         DLightbarAdv* page = Open<DLightbarAdv>(kAdvancedScreen, INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
-        PadTypes(c.typed);
+        PadTypesOrIsLeft(c.typed);
         finger.Tap(*page, DLightbarAdv::kFactorButton);
+        EXPECT_TRUE(script.AllStepsTaken());
         EXPECT_EQ(LB_Desense_Value, c.stored) << c.typed;
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
@@ -580,7 +586,7 @@ TEST_F(LightbarPages, UnitsTextFollowsTheCrossTrackUnit)
     EXPECT_EQ(Text(page, DLightBar::kUnits), "Feet");
 }
 
-TEST_F(LightbarPages, OstraKeysStepKindsAndRowsAndDropLargeThresholds)
+TEST_F(LightbarPages, OstraKeysStepKindsAndRowsAndRefuseLargeThresholds)
 {
     theApp.LB_Type = 0;
     LbLeft = 0;
@@ -601,11 +607,11 @@ TEST_F(LightbarPages, OstraKeysStepKindsAndRowsAndDropLargeThresholds)
     const float before = view->m_ledXTrack[0];
     Press({SAVE});
     ASSERT_NE(Popup(), nullptr);
-    EXPECT_EQ(PopupPrompt(2), "0 - 9999 Feet");
+    EXPECT_EQ(PopupPrompt(2), "0 - 9999.9 Feet") << "the number pad's limits";
     Enter("10000");
-    EXPECT_EQ(Popup(), nullptr) << "dropped without a message";
+    ASSERT_NE(Popup(), nullptr) << "refused as the pad refuses it: the popup stays, emptied";
+    EXPECT_EQ(PopupText(), "");
     EXPECT_FLOAT_EQ(view->m_ledXTrack[0], before);
-    Press({SAVE});
     Enter("10");
     EXPECT_NEAR(view->m_ledXTrack[0], 3.048, 1e-5);
     EXPECT_EQ(list->GetText(0), " 1    10.0");

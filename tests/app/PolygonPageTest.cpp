@@ -172,7 +172,7 @@ TEST_F(PolygonPage, EntriesOutOfRangeByKeypadAndByTouch)
         bool accepted;
     } cases[] = {
         {DPolygon::kLatitudeEntry, "91.0", false}, {DPolygon::kLongitudeEntry, "180.5", false},
-        {DPolygon::kPolygonEntry, "150", false},   {DPolygon::kJobEntry, "1000", false},
+        {DPolygon::kPolygonEntry, "1000", false},  {DPolygon::kJobEntry, "1000", false},
         {DPolygon::kNameEntry, "ABCDEFGHIJKL", false}, {DPolygon::kNameEntry, "NORTH", true},
     };
     for (const auto& c : cases) {
@@ -194,7 +194,19 @@ TEST_F(PolygonPage, EntriesOutOfRangeByKeypadAndByTouch)
         g_Menus.Reset();
     }
 
-    // By touch a polygon up to 999 is taken.
+    // A polygon up to 999 is taken by keypad as by touch.
+    doc->m_currentJob = 12;
+    DPolygon* keyed = OpenPage();
+    ASSERT_NE(keyed, nullptr);
+    FocusEntry(DPolygon::kPolygonEntry);
+    Press({SAVE});
+    EXPECT_EQ(PopupPrompt(2), "1 - 999");
+    Enter("150");
+    EXPECT_EQ(Popup(), nullptr);
+    EXPECT_EQ(keyed->GetPolygonId(), 150);
+    g_Menus.CloseCurrentPage();
+    g_Menus.Reset();
+
     doc->m_currentJob = 12;
     DPolygon* page = OpenPage(INPUT_TOUCH);
     ASSERT_NE(page, nullptr);

@@ -166,38 +166,89 @@ TEST_F(ScreenPages, ZoomPanAndOverlapByTouchTakeThePadsRanges)
     EXPECT_EQ(Text(Current<DScreenAdv>(), DScreenAdv::kOverlapValue), "40");
 }
 
-TEST_F(ScreenPages, KeypadValuesAreCheckedInThePopup)
+// Zoom, pan and overlap keep one range whichever way they are typed: the keypad's popup refuses
+// what the touch pad refuses, and its hint shows the pad's limits.
+TEST_F(ScreenPages, ZoomPanAndOverlapTakeOneRangeByTouchAndByKeypad)
 {
     const struct {
         int entry;
+        int button;
+        const char* hint;
         const char* typed;
         bool accepted;
-        double zoom;
-        int overlap;
+    } cases[] = {
+        {DScreenAdv::kZoomEntry, DScreenAdv::kZoomButton, "10 - 500 %", "9", false},
+        {DScreenAdv::kZoomEntry, DScreenAdv::kZoomButton, "10 - 500 %", "10", true},
+        {DScreenAdv::kZoomEntry, DScreenAdv::kZoomButton, "10 - 500 %", "500", true},
+        {DScreenAdv::kZoomEntry, DScreenAdv::kZoomButton, "10 - 500 %", "501", false},
+        {DScreenAdv::kZoomEntry, DScreenAdv::kZoomButton, "10 - 500 %", "9999", false},
+        {DScreenAdv::kPanEntry, DScreenAdv::kPanButton, "10 - 100 %", "9", false},
+        {DScreenAdv::kPanEntry, DScreenAdv::kPanButton, "10 - 100 %", "10", true},
+        {DScreenAdv::kPanEntry, DScreenAdv::kPanButton, "10 - 100 %", "100", true},
+        {DScreenAdv::kPanEntry, DScreenAdv::kPanButton, "10 - 100 %", "101", false},
+        {DScreenAdv::kPanEntry, DScreenAdv::kPanButton, "10 - 100 %", "5000", false},
+        {DScreenAdv::kOverlapEntry, DScreenAdv::kOverlapButton, "0 - 100 %", "100", true},
+        {DScreenAdv::kOverlapEntry, DScreenAdv::kOverlapButton, "0 - 100 %", "101", false},
+    };
+    auto value = [&](int entry) {
+        const CVelmoraView::DisplayBlock saved = view->GetSavedBlock();
+        return entry == DScreenAdv::kZoomEntry  ? saved.zoomFactor * 100.0
+               : entry == DScreenAdv::kPanEntry ? saved.panFactor * 100.0
+                                                : static_cast<double>(doc->VisualOverlap.load());
+    };
+    for (const auto& c : cases)
+        for (int input : {INPUT_TOUCH, INPUT_KEYPAD}) {
+            SCOPED_TRACE(std::string(c.typed) + (input == INPUT_TOUCH ? " by touch" : " by keypad"));
+            view->ResetViewDefaults();
+            doc->VisualOverlap = 0;
+            const double before = value(c.entry);
+            DScreenAdv* page = Open<DScreenAdv>(kScreenAdv, input);
+            ASSERT_NE(page, nullptr);
+            if (input == INPUT_TOUCH) {
+                PadTypesOrIsLeft(c.typed);
+                finger.Tap(*page, c.button);
+                EXPECT_EQ(questions.size(), c.accepted ? 0u : 1u) << "the pad names a refused value";
+                questions.clear();
+            } else {
+                FocusEntry(c.entry);
+                Press({SAVE});
+                ASSERT_NE(Popup(), nullptr);
+                EXPECT_EQ(PopupPrompt(2), c.hint);
+                Enter(c.typed);
+                EXPECT_EQ(Popup() == nullptr, c.accepted);
+                if (!c.accepted) {
+                    EXPECT_EQ(PopupText(), "") << "a refused value is cleared, the popup stays";
+                    Press({CLEAR});
+                }
+            }
+            EXPECT_DOUBLE_EQ(value(c.entry), c.accepted ? std::stod(c.typed) : before);
+            g_Menus.CloseCurrentPage();
+            g_Menus.Reset();
+        }
+}
+
+// The preset ratio, which the keypad reaches too, keeps the pad's 1000 - 3000000.
+TEST_F(ScreenPages, KeypadPresetRatioIsCheckedInThePopup)
+{
+    const struct {
+        const char* typed;
+        bool accepted;
         double preset;
     } cases[] = {
-        {DScreenAdv::kZoomEntry, "0", true, 0.0, 0, 2000.0},
-        {DScreenAdv::kZoomEntry, "9999", true, 99.99, 0, 2000.0},
-        {DScreenAdv::kZoomEntry, "10000", false, 1.0, 0, 2000.0},
-        {DScreenAdv::kOverlapEntry, "99", true, 1.0, 99, 2000.0},
-        {DScreenAdv::kOverlapEntry, "100", false, 1.0, 0, 2000.0},
-        {DScreenAdv::kPresetEntry, "999", false, 1.0, 0, 2000.0},
-        {DScreenAdv::kPresetEntry, "50000", true, 1.0, 0, 50000.0},
+        {"999", false, 2000.0},
+        {"50000", true, 50000.0},
+        {"3000001", false, 2000.0},
     };
     for (const auto& c : cases) {
         view->ResetViewDefaults();
-        doc->VisualOverlap = 0;
         DScreenAdv* page = Open<DScreenAdv>(kScreenAdv);
         ASSERT_NE(page, nullptr);
-        FocusEntry(c.entry);
+        FocusEntry(DScreenAdv::kPresetEntry);
         Press({SAVE});
         ASSERT_NE(Popup(), nullptr) << c.typed;
+        EXPECT_EQ(PopupPrompt(2), "1000 - 3000000");
         Enter(c.typed);
         EXPECT_EQ(Popup() == nullptr, c.accepted) << c.typed;
-        if (!c.accepted)
-            EXPECT_EQ(PopupText(), "") << "a refused value is cleared, the popup stays";
-        EXPECT_DOUBLE_EQ(view->GetSavedBlock().zoomFactor, c.zoom) << c.typed;
-        EXPECT_EQ(doc->VisualOverlap, c.overlap) << c.typed;
         EXPECT_DOUBLE_EQ(view->GetSavedBlock().scaleRatio, c.preset) << c.typed;
         if (Popup())
             Press({CLEAR});

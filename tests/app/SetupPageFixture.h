@@ -172,6 +172,31 @@ protected:
         });
     }
 
+    // The number pad's next showing: the digits clicked, then ENTER. A value outside the pad's
+    // limits is named in a box, which is answered (its text joins questions), and the pad, open
+    // for another try, is then left by its EXIT. Clicks and steps are taken in turn by the pad's
+    // loop, each after what came before.
+    void PadTypesOrIsLeft(const std::string& digits)
+    {
+        script.Then(DNumKeypad::kTemplate, [=](CDialog& dialog) {
+            const HWND pad = dialog.m_hWnd;
+            auto click = [pad](int id) { plat::testing::Click(plat::testing::CenterOf(::GetDlgItem(pad, id))); };
+            for (char c : digits)
+                click(c == '.' ? DNumKeypad::kPoint : c == '0' ? DNumKeypad::kDigit0 : DNumKeypad::kDigit1 + (c - '1'));
+            click(DNumKeypad::kEnterButton);
+            later.Post([this] {
+                if (DConfirm* box = DConfirm::Open()) {
+                    questions.push_back(box->GetDlgItemText(DConfirm::kQuestion));
+                    box->OnYes();
+                }
+            });
+            later.Post([pad] {
+                if (::IsWindow(pad))
+                    plat::testing::Click(plat::testing::CenterOf(::GetDlgItem(pad, DNumKeypad::kExitButton)));
+            });
+        });
+    }
+
     // The page as the pilot sees it, by day and by night (the page opened again at night): the
     // button given has the night scheme's red face only by night.
     template <class Page>

@@ -114,7 +114,7 @@ TEST_F(BoomSetupPage, WithZoneControlTheTestStillSwitchesTheBoomAndLeavingPutsZo
     }
 }
 
-TEST_F(BoomSetupPage, TheKeypadTakesTheTravelTimeAndTheMaximumFlowUnchecked)
+TEST_F(BoomSetupPage, TheKeypadTakesTheTravelTimeAndTheMaximumFlowWithinThePadsLimits)
 {
     D* page = OpenBoom(INPUT_KEYPAD);
     ASSERT_NE(page, nullptr);
@@ -127,7 +127,12 @@ TEST_F(BoomSetupPage, TheKeypadTakesTheTravelTimeAndTheMaximumFlowUnchecked)
     EXPECT_EQ(Text(page, D::kNudgeText), "2500");
     Press({DEC, ENTER});
     ASSERT_NE(Popup(), nullptr);
-    EXPECT_EQ(PopupPrompt(2), g_MsgTable.Get(MSG_MAIN, 1381));
+    EXPECT_EQ(PopupPrompt(2), "0 - 999 " + g_MsgTable.Get(MSG_MAIN, 1381)) << "the number pad's limits";
+    const double before = g_FlowControl.ValveMaxFlowLHa;
+    Enter("1000");
+    ASSERT_NE(Popup(), nullptr) << "above the pad's 999: refused";
+    EXPECT_EQ(PopupText(), "");
+    EXPECT_EQ(g_FlowControl.ValveMaxFlowLHa, before);
     Enter("12.5");
     EXPECT_NEAR(g_FlowControl.ValveMaxFlowLHa, 12.5 * 9.353956312454907, 1e-6);
     EXPECT_EQ(Text(page, D::kMaxFlowText), "12.50");

@@ -123,7 +123,7 @@ TEST_F(FlowControlPage, AKeypadVolumeAbove9999EmptiesThePopupAndKeepsItOpen)
     Press({SAVE});
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(PopupPrompt(1), g_MsgTable.Get(MSG_FLOW, 6512));
-    EXPECT_EQ(PopupPrompt(2), "0 - 9999.9 Gallons");
+    EXPECT_EQ(PopupPrompt(2), "0 - 9999 Gallons") << "whole units, as the popup takes digits only";
     Enter("10000");
     ASSERT_NE(Popup(), nullptr) << "the popup stays open";
     EXPECT_EQ(PopupText(), "");
@@ -135,14 +135,19 @@ TEST_F(FlowControlPage, AKeypadVolumeAbove9999EmptiesThePopupAndKeepsItOpen)
     EXPECT_EQ(Text(page, D::kVolumeField), " 9999");
 }
 
-TEST_F(FlowControlPage, AKeypadTargetRateIsTakenPerAcreAndBecomesTheMapsDefault)
+TEST_F(FlowControlPage, AKeypadTargetRateIsTakenPerAcreWithinThePadsLimitAndBecomesTheMapsDefault)
 {
     D* page = OpenFlow(INPUT_KEYPAD);
     ASSERT_NE(page, nullptr);
     FocusEntry(D::kTargetEntry);
     Press({ENTER});
     ASSERT_NE(Popup(), nullptr);
-    EXPECT_EQ(PopupPrompt(2), "0 - 9999.9 Gallons/Acres");
+    EXPECT_EQ(PopupPrompt(2), "0 - 9999.9999 Gallons/Acres") << "the number pad's limits";
+    const double before = g_FlowControl.TargetRate;
+    Enter("10000");
+    ASSERT_NE(Popup(), nullptr) << "above the pad's limit: refused";
+    EXPECT_EQ(PopupText(), "");
+    EXPECT_DOUBLE_EQ(g_FlowControl.TargetRate, before);
     Enter("10");
     EXPECT_EQ(Popup(), nullptr);
     EXPECT_NEAR(g_FlowControl.TargetRate, 93.5395631, 1e-4);

@@ -200,7 +200,7 @@ TEST_F(FlowParamsPage, TankVolumeFilledByTouchOrKeypadCancelledChangesNothingRes
     ASSERT_NE(page, nullptr);
     FocusOn(page, P::kVolumeEntry1);
     Press({ENTER});
-    EXPECT_EQ(PopupPrompt(2), "0 - 9999.9 Gallons");
+    EXPECT_EQ(PopupPrompt(2), "0 - 9999 Gallons");
     Enter("12000");
     ASSERT_NE(Popup(), nullptr) << "a volume above 9999 keeps the popup";
     EXPECT_EQ(PopupText(), "");

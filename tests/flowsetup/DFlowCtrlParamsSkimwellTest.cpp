@@ -73,7 +73,8 @@ TEST_F(SkimwellPage, DefaultsThenExitSendsTheDefaultsAndTheStoredControlType)
     }
 }
 
-TEST_F(SkimwellPage, TheDeadBandPadAdmitsOneToFiveOnlyAndTheOthersNoRangeOfTheirOwn)
+// One range per parameter: the pad takes what the keypad's prompt shows.
+TEST_F(SkimwellPage, EachParameterPadTakesTheRangeTheKeypadsPromptShows)
 {
     const struct {
         int param;
@@ -82,9 +83,9 @@ TEST_F(SkimwellPage, TheDeadBandPadAdmitsOneToFiveOnlyAndTheOthersNoRangeOfTheir
         int width, decimals;
     } cases[] = {
         {D::kDB, 6610, 1.0, 5.0, 1, 0},
-        {D::kMin, 6601, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 0},
-        {D::kPG, 6604, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 1},
-        {D::kDLY, 6614, DNumKeypad::kNoMinimum, DNumKeypad::kNoMaximum, 3, 0},
+        {D::kMin, 6601, 0.0, 99.0, 3, 0},
+        {D::kPG, 6604, 0.0, 999.9, 3, 1},
+        {D::kDLY, 6614, 0.0, 999.0, 3, 0},
     };
     D* page = OpenParams();
     ASSERT_NE(page, nullptr);
@@ -114,7 +115,7 @@ TEST_F(SkimwellPage, TheDeadBandPadAdmitsOneToFiveOnlyAndTheOthersNoRangeOfTheir
     EXPECT_EQ(page->GetWorkingCopy().DB, 4);
 }
 
-TEST_F(SkimwellPage, AKeypadMinimumOf150IsTakenIntoTheCopyUnchecked)
+TEST_F(SkimwellPage, TheKeypadTakesEachParameterWithinThePadsRange)
 {
     D* page = OpenParams(INPUT_KEYPAD);
     ASSERT_NE(page, nullptr);
@@ -122,13 +123,26 @@ TEST_F(SkimwellPage, AKeypadMinimumOf150IsTakenIntoTheCopyUnchecked)
     ASSERT_NE(Popup(), nullptr);
     EXPECT_EQ(PopupPrompt(2), "0 - 99");
     Enter("150");
+    ASSERT_NE(Popup(), nullptr) << "above the prompt's range: refused, as the pad refuses it";
+    EXPECT_EQ(PopupText(), "");
+    EXPECT_EQ(page->GetWorkingCopy().Min, 20);
+    Enter("99");
     EXPECT_EQ(Popup(), nullptr);
-    EXPECT_EQ(page->GetWorkingCopy().Min, 150);
-    EXPECT_EQ(Text(page, D::kFieldIds[D::kMin]), "150");
+    EXPECT_EQ(page->GetWorkingCopy().Min, 99);
+    EXPECT_EQ(Text(page, D::kFieldIds[D::kMin]), "99");
     EXPECT_EQ(g_FlowControl.GetSkimwellParams().Min, 20) << "only EXIT changes the controller's";
     Press({DEC, DEC, ENTER});
+    EXPECT_EQ(PopupPrompt(2), "0 - 999.9");
     Enter("3.5");
     EXPECT_FLOAT_EQ(page->GetWorkingCopy().PG, 3.5f);
+    Press({DEC, DEC, DEC, ENTER});
+    EXPECT_EQ(PopupPrompt(2), "1 - 5");
+    const int deadBand = page->GetWorkingCopy().DB;
+    Enter("6");
+    ASSERT_NE(Popup(), nullptr) << "a dead band of 6 is refused, as the pad refuses it";
+    EXPECT_EQ(page->GetWorkingCopy().DB, deadBand);
+    Press({CLEAR});
+    EXPECT_EQ(Popup(), nullptr);
 }
 
 TEST_F(SkimwellPage, SavedByDayAndNight)

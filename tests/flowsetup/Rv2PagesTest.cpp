@@ -282,6 +282,105 @@ TEST_F(Rv2Pages, AGainTypedOnThePadIsStoredAndThePositionToleranceStartsAtFive)
     EXPECT_EQ(g_Rv2Settings.PriPTOL.load(), before) << "a cancelled pad changes nothing";
 }
 
+// The keypad pilot edits a gain as every other page's value: digits into the popup, EXIT takes
+// it within the pad's limits, CLEAR or an empty EXIT leaves it; no number pad opens.
+TEST_F(Rv2Pages, TheKeypadTypesTheGainsInItsPopupWithinThePadsLimits)
+{
+    const struct {
+        int entry;  // focus entry of the value
+        std::atomic<uint16_t> Rv2Settings::*field;
+        const char* key;  // in the settings file
+        const char* range;
+        const char* typed;
+        int leaveBy;      // EXIT or CLEAR
+        bool refused;     // the popup stays open, emptied
+        int stored;       // -1: unchanged
+        int loop;         // the loop whose gains are marked (1 flow, 0 position); -1 none
+    } cases[] = {
+        {3, &Rv2Settings::PriFGGain, "PriFGGain", "0 - 1000", "567", EXIT, false, 567, 1},
+        {3, &Rv2Settings::PriFGGain, "PriFGGain", "0 - 1000", "0", EXIT, false, 0, 1},
+        {3, &Rv2Settings::PriFGGain, "PriFGGain", "0 - 1000", "1001", EXIT, true, -1, -1},
+        {2, &Rv2Settings::PriFPGain, "PriFPGain", "1 - 30000", "30000", EXIT, false, 30000, 1},
+        {2, &Rv2Settings::PriFPGain, "PriFPGain", "1 - 30000", "0", EXIT, true, -1, -1},
+        {4, &Rv2Settings::PriFTOL, "PriFTOL", "0 - 100", "", EXIT, false, -1, -1},
+        {7, &Rv2Settings::PriPPGain, "PriPPGain", "1 - 30000", "12345", CLEAR, false, -1, -1},
+        {8, &Rv2Settings::PriPGGain, "PriPGGain", "0 - 1000", "250", EXIT, false, 250, 0},
+        {9, &Rv2Settings::PriPTOL, "PriPTOL", "5 - 100", "4", EXIT, true, -1, -1},
+        {9, &Rv2Settings::PriPTOL, "PriPTOL", "5 - 100", "5", EXIT, false, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " typed \"" + c.typed + "\"");
+        theApp.LoadSaveRv2Settings(true);
+        const uint16_t before = (g_Rv2Settings.*c.field).load();
+        const std::string fileBefore = Rv2Key("RV2 LPGT", c.key);
+        DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen);
+        ASSERT_NE(page, nullptr);
+        FocusEntry(c.entry);
+        Press({ENTER});
+        ASSERT_NE(Popup(), nullptr) << "ENTER on a value opens the keypad's popup";
+        EXPECT_EQ(PopupPrompt(2), c.range);
+        Type(c.typed);
+        Press({c.leaveBy});
+        if (c.refused) {
+            ASSERT_NE(Popup(), nullptr) << "a value outside the limits is refused";
+            EXPECT_EQ(PopupText(), "");
+            Press({CLEAR});
+        }
+        EXPECT_EQ(Popup(), nullptr);
+        EXPECT_EQ(Screen(), kPgtScreen) << "the page stays";
+        const int now = (g_Rv2Settings.*c.field).load();
+        EXPECT_EQ(now, c.stored < 0 ? before : c.stored);
+        if (c.loop >= 0)
+            EXPECT_EQ(g_FlowControl.GetRv2Channel().gainsPending[c.loop], 1);
+        EXPECT_EQ(Text(page, DRV2PGTPrimarySetup::kFlowGGainText), std::to_string(g_Rv2Settings.PriFGGain.load()));
+        Press({EXIT});
+        EXPECT_EQ(Screen(), MENU_NONE) << "EXIT then leaves the page";
+        EXPECT_EQ(Rv2Key("RV2 LPGT", c.key), c.stored < 0 ? fileBefore : std::to_string(c.stored));
+        g_Menus.Reset();
+    }
+}
+
+// The presets' lists by keypad as every page's list: ENTER drops it, ABC and DEC step it, ENTER
+// takes the choice and puts the list away; the focus stays on its button meanwhile.
+TEST_F(Rv2Pages, TheKeypadPicksAResponsePresetInItsList)
+{
+    const struct {
+        int entry;
+        int list;
+        int key;
+        int line;
+        std::atomic<uint16_t> Rv2Settings::*pGain;
+        std::atomic<int32_t> Rv2Settings::*quick;
+        uint16_t p;
+        int loop;
+    } cases[] = {
+        {1, DRV2PGTPrimarySetup::kFlowPresetList, DEC, 2, &Rv2Settings::PriFPGain, &Rv2Settings::PriFQuick, 6000, 1},
+        {6, DRV2PGTPrimarySetup::kPosPresetList, ABC, 0, &Rv2Settings::PriPPGain, &Rv2Settings::PriPQuick, 5000, 0},
+    };
+    for (const auto& c : cases) {
+        g_Rv2Settings.PriFQuick = 1;
+        g_Rv2Settings.PriPQuick = 1;
+        DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen);
+        ASSERT_NE(page, nullptr);
+        FocusEntry(c.entry);
+        auto* list = static_cast<CComboBox*>(page->GetDlgItem(c.list));
+        Press({ENTER});
+        EXPECT_TRUE(list->GetDroppedState()) << "ENTER drops the list";
+        Press({c.key});
+        EXPECT_EQ(page->GetFocusIndex(), c.entry) << "the key steps the list, not the focus";
+        EXPECT_EQ(list->GetCurSel(), c.line);
+        Press({ENTER});
+        EXPECT_FALSE(list->GetDroppedState());
+        EXPECT_FALSE(list->IsWindowVisible());
+        EXPECT_EQ((g_Rv2Settings.*c.pGain).load(), c.p);
+        EXPECT_EQ((g_Rv2Settings.*c.quick).load(), c.line);
+        EXPECT_EQ(g_FlowControl.GetRv2Channel().gainsPending[c.loop], 1);
+        Press({EXIT});
+        EXPECT_EQ(Screen(), MENU_NONE) << "EXIT then leaves the page";
+        g_Menus.Reset();
+    }
+}
+
 TEST_F(Rv2Pages, ClosingThePgtPageUnchangedStillWritesTheSettingsFile)
 {
     ASSERT_NE(Open<DRV2PGTPrimarySetup>(kPgtScreen), nullptr);

@@ -60,14 +60,15 @@ TEST_F(LogSetupPage, TouchIntervalsBecomeFifthsBelowASecondAndWholeSecondsAbove)
     }
 }
 
-TEST_F(LogSetupPage, KeypadIntervalsAreTakenUpToAMinuteAndRefusedAbove)
+TEST_F(LogSetupPage, KeypadIntervalsAreTakenFromAFifthToAMinuteAndRefusedOutside)
 {
     const struct {
         const char* typed;
         bool accepted;
         double stored;
     } cases[] = {
-        {"0.1", true, 0.2},   // below the shortest: the shortest
+        {"0.1", false, 1.0},  // below the shortest: refused, as the number pad refuses it
+        {"0.2", true, 0.2},
         {"0.6", true, 0.6},   // a fifth exactly, not the fifth below it
         {"0.75", true, 0.6},
         {"1.9", true, 1.0},
@@ -104,10 +105,12 @@ TEST_F(LogSetupPage, TheSpeedThresholdIsShownAndTypedInThePilotsUnit)
         const char* name;
         const char* typed;
         double stored;  // metres per second
+        const char* range;
+        const char* refused;
     } cases[] = {
-        {UNITS_US, "   45", "MPH", "100", 44.704},
-        {UNITS_NAUTICAL, "   39", "KTS", "100", 51.44536},
-        {UNITS_METRIC, "   72", "KPH", "100", 27.77778},
+        {UNITS_US, "   45", "MPH", "100", 44.704, "0 - 200 MPH", "201"},
+        {UNITS_NAUTICAL, "   39", "KTS", "100", 51.44536, "0 - 200 KTS", "201"},
+        {UNITS_METRIC, "   72", "KPH", "100", 27.77778, "0 - 300 KPH", "301"},
     };
     for (const auto& c : cases) {
         g_Units.Speed = c.unit;
@@ -118,9 +121,9 @@ TEST_F(LogSetupPage, TheSpeedThresholdIsShownAndTypedInThePilotsUnit)
         EXPECT_EQ(Text(page, DLogSetup::kSpeedUnit), c.name);
         FocusEntry(DLogSetup::kSpeedEntry);
         Press({SAVE});
-        EXPECT_EQ(PopupPrompt(2), std::string("0 - 999.9 ") + c.name);
-        Enter("1000");
-        EXPECT_NE(Popup(), nullptr) << c.name << ": above 999 refused";
+        EXPECT_EQ(PopupPrompt(2), c.range) << "the number pad's limits";
+        Enter(c.refused);
+        EXPECT_NE(Popup(), nullptr) << c.name << ": above the pad's limit refused";
         Enter(c.typed);
         EXPECT_EQ(Popup(), nullptr);
         EXPECT_NEAR(doc->m_loggingSpeed, c.stored, 1e-4) << c.name;

@@ -237,6 +237,7 @@ TEST_F(KeyRouter, AnAcceptedBufferRateClosesTheRecordedBoundaryWithItsBuffer)
         {"999.99", UNITS_METRIC, true},
         {"1000", UNITS_METRIC, false},
         {"999.99", UNITS_US, true},
+        {"", UNITS_METRIC, false},  // no rate typed: the boundary stays open, as after CLEAR
     };
     doc->SetPolygonBufferEnabled(true);
     doc->m_polygonNumberId = 7;
@@ -260,6 +261,9 @@ TEST_F(KeyRouter, AnAcceptedBufferRateClosesTheRecordedBoundaryWithItsBuffer)
                 rate /= 0.40468564224;
             EXPECT_NEAR(polygon->GetBufferValue(), rate, 1e-9) << c.typed;
             EXPECT_EQ(job->GetBoundaryPointCount(), 0) << "the recorder is emptied";
+        } else if (*c.typed == '\0') {
+            EXPECT_EQ(Popup(), nullptr) << "an empty entry closes the popup";
+            EXPECT_EQ(job->GetBoundaryPointCount(), 3);
         } else {
             ASSERT_NE(Popup(), nullptr) << c.typed << ": a larger rate leaves the popup open";
             EXPECT_EQ(Popup()->GetField()->GetText(), "") << "and empty";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/ui/WinUser.h"
 #include "ui/CKeypadSup.h"
 #include "ui/SSetupPage.h"
@@ -37,15 +39,41 @@ TEST(SSetupPage, AbcAndDecStepAListAndItsEndsWrapOrGoToTheFirst)
             << c.index << " of " << c.count << (c.key == kAbc ? " ABC" : " DEC") << " how " << c.how;
 }
 
-TEST(CKeypadSup, APopupReadsAsItsLeadingNumber)
+// A popup with no digit typed holds no value: an empty EXIT is not a 0.
+TEST(CKeypadSup, APopupReadsAsItsLeadingNumberAndNoDigitAsNoValue)
 {
     const struct {
         const char* text;
-        double value;
-    } cases[] = {{"", 0.0}, {"600", 600.0}, {"12.5", 12.5}, {"7.", 7.0}, {".5", 0.5}, {"abc", 0.0},
-                 {"1e999", 0.0}, {"42ft", 42.0}};
+        bool value;
+        double number;
+    } cases[] = {{"", false, 0.0},   {".", false, 0.0},    {"abc", false, 0.0},  {"600", true, 600.0},
+                 {"0", true, 0.0},   {"12.5", true, 12.5}, {"7.", true, 7.0},    {".5", true, 0.5},
+                 {"1e999", false, 0}, {"42ft", true, 42.0}};
+    for (const auto& c : cases) {
+        const std::optional<double> read = CKeypadSup::ReadPopupValue(c.text);
+        EXPECT_EQ(read.has_value(), c.value) << c.text;
+        if (read)
+            EXPECT_DOUBLE_EQ(*read, c.number) << c.text;
+    }
+}
+
+TEST(SSetupPage, ARangeIsShownWithTheDecimalsItNeedsAndFromZeroWithoutAMinusKey)
+{
+    const struct {
+        double minimum, maximum;
+        int decimals;
+        const char* units;
+        const char* text;
+    } cases[] = {
+        {10, 500, 0, "%", "10 - 500 %"},
+        {0.2, 60, 1, "sec", "0.2 - 60 sec"},
+        {0, 9999.9999, 4, "Gallons/Acres", "0 - 9999.9999 Gallons/Acres"},
+        {0, 999, 2, "", "0 - 999"},
+        {-100, 100, 0, "%", "0 - 100 %"},
+        {0, 180, 1, "\xC2\xB0", "0 - 180\xC2\xB0"},
+    };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(CKeypadSup::ReadPopupValue(c.text), c.value) << c.text;
+        EXPECT_EQ(SSetupPage::RangeText(c.minimum, c.maximum, c.decimals, c.units), c.text);
 }
 
 }  // namespace
