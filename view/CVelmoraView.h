@@ -1260,6 +1260,7 @@ private:
     // The draw thread's copy of the track for the frame; its block ends.
     std::vector<tagLOC2> m_crumbCopy;
     std::vector<int> m_crumbBlockEnds;
+    std::vector<POINT> m_crumbRun;
     int NewBreadcrumbBlockLocked();
     // The newest point moves to the fix (the line's end follows the aircraft).
     void MoveBreadcrumbEnd(const tagLOC2& fix);
