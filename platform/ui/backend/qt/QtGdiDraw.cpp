@@ -284,20 +284,22 @@ DeviceContext* LookupDC(HDC h)
         return nullptr;
     // A map frame asks for its one context some thousands of times: the last one found is
     // kept by each thread, and dropped by any removal.
-    thread_local HDC lastHandle = nullptr;
-    thread_local DeviceContext* lastFound = nullptr;
-    thread_local uint64_t lastRemovals = 0;
+    struct Last {
+        HDC handle = nullptr;
+        DeviceContext* found = nullptr;
+        uint64_t removals = 0;
+    };
+    thread_local Last last;
+    Last& mine = last;  // one look-up of the thread's storage
     DcTable& t = Dcs();
-    if (h == lastHandle && t.removals.load(std::memory_order_acquire) == lastRemovals)
-        return lastFound;
+    if (h == mine.handle && t.removals.load(std::memory_order_acquire) == mine.removals)
+        return mine.found;
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.dcs.find(reinterpret_cast<DeviceContext*>(h));
     if (it == t.dcs.end())
         return nullptr;
-    lastHandle = h;
-    lastFound = it->second.get();
-    lastRemovals = t.removals.load(std::memory_order_relaxed);
-    return lastFound;
+    mine = Last{h, it->second.get(), t.removals.load(std::memory_order_relaxed)};
+    return mine.found;
 }
 
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
