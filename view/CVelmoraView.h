@@ -1296,6 +1296,8 @@ private:
     std::vector<POINT> m_stripLeft;
     std::vector<POINT> m_stripRight;
     std::vector<POINT> m_stripOutline;
+    std::vector<tagLOC2> m_stripGround;
+    std::vector<POINT> m_stripPixels;
     PatternSnapshot m_patternCopy;
     // One swath-line pen per kind, kept across the frame's lines.
     struct SwathPen {

@@ -253,8 +253,10 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
             drawn[count++] = i;
     }
     // The pairs' ground points, then their pixels.
-    tagLOC2 ground[2 * kPairs];
-    POINT pixels[2 * kPairs];
+    m_stripGround.resize(2 * kPairs);
+    m_stripPixels.resize(2 * kPairs);
+    tagLOC2* ground = m_stripGround.data();
+    POINT* pixels = m_stripPixels.data();
     const int each = part == StripPart::Middle ? 1 : 2;
     for (int i = 0; i < count; ++i) {
         const auto& pair = strip->pairs[drawn[i]];

@@ -171,17 +171,22 @@ SViewTransform::Placement SViewTransform::GetPlacement() const
     return p;
 }
 
-POINT SViewTransform::Placement::Place(const tagLOC2& point) const
+inline POINT SViewTransform::Placement::PlaceOne(const tagLOC2& point) const
 {
     const double a = (point.longitude - m_centreLon) * m_lonFactor;
     const double d = point.latitude - m_centreLat;
     return POINT{PlaceNear(m_screenX, 1.0, m_m00 * a + m_m01 * d), PlaceNear(m_screenY, -1.0, m_m10 * a + m_m11 * d)};
 }
 
+POINT SViewTransform::Placement::Place(const tagLOC2& point) const
+{
+    return PlaceOne(point);
+}
+
 void SViewTransform::Placement::Place(const tagLOC2* points, int count, POINT* pixels) const
 {
     for (int i = 0; i < count; ++i)
-        pixels[i] = Place(points[i]);
+        pixels[i] = PlaceOne(points[i]);
 }
 
 tagLOC2 SViewTransform::Inverse(double dx, double dy, bool shown) const

@@ -60,6 +60,7 @@ public:
 
     private:
         friend class SViewTransform;
+        POINT PlaceOne(const tagLOC2& point) const;
         double m_centreLat = 0.0, m_centreLon = 0.0;
         double m_lonFactor = 1.0;
         double m_m00 = 0.0, m_m01 = 0.0, m_m10 = 0.0, m_m11 = 0.0;
