@@ -809,21 +809,10 @@ namespace {
 // stepped into the bitmap as the toolkit would draw them. Null for anything else.
 QImage* WideLineTarget(DeviceContext* dc, const Pen* pen, bool joined, QRect& clip)
 {
-    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || (pen->style & PS_STYLE_MASK) != PS_SOLID ||
-        !pen->userDashes.empty() || (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT ||
-        (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER) || dc->state.rop2 != R2_COPYPEN)
+    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || !IsSolid(pen) ||
+        (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT || (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER))
         return nullptr;
-    QImage* img = dc->Target();
-    if (!img || img->depth() != 32)
-        return nullptr;
-    const QRegion region = dc->Clip();
-    if (region.rectCount() != 1)
-        return nullptr;
-    clip = region.boundingRect();
-    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
-    if (dc->painter && !img->isDetached())
-        dc->EndPainter();
-    return img;
+    return DirectTarget(dc, clip);
 }
 
 QPolygon ToQPolygon(const POINT* pts, int count)

@@ -36,30 +36,19 @@ struct PainterScene::Impl {
     std::vector<QFont> fonts;
     std::vector<Primitive> primitives;
 
-    int PenIndex(const QPen& pen)
+    // Each pen, brush and font once: a primitive refers to it by its place.
+    template <class T>
+    static int IndexOf(std::vector<T>& list, const T& item)
     {
-        for (size_t i = 0; i < pens.size(); ++i)
-            if (pens[i] == pen)
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == item)
                 return static_cast<int>(i);
-        pens.push_back(pen);
-        return static_cast<int>(pens.size()) - 1;
+        list.push_back(item);
+        return static_cast<int>(list.size()) - 1;
     }
-    int BrushIndex(const QBrush& brush)
-    {
-        for (size_t i = 0; i < brushes.size(); ++i)
-            if (brushes[i] == brush)
-                return static_cast<int>(i);
-        brushes.push_back(brush);
-        return static_cast<int>(brushes.size()) - 1;
-    }
-    int FontIndex(const QFont& font)
-    {
-        for (size_t i = 0; i < fonts.size(); ++i)
-            if (fonts[i] == font)
-                return static_cast<int>(i);
-        fonts.push_back(font);
-        return static_cast<int>(fonts.size()) - 1;
-    }
+    int PenIndex(const QPen& pen) { return IndexOf(pens, pen); }
+    int BrushIndex(const QBrush& brush) { return IndexOf(brushes, brush); }
+    int FontIndex(const QFont& font) { return IndexOf(fonts, font); }
 };
 
 namespace {
