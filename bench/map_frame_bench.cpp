@@ -216,7 +216,8 @@ void CountDrawn(benchmark::State& state, const CVelmoraDoc& doc, const CVelmoraV
 // ---- The scenes' primitives for the painter alone ----
 // Every count follows from the scene: a strip, polygon, line or point counts when its pixels
 // come onto the picture, where the map's transform puts them before the timing; none follows
-// from what a frame chose to draw.
+// from what a frame chose to draw. The furniture's few marks, arrows and pictures, the same in
+// every scene, are left out; its texts are in.
 
 struct PainterCounts {
     int strips = 0;
