@@ -1272,11 +1272,14 @@ private:
     enum class StripPart { Edges, Middle, HalfLeft, HalfRight };
     bool CopyStripToScreen(int k, StripPart part);
     // The inner pairs a closed strip needs most, worked out once per strip and kept by its
-    // number: each with its stray (RankStripPairs), most first, and the most any other strays.
+    // number: each with its stray (RankStripPairs), most first, and the most any other strays;
+    // with the strip's first and last pairs, so that a strip drawn through its ends alone is
+    // drawn without reading the strip.
     static constexpr int kRankedPairs = 8;
     struct StripRanks {
         const void* pairsAt = nullptr;  // the strip's pairs they were worked out for
-        double firstLatitude = 0.0;
+        uint64_t generation = 0;        // of the document's coverage store then
+        tagLOC2 ends[2][2] = {};
         int16_t pairs = 0;
         uint8_t count = 0;
         uint8_t index[kRankedPairs] = {};
@@ -1284,7 +1287,9 @@ private:
         float rest = 0.0f;
     };
     std::vector<StripRanks> m_stripRanks;
-    const StripRanks& RanksOf(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount);
+    // The ranks kept for the strip, or null.
+    const StripRanks* KeptRanks(int stripNumber, const void* pairsAt, uint64_t generation) const;
+    const StripRanks& RankStrip(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount, uint64_t generation);
     // Each strip to draw (the last m_maxStripsToDraw selected) placed as the part asks and
     // handed to draw, with the yield check after each: -1 when the frame is to end.
     template <class Draw>

@@ -61,7 +61,7 @@ double SegmentDistanceSquared(Flat p, Flat a, Flat b)
     return ex * ex + ey * ey;
 }
 
-tagLOC2 Midpoint(const tagLOC2 (&pair)[2])
+tagLOC2 Midpoint(const tagLOC2* pair)
 {
     return tagLOC2{(pair[0].latitude + pair[1].latitude) / 2.0, (pair[0].longitude + pair[1].longitude) / 2.0};
 }
@@ -187,28 +187,39 @@ void CVelmoraView::RankStripPairs(const tagLOC2 (*pairs)[2], int n, float* stray
     }
 }
 
-const CVelmoraView::StripRanks& CVelmoraView::RanksOf(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount)
+const CVelmoraView::StripRanks* CVelmoraView::KeptRanks(int stripNumber, const void* pairsAt, uint64_t generation) const
+{
+    // Closed strips never change, and only a reset of the store lets them go.
+    if (static_cast<size_t>(stripNumber) >= m_stripRanks.size())
+        return nullptr;
+    const StripRanks& ranks = m_stripRanks[static_cast<size_t>(stripNumber)];
+    return ranks.pairsAt == pairsAt && ranks.generation == generation ? &ranks : nullptr;
+}
+
+const CVelmoraView::StripRanks& CVelmoraView::RankStrip(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount,
+                                                        uint64_t generation)
 {
     if (static_cast<size_t>(stripNumber) >= m_stripRanks.size())
         m_stripRanks.resize(static_cast<size_t>(stripNumber) + 1);
-    StripRanks& ranks = m_stripRanks[static_cast<size_t>(stripNumber)];
-    // A closed strip never changes; a store emptied and painted again has other strips.
-    if (ranks.pairsAt == pairs && ranks.pairs == pairCount && ranks.firstLatitude == pairs[0][0].latitude)
-        return ranks;
     constexpr int kPairs = CVelmoraDoc::CoverageStrip::kPairs;
-    const int n = std::clamp(pairCount, 0, kPairs);
+    const int n = std::clamp(pairCount, 2, kPairs);
     float stray[kPairs];
     RankStripPairs(pairs, n, stray);
     int inner[kPairs];
-    const int innerCount = std::max(n - 2, 0);
+    const int innerCount = n - 2;
     for (int i = 0; i < innerCount; ++i)
         inner[i] = i + 1;
     const int kept = std::min(innerCount, kRankedPairs);
     std::partial_sort(inner, inner + kept, inner + innerCount, [&](int a, int b) { return stray[a] > stray[b]; });
+    StripRanks& ranks = m_stripRanks[static_cast<size_t>(stripNumber)];
     ranks = StripRanks{};
     ranks.pairsAt = pairs;
-    ranks.firstLatitude = pairs[0][0].latitude;
-    ranks.pairs = static_cast<int16_t>(pairCount);
+    ranks.generation = generation;
+    for (int side = 0; side < 2; ++side) {
+        ranks.ends[0][side] = pairs[0][side];
+        ranks.ends[1][side] = pairs[n - 1][side];
+    }
+    ranks.pairs = static_cast<int16_t>(n);
     ranks.count = static_cast<uint8_t>(kept);
     for (int j = 0; j < kept; ++j) {
         ranks.index[j] = static_cast<uint8_t>(inner[j]);
@@ -232,17 +243,22 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
     if (!strip)
         return false;
     constexpr int kPairs = CVelmoraDoc::CoverageStrip::kPairs;
-    int n = std::clamp<int>(strip->pairCount, 0, kPairs);
-    // The strip being recorded is drawn as it was at the frame's start.
-    if (k == m_snapshotStrip)
-        n = std::min(n, m_snapshotPairs);
+    const uint64_t generation = doc->GetCoverageGeneration();
+    const StripRanks* ranks = m_everyPair ? nullptr : KeptRanks(stripNumber, strip->pairs, generation);
+    int n = ranks ? ranks->pairs : std::clamp<int>(strip->pairCount, 0, kPairs);
+    if (!ranks) {
+        // The strip being recorded is drawn as it was at the frame's start.
+        if (k == m_snapshotStrip)
+            n = std::min(n, m_snapshotPairs);
+        if (!m_everyPair && strip->closed && n > 2 && n == strip->pairCount)
+            ranks = &RankStrip(stripNumber, strip->pairs, n, generation);
+    }
     // The pairs drawn: a closed strip's ends and those of its ranked pairs that stray by the
     // tolerance or more, unless a pair not ranked does too; else all.
     int drawn[kPairs];
     int count = 0;
-    const StripRanks* ranks =
-        !m_everyPair && strip->closed && n > 2 && n == strip->pairCount ? &RanksOf(stripNumber, strip->pairs, n) : nullptr;
-    if (ranks && !(ranks->rest >= m_strayTolerance)) {
+    const bool thinned = ranks && !(ranks->rest >= m_strayTolerance);
+    if (thinned) {
         drawn[count++] = 0;
         for (int j = 0; j < ranks->count && ranks->stray[j] >= m_strayTolerance; ++j)
             drawn[count++] = ranks->index[j];
@@ -252,6 +268,14 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
         for (int i = 0; i < n; ++i)
             drawn[count++] = i;
     }
+    // A thinned strip's ends come from its ranks: a straight one is drawn without reading it.
+    auto pairAt = [&](int i) -> const tagLOC2* {
+        if (thinned && i == 0)
+            return ranks->ends[0];
+        if (thinned && i == n - 1)
+            return ranks->ends[1];
+        return strip->pairs[i];
+    };
     // The pairs' ground points, then their pixels.
     m_stripGround.resize(2 * kPairs);
     m_stripPixels.resize(2 * kPairs);
@@ -259,7 +283,7 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
     POINT* pixels = m_stripPixels.data();
     const int each = part == StripPart::Middle ? 1 : 2;
     for (int i = 0; i < count; ++i) {
-        const auto& pair = strip->pairs[drawn[i]];
+        const tagLOC2* pair = pairAt(drawn[i]);
         switch (part) {
         case StripPart::Edges:
             ground[2 * i] = pair[0];
