@@ -220,6 +220,38 @@ TEST_F(CoverageLayer, TheStripBeingRecordedIsDrawnWithThePairsTheFrameFound)
     }
 }
 
+// The map keeps what it worked out from each closed strip; strips painted after the store was
+// emptied, in the memory the old ones had, are drawn where they are now.
+TEST_F(CoverageLayer, StripsPaintedAfterTheStoreIsEmptiedAreDrawnWhereTheyAreNow)
+{
+    ASSERT_TRUE(map->MakeOffscreenBufferForTest(640, 480));
+    map->SetMapScale(20000.0);
+    map->UpdateCamera();
+    map->ComputeVisibleBounds();
+    CDC& dc = map->GetMemoryDC();
+    const COLORREF ink = PickDayNightEntry(MapPalette, 23);
+    auto inkNear = [&](const tagLOC3& at) {
+        const POINT p = Screen(at);
+        int n = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            n += dc.GetPixel(p.x + dx, p.y) == ink;
+        return n;
+    };
+    for (const double east : {-900.0, 900.0}) {
+        SCOPED_TRACE(east);
+        doc.ResetCoverage();
+        for (int s = 0; s < 6; ++s)
+            PaintStrip(At(-600.0 + s * 200.0, east), 40, 4.0);
+        Select();
+        dc.FillSolidRect(0, 0, 640, 480, RGB(255, 255, 255));
+        ASSERT_TRUE(map->RunLayerForTest([&] { map->DrawCoverageLines(&dc, 1); }));
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_GT(inkNear(At(-600.0 + s * 200.0 + 80.0, east)), 0) << "strip " << s;
+            EXPECT_EQ(inkNear(At(-600.0 + s * 200.0 + 80.0, -east)), 0) << "strip " << s << " as it was";
+        }
+    }
+}
+
 TEST(CoverageTail, WhereBothEdgesTogetherPassTwiceTheSwathWidth)
 {
     // Strips of pairs 10 m apart northwards, 20 m wide: each step adds 20 m to the sum.
