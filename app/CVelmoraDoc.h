@@ -434,6 +434,9 @@ public:
     // The strips the store holds room for before it must grow.
     int GetCoverageCapacity() const { return static_cast<int>(m_strips.capacity()); }
     const CoverageStrip* GetCoverageStrip(int i) const;
+    // Changes whenever the store lets its strips go, and differs between documents: what the
+    // map works out once from a closed strip holds while it stays. Read under the model lock.
+    uint64_t GetCoverageGeneration() const { return m_coverageGeneration; }
     int GetCurrentStripIndex() const { return m_stripIndex; }
     bool IsCoverageFull() const { return m_coverageFull != 0; }
     // Empties the coverage store: the next pair painted opens a fresh strip 0. Whether the last
@@ -565,6 +568,8 @@ private:
     std::atomic<double> m_distanceToTarget{0.0};
     std::atomic<double> m_bearingToTarget{0.0};
     std::vector<std::unique_ptr<CoverageStrip>> m_strips;
+    uint64_t m_coverageGeneration = NextCoverageGeneration();
+    static uint64_t NextCoverageGeneration();
     int m_stripIndex = 0;
     int m_coverageLimit = 0;  // 0: as many as memory allows
     uint8_t m_lastBoomOnFlow = 0;

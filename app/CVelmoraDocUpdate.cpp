@@ -1,6 +1,7 @@
 // The document's per-fix update: spray state, painted coverage, distances ahead, target
 // tracking, the flow and gate change records and the spraying time.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <new>
@@ -112,11 +113,18 @@ void CVelmoraDoc::DeleteContentsKeepingSpray()
     m_prevSprayOn = previous;
 }
 
+uint64_t CVelmoraDoc::NextCoverageGeneration()
+{
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void CVelmoraDoc::ResetCoverage()
 {
     std::lock_guard<std::recursive_mutex> lock(m_sprayLock);
     {
         ModelLockGuard model(GetModelLock());
+        m_coverageGeneration = NextCoverageGeneration();
         m_strips.clear();
         m_strips.reserve(kStripGrowth);
         m_strips.push_back(std::make_unique<CoverageStrip>());

@@ -18,6 +18,8 @@ inline void CaptureNorthLine(CGpsDrive& drive, SGpsSimulate& gps, double lat, do
     g_Swathing.SetTypeAndDirection(PT_BACK_TO_BACK, PD_RIGHT);
     g_Swathing.SetSwathWidth(20.0);
     g_Swathing.ResetPattern();
+    // A reset keeps the capture where the last pattern left it: the keys would step swaths.
+    g_Swathing.SetCaptureState(CAPTURE_POINT_A);
     pressAB(0.0);
     pressAB(lengthMetres);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Coverage strips on a grid, replayed into the document as a flight log paints them: the most
-// coverage the map draws (strips 600 m apart, each starting anew), and a field flown swath by
-// swath.
+// coverage the map draws (strips 600 m apart), and a field flown swath by swath. Each strip starts
+// anew, as after the spray was switched off at a turn: none is joined to the one before.
 #include <cmath>
 
 #include "app/CVelmoraDoc.h"
@@ -13,6 +13,7 @@ inline void PaintStripGrid(CVelmoraDoc& doc, int strips, int pairs, double lat0,
                            double northStep, double pairStep)
 {
     for (int s = 0; s < strips; ++s) {
+        doc.BeginReplayStrip();
         const double east = (s % 100) * eastStep;
         const double north = (s / 100) * northStep;
         for (int p = 0; p < pairs; ++p) {
@@ -25,7 +26,7 @@ inline void PaintStripGrid(CVelmoraDoc& doc, int strips, int pairs, double lat0,
     }
 }
 
-// Pairs 10 m apart, each strip 600 m from the last so that it starts anew.
+// Pairs 10 m apart, each strip 600 m from the last.
 inline void PaintSpreadStrips(CVelmoraDoc& doc, int strips, int pairs, double lat0, double lon0)
 {
     PaintStripGrid(doc, strips, pairs, lat0, lon0, 600.0, 600.0, 10.0);

@@ -49,6 +49,7 @@
 #include "guidance/ABLINE.h"
 #include "view/LightbarOutputState.h"
 #include "view/SFigure.h"
+#include "view/SViewTransform.h"
 
 class CAltivexDev;
 class CVelmoraDoc;
@@ -622,6 +623,14 @@ public:
     static CoverageTail FindCoverageTail(const std::vector<CoverageBlock>& blocks, double swathWidth);
     CoverageTail FindCoverageTail() const;
     int m_maxStripsToDraw = 10000;
+    // A closed strip is drawn through the pairs that move its edges or middle by half a pixel
+    // or more at the map's scale, the rest left out. Test seam: every pair drawn.
+    std::atomic<bool> m_everyPair{false};
+    // For each of n pairs, how far (metres, at most) it lies from the lines through the pairs kept
+    // around it (the most of its edges and middle), as a line simplification keeps them: at any
+    // tolerance, every pair straying less lies within it of the lines through the others. The
+    // ends stray without limit.
+    static void RankStripPairs(const tagLOC2 (*pairs)[2], int n, float* stray);
 
     // ---- The swath pattern: swath lines, outline, A/B lines and point labels ----
     // For each A/B line in use whose A or B lies within 1500 swath widths of the look-ahead
@@ -1251,6 +1260,7 @@ private:
     // The draw thread's copy of the track for the frame; its block ends.
     std::vector<tagLOC2> m_crumbCopy;
     std::vector<int> m_crumbBlockEnds;
+    std::vector<POINT> m_crumbRun;
     int NewBreadcrumbBlockLocked();
     // The newest point moves to the fix (the line's end follows the aircraft).
     void MoveBreadcrumbEnd(const tagLOC2& fix);
@@ -1261,9 +1271,38 @@ private:
     // middle, or an edge (left) with the middle (right).
     enum class StripPart { Edges, Middle, HalfLeft, HalfRight };
     bool CopyStripToScreen(int k, StripPart part);
+    // The inner pairs a closed strip needs most, worked out once per strip and kept by its
+    // number: each with its stray (RankStripPairs), most first, and the most any other strays;
+    // with the strip's first and last pairs, so that a strip drawn through its ends alone is
+    // drawn without reading the strip.
+    static constexpr int kRankedPairs = 8;
+    struct StripRanks {
+        const void* pairsAt = nullptr;  // the strip's pairs they were worked out for
+        uint64_t generation = 0;        // of the document's coverage store then
+        tagLOC2 ends[2][2] = {};
+        int16_t pairs = 0;
+        uint8_t count = 0;
+        uint8_t index[kRankedPairs] = {};
+        float stray[kRankedPairs] = {};
+        float rest = 0.0f;
+    };
+    std::vector<StripRanks> m_stripRanks;
+    // The ranks kept for the strip, or null.
+    const StripRanks* KeptRanks(int stripNumber, const void* pairsAt, uint64_t generation) const;
+    const StripRanks& RankStrip(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount, uint64_t generation);
+    // Each strip to draw (the last m_maxStripsToDraw selected) placed as the part asks and
+    // handed to draw, with the yield check after each: -1 when the frame is to end.
+    template <class Draw>
+    int DrawStrips(StripPart part, Draw&& draw);
+    // For the strips of one layer: the stray (metres) below which a pair is left out, and the
+    // transform they are all placed with.
+    double m_strayTolerance = 0.0;
+    SViewTransform::Placement m_stripPlacement;
     std::vector<POINT> m_stripLeft;
     std::vector<POINT> m_stripRight;
     std::vector<POINT> m_stripOutline;
+    std::vector<tagLOC2> m_stripGround;
+    std::vector<POINT> m_stripPixels;
     PatternSnapshot m_patternCopy;
     // One swath-line pen per kind, kept across the frame's lines.
     struct SwathPen {

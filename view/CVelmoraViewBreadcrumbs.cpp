@@ -35,12 +35,11 @@ int CVelmoraView::DrawClippedLine(CDC* dc, const tagLOC2& a, const tagLOC2& b, c
     const int result = ClipSegmentPointsToLocRect(p, q, box);
     if (result < 0)
         return -1;
-    POINT s;
-    POINT t;
-    g_ViewTransform.LatLonToScreen(p, s.x, s.y);
-    g_ViewTransform.LatLonToScreen(q, t.x, t.y);
-    dc->MoveTo(s);
-    dc->LineTo(t);
+    const tagLOC2 ends[2] = {p, q};
+    POINT pixels[2];
+    g_ViewTransform.LatLonToScreen(ends, 2, pixels);
+    dc->MoveTo(pixels[0]);
+    dc->LineTo(pixels[1]);
     return result;
 }
 
@@ -223,16 +222,34 @@ void CVelmoraView::DrawBreadcrumbs(CDC* dc)
         }
     }
     const LOCRECT box = GetVisibleBox();
+    const SViewTransform::Placement placement = g_ViewTransform.GetPlacement();
     CPen pen(PS_SOLID, 1, PickDayNightEntry(MapPalette, 21));
     CPen* old = dc->SelectObject(&pen);
+    // Segments whose ends both lie on the map run on as one line through points placed once,
+    // pixel for pixel the segments drawn one by one; one reaching off the map is clipped alone.
+    auto drawRun = [&] {
+        if (m_crumbRun.size() > 1)
+            dc->Polyline(m_crumbRun.data(), static_cast<int>(m_crumbRun.size()));
+        m_crumbRun.clear();
+    };
+    auto onMap = [&](const tagLOC2& p) { return IsUsableLoc(p) && IsInsideBox(p, box); };
     int begin = 0;
     for (int end : m_crumbBlockEnds) {
         for (int i = end - 1; i > begin; --i) {
             const tagLOC2& p = m_crumbCopy[static_cast<size_t>(i)];
             const tagLOC2& q = m_crumbCopy[static_cast<size_t>(i - 1)];
-            if (std::fabs(p.latitude - q.latitude) < kGapDegrees && std::fabs(p.longitude - q.longitude) < kGapDegrees)
+            if (std::fabs(p.latitude - q.latitude) >= kGapDegrees || std::fabs(p.longitude - q.longitude) >= kGapDegrees) {
+                drawRun();
+            } else if (onMap(p) && onMap(q)) {
+                if (m_crumbRun.empty())
+                    m_crumbRun.push_back(placement.Place(p));
+                m_crumbRun.push_back(placement.Place(q));
+            } else {
+                drawRun();
                 DrawClippedLine(dc, p, q, box);
+            }
         }
+        drawRun();
         begin = end;
     }
     dc->SelectObject(old);

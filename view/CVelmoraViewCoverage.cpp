@@ -3,6 +3,7 @@
 // as thick lines through the middle of the boom.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "app/CVelmoraDoc.h"
@@ -10,6 +11,7 @@
 #include "foundation/ModelLock.h"
 #include "guidance/CSwathing.h"
 #include "guidance/PatternType.h"
+#include "guidance/SPattern.h"
 #include "platform/kernel/SysTime.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -24,8 +26,42 @@ constexpr double kAheadDegrees = 0.0006299509079257453;
 constexpr uint32_t kFitAfterScaleChangeMs = 200;
 // Wider than this many pixels a swath is drawn as filled quads.
 constexpr int kWidestLine = 7;
+// A pair that moves a strip's lines by less than this many pixels is left out.
+constexpr double kStrayPixels = 0.5;
 
-tagLOC2 Midpoint(const tagLOC2 (&pair)[2])
+struct Flat {
+    double x;
+    double y;
+};
+
+// The strips of a layer are drawn holding the model lock this many at a time.
+constexpr int kStripsPerHold = 64;
+
+// Half a pixel in metres at the map's scale, along the axis with the more pixels to the metre.
+double StrayTolerance()
+{
+    const double aspect =
+        static_cast<double>(g_ViewTransform.GetPixelsPerInchX()) / std::max(g_ViewTransform.GetPixelsPerInchY(), 1);
+    const double pixelsPerMetre = g_ViewTransform.GetPixelsPerDegree() * kPatternDegreesPerMetre * std::max(aspect, 1.0);
+    return pixelsPerMetre > 0.0 ? kStrayPixels / pixelsPerMetre : 0.0;
+}
+
+// A span of a strip whose pairs all lie this close (metres) to its lines is straight at any scale
+// the map shows.
+constexpr double kStraightMetres = 0.001;
+
+// The square of how far p lies from the segment a-b.
+double SegmentDistanceSquared(Flat p, Flat a, Flat b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = p.x - (a.x + t * dx), ey = p.y - (a.y + t * dy);
+    return ex * ex + ey * ey;
+}
+
+tagLOC2 Midpoint(const tagLOC2* pair)
 {
     return tagLOC2{(pair[0].latitude + pair[1].latitude) / 2.0, (pair[0].longitude + pair[1].longitude) / 2.0};
 }
@@ -96,6 +132,104 @@ int CVelmoraView::DrawCoverage(CDC* dc)
     return width > kWidestLine ? DrawCoverageQuads(dc) : DrawCoverageLines(dc, width);
 }
 
+void CVelmoraView::RankStripPairs(const tagLOC2 (*pairs)[2], int n, float* stray)
+{
+    if (n <= 0)
+        return;
+    // Metres east and north of the first left point.
+    constexpr int kPairs = CVelmoraDoc::CoverageStrip::kPairs;
+    n = std::min(n, kPairs);
+    const double east = std::cos(pairs[0][0].latitude * kDegToRad) / kPatternDegreesPerMetre;
+    Flat lines[3][kPairs];
+    for (int i = 0; i < n; ++i) {
+        const tagLOC2 points[3] = {pairs[i][0], pairs[i][1], Midpoint(pairs[i])};
+        for (int l = 0; l < 3; ++l)
+            lines[l][i] = Flat{(points[l].longitude - pairs[0][0].longitude) * east,
+                               (points[l].latitude - pairs[0][0].latitude) / kPatternDegreesPerMetre};
+    }
+    const float unlimited = std::numeric_limits<float>::max();
+    stray[0] = stray[n - 1] = unlimited;
+    // Each span splits at its inner pair lying furthest from the span's lines; that pair's stray
+    // is capped by the stray of the pair whose split made the span, so that no pair is kept
+    // without the pairs its lines run to.
+    struct Span {
+        int a;
+        int b;
+        float limit;
+    };
+    Span spans[kPairs];
+    int open = 0;
+    spans[open++] = Span{0, n - 1, unlimited};
+    while (open > 0) {
+        const Span span = spans[--open];
+        if (span.b - span.a < 2)
+            continue;
+        int furthest = span.a + 1;
+        double most = -1.0;
+        for (int i = span.a + 1; i < span.b; ++i) {
+            double d = 0.0;
+            for (const Flat* line : lines)
+                d = std::max(d, SegmentDistanceSquared(line[i], line[span.a], line[span.b]));
+            if (d > most) {
+                most = d;
+                furthest = i;
+            }
+        }
+        const float s = std::min(static_cast<float>(std::sqrt(most)), span.limit);
+        if (s < kStraightMetres) {
+            // Straight: every pair strays at most this, and splitting on would take a step a pair.
+            std::fill(stray + span.a + 1, stray + span.b, s);
+            continue;
+        }
+        stray[furthest] = s;
+        spans[open++] = Span{span.a, furthest, s};
+        spans[open++] = Span{furthest, span.b, s};
+    }
+}
+
+const CVelmoraView::StripRanks* CVelmoraView::KeptRanks(int stripNumber, const void* pairsAt, uint64_t generation) const
+{
+    // Closed strips never change, and only a reset of the store lets them go.
+    if (static_cast<size_t>(stripNumber) >= m_stripRanks.size())
+        return nullptr;
+    const StripRanks& ranks = m_stripRanks[static_cast<size_t>(stripNumber)];
+    return ranks.pairsAt == pairsAt && ranks.generation == generation ? &ranks : nullptr;
+}
+
+const CVelmoraView::StripRanks& CVelmoraView::RankStrip(int stripNumber, const tagLOC2 (*pairs)[2], int pairCount,
+                                                        uint64_t generation)
+{
+    if (static_cast<size_t>(stripNumber) >= m_stripRanks.size())
+        m_stripRanks.resize(static_cast<size_t>(stripNumber) + 1);
+    constexpr int kPairs = CVelmoraDoc::CoverageStrip::kPairs;
+    const int n = std::clamp(pairCount, 2, kPairs);
+    float stray[kPairs];
+    RankStripPairs(pairs, n, stray);
+    int inner[kPairs];
+    const int innerCount = n - 2;
+    for (int i = 0; i < innerCount; ++i)
+        inner[i] = i + 1;
+    const int kept = std::min(innerCount, kRankedPairs);
+    std::partial_sort(inner, inner + kept, inner + innerCount, [&](int a, int b) { return stray[a] > stray[b]; });
+    StripRanks& ranks = m_stripRanks[static_cast<size_t>(stripNumber)];
+    ranks = StripRanks{};
+    ranks.pairsAt = pairs;
+    ranks.generation = generation;
+    for (int side = 0; side < 2; ++side) {
+        ranks.ends[0][side] = pairs[0][side];
+        ranks.ends[1][side] = pairs[n - 1][side];
+    }
+    ranks.pairs = static_cast<int16_t>(n);
+    ranks.count = static_cast<uint8_t>(kept);
+    for (int j = 0; j < kept; ++j) {
+        ranks.index[j] = static_cast<uint8_t>(inner[j]);
+        ranks.stray[j] = stray[inner[j]];
+    }
+    for (int j = kept; j < innerCount; ++j)
+        ranks.rest = std::max(ranks.rest, stray[inner[j]]);
+    return ranks;
+}
+
 bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
 {
     m_stripLeft.clear();
@@ -104,19 +238,52 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
     if (!doc)
         return false;
     ModelLockGuard model(GetModelLock());
-    const CVelmoraDoc::CoverageStrip* strip = doc->GetCoverageStrip(m_selectedStrips[static_cast<size_t>(k)]);
+    const int stripNumber = m_selectedStrips[static_cast<size_t>(k)];
+    const CVelmoraDoc::CoverageStrip* strip = doc->GetCoverageStrip(stripNumber);
     if (!strip)
         return false;
-    int n = std::clamp<int>(strip->pairCount, 0, CVelmoraDoc::CoverageStrip::kPairs);
-    // The strip being recorded is drawn as it was at the frame's start.
-    if (k == m_snapshotStrip)
-        n = std::min(n, m_snapshotPairs);
-    // The strip's ground points, then their pixels in one pass of the transform.
-    tagLOC2 ground[2 * CVelmoraDoc::CoverageStrip::kPairs];
-    POINT pixels[2 * CVelmoraDoc::CoverageStrip::kPairs];
+    constexpr int kPairs = CVelmoraDoc::CoverageStrip::kPairs;
+    const uint64_t generation = doc->GetCoverageGeneration();
+    const StripRanks* ranks = m_everyPair ? nullptr : KeptRanks(stripNumber, strip->pairs, generation);
+    int n = ranks ? ranks->pairs : std::clamp<int>(strip->pairCount, 0, kPairs);
+    if (!ranks) {
+        // The strip being recorded is drawn as it was at the frame's start.
+        if (k == m_snapshotStrip)
+            n = std::min(n, m_snapshotPairs);
+        if (!m_everyPair && strip->closed && n > 2 && n == strip->pairCount)
+            ranks = &RankStrip(stripNumber, strip->pairs, n, generation);
+    }
+    // The pairs drawn: a closed strip's ends and those of its ranked pairs that stray by the
+    // tolerance or more, unless a pair not ranked does too; else all.
+    int drawn[kPairs];
+    int count = 0;
+    const bool thinned = ranks && !(ranks->rest >= m_strayTolerance);
+    if (thinned) {
+        drawn[count++] = 0;
+        for (int j = 0; j < ranks->count && ranks->stray[j] >= m_strayTolerance; ++j)
+            drawn[count++] = ranks->index[j];
+        std::sort(drawn + 1, drawn + count);
+        drawn[count++] = n - 1;
+    } else {
+        for (int i = 0; i < n; ++i)
+            drawn[count++] = i;
+    }
+    // A thinned strip's ends come from its ranks: a straight one is drawn without reading it.
+    auto pairAt = [&](int i) -> const tagLOC2* {
+        if (thinned && i == 0)
+            return ranks->ends[0];
+        if (thinned && i == n - 1)
+            return ranks->ends[1];
+        return strip->pairs[i];
+    };
+    // The pairs' ground points, then their pixels.
+    m_stripGround.resize(2 * kPairs);
+    m_stripPixels.resize(2 * kPairs);
+    tagLOC2* ground = m_stripGround.data();
+    POINT* pixels = m_stripPixels.data();
     const int each = part == StripPart::Middle ? 1 : 2;
-    for (int i = 0; i < n; ++i) {
-        const auto& pair = strip->pairs[i];
+    for (int i = 0; i < count; ++i) {
+        const tagLOC2* pair = pairAt(drawn[i]);
         switch (part) {
         case StripPart::Edges:
             ground[2 * i] = pair[0];
@@ -132,47 +299,61 @@ bool CVelmoraView::CopyStripToScreen(int k, StripPart part)
             break;
         }
     }
-    g_ViewTransform.LatLonToScreen(ground, each * n, pixels);
-    for (int i = 0; i < n; ++i) {
+    m_stripPlacement.Place(ground, each * count, pixels);
+    for (int i = 0; i < count; ++i) {
         if (part == StripPart::Middle) {
             // Points on the pixel before add nothing to the line: a strip far out at a small
             // scale is a few pixels long.
             const POINT p = pixels[i];
-            if (m_stripLeft.empty() || p.x != m_stripLeft.back().x || p.y != m_stripLeft.back().y || i == n - 1)
+            if (m_stripLeft.empty() || p.x != m_stripLeft.back().x || p.y != m_stripLeft.back().y || i == count - 1)
                 m_stripLeft.push_back(p);
         } else {
             m_stripLeft.push_back(pixels[2 * i]);
             m_stripRight.push_back(pixels[2 * i + 1]);
         }
     }
-    return n > 0;
+    return count > 0;
+}
+
+template <class Draw>
+int CVelmoraView::DrawStrips(StripPart part, Draw&& draw)
+{
+    m_strayTolerance = StrayTolerance();
+    m_stripPlacement = g_ViewTransform.GetPlacement();
+    const int count = std::min(m_selectedCount, static_cast<int>(m_selectedStrips.size()));
+    const int first = std::max(0, count - m_maxStripsToDraw);
+    std::unique_lock<std::recursive_mutex> model(GetModelLock(), std::defer_lock);
+    for (int k = first; k < count; ++k) {
+        if ((k - first) % kStripsPerHold == 0) {
+            if (model.owns_lock())
+                model.unlock();
+            model.lock();
+        }
+        if (CopyStripToScreen(k, part))
+            draw();
+        if (!ContinueRendering())
+            return -1;
+    }
+    return 0;
 }
 
 int CVelmoraView::DrawCoverageQuads(CDC* dc)
 {
-    const int count = std::min(m_selectedCount, static_cast<int>(m_selectedStrips.size()));
     CPen pen(PS_SOLID, 1, PickDayNightEntry(MapPalette, 22));
     CBrush brush(PickDayNightEntry(MapPalette, 23));
     CPen* oldPen = dc->SelectObject(&pen);
     CBrush* oldBrush = dc->SelectObject(&brush);
     const int oldFill = dc->SetPolyFillMode(WINDING);
     const int oldRop = dc->SetROP2(R2_COPYPEN);
-    int result = 0;
-    for (int k = std::max(0, count - m_maxStripsToDraw); k < count; ++k) {
-        if (CopyStripToScreen(k, StripPart::Edges)) {
-            m_stripOutline.assign(m_stripLeft.begin(), m_stripLeft.end());
-            m_stripOutline.insert(m_stripOutline.end(), m_stripRight.rbegin(), m_stripRight.rend());
-            dc->SelectStockObject(NULL_PEN);
-            dc->Polygon(m_stripOutline.data(), static_cast<int>(m_stripOutline.size()));
-            dc->SelectObject(&pen);
-            dc->Polyline(m_stripLeft.data(), static_cast<int>(m_stripLeft.size()));
-            dc->Polyline(m_stripRight.data(), static_cast<int>(m_stripRight.size()));
-        }
-        if (!ContinueRendering()) {
-            result = -1;
-            break;
-        }
-    }
+    const int result = DrawStrips(StripPart::Edges, [&] {
+        m_stripOutline.assign(m_stripLeft.begin(), m_stripLeft.end());
+        m_stripOutline.insert(m_stripOutline.end(), m_stripRight.rbegin(), m_stripRight.rend());
+        dc->SelectStockObject(NULL_PEN);
+        dc->Polygon(m_stripOutline.data(), static_cast<int>(m_stripOutline.size()));
+        dc->SelectObject(&pen);
+        dc->Polyline(m_stripLeft.data(), static_cast<int>(m_stripLeft.size()));
+        dc->Polyline(m_stripRight.data(), static_cast<int>(m_stripRight.size()));
+    });
     dc->SetROP2(oldRop);
     dc->SetPolyFillMode(oldFill);
     dc->SelectObject(oldBrush);
@@ -182,49 +363,33 @@ int CVelmoraView::DrawCoverageQuads(CDC* dc)
 
 int CVelmoraView::DrawCoverageLines(CDC* dc, int penWidth)
 {
-    const int count = std::min(m_selectedCount, static_cast<int>(m_selectedStrips.size()));
     LOGBRUSH lb;
     lb.lbStyle = BS_SOLID;
     lb.lbColor = PickDayNightEntry(MapPalette, 23);
     CPen pen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, penWidth, &lb);
     CPen* oldPen = dc->SelectObject(&pen);
-    int result = 0;
-    for (int k = std::max(0, count - m_maxStripsToDraw); k < count; ++k) {
-        if (CopyStripToScreen(k, StripPart::Middle)) {
-            const POINT a = m_stripLeft.front();
-            const POINT b = m_stripLeft.back();
-            if (a.x != b.x || a.y != b.y)
-                dc->Polyline(m_stripLeft.data(), static_cast<int>(m_stripLeft.size()));
-        }
-        if (!ContinueRendering()) {
-            result = -1;
-            break;
-        }
-    }
+    const int result = DrawStrips(StripPart::Middle, [&] {
+        const POINT a = m_stripLeft.front();
+        const POINT b = m_stripLeft.back();
+        if (a.x != b.x || a.y != b.y)
+            dc->Polyline(m_stripLeft.data(), static_cast<int>(m_stripLeft.size()));
+    });
     dc->SelectObject(oldPen);
     return result;
 }
 
 int CVelmoraView::DrawCoverageHalfStrips(CDC* dc)
 {
-    const int count = std::min(m_selectedCount, static_cast<int>(m_selectedStrips.size()));
     const StripPart part = g_Swathing.GetDirection() == PD_RIGHT ? StripPart::HalfRight : StripPart::HalfLeft;
     CBrush brush(PickDayNightEntry(MapPalette, 23));
     CBrush* oldBrush = dc->SelectObject(&brush);
     CGdiObject* oldPen = dc->SelectStockObject(NULL_PEN);
     const int oldFill = dc->SetPolyFillMode(WINDING);
-    int result = 0;
-    for (int k = std::max(0, count - m_maxStripsToDraw); k < count; ++k) {
-        if (CopyStripToScreen(k, part)) {
-            m_stripOutline.assign(m_stripLeft.begin(), m_stripLeft.end());
-            m_stripOutline.insert(m_stripOutline.end(), m_stripRight.rbegin(), m_stripRight.rend());
-            dc->Polygon(m_stripOutline.data(), static_cast<int>(m_stripOutline.size()));
-        }
-        if (!ContinueRendering()) {
-            result = -1;
-            break;
-        }
-    }
+    const int result = DrawStrips(part, [&] {
+        m_stripOutline.assign(m_stripLeft.begin(), m_stripLeft.end());
+        m_stripOutline.insert(m_stripOutline.end(), m_stripRight.rbegin(), m_stripRight.rend());
+        dc->Polygon(m_stripOutline.data(), static_cast<int>(m_stripOutline.size()));
+    });
     dc->SetPolyFillMode(oldFill);
     dc->SelectObject(oldPen);
     dc->SelectObject(oldBrush);

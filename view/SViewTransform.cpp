@@ -152,13 +152,41 @@ void SViewTransform::LatLonToScreen(const tagLOC2& point, int& x, int& y) const
 
 void SViewTransform::LatLonToScreen(const tagLOC2* points, int count, POINT* pixels) const
 {
+    GetPlacement().Place(points, count, pixels);
+}
+
+SViewTransform::Placement SViewTransform::GetPlacement() const
+{
     std::lock_guard<std::mutex> lock(m_lock);
-    for (int i = 0; i < count; ++i) {
-        const double a = (points[i].longitude - m_centreLon) * m_lonFactor;
-        const double d = points[i].latitude - m_centreLat;
-        pixels[i].x = PlaceNear(m_screenX, 1.0, m_m00 * a + m_m01 * d);
-        pixels[i].y = PlaceNear(m_screenY, -1.0, m_m10 * a + m_m11 * d);
-    }
+    Placement p;
+    p.m_centreLat = m_centreLat;
+    p.m_centreLon = m_centreLon;
+    p.m_lonFactor = m_lonFactor;
+    p.m_m00 = m_m00;
+    p.m_m01 = m_m01;
+    p.m_m10 = m_m10;
+    p.m_m11 = m_m11;
+    p.m_screenX = m_screenX;
+    p.m_screenY = m_screenY;
+    return p;
+}
+
+inline POINT SViewTransform::Placement::PlaceOne(const tagLOC2& point) const
+{
+    const double a = (point.longitude - m_centreLon) * m_lonFactor;
+    const double d = point.latitude - m_centreLat;
+    return POINT{PlaceNear(m_screenX, 1.0, m_m00 * a + m_m01 * d), PlaceNear(m_screenY, -1.0, m_m10 * a + m_m11 * d)};
+}
+
+POINT SViewTransform::Placement::Place(const tagLOC2& point) const
+{
+    return PlaceOne(point);
+}
+
+void SViewTransform::Placement::Place(const tagLOC2* points, int count, POINT* pixels) const
+{
+    for (int i = 0; i < count; ++i)
+        pixels[i] = PlaceOne(points[i]);
 }
 
 tagLOC2 SViewTransform::Inverse(double dx, double dy, bool shown) const

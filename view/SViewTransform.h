@@ -51,6 +51,22 @@ public:
     void LatLonToScreen(const tagLOC2& point, int& x, int& y) const;
     // The same for many points under one take of the lock, all with the same transform.
     void LatLonToScreen(const tagLOC2* points, int count, POINT* pixels) const;
+    // The transform as it stands, placing points as LatLonToScreen does without the lock: a
+    // layer that places thousands of points takes one, and all of them share one transform.
+    class Placement {
+    public:
+        POINT Place(const tagLOC2& point) const;
+        void Place(const tagLOC2* points, int count, POINT* pixels) const;
+
+    private:
+        friend class SViewTransform;
+        POINT PlaceOne(const tagLOC2& point) const;
+        double m_centreLat = 0.0, m_centreLon = 0.0;
+        double m_lonFactor = 1.0;
+        double m_m00 = 0.0, m_m01 = 0.0, m_m10 = 0.0, m_m11 = 0.0;
+        int m_screenX = 0, m_screenY = 0;
+    };
+    Placement GetPlacement() const;
     // The screen-to-ground conversion the drawing code was built with: on a rotated map it turns
     // the other way than LatLonToScreen, returning the ground point that LatLonToScreen would
     // draw at (x, y) with the opposite angle. Distances between converted points are right.

@@ -11,6 +11,7 @@
 #include "foundation/Geodesy.h"
 #include "foundation/SPosGps.h"
 #include "platform/ui/CDC.h"
+#include "platform/ui/CPen.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/view/CameraFixture.h"
@@ -266,6 +267,56 @@ TEST_F(BreadcrumbDrawing, AJumpOfMoreThanAboutAThousandMetresIsAGap)
         EXPECT_GT(InkBetween(a.x, a.y + 1, a.y + 4), 0) << "the first leg is drawn";
         EXPECT_EQ(InkBetween(a.x, b.y + 2, a.y - 2) > 0, c.joined);
     }
+}
+
+// Runs of the track on the map are drawn as one line each: pixel for pixel the segments drawn one
+// by one, clipped to the visible box, with the gaps and the segments reaching off the map.
+TEST_F(BreadcrumbDrawing, TheTrackIsDrawnPixelForPixelAsItsSegmentsOneByOne)
+{
+    view.ClearBreadcrumbs();
+    // A spiral out past the map's edges (the visible box reaches 16 km about the middle at
+    // 1:100,000), 300 points in six blocks, with two jumps of 1.5 km.
+    for (int i = 0; i < 300; ++i) {
+        const double r = 200.0 + i * 40.0 + (i >= 120 ? 1500.0 : 0.0) + (i >= 200 ? 1500.0 : 0.0);
+        view.RecordBreadcrumb(FixAt(r * std::sin(i * 0.11), r * std::cos(i * 0.11), i % 360), true);
+    }
+    const LOCRECT box = view.GetVisibleBox();
+    const auto blocks = view.GetBreadcrumbBlocks();
+    ASSERT_GT(blocks.size(), 5u);
+    CDC& dc = view.GetMemoryDC();
+    auto picture = [&] {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                pixels.push_back(dc.GetPixel(x, y));
+        return pixels;
+    };
+    dc.FillSolidRect(0, 0, 640, 480, RGB(255, 255, 255));
+    CPen pen(PS_SOLID, 1, PickDayNightEntry(MapPalette, 21));
+    CPen* old = dc.SelectObject(&pen);
+    int outside = 0;
+    for (const auto& block : blocks) {
+        for (size_t i = block.size(); i-- > 1;) {
+            const tagLOC2& p = block[i];
+            const tagLOC2& q = block[i - 1];
+            outside += !CVelmoraView::IsInsideBox(p, box);
+            if (std::fabs(p.latitude - q.latitude) < 0.008999298684653503 &&
+                std::fabs(p.longitude - q.longitude) < 0.008999298684653503)
+                view.DrawClippedLine(&dc, p, q, box);
+        }
+    }
+    dc.SelectObject(old);
+    ASSERT_GT(outside, 10) << "the track leaves the map";
+    const auto segments = picture();
+    dc.FillSolidRect(0, 0, 640, 480, RGB(255, 255, 255));
+    view.DrawBreadcrumbs(&dc);
+    const auto runs = picture();
+    int ink = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        ink += runs[i] == PickDayNightEntry(MapPalette, 21);
+        ASSERT_EQ(runs[i], segments[i]) << "pixel " << i % 640 << "," << i / 640;
+    }
+    EXPECT_GT(ink, 1000);
 }
 
 // The draw thread copies the track while the user-interface thread records, switches blocks

@@ -1,15 +1,19 @@
 // The applied coverage on the map: which strips the frames draw, the fit test after the
 // selection, the swath's width on the screen, the strip being recorded drawn as the frame found
-// it, the coverage tail, and whole frames of quads and of lines saved and looked at.
+// it, the coverage tail, the pairs a closed strip is drawn through, and whole frames of quads and
+// of lines saved and looked at.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "flow/CFlowControl.h"
 #include "foundation/Geodesy.h"
 #include "guidance/SPolygon.h"
 #include "platform/ui/WinUser.h"
@@ -216,6 +220,38 @@ TEST_F(CoverageLayer, TheStripBeingRecordedIsDrawnWithThePairsTheFrameFound)
     }
 }
 
+// The map keeps what it worked out from each closed strip; strips painted after the store was
+// emptied, in the memory the old ones had, are drawn where they are now.
+TEST_F(CoverageLayer, StripsPaintedAfterTheStoreIsEmptiedAreDrawnWhereTheyAreNow)
+{
+    ASSERT_TRUE(map->MakeOffscreenBufferForTest(640, 480));
+    map->SetMapScale(20000.0);
+    map->UpdateCamera();
+    map->ComputeVisibleBounds();
+    CDC& dc = map->GetMemoryDC();
+    const COLORREF ink = PickDayNightEntry(MapPalette, 23);
+    auto inkNear = [&](const tagLOC3& at) {
+        const POINT p = Screen(at);
+        int n = 0;
+        for (int dx = -3; dx <= 3; ++dx)
+            n += dc.GetPixel(p.x + dx, p.y) == ink;
+        return n;
+    };
+    for (const double east : {-900.0, 900.0}) {
+        SCOPED_TRACE(east);
+        doc.ResetCoverage();
+        for (int s = 0; s < 6; ++s)
+            PaintStrip(At(-600.0 + s * 200.0, east), 40, 4.0);
+        Select();
+        dc.FillSolidRect(0, 0, 640, 480, RGB(255, 255, 255));
+        ASSERT_TRUE(map->RunLayerForTest([&] { map->DrawCoverageLines(&dc, 1); }));
+        for (int s = 0; s < 6; ++s) {
+            EXPECT_GT(inkNear(At(-600.0 + s * 200.0 + 80.0, east)), 0) << "strip " << s;
+            EXPECT_EQ(inkNear(At(-600.0 + s * 200.0 + 80.0, -east)), 0) << "strip " << s << " as it was";
+        }
+    }
+}
+
 TEST(CoverageTail, WhereBothEdgesTogetherPassTwiceTheSwathWidth)
 {
     // Strips of pairs 10 m apart northwards, 20 m wide: each step adds 20 m to the sum.
@@ -258,6 +294,99 @@ TEST(CoverageTail, WhereBothEdgesTogetherPassTwiceTheSwathWidth)
         const auto tail = CVelmoraView::FindCoverageTail(blocks, c.swath);
         EXPECT_EQ(tail.block, c.block);
         EXPECT_EQ(tail.record, c.record);
+    }
+}
+
+// A strip's pairs along a path of (north, east) points in metres from (46.2, -119.1): each
+// pair the ends of a 15 m boom across the path's heading there.
+std::vector<std::array<tagLOC2, 2>> PairsAlong(const std::vector<std::array<double, 2>>& path)
+{
+    const double cosLat = std::cos(46.2 * kDegToRad);
+    std::vector<std::array<tagLOC2, 2>> pairs;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const auto& from = path[i == 0 ? 0 : i - 1];
+        const auto& to = path[i == 0 ? 1 : i];
+        const double h = std::atan2(to[1] - from[1], to[0] - from[0]);
+        auto at = [&](double across) {
+            const double north = path[i][0] - across * std::sin(h);
+            const double east = path[i][1] + across * std::cos(h);
+            return tagLOC2{46.2 + north * kDegreesPerMetre, -119.1 + east * kDegreesPerMetre / cosLat};
+        };
+        pairs.push_back({at(-7.5), at(7.5)});
+    }
+    return pairs;
+}
+
+// Pairs left out of a strip at a tolerance lie within it of the lines through the pairs kept
+// around them, along both edges and the middle; a straight strip keeps its ends alone.
+TEST(StripRanks, EveryPairLeftOutLiesWithinTheToleranceOfTheLinesKept)
+{
+    std::vector<std::array<double, 2>> straight, corner, turn, zigzag, walk;
+    uint32_t seed = 777;
+    double north = 0.0, east = 0.0;
+    for (int i = 0; i < 49; ++i) {
+        straight.push_back({i * 3.0, i * 1.2});
+        corner.push_back(i < 20 ? std::array<double, 2>{i * 2.0, 0.0} : std::array<double, 2>{38.0, (i - 19) * 2.0});
+        const double a = i * 0.04;
+        turn.push_back({120.0 * std::sin(a), 120.0 * (1.0 - std::cos(a))});
+        zigzag.push_back({i * 2.0, (i / 7) % 2 == 0 ? (i % 7) * 1.5 : (7 - i % 7) * 1.5});
+        seed = seed * 1103515245u + 12345u;
+        north += 2.0;
+        east += static_cast<double>((seed >> 16) % 9) - 4.0;
+        walk.push_back({north, east});
+    }
+    const struct {
+        const char* what;
+        std::vector<std::array<double, 2>> path;
+    } cases[] = {{"straight", straight}, {"a corner", corner}, {"a turn", turn}, {"a zigzag", zigzag}, {"a walk", walk}};
+    const double cosLat = std::cos(46.2 * kDegToRad);
+    auto metres = [&](const tagLOC2& p) {
+        return std::array<double, 2>{(p.latitude - 46.2) / kDegreesPerMetre, (p.longitude + 119.1) * cosLat / kDegreesPerMetre};
+    };
+    auto distance = [&](const tagLOC2& p, const tagLOC2& a, const tagLOC2& b) {
+        const auto q = metres(p), u = metres(a), v = metres(b);
+        const double dx = v[0] - u[0], dy = v[1] - u[1];
+        const double t = std::clamp(((q[0] - u[0]) * dx + (q[1] - u[1]) * dy) / std::max(dx * dx + dy * dy, 1e-12), 0.0, 1.0);
+        return std::hypot(q[0] - u[0] - t * dx, q[1] - u[1] - t * dy);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto strip = PairsAlong(c.path);
+        const int n = static_cast<int>(strip.size());
+        tagLOC2 pairs[50][2];
+        for (int i = 0; i < n; ++i) {
+            pairs[i][0] = strip[static_cast<size_t>(i)][0];
+            pairs[i][1] = strip[static_cast<size_t>(i)][1];
+        }
+        float stray[50];
+        CVelmoraView::RankStripPairs(pairs, n, stray);
+        if (c.path == straight) {
+            for (int i = 1; i + 1 < n; ++i)
+                EXPECT_LT(stray[i], 1e-3) << i;
+        }
+        if (c.path == corner)
+            EXPECT_NEAR(*std::max_element(stray + 1, stray + n - 1), stray[19], 1e-6) << "the corner is needed most";
+        for (const double tolerance : {0.05, 0.5, 2.0, 10.0}) {
+            std::vector<int> kept;
+            for (int i = 0; i < n; ++i)
+                if (i == 0 || i == n - 1 || stray[i] >= tolerance)
+                    kept.push_back(i);
+            for (size_t k = 1; k < kept.size(); ++k) {
+                const int a = kept[k - 1], b = kept[k];
+                for (int i = a + 1; i < b; ++i) {
+                    const tagLOC2 mid{(pairs[i][0].latitude + pairs[i][1].latitude) / 2, (pairs[i][0].longitude + pairs[i][1].longitude) / 2};
+                    const tagLOC2 midA{(pairs[a][0].latitude + pairs[a][1].latitude) / 2, (pairs[a][0].longitude + pairs[a][1].longitude) / 2};
+                    const tagLOC2 midB{(pairs[b][0].latitude + pairs[b][1].latitude) / 2, (pairs[b][0].longitude + pairs[b][1].longitude) / 2};
+                    EXPECT_LE(distance(pairs[i][0], pairs[a][0], pairs[b][0]), tolerance + 1e-6) << i;
+                    EXPECT_LE(distance(pairs[i][1], pairs[a][1], pairs[b][1]), tolerance + 1e-6) << i;
+                    EXPECT_LE(distance(mid, midA, midB), tolerance + 1e-6) << i;
+                }
+            }
+            if (c.path == straight)
+                EXPECT_EQ(kept.size(), 2u);
+            if (c.path == corner)
+                EXPECT_NE(std::find(kept.begin(), kept.end(), 19), kept.end());
+        }
     }
 }
 
@@ -351,6 +480,92 @@ TEST_F(CoverageFrames, QuadsAtOneToTwoThousandAndLinesAtOneToOneHundredThousand)
         const RECT mapRect = map->GetMapRect();
         const int fill = shot.Count(mapRect, PickDayNightEntry(MapPalette, 23));
         EXPECT_GT(fill, c.quads ? 5000 : 200) << "the coverage is drawn";
+    }
+}
+
+// Strips drawn through the pairs they need differ from strips drawn through every pair only at
+// their edges, at the scales of quads, of wide lines and of 1-pixel lines. Each pair left out lies
+// within half a pixel of the lines kept, so a line or a fill's edge may take the neighbouring
+// pixel where the pairs rounded otherwise, and the pinholes that a fill through many rounded
+// points leaves a pixel inside its edge may close. So every pixel that differs is coverage in one
+// picture, each picture has the other's colour for it within two pixels, the coverage keeps its
+// amount of pixels (within 2 %), and a fill's inside never changes (quads: at most 5 % of their
+// pixels differ). A 1-pixel line is all edge: along a slanting or bending strip about half its
+// pixels may step aside.
+TEST_F(CoverageFrames, StripsDrawnThroughTheirNeededPairsDifferFromEveryPairOnlyAtEdges)
+{
+    const struct {
+        double scale;
+        const char* name;
+    } cases[] = {{2000.0, "quads_2000"}, {20000.0, "lines_20000"}, {100000.0, "lines_100000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A U-turn, a zigzag and a slanting swath about the aircraft, sized to the scale.
+        const double f = c.scale / 2000.0;
+        doc.ResetCoverage();
+        auto fly = [&](double north, double east, double heading) {
+            doc.m_heading = heading;
+            doc.SetLastFixPosition(At(north * f, east * f));
+            doc.PaintCoverage(g_FlowControl.GetBoomSnapshot());
+        };
+        for (int i = 0; i <= 150; ++i) {
+            const double a = i * M_PI / 150.0;
+            fly(-40.0 + 90.0 * std::sin(a), -60.0 - 90.0 * std::cos(a), 90.0 - a * 180.0 / M_PI);
+        }
+        doc.BeginReplayStrip();
+        for (int i = 0; i < 120; ++i) {
+            const bool up = (i / 12) % 2 == 0;
+            fly(-100.0 + i * 1.5, 60.0 + (up ? i % 12 : 12 - i % 12) * 1.2, up ? 38.7 : -38.7);
+        }
+        doc.BeginReplayStrip();
+        for (int i = 0; i < 100; ++i)
+            fly(80.0 + i * 0.7, -120.0 + i * 1.9, 69.8);
+        doc.SetLastFixPosition(map->GetAircraftPosition());
+        map->SetScale(c.scale);
+
+        auto shoot = [&](bool everyPair, const std::string& name) {
+            map->m_everyPair = everyPair;
+            map->m_forceReselect = true;
+            EXPECT_TRUE(NextFrame());
+            map->m_forceReselect = true;
+            EXPECT_TRUE(NextFrame());
+            return std::make_unique<SavedWindow>(map->m_hWnd, name);
+        };
+        const auto every = shoot(true, std::string("coverage_every_pair_") + c.name);
+        const auto thinned = shoot(false, std::string("coverage_thinned_") + c.name);
+        map->m_everyPair = false;
+        ASSERT_TRUE(every->ok() && thinned->ok());
+        const RECT mapRect = map->GetMapRect();
+        const COLORREF ink = PickDayNightEntry(MapPalette, 23);
+        const COLORREF edgeInk = PickDayNightEntry(MapPalette, 22);
+        const int coverage = every->Count(mapRect, ink);
+        EXPECT_GT(coverage, 500) << "the strips are on the map";
+        int differing = 0;
+        for (int y = mapRect.top; y < mapRect.bottom; ++y) {
+            for (int x = mapRect.left; x < mapRect.right; ++x) {
+                const COLORREF was = every->At(x, y);
+                const COLORREF is = thinned->At(x, y);
+                if (was == is)
+                    continue;
+                ++differing;
+                ASSERT_TRUE(was == ink || was == edgeInk || is == ink || is == edgeInk)
+                    << "pixel " << x << "," << y << " changed outside the coverage";
+                // Each picture holds the other's colour for this pixel within two pixels of it.
+                bool wasBeside = false;
+                bool isBeside = false;
+                for (int dy = -2; dy <= 2; ++dy) {
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        wasBeside = wasBeside || thinned->At(x + dx, y + dy) == was;
+                        isBeside = isBeside || every->At(x + dx, y + dy) == is;
+                    }
+                }
+                ASSERT_TRUE(wasBeside && isBeside) << "pixel " << x << "," << y << " changed away from any edge";
+            }
+        }
+        RecordProperty(std::string("differing_") + c.name, differing);
+        EXPECT_NEAR(thinned->Count(mapRect, ink), coverage, coverage / 50);
+        if (c.scale == 2000.0)
+            EXPECT_LE(differing, coverage / 20) << "of " << coverage << " coverage pixels";
     }
 }
 

@@ -2,6 +2,7 @@
 // pixel, rectangles and ellipses stay inside right and bottom, polygons fill by alternate or
 // winding rule. Aliased throughout, as GDI draws.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -16,6 +17,8 @@ namespace {
 struct DcTable {
     std::mutex mutex;
     std::unordered_map<DeviceContext*, std::unique_ptr<DeviceContext>> dcs;
+    // Counts the contexts removed: while it stands, a thread's last look-up still holds.
+    std::atomic<uint64_t> removals{0};
 };
 
 DcTable& Dcs()
@@ -62,40 +65,18 @@ bool IsCosmetic(const Pen* pen)
 }
 
 // One-pixel lines stepped as GDI steps them: from the first point towards each next one, each
-// segment without its end pixel, the dash pattern running on along the whole line.
-QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
+// segment without its end pixel. Calls visit(x, y) for every pixel in turn.
+template <class Point, class Visit>
+void StepCosmetic(const Point* pts, int count, Visit&& visit)
 {
-    QVector<qreal> pattern = !pen->userDashes.empty() ? QVector<qreal>(pen->userDashes.begin(), pen->userDashes.end())
-                                                       : DashesFor(pen->style & PS_STYLE_MASK);
-    int patternLength = 0;
-    for (qreal d : pattern)
-        patternLength += static_cast<int>(d);
-    QVector<QPoint> pixels;
-    qsizetype steps = 0;
-    for (int i = 0; i + 1 < pts.size(); ++i)
-        steps += std::max(std::abs(pts[i + 1].x() - pts[i].x()), std::abs(pts[i + 1].y() - pts[i].y()));
-    pixels.reserve(steps);
-    // The dash the next pixel falls in and the pixels left in it, followed along the line
-    // (every dash of a pattern is at least a pixel long).
-    int dash = 0;
-    int left = patternLength > 0 ? static_cast<int>(pattern[0]) : 0;
-    while (patternLength > 0 && left <= 0)
-        left = static_cast<int>(pattern[++dash]);
-    for (int i = 0; i + 1 < pts.size(); ++i) {
-        QPoint a = pts[i], b = pts[i + 1];
-        int dx = std::abs(b.x() - a.x()), dy = -std::abs(b.y() - a.y());
-        int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+    for (int i = 0; i + 1 < count; ++i) {
+        const int ax = pts[i].x, ay = pts[i].y, bx = pts[i + 1].x, by = pts[i + 1].y;
+        int dx = std::abs(bx - ax), dy = -std::abs(by - ay);
+        int sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
         int err = dx + dy;
-        int x = a.x(), y = a.y();
-        while (x != b.x() || y != b.y()) {
-            if (patternLength == 0 || dash % 2 == 0)
-                pixels.push_back(QPoint(x, y));
-            if (patternLength > 0 && --left <= 0) {
-                do {
-                    dash = (dash + 1) % static_cast<int>(pattern.size());
-                    left = static_cast<int>(pattern[dash]);
-                } while (left <= 0);
-            }
+        int x = ax, y = ay;
+        while (x != bx || y != by) {
+            visit(x, y);
             int e2 = 2 * err;
             if (e2 >= dy) {
                 err += dy;
@@ -107,37 +88,88 @@ QVector<QPoint> CosmeticPixels(const Pen* pen, const QPolygon& pts)
             }
         }
     }
+}
+
+// The pixels of a styled 1-pixel line: the dash pattern runs on along the whole line.
+QVector<QPoint> CosmeticPixels(const Pen* pen, const POINT* pts, int count)
+{
+    QVector<qreal> pattern = !pen->userDashes.empty() ? QVector<qreal>(pen->userDashes.begin(), pen->userDashes.end())
+                                                       : DashesFor(pen->style & PS_STYLE_MASK);
+    int patternLength = 0;
+    for (qreal d : pattern)
+        patternLength += static_cast<int>(d);
+    QVector<QPoint> pixels;
+    qsizetype steps = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        steps += std::max(std::abs(pts[i + 1].x - pts[i].x), std::abs(pts[i + 1].y - pts[i].y));
+    pixels.reserve(steps);
+    // The dash the next pixel falls in and the pixels left in it, followed along the line
+    // (every dash of a pattern is at least a pixel long).
+    int dash = 0;
+    int left = patternLength > 0 ? static_cast<int>(pattern[0]) : 0;
+    while (patternLength > 0 && left <= 0)
+        left = static_cast<int>(pattern[++dash]);
+    StepCosmetic(pts, count, [&](int x, int y) {
+        if (patternLength == 0 || dash % 2 == 0)
+            pixels.push_back(QPoint(x, y));
+        if (patternLength > 0 && --left <= 0) {
+            do {
+                dash = (dash + 1) % static_cast<int>(pattern.size());
+                left = static_cast<int>(pattern[dash]);
+            } while (left <= 0);
+        }
+    });
     return pixels;
+}
+
+bool IsSolid(const Pen* pen)
+{
+    return (pen->style & PS_STYLE_MASK) == PS_SOLID && pen->userDashes.empty();
+}
+
+// The bitmap a copy into one clip rectangle writes straight into, with that rectangle (target
+// pixels); null when the clip is of several rectangles or the raster operation not a copy.
+QImage* DirectTarget(DeviceContext* dc, QRect& box)
+{
+    QImage* img = dc->Target();
+    if (!img || dc->state.rop2 != R2_COPYPEN || img->depth() != 32)
+        return nullptr;
+    // A memory context without a clip of its own clips to its bitmap: no region to build.
+    if (dc->memory && !dc->state.hasUserClip) {
+        box = img->rect();
+    } else {
+        const QRegion clip = dc->Clip();
+        if (clip.rectCount() != 1)
+            return nullptr;
+        box = clip.boundingRect();
+    }
+    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
+    if (dc->painter && !img->isDetached())
+        dc->EndPainter();
+    return img;
 }
 
 // Sets the pixels (logical coordinates) in the pen's colour, straight into the target when the
 // clip is one rectangle and the raster operation a copy.
 void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour)
 {
-    QImage* img = dc->Target();
-    if (!img || pixels.isEmpty())
+    if (pixels.isEmpty())
         return;
-    // A memory context without a clip of its own clips to its bitmap: no region to build.
-    const bool whole = dc->memory && !dc->state.hasUserClip;
-    QRegion clip = whole ? QRegion() : dc->Clip();
-    if (!whole && clip.isEmpty())
-        return;
-    QPoint offset = dc->origin + dc->state.viewport;
-    if (dc->state.rop2 == R2_COPYPEN && (whole || clip.rectCount() == 1)) {
-        QRect box = whole ? img->rect() : clip.boundingRect();
-        QRgb value = ToQColor(colour).rgba();
-        // A bitmap shared with a copy would be copied by this write, away from the kept painter.
-        if (dc->painter && !img->isDetached())
-            dc->EndPainter();
+    QRect box;
+    if (QImage* img = DirectTarget(dc, box)) {
+        const QPoint offset = dc->origin + dc->state.viewport;
+        const QRgb value = ToQColor(colour).rgba();
         uchar* bits = img->bits();
-        qsizetype stride = img->bytesPerLine();
+        const qsizetype stride = img->bytesPerLine();
         for (const QPoint& p : pixels) {
-            QPoint d = p + offset;
+            const QPoint d = p + offset;
             if (box.contains(d))
                 reinterpret_cast<QRgb*>(bits + d.y() * stride)[d.x()] = value;
         }
         return;
     }
+    if (dc->Clip().isEmpty())
+        return;
     DcPainter p(dc);
     if (!p.ok())
         return;
@@ -146,6 +178,28 @@ void PutPixels(DeviceContext* dc, const QVector<QPoint>& pixels, COLORREF colour
     q.setCapStyle(Qt::SquareCap);
     p.SetPen(q);
     p->drawPoints(pixels.constData(), static_cast<int>(pixels.size()));
+}
+
+// A 1-pixel line through the points (logical coordinates) in the pen.
+void DrawCosmetic(DeviceContext* dc, const Pen* pen, const POINT* pts, int count)
+{
+    QRect box;
+    QImage* img = IsSolid(pen) ? DirectTarget(dc, box) : nullptr;
+    if (!img) {
+        PutPixels(dc, CosmeticPixels(pen, pts, count), pen->colour);
+        return;
+    }
+    // A solid line is stepped straight into the bitmap.
+    const QPoint offset = dc->origin + dc->state.viewport;
+    const QRgb value = ToQColor(pen->colour).rgba();
+    uchar* bits = img->bits();
+    const qsizetype stride = img->bytesPerLine();
+    const int left = box.left() - offset.x(), right = box.right() - offset.x();
+    const int top = box.top() - offset.y(), bottom = box.bottom() - offset.y();
+    StepCosmetic(pts, count, [&](int x, int y) {
+        if (x >= left && x <= right && y >= top && y <= bottom)
+            reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride)[x + offset.x()] = value;
+    });
 }
 
 }  // namespace
@@ -228,10 +282,24 @@ DeviceContext* LookupDC(HDC h)
 {
     if (!h)
         return nullptr;
+    // A map frame asks for its one context some thousands of times: the last one found is
+    // kept by each thread, and dropped by any removal.
+    struct Last {
+        HDC handle = nullptr;
+        DeviceContext* found = nullptr;
+        uint64_t removals = 0;
+    };
+    thread_local Last last;
+    Last& mine = last;  // one look-up of the thread's storage
     DcTable& t = Dcs();
+    if (h == mine.handle && t.removals.load(std::memory_order_acquire) == mine.removals)
+        return mine.found;
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.dcs.find(reinterpret_cast<DeviceContext*>(h));
-    return it == t.dcs.end() ? nullptr : it->second.get();
+    if (it == t.dcs.end())
+        return nullptr;
+    mine = Last{h, it->second.get(), t.removals.load(std::memory_order_relaxed)};
+    return mine.found;
 }
 
 HDC RegisterDC(std::unique_ptr<DeviceContext> dc)
@@ -438,6 +506,7 @@ bool DeleteDC(HDC hdc)
             return false;
         gone = std::move(it->second);
         t.dcs.erase(it);
+        t.removals.fetch_add(1, std::memory_order_release);
     }
     if (gone->memory && gone->bitmap) {
         std::lock_guard<std::mutex> lock(TableMutex());
@@ -740,21 +809,10 @@ namespace {
 // stepped into the bitmap as the toolkit would draw them. Null for anything else.
 QImage* WideLineTarget(DeviceContext* dc, const Pen* pen, bool joined, QRect& clip)
 {
-    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || (pen->style & PS_STYLE_MASK) != PS_SOLID ||
-        !pen->userDashes.empty() || (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT ||
-        (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER) || dc->state.rop2 != R2_COPYPEN)
+    if (!pen || !(pen->style & PS_GEOMETRIC) || pen->width <= 1 || !IsSolid(pen) ||
+        (pen->style & PS_ENDCAP_MASK) != PS_ENDCAP_FLAT || (joined && (pen->style & PS_JOIN_MASK) != PS_JOIN_MITER))
         return nullptr;
-    QImage* img = dc->Target();
-    if (!img || img->depth() != 32)
-        return nullptr;
-    const QRegion region = dc->Clip();
-    if (region.rectCount() != 1)
-        return nullptr;
-    clip = region.boundingRect();
-    // A bitmap shared with a copy would be copied by this write, away from the kept painter.
-    if (dc->painter && !img->isDetached())
-        dc->EndPainter();
-    return img;
+    return DirectTarget(dc, clip);
 }
 
 QPolygon ToQPolygon(const POINT* pts, int count)
@@ -802,7 +860,8 @@ bool LineTo(HDC hdc, int x, int y)
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
     if (IsCosmetic(pen)) {
-        PutPixels(dc, CosmeticPixels(pen, QPolygon({from, to})), pen->colour);
+        const POINT ends[2] = {{from.x(), from.y()}, {to.x(), to.y()}};
+        DrawCosmetic(dc, pen, ends, 2);
         return true;
     }
     QRect clip;
@@ -819,14 +878,14 @@ bool Polyline(HDC hdc, const POINT* pts, int count)
     DeviceContext* dc = LookupDC(hdc);
     if (!dc || !pts || count < 2)
         return false;
-    QPolygon poly = ToQPolygon(pts, count);
     const Pen* pen = dc->state.pen.get();
     if (!pen || (pen->style & PS_STYLE_MASK) == PS_NULL)
         return true;
     if (IsCosmetic(pen)) {
-        PutPixels(dc, CosmeticPixels(pen, poly), pen->colour);
+        DrawCosmetic(dc, pen, pts, count);
         return true;
     }
+    const QPolygon poly = ToQPolygon(pts, count);
     QRect clip;
     if (QImage* img = WideLineTarget(dc, pen, true, clip)) {
         const QPolygon device = poly.translated(dc->origin + dc->state.viewport);
@@ -960,7 +1019,9 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour)
     if (!dc || !dc->Target())
         return CLR_INVALID;
     QPoint d = dc->ToDevice(x, y);
-    if (!dc->Clip().contains(d))
+    // A memory context without a clip of its own clips to its bitmap: no region to build.
+    const bool inside = dc->memory && !dc->state.hasUserClip ? dc->Target()->rect().contains(d) : dc->Clip().contains(d);
+    if (!inside)
         return CLR_INVALID;
     if (dc->painter && !dc->Target()->isDetached())
         dc->EndPainter();

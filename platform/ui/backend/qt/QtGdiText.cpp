@@ -312,9 +312,11 @@ bool TextOut(HDC hdc, int x, int y, const std::string& text)
         return false;
     QString s = ToQString(text, fm->symbolMap);
     QFont font = fm->Make();
-    QFontMetrics qm(font);
-    int w = qm.horizontalAdvance(s);
     uint32_t a = dc->state.textAlign;
+    // The width places centred and right-aligned text, moves the current position and sizes an
+    // opaque background; text written left-aligned and transparent does without it.
+    const bool measured = (a & TA_CENTER) != 0 || (a & TA_UPDATECP) != 0 || dc->state.bkMode == OPAQUE;
+    int w = measured ? QFontMetrics(font).horizontalAdvance(s) : 0;
     QPoint at = (a & TA_UPDATECP) ? dc->state.position : QPoint(x, y);
     int left = at.x();
     if ((a & TA_CENTER) == TA_CENTER)

@@ -343,14 +343,9 @@ void FillOutline(ScanBuffers& b, QImage& image, const QRect& clip, QRgb colour)
                 ++i;
             }
         }
-        // Few crossings a row, nearly in order: insertion sort.
-        for (size_t i = 1; i < b.cuts.size(); ++i) {
-            const Cut c = b.cuts[i];
-            size_t j = i;
-            for (; j > 0 && b.cuts[j - 1].x > c.x; --j)
-                b.cuts[j] = b.cuts[j - 1];
-            b.cuts[j] = c;
-        }
+        // A small outline's row crosses many short edges in no order. Crossings at one x fill
+        // nothing between them, so their own order does not matter.
+        std::sort(b.cuts.begin(), b.cuts.end(), [](const Cut& l, const Cut& r) { return l.x < r.x; });
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         int winding = 0;
         int x = 0;
