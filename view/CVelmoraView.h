@@ -158,10 +158,11 @@ public:
     void DrawModemBitmap(CDC* dc);
     void DrawDriveBitmap(CDC* dc);
     // Where the top strip's items stand at the view's present size: the left-top corners of the
-    // two data fields' texts and of the two flow texts under them, and the drive and modem
-    // pictures.
+    // two data fields' texts and of the two flow texts under them, the line of the fields (where
+    // a text standing in for them is centred), and the drive and modem pictures.
     struct TopStripPlaces {
         POINT fields[2];
+        RECT fieldLine;
         POINT controlType;
         POINT flowStatus;
         RECT drive;

@@ -599,6 +599,8 @@ CVelmoraView::TopStripPlaces CVelmoraView::GetTopStripPlaces() const
     p.fields[0] = {x, client.top + 2};
     p.fields[1] = {centreX, client.top + 2};
     p.controlType = {x, client.top + 29};
+    // A text in place of the fields is centred in their line, above the flow texts.
+    p.fieldLine = {client.left, client.top, client.right, p.controlType.y};
     p.flowStatus = {client.right - 125, client.top + 29};
     // The drive picture keeps the distance from the right edge it has on a 640 x 480 screen
     // (433 of 480), so that it stays clear of the centred field on a wider one; it stands at

@@ -113,7 +113,7 @@ void CVelmoraView::DrawSwathInfoBox(CDC* dc)
             : plat::Format("Width: %6.1f %s", width * kFeetPerMetre, g_MsgTable.Get(MSG_MAIN, 1071));
         DrawTextAt(dc, font, ink, TA_LEFT | TA_TOP, centreX, y, widthText);
     } else if (g_Swathing.IsBoundaryRecording()) {
-        RECT box{client.left, client.top, client.right, client.top + kInfoBoxHeight};
+        RECT box = places.fieldLine;
         CFont* oldFont = dc->SelectObject(&font);
         const int oldMode = dc->SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc->SetTextColor(ink);

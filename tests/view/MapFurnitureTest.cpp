@@ -120,7 +120,7 @@ TEST_F(MapLabels, DistanceLabelsByUnit)
 // The top strip of the map as wide as a 640 x 480, a 1024 x 768 and a 1280 x 800 screen leave it
 // beside the 160-pixel information panel, with and without the touch layout: none of its items
 // covers another, whichever flow status and control type it shows. The fields show a rate as
-// the rate field does.
+// the rate field does; a boundary being recorded shows its prompt in their place.
 TEST_F(MapLabels, NoTopStripItemCoversAnotherAtAnyWidth)
 {
     ASSERT_TRUE(plat::testing::StartUi());
@@ -151,22 +151,36 @@ TEST_F(MapLabels, NoTopStripItemCoversAnotherAtAnyWidth)
                 CRect box;
                 int group;  // items of one group are shown one at a time
             };
+            enum Group { kFirstField, kSecondField, kBoundary, kDrive, kModem, kControlType, kFlowStatus };
+            const std::string prompt = g_MsgTable.Get(MSG_PROMPT, 31004);
+            const CRect line(places.fieldLine);
+            const CRect prompted = textBox(view.InformationFont(), POINT{0, 0}, prompt);
+            const POINT promptAt{line.CenterPoint().x - prompted.Width() / 2,
+                                 line.top + (line.Height() - prompted.Height()) / 2};
             std::vector<Item> items = {
-                {"the first field", textBox(view.InformationFont(), places.fields[0], field), 0},
-                {"the second field", textBox(view.InformationFont(), places.fields[1], field), 1},
-                {"the drive picture", CRect(places.drive), 2},
-                {"the modem picture", CRect(places.modem), 3},
+                {"the first field", textBox(view.InformationFont(), places.fields[0], field), kFirstField},
+                {"the second field", textBox(view.InformationFont(), places.fields[1], field), kSecondField},
+                {"the boundary prompt", textBox(view.InformationFont(), promptAt, prompt), kBoundary},
+                {"the drive picture", CRect(places.drive), kDrive},
+                {"the modem picture", CRect(places.modem), kModem},
             };
             for (const std::string& text : controlTypes)
-                items.push_back({"control type \"" + text + "\"", textBox(view.m_statusFont, places.controlType, text), 4});
+                items.push_back({"control type \"" + text + "\"", textBox(view.m_statusFont, places.controlType, text),
+                                 kControlType});
             for (const std::string& text : statuses)
-                items.push_back({"flow status \"" + text + "\"", textBox(view.m_statusFont, places.flowStatus, text), 5});
+                items.push_back({"flow status \"" + text + "\"", textBox(view.m_statusFont, places.flowStatus, text),
+                                 kFlowStatus});
+            // The prompt stands in for the two fields.
+            const auto together = [](const Item& a, const Item& b) {
+                const auto field = [](const Item& i) { return i.group == kFirstField || i.group == kSecondField; };
+                return a.group != b.group && !(field(a) && b.group == kBoundary) && !(field(b) && a.group == kBoundary);
+            };
             for (size_t i = 0; i < items.size(); ++i) {
                 EXPECT_GE(items[i].box.left, 0) << items[i].name;
                 EXPECT_LE(items[i].box.right, width) << items[i].name;
                 for (size_t j = i + 1; j < items.size(); ++j) {
                     CRect both;
-                    if (items[i].group != items[j].group)
+                    if (together(items[i], items[j]))
                         EXPECT_FALSE(both.IntersectRect(items[i].box, items[j].box))
                             << items[i].name << " covers " << items[j].name;
                 }
