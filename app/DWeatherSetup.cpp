@@ -56,6 +56,11 @@ constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 DWeatherSetup::DWeatherSetup(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kTemperatureValue, kTemperatureButton},
+                     {kHumidityValue, kHumidityButton},
+                     {kWindSpeedValue, kWindSpeedButton},
+                     {kDirectionValue, kDirectionButton},
+                     {kPressureValue, kPressureButton}});
     OpenPage(kTemplate, parent);
 }
 
