@@ -9,6 +9,7 @@
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "devices/CGPSDataReader.h"
 #include "devices/CGpsDrive.h"
 #include "devices/SGps.h"
 #include "devices/SGpsSerial.h"
@@ -23,6 +24,8 @@
 #include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/Format.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "platform/kernel/WinError.h"
+#include "platform/kernel/serial/ComPortTable.h"
 #include "platform/ui/CCreateContext.h"
 #include "platform/ui/CDC.h"
 #include "platform/ui/Resources.h"
@@ -93,6 +96,27 @@ void ShowNotice(const Notice& n)
 // The boom modes' names by mode.
 constexpr uint16_t kBoomModeTexts[] = {6220, 6222, 6224};
 
+// Why the start cannot go on without the receiver, for the pilot: the port and the device
+// behind it, the system's error and what to do about it.
+std::string GpsStartFailureText(int error, SGps& gps)
+{
+    const std::string simulate = g_MsgTable.Get(MSG_GPS, 10154);
+    CGPSDataReader* reader = gps.GetReader();
+    if (error != CGPSDataReader::kPortUnavailable || !reader)
+        return plat::Format(g_MsgTable.Get(MSG_GPS, 10155), error) + "\n" + simulate;
+    const CGPSDataReader::OpenFailure failure = reader->GetOpenFailure();
+    const std::string device = plat::ComDevicePath(plat::ComPortNumber(failure.port));
+    std::string reason = FormatSystemMessage(failure.systemError);
+    if (reason.empty())
+        reason = plat::Format(g_MsgTable.Get(MSG_GPS, 10155), static_cast<int>(failure.systemError));
+    // A port in use and a port the user may not open are both refused access.
+    const std::string remedy = failure.systemError == ERROR_ACCESS_DENIED
+                                   ? g_MsgTable.Get(MSG_GPS, 10152)
+                                   : plat::Format(g_MsgTable.Get(MSG_GPS, 10153), failure.port.c_str());
+    return plat::Format(g_MsgTable.Get(MSG_GPS, 10151), failure.port.c_str(), device.c_str()) + "\n" + reason +
+           "\n" + remedy + "\n" + simulate;
+}
+
 CVelmoraDoc* CaptionDocument(CFrameWnd* frame)
 {
     if (g_pDoc)
@@ -154,6 +178,12 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs)
         return -1;
     if (const int error = gps->CheckStartup(); error != 0 && theApp.g_MessageBoxAnswer != 0) {
         OutputDebugString(plat::Format("The GPS receiver did not start (error %d): Velmora does not run\n", error));
+        // Said on the screen first, where the pilot looks; the box's answer changes nothing.
+        const int answer = theApp.g_MessageBoxAnswer;
+        theApp.g_MessageBoxCaption = g_MsgTable.Get(MSG_GPS, 10150);
+        ShowMessageBox(GpsStartFailureText(error, *gps), 0, 1, 1);
+        theApp.g_MessageBoxCaption.clear();
+        theApp.g_MessageBoxAnswer = answer;
         return -1;
     }
     if (CFrameWnd::OnCreate(cs) == -1)

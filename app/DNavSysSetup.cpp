@@ -38,6 +38,7 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 DNavSysSetup::DNavSysSetup(CWnd* parent)
     : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_NAVSYS), m_wait([](uint32_t ms) { Sleep(ms); })
 {
+    SetFieldButtons({{kPredictionValue, kPredictionButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -55,7 +55,10 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DScreenAdv::DScreenAdv(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_SCREEN)
 {
-    SetFieldButtons({{kZoomValue, kZoomButton}, {kPanValue, kPanButton}});
+    SetFieldButtons({{kZoomValue, kZoomButton},
+                     {kPresetValue, kPresetButton},
+                     {kPanValue, kPanButton},
+                     {kOverlapValue, kOverlapButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -109,6 +109,7 @@ unsigned DSetup1::PatternPicture(int type, bool night)
 
 DSetup1::DSetup1(CWnd* parent) : SSetupPage(kTemplate, parent, kSetup2Screen, MSG_SETUP)
 {
+    SetFieldButtons({{kSwathText, kSwathButton}, {kFieldsText, kFieldsButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -87,6 +87,7 @@ int DUnits::ListIndexOfSystem(int system)
 
 DUnits::DUnits(CWnd* parent) : SSetupPage(kTemplate, parent, kUnitsScreen, MSG_SETUP)
 {
+    SetFieldButtons({{kLaserValue, kLaserButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -53,6 +53,11 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DWeatherSetup::DWeatherSetup(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kTemperatureValue, kTemperatureButton},
+                     {kHumidityValue, kHumidityButton},
+                     {kWindSpeedValue, kWindSpeedButton},
+                     {kDirectionValue, kDirectionButton},
+                     {kPressureValue, kPressureButton}});
     OpenPage(kTemplate, parent);
 }
 

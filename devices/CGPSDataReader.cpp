@@ -231,9 +231,12 @@ bool CGPSDataReader::StartThread()
     // Re-armed, so the reader can run again after a stop.
     m_stopEvent.ResetEvent();
     m_endEvent.ResetEvent();
+    m_triedEvent.ResetEvent();
     m_thread = AfxBeginThread(&CGPSDataReader::ReadThread, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
-    if (!m_thread)
+    if (!m_thread) {
+        m_triedEvent.SetEvent();  // no thread will try: nobody waits for it
         return false;
+    }
     m_thread->m_bAutoDelete = false;
     m_thread->ResumeThread();
     return true;
@@ -259,16 +262,27 @@ uint32_t CGPSDataReader::ReadThread(void* param)
 void CGPSDataReader::Run()
 {
     const std::span<uint8_t> read = std::span(m_readBuffer).first(CGPSSerialPort::kMaxRead);
+    bool tried = false;
     while (WaitForSingleObject(m_stopEvent, 0) != WAIT_OBJECT_0) {
         if (!m_port->IsOpen()) {
-            if (!m_port->Open()) {
-                SetPortError(kPortUnavailable);
+            const bool opened = m_port->Open();
+            {
+                std::lock_guard lock(m_portErrorLock);
+                if (!opened) {
+                    m_portError = kPortUnavailable;
+                    m_openFailure = {m_port->GetName(), m_port->GetOpenError()};
+                } else if (m_portError == kPortUnavailable) {
+                    m_portError = kPortOk;
+                }
+            }
+            if (!tried) {
+                tried = true;
+                m_triedEvent.SetEvent();
+            }
+            if (!opened) {
                 WaitForSingleObject(m_stopEvent, m_timing.openRetryMs);
                 continue;
             }
-            std::lock_guard lock(m_portErrorLock);
-            if (m_portError == kPortUnavailable)
-                m_portError = kPortOk;
         }
 
         if (GetPhase() == kPhaseConfiguring)
@@ -289,6 +303,7 @@ void CGPSDataReader::Run()
             WaitForSingleObject(m_stopEvent, m_timing.openRetryMs);
         }
     }
+    m_triedEvent.SetEvent();
     m_endEvent.SetEvent();
 }
 
@@ -600,6 +615,17 @@ void CGPSDataReader::SetConfigStep(int step)
 {
     std::lock_guard lock(m_phaseLock);
     m_configStep = step;
+}
+
+CGPSDataReader::OpenFailure CGPSDataReader::GetOpenFailure() const
+{
+    std::lock_guard lock(m_portErrorLock);
+    return m_openFailure;
+}
+
+bool CGPSDataReader::WaitForFirstOpen(uint32_t ms) const
+{
+    return WaitForSingleObject(m_triedEvent, ms) == WAIT_OBJECT_0;
 }
 
 int CGPSDataReader::GetPortError() const

@@ -190,6 +190,16 @@ public:
     void SetPortError(int error);
     bool IsConfigured() const { return GetPhase() == kPhaseReady; }
     bool IsPortOpen() const;
+    // Why the port could not be opened at the reader's last failed try: the port's name and the
+    // system's error code.
+    struct OpenFailure {
+        std::string port;
+        uint32_t systemError = 0;
+    };
+    OpenFailure GetOpenFailure() const;
+    // Waits, at most ms, until the reader thread has tried its port once since it started;
+    // false when it has not by then. At once when no thread was started.
+    bool WaitForFirstOpen(uint32_t ms) const;
 
     // Makes a receiver of unknown rate talk at 57600: "$JBAUD,57600" at each usual rate in
     // turn, the local port ending at 57600. Port error kPortUnavailable when the port is not open.
@@ -235,6 +245,7 @@ protected:
     uint32_t m_settleStart = 0;
 
     int m_portError = kPortOk;
+    OpenFailure m_openFailure;
     mutable CCriticalSection m_portErrorLock;
 
     std::string m_statusText;
@@ -252,6 +263,8 @@ protected:
 
     CEvent m_stopEvent{false, true};
     CEvent m_endEvent{false, true};
+    // Signalled once the thread has tried its port, and while no thread was started.
+    CEvent m_triedEvent{true, true};
     // Ends the settle wait early when signalled; nothing in the program does.
     CEvent m_startEvent{false, true};
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 class CGPSPortObj {
 public:
@@ -29,10 +30,15 @@ public:
 
     bool IsOpen() const { return m_isOpen != 0; }
     uint16_t LastError() const { return m_lastError; }
+    // The port's name in the program ("COM2"); empty for a port without one.
+    virtual std::string GetName() const { return {}; }
+    // The system's error code of the last Open that failed; 0 after one that succeeded.
+    uint32_t GetOpenError() const { return m_openError; }
 
 protected:
     uint8_t m_closed = 0;
     // Read by other threads (is the receiver there?) while the reader thread opens and closes.
     std::atomic<uint8_t> m_isOpen{0};
     uint16_t m_lastError = kNoError;
+    uint32_t m_openError = 0;
 };

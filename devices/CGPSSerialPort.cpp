@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/CVelmoraApp.h"
+#include "platform/kernel/WinError.h"
 #include "platform/kernel/serial/SerialPort.h"
 
 CGPSSerialPort::CGPSSerialPort() = default;
@@ -75,20 +76,24 @@ bool CGPSSerialPort::Open()
     auto port = std::make_unique<plat::SerialPort>();
     if (!port->Open(m_portName)) {
         m_lastError = kOpenFailed;
+        m_openError = ::GetLastError();
         return false;
     }
     theApp.SetGpsPortName(m_portName);
     // The port object is dropped, and the device closed, on every failure below.
     if (!port->SetCommTimeouts(m_timeouts) || !port->GetCommState(m_dcb)) {
         m_lastError = kStateFailed;
+        m_openError = ::GetLastError();
         return false;
     }
     ApplyTexts(m_dcb);
     if (!port->SetCommState(m_dcb)) {
         m_lastError = kStateFailed;
+        m_openError = ::GetLastError();
         return false;
     }
     m_port = std::move(port);
+    m_openError = 0;
     m_isOpen = 1;
     m_closed = 0;
     return true;

@@ -30,6 +30,7 @@ public:
     // failed read closes the port (kReadFailed).
     size_t Read(std::span<uint8_t> buffer) override;
     bool Write(const uint8_t* bytes, size_t count) override;
+    std::string GetName() const override { return m_portName; }
 
     // The line settings of the open port, read and written directly (a forced baud change
     // switches the local rate this way).

@@ -87,6 +87,11 @@ END_MESSAGE_MAP()
 
 DGPSSetup::DGPSSetup(CWnd* parent) : SSetupPage(kTemplate, parent, kAdvancedScreen, kNoSection)
 {
+    SetFieldButtons({{kLatitudeText, kLatitudeButton},
+                     {kLongitudeText, kLongitudeButton},
+                     {kElevationText, kElevationButton},
+                     {kMaskText, kMaskButton},
+                     {kCommandText, kCommandButton}});
     OpenPage(kTemplate, parent);
 }
 

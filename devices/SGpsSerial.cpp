@@ -81,6 +81,9 @@ int SGpsSerial::DoClose()
 
 int SGpsSerial::CheckStartup()
 {
+    // Asked as the program starts, just after the reader began: its first try of the port
+    // answers, not how far its thread has got.
+    m_reader->WaitForFirstOpen(kFirstOpenWaitMs);
     return m_reader->GetPortError();
 }
 

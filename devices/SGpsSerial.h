@@ -25,6 +25,8 @@ public:
     static constexpr uint32_t kFreshMs = 500;
     // How long a command sent with the wait flag waits for its reply (ms).
     static constexpr uint32_t kReplyWaitMs = 3000;
+    // How long the start-up check waits for the reader's first try of its port (ms).
+    static constexpr uint32_t kFirstOpenWaitMs = 5000;
 
     struct Timing {
         CGPSDataReader::Timing reader;
@@ -43,7 +45,8 @@ public:
     // Stops the reader thread; 1.
     int DoClose() override;
 
-    // The reader's port error: 0, 1 (q-Fix refused) or 2 (port unavailable).
+    // The reader's port error, once the reader has tried its port: 0, 1 (q-Fix refused) or 2
+    // (port unavailable).
     int CheckStartup() override;
     bool RestartReader() override;
     bool QueueCommand(std::unique_ptr<CGPSCommand> command, bool save, bool wait) override;

@@ -52,6 +52,7 @@ END_MESSAGE_MAP()
 
 DBoomSetup::DBoomSetup(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kNudgeText, kNudgeButton}, {kMaxFlowText, kMaxFlowButton}});
     OpenPage(kTemplate, parent);
 }
 

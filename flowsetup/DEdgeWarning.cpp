@@ -69,6 +69,7 @@ std::string DEdgeWarning::DistanceText(double metres, std::string& unit)
 
 DEdgeWarning::DEdgeWarning(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_SETUP)
 {
+    SetFieldButtons({{kStartValue, kStartButton}, {kEndValue, kEndButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -86,6 +86,7 @@ double GroundSpeed()
 DFlowCtrlMiscParamsRV::DFlowCtrlMiscParamsRV(CWnd* parent)
     : SSetupPage(kTemplate, parent, kMeterCalScreen, kNoSection)
 {
+    SetFieldButtons({{kTadField1, kTadButton1}, {kTadField2, kTadButton2}});
     OpenPage(kTemplate, parent);
 }
 

@@ -1,5 +1,8 @@
 #include "flowsetup/DFlowCtrlParamsRV.h"
 
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "app/CVLMenus.h"
 #include "app/CVelmoraApp.h"
@@ -103,6 +106,12 @@ void SetMapDefaultRate(double rate)
 
 DFlowCtrlParamsRV::DFlowCtrlParamsRV(CWnd* parent) : SSetupPage(kTemplate, parent, kDiagnosticsScreen, kNoSection)
 {
+    std::vector<FieldButton> pairs;
+    for (const Column& k : kColumns)
+        pairs.insert(pairs.end(), {{k.meterCalField, k.meterCalButton},
+                                   {k.targetField, k.targetButton},
+                                   {k.volumeField, k.volumeButton}});
+    SetFieldButtons(std::move(pairs));
     OpenPage(kTemplate, parent);
 }
 

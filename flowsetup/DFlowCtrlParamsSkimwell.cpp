@@ -1,6 +1,8 @@
 #include "flowsetup/DFlowCtrlParamsSkimwell.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/CVLMenus.h"
 #include "flowsetup/SGatePage.h"
@@ -64,6 +66,10 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 DFlowCtrlParamsSkimwell::DFlowCtrlParamsSkimwell(CWnd* parent)
     : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    std::vector<FieldButton> pairs;
+    for (int i = 0; i < kParamCount; ++i)
+        pairs.push_back({kFieldIds[i], kButtonIds[i]});
+    SetFieldButtons(std::move(pairs));
     OpenPage(kTemplate, parent);
 }
 

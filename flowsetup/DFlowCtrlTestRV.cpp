@@ -55,6 +55,7 @@ bool SecondGeneration()
 
 DFlowCtrlTestRV::DFlowCtrlTestRV(CWnd* /*parent*/) : SSetupPage(kTemplate, nullptr, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kOpenTimeField, kOpenTimeButton}, {kCloseTimeField, kCloseTimeButton}});
     OpenPage(kTemplate, nullptr);
 }
 

@@ -79,6 +79,10 @@ END_MESSAGE_MAP()
 
 DFlowMeterCal::DFlowMeterCal(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kMeterCalField[0], kMeterCalButton[0]},
+                     {kKnownField[0], kKnownButton[0]},
+                     {kMeterCalField[1], kMeterCalButton[1]},
+                     {kKnownField[1], kKnownButton[1]}});
     OpenPage(kTemplate, parent);
 }
 

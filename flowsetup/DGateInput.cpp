@@ -44,6 +44,9 @@ constexpr int kSixteenthCount = 16;
 
 DGateInput::DGateInput(CWnd* /*parent*/) : SGatePage(kTemplate, nullptr, kNoSetupScreen, MSG_SETUP)
 {
+    SetFieldButtons({{kPolygonText, kPolygonButton},
+                     {kBaseSpeedText, kBaseSpeedButton},
+                     {kEverySpeedText, kEverySpeedButton}});
     OpenPage(kTemplate, nullptr);
 }
 

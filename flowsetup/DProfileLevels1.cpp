@@ -63,6 +63,7 @@ DProfileLevels1::DProfileLevels1(CWnd* /*parent*/) : SGateLevelsPage(kTemplate, 
 {
     if (g_pDoc)
         g_pDoc->SetLevelsPageFlag(0);
+    SetFieldButtons({{kBaseSpeedText, kBaseSpeedButton}, {kEverySpeedText, kEverySpeedButton}});
     OpenPage(kTemplate, nullptr);
 }
 

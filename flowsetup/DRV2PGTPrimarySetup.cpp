@@ -140,6 +140,12 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DRV2PGTPrimarySetup::DRV2PGTPrimarySetup(CWnd* parent) : SSetupPage(kTemplate, parent, kSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kFlowPGainText, kFlowPGain},
+                     {kFlowGGainText, kFlowGGain},
+                     {kFlowTolText, kFlowTol},
+                     {kPosPGainText, kPosPGain},
+                     {kPosGGainText, kPosGGain},
+                     {kPosTolText, kPosTol}});
     OpenPage(kTemplate, parent);
 }
 

@@ -36,6 +36,7 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DPatterns::DPatterns(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kOffsetText, kOffsetButton}});
     OpenPage(kTemplate, parent);
 }
 

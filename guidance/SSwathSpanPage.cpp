@@ -23,6 +23,7 @@ std::string UnitText()
 SSwathSpanPage::SSwathSpanPage(unsigned templateId, CWnd* parent)
     : SSetupPage(templateId, parent, kNoSetupScreen, kNoSection)
 {
+    SetFieldButtons({{kCountText, kCountButton}, {kSpanText, kSpanButton}});
 }
 
 bool SSwathSpanPage::Metric()

@@ -34,7 +34,8 @@ constexpr int kAbove = 15;
 
 // Dialog units. Digits in a 3 x 4 block under the field, the cursor and delete keys in a row
 // under the block (the down arrow of a coordinate and the delete key of a number share a
-// place), ENTER and EXIT on the right with their labels under them.
+// place), ENTER and EXIT on the right with their labels under them. The units text beside the
+// field reaches the pad's right edge: it may be a whole range ("Enter 1 to 30000").
 constexpr int kKeyW = 45, kKeyH = 35;
 constexpr int kCol[] = {8, 57, 106};
 constexpr int kRow[] = {40, 79, 118, 157, 196};
@@ -52,7 +53,7 @@ plat::DialogTemplate Template()
     };
     t.items = {
         {DNumKeypad::kField, "STATIC", "", WS_VISIBLE, 8, 8, 175, 25},
-        {DNumKeypad::kUnits, "STATIC", "Units", WS_VISIBLE | SS_NOPREFIX, 188, 14, 80, 14},
+        {DNumKeypad::kUnits, "STATIC", "Units", WS_VISIBLE | SS_NOPREFIX, 188, 14, 167, 14},
         key(DNumKeypad::kDigit1, "1", 0, 0),
         key(DNumKeypad::kDigit1 + 1, "2", 1, 0),
         key(DNumKeypad::kDigit1 + 2, "3", 2, 0),
@@ -70,9 +71,9 @@ plat::DialogTemplate Template()
         key(DNumKeypad::kDownButton, "", 2, 4, WS_VISIBLE | BS_BITMAP),
         {DNumKeypad::kDeleteButton, "BUTTON", "", WS_VISIBLE | BS_BITMAP, kCol[2], kRow[4], 70, kKeyH},
         {DNumKeypad::kEnterButton, "BUTTON", "ENTER", WS_VISIBLE | BS_BITMAP, 280, 40, 70, 54},
-        {DNumKeypad::kAcceptLabel, "STATIC", "To Accept", WS_VISIBLE | SS_CENTER, 270, 97, 90, 12},
+        {DNumKeypad::kAcceptLabel, "STATIC", "To Accept", WS_VISIBLE | SS_CENTER, 270, 97, 90, 14},
         {DNumKeypad::kExitButton, "BUTTON", "EXIT", WS_VISIBLE | BS_BITMAP, 280, 128, 70, 54},
-        {DNumKeypad::kCancelLabel, "STATIC", "To Cancel", WS_VISIBLE | SS_CENTER, 270, 185, 90, 12},
+        {DNumKeypad::kCancelLabel, "STATIC", "To Cancel", WS_VISIBLE | SS_CENTER, 270, 185, 90, 14},
     };
     return t;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/CVLMenus.h"
@@ -127,14 +128,28 @@ int SSetupPage::StandardKey(int key)
     return key;
 }
 
-void SSetupPage::SetFieldButtons(std::initializer_list<FieldButton> pairs)
+void SSetupPage::SetFieldButtons(std::vector<FieldButton> pairs)
 {
-    m_fieldButtons.assign(pairs.begin(), pairs.end());
+    m_fieldButtons = std::move(pairs);
+}
+
+bool SSetupPage::OnInitDialog()
+{
+    const bool result = SVLDialog::OnInitDialog();
+    // A text lets a touch through to the page unless it reports it.
+    if (const plat::DialogTemplate* t = plat::FindDialogTemplate(m_nIDTemplate))
+        for (const plat::DialogItemTemplate& item : t->items)
+            for (const FieldButton& pair : m_fieldButtons)
+                if (item.id == pair.field && item.className == "STATIC")
+                    if (CWnd* field = GetDlgItem(pair.field))
+                        field->ModifyStyle(0, SS_NOTIFY);
+    return result;
 }
 
 bool SSetupPage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    if (HIWORD(wParam) == EN_SETFOCUS) {
+    // STN_CLICKED shares BN_CLICKED's code; only a paired text's id is taken for it here.
+    if (HIWORD(wParam) == EN_SETFOCUS || HIWORD(wParam) == STN_CLICKED) {
         const int field = static_cast<int>(LOWORD(wParam));
         for (const FieldButton& pair : m_fieldButtons) {
             if (pair.field != field)

@@ -62,6 +62,8 @@ public:
         kPastEndToFirst,  // either end goes to the first entry
     };
 
+    // The base's, then the texts paired with buttons (SetFieldButtons) made to report a touch.
+    bool OnInitDialog() override;
     // Unloads the page's message section, then closes as the base does.
     void OnCancel() override;
 
@@ -154,10 +156,11 @@ protected:
         int field;
         int button;
     };
-    // The focus arriving in one of these fields moves on to the field's button, whose click then
-    // runs: a touched field does what its button does, and keeps no focus that would bring its
-    // pad back when the pad closes.
-    void SetFieldButtons(std::initializer_list<FieldButton> pairs);
+    // The focus arriving in one of these fields (an edit), or a touch on one (a text), moves on
+    // to the field's button, whose click then runs: a touched field does what its button does,
+    // and keeps no focus that would bring its pad back when the pad closes. Given before the
+    // window is made.
+    void SetFieldButtons(std::vector<FieldButton> pairs);
 
     // A page of buttons the keypad walks through: each button bound by its id, and the focus
     // table of them in that order with their texts (packed message keys).

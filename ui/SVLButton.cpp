@@ -13,6 +13,14 @@ constexpr COLORREF kNightFace = RGB(255, 0, 0);
 constexpr COLORREF kDayFocusFace = RGB(255, 255, 0);
 constexpr COLORREF kNightFocusFace = RGB(128, 128, 0);
 constexpr COLORREF kDisabledText = RGB(128, 128, 128);
+// What the caption's lines keep clear of: the face's sides and its top and bottom, and in keypad
+// input the focus mark's arrow, which reaches 9 pixels into the face at its left. The smallest
+// cell height a caption is shrunk to.
+constexpr int kSideMargin = 3;
+constexpr int kEndMargin = 1;
+constexpr int kMarkRoom = 10;
+constexpr int kSmallestHeight = 12;
+constexpr uint32_t kCaptionFormat = DT_CENTER | DT_WORDBREAK;
 
 }  // namespace
 
@@ -124,10 +132,57 @@ void SVLButton::DrawItem(DRAWITEMSTRUCT* dis)
     if (!text.empty()) {
         int oldMode = dc->SetBkMode(TRANSPARENT);
         dc->SetTextColor((dis->itemState & ODS_DISABLED) ? kDisabledText : m_textColour);
-        CSize size = MeasureText(dc, text);
-        if (size.cy < r.Height())
-            r.top += (r.Height() - size.cy) / 2;
-        dc->DrawText(text, &r, DT_CENTER | DT_WORDBREAK);
+        // The caption as it wraps, in the button's font or the largest smaller size of it that
+        // keeps it inside the face: a caption counted by its line feeds alone lost the lines
+        // its words wrapped to, and a long one ran into the focus mark and the frame.
+        const Caption caption = FitCaption(dc, text, r, keypad);
+        CFont* oldFont = caption.font ? dc->SelectObject(caption.font) : nullptr;
+        CRect room = caption.room;
+        CRect block = room;
+        dc->DrawText(text, &block, kCaptionFormat | DT_CALCRECT);
+        if (block.Height() < room.Height())
+            room.top += (room.Height() - block.Height()) / 2;
+        room.bottom = r.bottom;
+        dc->DrawText(text, &room, kCaptionFormat);
+        if (caption.font)
+            dc->SelectObject(oldFont);
         dc->SetBkMode(oldMode);
     }
+}
+
+SVLButton::Caption SVLButton::FitCaption(CDC* dc, const std::string& text, const CRect& face, bool keypad)
+{
+    // Centred in the face clear of the arrow's side on both sides, else beside the arrow.
+    CRect centred = face;
+    centred.DeflateRect(kSideMargin + (keypad ? kMarkRoom : 0), kEndMargin);
+    CRect beside = face;
+    beside.DeflateRect(kSideMargin, kEndMargin);
+    beside.left += keypad ? kMarkRoom : 0;
+    CFont* base = dc->GetCurrentFont();
+    LOGFONT lf;
+    TEXTMETRIC tm;
+    if (beside.Width() <= 0 || beside.Height() <= 0 || !base || !base->GetLogFont(&lf) || !dc->GetTextMetrics(&tm))
+        return {nullptr, face};
+    const FitKey key{text, face.Width(), face.Height(), keypad, static_cast<HFONT>(base->m_hObject), tm.tmHeight};
+    if (m_fitFont.m_hObject && key == m_fitKey)
+        return {&m_fitFont, m_fitBeside ? beside : centred};
+    m_fitKey = key;
+    const auto fits = [&](const CRect& room) {
+        CRect need = room;
+        dc->DrawText(text, &need, kCaptionFormat | DT_CALCRECT);
+        return need.Width() <= room.Width() && need.Height() <= room.Height();
+    };
+    const int smallest = std::min<int>(tm.tmHeight, kSmallestHeight);
+    for (int height = tm.tmHeight; height >= smallest; --height) {
+        lf.lfHeight = height;
+        m_fitFont.DeleteObject();
+        m_fitFont.CreateFontIndirect(&lf);
+        CFont* old = dc->SelectObject(&m_fitFont);
+        const bool inCentre = fits(centred);
+        m_fitBeside = !inCentre && keypad && fits(beside);
+        dc->SelectObject(old);
+        if (inCentre || m_fitBeside)
+            break;
+    }
+    return {&m_fitFont, m_fitBeside ? beside : centred};
 }

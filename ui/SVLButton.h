@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/ui/CButton.h"
+#include "platform/ui/CFont.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/CSize.h"
 
 class CDC;
@@ -37,6 +39,28 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The font and the room the caption is drawn in: the button's font, or the largest smaller
+    // size of it in which the wrapped caption fits; centred in the face, or in keypad input,
+    // when only that fits, beside the focus mark's side. No font (the button's own, in the
+    // face) when it cannot be read. Kept until the caption, the face, the input or the font change.
+    struct Caption {
+        CFont* font;
+        CRect room;
+    };
+    Caption FitCaption(CDC* dc, const std::string& text, const CRect& face, bool keypad);
+
+    struct FitKey {
+        std::string text;
+        int width = 0;
+        int height = 0;
+        bool keypad = false;
+        HFONT font = nullptr;
+        int cell = 0;
+        bool operator==(const FitKey&) const = default;
+    };
+    FitKey m_fitKey;
+    CFont m_fitFont;
+    bool m_fitBeside = false;
     bool m_focusMark = false;
     COLORREF m_textColour = RGB(0, 0, 0);
     COLORREF m_bkColour = kAutomaticColour;

@@ -158,6 +158,18 @@ public:
     void DrawLinkBitmap(CDC* dc);
     void DrawModemBitmap(CDC* dc);
     void DrawDriveBitmap(CDC* dc);
+    // Where the top strip's items stand at the view's present size: the left-top corners of the
+    // two data fields' texts and of the two flow texts under them, the line of the fields (where
+    // a text standing in for them is centred), and the drive and modem pictures.
+    struct TopStripPlaces {
+        POINT fields[2];
+        RECT fieldLine;
+        POINT controlType;
+        POINT flowStatus;
+        RECT drive;
+        RECT modem;
+    };
+    TopStripPlaces GetTopStripPlaces() const;
     void DrawWeatherLine(CDC* dc);
     // The weather line's text and its palette entry; empty when no line is drawn. Takes the
     // flight logger's one-time weather and wind marks.

@@ -576,16 +576,39 @@ void CVelmoraView::DrawModemBitmap(CDC* dc)
             m_cellCountWarning = 1;
         }
     }
-    const RECT map = GetMapRect();
-    DrawPicture(dc, 580, 581, map.right - 47, map.top - 9, kModemW, kModemH);
+    const RECT place = GetTopStripPlaces().modem;
+    DrawPicture(dc, 580, 581, place.left, place.top, kModemW, kModemH);
 }
 
 void CVelmoraView::DrawDriveBitmap(CDC* dc)
 {
+    const RECT place = GetTopStripPlaces().drive;
     if (CVelmoraApp::IsDrivePresent(kTransferDrive))
-        DrawPicture(dc, 574, 576, 433, 6, kDriveW, kDriveH);
+        DrawPicture(dc, 574, 576, place.left, place.top, kDriveW, kDriveH);
     else
-        DrawPicture(dc, 573, 575, 433, 6, kDriveW, kDriveH);
+        DrawPicture(dc, 573, 575, place.left, place.top, kDriveW, kDriveH);
+}
+
+CVelmoraView::TopStripPlaces CVelmoraView::GetTopStripPlaces() const
+{
+    const RECT client = GetClientArea();
+    const RECT map = GetMapRect();
+    const int x = client.left + 7 + (m_touchLayout ? 51 : 0);
+    const int centreX = (client.left + client.right) / 2 + 4 + (m_touchLayout ? 25 : 0);
+    TopStripPlaces p;
+    p.fields[0] = {x, client.top + 2};
+    p.fields[1] = {centreX, client.top + 2};
+    p.controlType = {x, client.top + 29};
+    // A text in place of the fields is centred in their line, above the flow texts.
+    p.fieldLine = {client.left, client.top, client.right, p.controlType.y};
+    p.flowStatus = {client.right - 125, client.top + 29};
+    // The drive picture keeps the distance from the right edge it has on a 640 x 480 screen
+    // (433 of 480), so that it stays clear of the centred field on a wider one; it stands at
+    // the strip's top, where the modem picture under it does not cover its bottom.
+    const int driveLeft = client.right - 47;
+    p.drive = {driveLeft, client.top + 1, driveLeft + kDriveW, client.top + 1 + kDriveH};
+    p.modem = {map.right - 47, map.top - 9, map.right - 47 + kModemW, map.top - 9 + kModemH};
+    return p;
 }
 
 std::string CVelmoraView::WeatherLineText(int& paletteEntry)

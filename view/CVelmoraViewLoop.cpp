@@ -600,7 +600,8 @@ int CVelmoraView::UpdateFlowStatusText(bool force)
     std::lock_guard<std::mutex> cycle(m_flowStatusCycle);
     FlowStatusState& s = m_flowState;
     const bool refresh = force || s.refresh.IsExpired();
-    // The pilot's switch, apart from whether product flows: "SPRAY ON - NO FLOW" needs both.
+    // The pilot's switch, apart from whether product flows: "NO FLOW" (spray on, nothing flowing)
+    // needs both.
     const bool sprayFlag = g_pDoc && g_pDoc->GetSprayOn();
     const bool active = g_FlowControl.IsSprayActive();
     const int kind = g_FlowControl.GetControllerKind();

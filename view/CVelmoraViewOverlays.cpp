@@ -84,9 +84,10 @@ void CVelmoraView::DrawSwathInfoBox(CDC* dc)
                       PickDayNightEntry(MapPalette, 10));
     CFont& font = InformationFont();
     const COLORREF ink = PickDayNightEntry(MapPalette, 11);
-    const int x = client.left + 7 + (m_touchLayout ? 51 : 0);
-    const int centreX = (client.left + client.right) / 2 + 4 + (m_touchLayout ? 25 : 0);
-    const int y = client.top + 2;
+    const TopStripPlaces places = GetTopStripPlaces();
+    const int x = places.fields[0].x;
+    const int centreX = places.fields[1].x;
+    const int y = places.fields[0].y;
 
     DrawTrimBox(dc, client.left + 4, client.top + 104);
 
@@ -112,7 +113,7 @@ void CVelmoraView::DrawSwathInfoBox(CDC* dc)
             : plat::Format("Width: %6.1f %s", width * kFeetPerMetre, g_MsgTable.Get(MSG_MAIN, 1071));
         DrawTextAt(dc, font, ink, TA_LEFT | TA_TOP, centreX, y, widthText);
     } else if (g_Swathing.IsBoundaryRecording()) {
-        RECT box{client.left, client.top, client.right, client.top + kInfoBoxHeight};
+        RECT box = places.fieldLine;
         CFont* oldFont = dc->SelectObject(&font);
         const int oldMode = dc->SetBkMode(TRANSPARENT);
         const COLORREF oldColour = dc->SetTextColor(ink);
@@ -128,8 +129,8 @@ void CVelmoraView::DrawSwathInfoBox(CDC* dc)
     if (GetBoomStatusText().starts_with('@'))
         UpdateFlowStatusText(true);
     const std::string flowText = GetControlTypeText();
-    DrawTextAt(dc, m_statusFont, ink, TA_LEFT | TA_TOP, x, client.top + 29, flowText);
-    DrawTextAt(dc, m_statusFont, GetFlowStatusColour(), TA_LEFT | TA_TOP, client.right - 125, client.top + 29,
+    DrawTextAt(dc, m_statusFont, ink, TA_LEFT | TA_TOP, places.controlType.x, places.controlType.y, flowText);
+    DrawTextAt(dc, m_statusFont, GetFlowStatusColour(), TA_LEFT | TA_TOP, places.flowStatus.x, places.flowStatus.y,
                GetBoomStatusText());
     if (g_FlowControl.GetControllerKind() == FCK_SLUICOR && flowText.empty())
         DrawTextAt(dc, m_statusFont, ink, TA_LEFT | TA_TOP, x, client.top + 28,

@@ -65,6 +65,7 @@ const plat::DialogTemplateRegistrar s_template{Template()};
 
 DLightBarIntro::DLightBarIntro(CWnd* parent) : SSetupPage(kTemplate, parent, kNoSetupScreen, MSG_LIGHTBAR)
 {
+    SetFieldButtons({{kDimmingValue, kDimmingButton}});
     OpenPage(kTemplate, parent);
 }
 

@@ -239,9 +239,10 @@ TEST_F(MainFrame, PostedNoticesPickTheirTextAndTimeByWParam)
 }
 
 // The frame fails, and with it the start-up, when the receiver reports a start-up error on a
-// start the pilot chose to run; the placement the pilot left stays as it was. A start the pilot
-// declined needs no receiver: its frame is made, only to close again through the normal
-// shut-down.
+// start the pilot chose to run, once its box has said why; the placement the pilot left stays
+// as it was. A start the pilot declined needs no receiver: its frame is made, only to close
+// again through the normal shut-down. The frame is made as the program makes it, at once after
+// the receiver's device: it waits for the reader's first try of the port.
 TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMadeOnlyWhenThePilotChoseRun)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -256,12 +257,18 @@ TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMadeOnlyWhenThePilotChos
                 theApp.m_gpsSimulation = 0;
                 theApp.g_MessageBoxAnswer = c.answer;
                 peers::ComMapping missing(2, "/nonexistent/velmora-tty");
-                SGpsSerial* gps = SGpsSerial::Instance();
-                while (gps->CheckStartup() != CGPSDataReader::kPortUnavailable)
-                    std::this_thread::yield();
+                int boxes = 0;
+                plat::testing::OnModal([&boxes](CDialog& box) {
+                    ++boxes;
+                    box.EndDialog(IDOK);
+                });
+                if (!SGpsSerial::Instance())
+                    std::_Exit(6);
                 const bool made = MakeFrame();
                 if (made != c.made)
                     std::_Exit(1);
+                if (boxes != (made ? 0 : 1))
+                    std::_Exit(5);
                 if (!made)
                     std::_Exit(theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0);
                 frame->SendMessage(WM_CLOSE, 0, 0);

@@ -231,6 +231,8 @@ TEST_F(EveryPage, EveryTextFitsItsControlAndEveryControlLiesOnTheScreenAlone)
             ASSERT_NE(page, nullptr);
             for (const std::string& cut : page_layout::TextsThatDoNotFit(page->m_hWnd))
                 ADD_FAILURE() << "cut: " << cut;
+            for (const std::string& crowded : page_layout::CrowdedCaptions(page->m_hWnd))
+                ADD_FAILURE() << "caption out of its face: " << crowded;
             for (const std::string& over : page_layout::OverlappingControls(page->m_hWnd))
                 if (!Touching(c.screen, over))
                     ADD_FAILURE() << "over another: " << over;

@@ -228,6 +228,24 @@ TEST_F(GpsPages, TheMaskLiesStrictlyBetweenZeroAndNinety)
     EXPECT_EQ(receiver->Received().find("$JMASK,0"), std::string::npos);
 }
 
+TEST_F(GpsPages, ATouchedFieldOpensThePadItsButtonOpens)
+{
+    const unsigned kPad = DNumKeypad::kTemplate;
+    const FieldAndButton fields[] = {
+        {"latitude", DGPSSetup::kLatitudeText, DGPSSetup::kLatitudeButton, kPad, "12.5"},
+        {"longitude", DGPSSetup::kLongitudeText, DGPSSetup::kLongitudeButton, kPad, "-100.25"},
+        {"elevation", DGPSSetup::kElevationText, DGPSSetup::kElevationButton, kPad, "1200"},
+        {"mask angle", DGPSSetup::kMaskText, DGPSSetup::kMaskButton, kPad, "7.5"},
+        {"command", DGPSSetup::kCommandText, DGPSSetup::kCommandButton, DAlphaKeypad::kTemplate, "$JI"},
+    };
+    UseReceiver();
+    for (const FieldAndButton& f : fields) {
+        TouchesAsItsButton(OpenSetup(INPUT_TOUCH), f);
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
+    }
+}
+
 TEST_F(GpsPages, ElevationInFeetIsKeptInMetresAndWrittenWithoutDecimals)
 {
     const struct {

@@ -19,6 +19,7 @@
 #include "guidance/SPolygon.h"
 #include "platform/kernel/Format.h"
 #include "platform/ui/CRect.h"
+#include "tests/support/PageLayout.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/support/TimedMessageSpy.h"
 #include "tests/ui/KeypadFixture.h"
@@ -258,9 +259,13 @@ TEST_F(PolygonABPopup, RefusalsAndTheWayOutToTheStartPoint)
 }
 
 // By day and by night, in touch input (picture buttons) and in keypad input (program buttons
-// with the focus mark); SET SET turns the pictures with the scheme.
+// with the focus mark), in the dialog font the program makes at its start: SELECT POLYGON is
+// read whole; SET SET turns the pictures with the scheme.
 TEST_F(PolygonABPopup, PicturesByDayAndNight)
 {
+    const bool madeFont = !theApp.g_DialogFont.GetSafeHandle();
+    if (madeFont)
+        theApp.g_DialogFont.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     AddLongField();
     const struct {
         const char* name;
@@ -286,6 +291,10 @@ TEST_F(PolygonABPopup, PicturesByDayAndNight)
         ASSERT_EQ(popup->m_loaded, 1) << c.name;
         SavedWindow shot(popup->m_hWnd, c.name);
         ASSERT_TRUE(shot.ok());
+        for (const std::string& cut : page_layout::TextsThatDoNotFit(popup->m_hWnd))
+            ADD_FAILURE() << c.name << ": cut: " << cut;
+        for (const std::string& crowded : page_layout::CrowdedCaptions(popup->m_hWnd))
+            ADD_FAILURE() << c.name << ": caption out of its face: " << crowded;
         CRect rotate;
         popup->GetDlgItem(DPolyRotateAB::kRotateButton)->GetWindowRect(&rotate);
         popup->ScreenToClient(&rotate);
@@ -321,6 +330,9 @@ TEST_F(PolygonABPopup, PicturesByDayAndNight)
     swap.DeflateRect(4, 4);
     EXPECT_GT(shot.Count(swap, RGB(0, 0, 0)), swap.Width() * swap.Height() / 2);
     SVLButton::SetNightMode(0);
+    frame->ClosePolyRotateAB();
+    if (madeFont)
+        theApp.g_DialogFont.DeleteObject();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -54,7 +56,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kDriveVariable = "VELMORA_TEST_PROGRAM_DRIVE";
-// What the child notes: each position the flight logger wrote, and each plain message box.
+// What the child notes: each position the flight logger wrote, and each plain message box and
+// caution box but the disclaimer.
 constexpr const char* kLoggedFile = "logged.txt";
 constexpr const char* kBoxesFile = "boxes.txt";
 // What the child saw of the start-up: each prompt's and the start-up window's place.
@@ -109,7 +112,8 @@ private:
     bool m_owner = false;
 };
 
-enum class Start { OnTheSimulator, Declined };
+// RUN on the simulator, RUN with no simulator chosen (the receiver on COM2), or not RUN.
+enum class Start { OnTheSimulator, OnTheReceiver, Declined };
 
 // Milliseconds on the clock every process shares.
 long long MonotonicMs()
@@ -221,28 +225,34 @@ void CloseFromOutside(HWND box, int pilotsAnswer)
                 plat::testing::SaveScreen(plat::testing::OutputDir() + "/program-start-" +
                                           std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ".png");
         }
-        if (box.m_nIDTemplate == DMessageBox::kTemplate) {
-            plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kPictureButton)->m_hWnd));
-        } else if (box.m_nIDTemplate == DPromptBox::kTemplate) {
-            const bool run = start == Start::OnTheSimulator;
-            if (run)
-                theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
-            plat::testing::Touch(plat::testing::CenterOf(
-                box.GetDlgItem(run ? DPromptBox::kRunButton : DPromptBox::kLogoButton)->m_hWnd));
-        } else {
-            // Any other box: its text, the lines drawn of it, and a picture to look at.
+        // A box's text, the lines drawn of it, and a picture to look at.
+        const auto note = [&box, &boxes](int textId, const char* picture) {
             plat::testing::Pump();
-            CWnd* text = box.GetDlgItem(IDC_STATIC);
+            CWnd* text = box.GetDlgItem(textId);
             CRect boxRect, textRect;
             box.GetWindowRect(&boxRect);
             int lines = -1;
             if (text) {
                 text->GetWindowRect(&textRect);
                 textRect.OffsetRect(-boxRect.left, -boxRect.top);
-                SavedWindow picture(box.m_hWnd, "program-refusal-box");
-                lines = picture.ok() ? picture.InkLines(textRect) : -1;
+                SavedWindow shot(box.m_hWnd, picture);
+                lines = shot.ok() ? shot.InkLines(textRect) : -1;
             }
             std::ofstream(boxes, std::ios::app) << (text ? text->GetWindowText() : "<no text>") << "|" << lines << "\n";
+        };
+        if (box.m_nIDTemplate == DMessageBox::kTemplate) {
+            if (theApp.g_MessageBoxCaption != "DISCLAIMER")
+                note(DMessageBox::kText, "program-caution-box");
+            plat::testing::Touch(plat::testing::CenterOf(box.GetDlgItem(DMessageBox::kPictureButton)->m_hWnd));
+        } else if (box.m_nIDTemplate == DPromptBox::kTemplate) {
+            const bool run = start != Start::Declined;
+            if (start == Start::OnTheSimulator)
+                theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
+            plat::testing::Touch(plat::testing::CenterOf(
+                box.GetDlgItem(run ? DPromptBox::kRunButton : DPromptBox::kLogoButton)->m_hWnd));
+        } else {
+            // Any other box is answered at once.
+            note(IDC_STATIC, "program-refusal-box");
             box.EndDialog(IDOK);
         }
         plat::testing::Pump();
@@ -420,6 +430,96 @@ TEST(ProgramEnd, ARefusedStartShowsItsBoxAndEndsQuietly)
                 testing::IsEmpty());
     // The box's text, and the two lines of it drawn.
     EXPECT_EQ(drive.Lines(kBoxesFile), (std::vector<std::string>{"Cannot run multiple instances", "of this program|2"}));
+}
+
+// RUN without the simulator while the receiver's port cannot be opened: before the start ends
+// with 1, as without a receiver it does, a box tells the pilot which port and device, the
+// system's error and what to do (give access, connect the receiver, or choose the simulator).
+// The device is made by `makeDevice` in the run's folder, which the child shares. As an
+// ordinary user, the program runs as the user the test runs as; for the superuser, whom file
+// permissions do not bind, as nobody, with the run's folder opened up to it.
+constexpr uid_t kNobody = 65534;
+
+bool CanBecomeNobody()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(setgid(kNobody) == 0 && setuid(kNobody) == 0 ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ExpectTheReceiverPortExplained(const std::function<std::string(const ProgramDrive&)>& makeDevice,
+                                    const std::function<std::vector<std::string>(const std::string&)>& said,
+                                    bool asOrdinaryUser)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ProgramDrive drive;
+    const std::string device = makeDevice(drive);
+    const bool becomeNobody = asOrdinaryUser && geteuid() == 0;
+    if (becomeNobody) {
+        const std::string base = std::filesystem::path(drive.C()).parent_path().string();
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(base))
+            if (entry.path() != device)
+                chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+        chmod(base.c_str(), 0777);
+    }
+    EXPECT_EXIT(
+        {
+            setenv("VELMORA_COM2", device.c_str(), 1);
+            if (becomeNobody) {
+                // Its pictures go where it may write.
+                setenv("VELMORA_BUILD_DIR", std::filesystem::path(drive.C()).parent_path().c_str(), 1);
+                if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
+                    std::_Exit(96);
+            }
+            RunTheProgram(drive, Start::OnTheReceiver, nullptr);
+        },
+        testing::ExitedWithCode(1), testing::HasSubstr("The GPS receiver did not start (error 2)"));
+    const std::vector<std::string> lines = drive.Lines(kBoxesFile);
+    std::string box;
+    for (const std::string& line : lines)
+        box += line + "\n";
+    for (const std::string& text : said(device))
+        EXPECT_THAT(box, testing::HasSubstr(text));
+    // Every line of it drawn: the box's lines, wrapped, are at least the text's lines.
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    const int drawn = std::atoi(last.substr(last.rfind('|') + 1).c_str());
+    EXPECT_GE(drawn, static_cast<int>(lines.size())) << box;
+}
+
+TEST(ProgramEnd, AReceiverPortWithNoDeviceIsExplainedBeforeTheStartEnds)
+{
+    ExpectTheReceiverPortExplained([](const ProgramDrive&) { return std::string("/nonexistent/velmora-tty"); },
+                                   [](const std::string&) {
+                                       return std::vector<std::string>{
+                                           "COM2 (/nonexistent/velmora-tty)", "The system cannot find the file specified.",
+                                           "Connect the receiver, or set VELMORA_COM2 to its device.", "Simulate GPS"};
+                                   },
+                                   false);
+}
+
+TEST(ProgramEnd, AReceiverPortTheUserMayNotOpenIsExplainedBeforeTheStartEnds)
+{
+    if (geteuid() == 0 && !CanBecomeNobody())
+        GTEST_SKIP() << "the superuser opens a device whatever its permissions, and cannot run the program as "
+                        "nobody here: no port can be refused to it";
+    ExpectTheReceiverPortExplained(
+        [](const ProgramDrive& drive) {
+            // A device node the user may neither read nor write, made once for the run.
+            const std::string device = drive.Note("ttyS-locked");
+            if (!TempDrive::Exists(device)) {
+                TempDrive::Write(device, "");
+                chmod(device.c_str(), 0);
+            }
+            return device;
+        },
+        [](const std::string& device) {
+            return std::vector<std::string>{"COM2 (" + device + ")", "Access is denied.", "dialout", "Simulate GPS"};
+        },
+        true);
 }
 
 // Killed (SIGKILL) while it flies the simulator, at random moments and at chosen ones: every

@@ -13,16 +13,29 @@
 #include "devices/CAltivexDev.h"
 #include "devices/SWeather.h"
 #include "logging/SLogging.h"
+#include "platform/kernel/Format.h"
 #include "platform/ui/CComboBox.h"
 #include "platform/ui/CRect.h"
 #include "tests/support/Finger.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/ui/KeypadFixture.h"
+#include "ui/DAlphaKeypad.h"
 #include "ui/DFieldEditSup.h"
 #include "ui/DNumKeypad.h"
 #include "ui/SEditBox.h"
+#include "ui/SSetupPage.h"
 #include "view/ViewSettings.h"
+
+// A value field of a page, the button beside it, the pad (or keyboard) the button opens and a
+// value to type there that the page takes and shows unlike the one it has.
+struct FieldAndButton {
+    const char* name;
+    int field;
+    int button;
+    unsigned pad;
+    const char* typed;
+};
 
 class SetupPageFixture : public KeypadFixture {
 protected:
@@ -195,6 +208,71 @@ protected:
                     plat::testing::Click(plat::testing::CenterOf(::GetDlgItem(pad, DNumKeypad::kExitButton)));
             });
         });
+    }
+
+    // The next showing of a number pad or keyboard, described as it opened when seen is given
+    // (kind, caption, units, width and decimals, limits, start text), then left by its EXIT or
+    // with typed as its text and accepted.
+    void PadLeaves(unsigned pad, bool accept, const std::string& typed, std::string* seen = nullptr)
+    {
+        script.Then(pad, [=](CDialog& dialog) {
+            auto touch = [&](int id) { plat::testing::Click(plat::testing::CenterOf(dialog.GetDlgItem(id)->m_hWnd)); };
+            if (pad == DAlphaKeypad::kTemplate) {
+                auto& keyboard = static_cast<DAlphaKeypad&>(dialog);
+                if (seen)
+                    *seen = plat::Format("keyboard \"%s\" \"%s\"", keyboard.GetWindowText().c_str(),
+                                         keyboard.GetText().c_str());
+                if (accept)
+                    keyboard.SetText(typed);
+                touch(accept ? DAlphaKeypad::kAcceptButton : DAlphaKeypad::kExitButton);
+                return;
+            }
+            auto& number = static_cast<DNumKeypad&>(dialog);
+            if (seen)
+                *seen = plat::Format("pad %d \"%s\" [%s] %d.%d %g..%g \"%s\"", number.GetEditorKind(),
+                                     number.m_title.c_str(), number.m_units.c_str(), number.m_width,
+                                     number.m_decimals, number.m_minimum, number.m_maximum,
+                                     number.GetField()->GetText().c_str());
+            if (accept) {
+                touch(DNumKeypad::kDigit1);  // a digit typed: ENTER takes the text
+                plat::testing::Pump();
+                number.SetText(typed);
+            }
+            touch(accept ? DNumKeypad::kEnterButton : DNumKeypad::kExitButton);
+        });
+    }
+
+    // A touch on the field opens the pad its button opens, as the button opens it (caption,
+    // units, limits, start value), once: left by EXIT the field is as before; the typed value
+    // accepted there shows as it does accepted through the button. Then the leave button (BACK
+    // unless given) leaves the page.
+    void TouchesAsItsButton(SSetupPage* page, const FieldAndButton& c, int leave = SVLDialog::kBackButton)
+    {
+        ASSERT_NE(page, nullptr) << c.name;
+        const int screen = g_Menus.m_nScreen;
+        const std::string before = Text(page, c.field);
+        std::string byField = "<no pad>", byButton = "<no pad>";
+        PadLeaves(c.pad, false, "", &byField);
+        finger.Tap(*page, c.field);
+        EXPECT_TRUE(script.AllStepsTaken()) << c.name << ": the touch opens the pad";
+        EXPECT_EQ(Text(page, c.field), before) << c.name << ": left by EXIT";
+        PadLeaves(c.pad, false, "", &byButton);
+        finger.Tap(*page, c.button);
+        ASSERT_TRUE(script.AllStepsTaken()) << c.name << ": the button opens the pad";
+        EXPECT_EQ(byField, byButton) << c.name << ": the button's pad";
+
+        PadLeaves(c.pad, true, c.typed);
+        finger.Tap(*page, c.field);
+        EXPECT_TRUE(script.AllStepsTaken()) << c.name << ": the touch opens the pad again";
+        const std::string byTouch = Text(page, c.field);
+        EXPECT_NE(byTouch, before) << c.name << ": " << c.typed << " taken";
+        PadLeaves(c.pad, true, c.typed);
+        finger.Tap(*page, c.button);
+        ASSERT_TRUE(script.AllStepsTaken()) << c.name;
+        EXPECT_EQ(Text(page, c.field), byTouch) << c.name << ": as the button takes " << c.typed;
+
+        finger.Tap(*page, leave);
+        EXPECT_NE(g_Menus.m_nScreen, screen) << c.name << ": the page is left";
     }
 
     // The page as the pilot sees it, by day and by night (the page opened again at night): the

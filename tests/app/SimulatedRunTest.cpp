@@ -260,8 +260,8 @@ TEST_P(MapAtAnySize, EachFrameAfterANewScreenSizeIsDrawnAtThatSize)
         EXPECT_GE(inCoverage, 10);
         EXPECT_GE(painted, inCoverage * 9 / 10) << inCoverage << " points of the coverage inside the map";
 
-        // The top strip to the map's right edge.
-        const POINT stripEnd{std::min<int>(mapOnScreen.right, size.cx) - 3, OnScreen(POINT{0, 3}).y};
+        // The top strip to the map's right edge, under the drive picture at its top right.
+        const POINT stripEnd{std::min<int>(mapOnScreen.right, size.cx) - 3, OnScreen(POINT{0, 40}).y};
         EXPECT_EQ(picture.At(stripEnd.x, stripEnd.y), strip) << "the top strip at " << stripEnd.x;
     }
 }

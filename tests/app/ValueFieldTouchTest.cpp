@@ -1,31 +1,53 @@
-// The value fields of the setup pages under a finger: a touch on the white box beside a button
-// does what the button does, once. The pad it opens is left by its EXIT or by accepting a value,
-// and then the page's BACK closes the page with the field showing what the pad left. A field
-// that kept the pointer or the focus after its pad would open that pad again at every later
-// touch, BACK and EXIT included, and the page could not be left.
+// The value fields of the setup pages under a finger: a touch on the value beside a button (a
+// box, or a number alone) does what the button does, once, opening the same pad. The pad it
+// opens is left by its EXIT or by accepting a value, and then the page's BACK closes the page
+// with the field showing what the pad left. A field that kept the pointer or the focus after its
+// pad would open that pad again at every later touch, BACK and EXIT included, and the page could
+// not be left.
 #include <string>
 
 #include "app/CVelmoraApp.h"
 #include "app/CVelmoraDoc.h"
+#include "app/DNavSysSetup.h"
 #include "app/DScreenAdv.h"
+#include "app/DSetup1.h"
+#include "app/DUnits.h"
+#include "app/DWeatherSetup.h"
 #include "flow/CFlowControl.h"
 #include "flow/Rv2Settings.h"
+#include "flowsetup/DEdgeWarning.h"
 #include "flowsetup/DFlowControl.h"
 #include "flowsetup/DFlowControlAdv.h"
+#include "guidance/CSwathing.h"
+#include "guidance/DManualC.h"
+#include "guidance/DPatterns.h"
 #include "guidance/DPolygon.h"
+#include "guidance/DQtxSettings.h"
 #include "guidance/DWpts.h"
+#include "guidance/PatternType.h"
+#include "guidance/SPatternMultiB2B.h"
 #include "logging/DLogSetup.h"
 #include "tests/app/SetupPageFixture.h"
 #include "tests/support/HeldFlowTimer.h"
 #include "ui/DAlphaKeypad.h"
+#include "view/DLightBarIntro.h"
 #include "view/DLightbarAdv.h"
+#include "view/EdgeWarningSettings.h"
+#include "view/ViewSettings.h"
 
 namespace {
 
 constexpr int kScreenAdv = 6;
+constexpr int kNavSystem = 9;
+constexpr int kPatternOptions = 18;
+constexpr int kManualC = 26;
 constexpr int kLogSetup = 30;
+constexpr int kLightbarIntro = 34;
 constexpr int kLightbarAdv = 37;
+constexpr int kEdgeWarning = 38;
 constexpr int kFlowAdv = 40;
+constexpr int kUnits = 53;
+constexpr int kWeather = 56;
 
 class ValueFields : public SetupPageFixture {
 protected:
@@ -48,6 +70,13 @@ protected:
         m_interval = doc->m_loggingInterval;
         m_speed = doc->m_loggingSpeed;
         m_volume = doc->m_sprayVolume;
+        m_fields = TotalFields;
+        m_dimming = Z3_Intensity;
+        m_dimmerOverride = theApp.m_dimmerOverride;
+        m_edge = g_EdgeWarning;
+        m_offset = g_Swathing.GetOffsetDistance();
+        m_userOffset = g_Swathing.GetUserOffset();
+        m_userOffsetFlag = g_Swathing.GetUserOffsetFlag();
     }
     void TearDown() override
     {
@@ -69,28 +98,15 @@ protected:
         doc->m_loggingInterval = m_interval;
         doc->m_loggingSpeed = m_speed;
         doc->m_sprayVolume = m_volume;
+        TotalFields = m_fields;
+        Z3_Intensity = m_dimming;
+        theApp.m_dimmerOverride = m_dimmerOverride;
+        g_EdgeWarning = m_edge;
+        g_Swathing.SetOffsetDistance(m_offset);
+        g_Swathing.SetUserOffset(m_userOffset);
+        g_Swathing.SetUserOffsetFlag(m_userOffsetFlag);
         SetupPageFixture::TearDown();
         m_flowTimer.Release();
-    }
-
-    // The pad's next showing left by its EXIT, or with typed as its text and accepted.
-    void PadLeaves(unsigned pad, bool accept, const std::string& typed)
-    {
-        script.Then(pad, [=](CDialog& dialog) {
-            auto touch = [&](int id) { plat::testing::Click(plat::testing::CenterOf(dialog.GetDlgItem(id)->m_hWnd)); };
-            if (pad == DAlphaKeypad::kTemplate) {
-                if (accept)
-                    static_cast<DAlphaKeypad&>(dialog).SetText(typed);
-                touch(accept ? DAlphaKeypad::kAcceptButton : DAlphaKeypad::kExitButton);
-                return;
-            }
-            if (accept) {
-                touch(DNumKeypad::kDigit1);  // a digit typed: ENTER takes the text
-                plat::testing::Pump();
-                static_cast<DNumKeypad&>(dialog).SetText(typed);
-            }
-            touch(accept ? DNumKeypad::kEnterButton : DNumKeypad::kExitButton);
-        });
     }
 
     HeldFlowTimer m_flowTimer{false};
@@ -106,6 +122,12 @@ protected:
     int m_job = -1;
     std::string m_pilot, m_aircraft;
     double m_interval = 0.0, m_speed = 0.0, m_volume = 0.0;
+    int m_fields = 0;
+    int32_t m_dimming = 0;
+    uint8_t m_dimmerOverride = 0;
+    EdgeWarningSettings m_edge;
+    double m_offset = 0.0, m_userOffset = 0.0;
+    int m_userOffsetFlag = 0;
 };
 
 TEST_F(ValueFields, ATouchedFieldOpensItsPadOnceAndBackThenLeavesThePage)
@@ -169,6 +191,52 @@ TEST_F(ValueFields, ATouchedFieldOpensItsPadOnceAndBackThenLeavesThePage)
             g_Menus.CloseCurrentPage();
             g_Menus.Reset();
         }
+    }
+}
+
+TEST_F(ValueFields, ATouchedFieldOpensThePadItsButtonOpens)
+{
+    const unsigned kPad = DNumKeypad::kTemplate;
+    const int kBack = SVLDialog::kBackButton;
+    const int kExit = SVLDialog::kExitButton;
+    const struct {
+        int screen;
+        FieldAndButton field;
+        int leave;
+    } cases[] = {
+        {kScreenAdv, {"preset scale ratio", DScreenAdv::kPresetValue, DScreenAdv::kPresetButton, kPad, "5000"}, kBack},
+        {kScreenAdv, {"visual overlap", DScreenAdv::kOverlapValue, DScreenAdv::kOverlapButton, kPad, "12"}, kBack},
+        {kUnits, {"laser offset", DUnits::kLaserValue, DUnits::kLaserButton, kPad, "25"}, kBack},
+        {kWeather,
+         {"temperature", DWeatherSetup::kTemperatureValue, DWeatherSetup::kTemperatureButton, kPad, "70"}, kBack},
+        {kWeather, {"humidity", DWeatherSetup::kHumidityValue, DWeatherSetup::kHumidityButton, kPad, "40"}, kBack},
+        {kWeather, {"wind speed", DWeatherSetup::kWindSpeedValue, DWeatherSetup::kWindSpeedButton, kPad, "3.5"}, kBack},
+        {kWeather,
+         {"wind direction", DWeatherSetup::kDirectionValue, DWeatherSetup::kDirectionButton, kPad, "90"}, kBack},
+        {kWeather, {"pressure", DWeatherSetup::kPressureValue, DWeatherSetup::kPressureButton, kPad, "30.1"}, kBack},
+        {kLightbarIntro, {"dimming", DLightBarIntro::kDimmingValue, DLightBarIntro::kDimmingButton, kPad, "40"}, kBack},
+        {kEdgeWarning, {"start trigger", DEdgeWarning::kStartValue, DEdgeWarning::kStartButton, kPad, "9"}, kBack},
+        {kEdgeWarning, {"end trigger", DEdgeWarning::kEndValue, DEdgeWarning::kEndButton, kPad, "2"}, kBack},
+        {DSetup1::kScreen, {"swath width", DSetup1::kSwathText, DSetup1::kSwathButton, kPad, "80"}, kExit},
+        {DSetup1::kScreen, {"total fields", DSetup1::kFieldsText, DSetup1::kFieldsButton, kPad, "4"}, kExit},
+        {kNavSystem,
+         {"forward prediction", DNavSysSetup::kPredictionValue, DNavSysSetup::kPredictionButton, kPad, "300"}, kBack},
+        {kPatternOptions, {"offset", DPatterns::kOffsetText, DPatterns::kOffsetButton, kPad, "20"}, kBack},
+        {kManualC, {"swaths to C", DManualC::kCountText, DManualC::kCountButton, kPad, "4"}, kBack},
+        {kManualC, {"distance to C", DManualC::kDistanceText, DManualC::kDistanceButton, kPad, "300"}, kBack},
+        {MENU_QTX_SETTINGS, {"swaths in pattern", DQtxSettings::kCountText, DQtxSettings::kCountButton, kPad, "5"},
+         DQtxSettings::kCancelButton},
+        {MENU_QTX_SETTINGS, {"pattern width", DQtxSettings::kWidthText, DQtxSettings::kWidthButton, kPad, "250"},
+         DQtxSettings::kCancelButton},
+    };
+    g_Swathing.SetPatternType(PT_MULTI_BACK_TO_BACK);  // total fields shown
+    TotalFields = 2;
+    theApp.m_dimmerOverride = 1;  // the dimming's caution was accepted
+    g_EdgeWarning.SetRange(EdgeWarningSettings::kByTime, 5.0, 1.0);
+    for (const auto& c : cases) {
+        TouchesAsItsButton(Open<SSetupPage>(c.screen, INPUT_TOUCH), c.field, c.leave);
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
     }
 }
 

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,11 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/CVelmoraApp.h"
 #include "devices/GpsBinBlock.h"
 #include "devices/SGpsMqr.h"
 #include "devices/SGpsSerial.h"
 #include "foundation/Geodesy.h"
+#include "platform/kernel/WinError.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/InjectedTick.h"
@@ -406,6 +411,38 @@ TEST(SGpsSerial, WithoutItsPortItReportsTheErrorAndRefusesCommandsOnceClosed)
     EXPECT_FALSE(gps.SendCommand("$JSHOW\r\n", 8, false, false));
     EXPECT_EQ(gps.Open(), 1);
     EXPECT_TRUE(gps.GetReader()->IsThreadRunning());
+}
+
+// Asked at once, as the main frame asks while the program starts, the start-up check answers
+// from the reader's first try of the port, with the port and the system's reason kept for the
+// pilot; a pseudo-terminal that answers opens.
+TEST(SGpsSerial, TheStartUpCheckAnswersFromTheFirstTryOfThePort)
+{
+    peers::ReceiverPeer receiver;
+    const std::string plainFile = std::filesystem::temp_directory_path().string() + "/velmora-not-a-tty-" +
+                                  std::to_string(getpid());
+    std::ofstream(plainFile) << "";
+    const struct {
+        const char* name;
+        std::string device;
+        int error;
+        uint32_t reason;
+    } cases[] = {
+        {"no such device", "/nonexistent/velmora-tty", CGPSDataReader::kPortUnavailable, ERROR_FILE_NOT_FOUND},
+        {"a file, not a serial device", plainFile, CGPSDataReader::kPortUnavailable, ERROR_FILE_NOT_FOUND},
+        {"a receiver", receiver.DevicePath(), CGPSDataReader::kPortOk, 0},
+    };
+    for (const auto& c : cases) {
+        peers::ComMapping port(2, c.device);
+        TestSerial gps(Unconfigured());
+        EXPECT_EQ(gps.CheckStartup(), c.error) << c.name;
+        const CGPSDataReader::OpenFailure failure = gps.GetReader()->GetOpenFailure();
+        if (c.error != CGPSDataReader::kPortOk) {
+            EXPECT_EQ(failure.port, "COM2") << c.name;
+            EXPECT_EQ(failure.systemError, c.reason) << c.name;
+        }
+    }
+    std::filesystem::remove(plainFile);
 }
 
 TEST(SGpsSerial, RecordedStreamGivesOneFixPerPositionBlockAndNothingFromACutOffFrame)

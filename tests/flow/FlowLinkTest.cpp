@@ -683,7 +683,7 @@ TEST_F(FlowLinkTest, ProbePassesByRateOnceASecondWithTheKindPutBack)
         EXPECT_EQ(flow.GetControllerKind(), FCK_NODATA) << "the kind is put back";
         EXPECT_FALSE(flow.m_detecting);
         EXPECT_EQ(flow.m_cycleActive, 0);
-        EXPECT_EQ(view.GetBoomStatusText(), "NO CONTROLLER") << "the view's status texts were refreshed";
+        EXPECT_EQ(view.GetBoomStatusText(), "NO CTLR") << "the view's status texts were refreshed";
 
         // Within the second only the cycle-active flag is cleared.
         tick.Advance(1000);

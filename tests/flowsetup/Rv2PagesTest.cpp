@@ -28,6 +28,7 @@
 #include "tests/peers/ControllerPeer.h"
 #include "tests/support/HeldFlowTimer.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/PageLayout.h"
 #include "view/CVelmoraView.h"
 
 namespace {
@@ -378,6 +379,39 @@ TEST_F(Rv2Pages, TheKeypadPicksAResponsePresetInItsList)
         Press({EXIT});
         EXPECT_EQ(Screen(), MENU_NONE) << "EXIT then leaves the page";
         g_Menus.Reset();
+    }
+}
+
+// Each gain's pad says its whole range beside the value, on the cockpit's 640 x 480 screen.
+TEST_F(Rv2Pages, EveryGainsPadShowsItsWholeRange)
+{
+    const struct {
+        int button;
+        const char* range;
+    } cases[] = {
+        {DRV2PGTPrimarySetup::kFlowPGain, "Enter 1 to 30000"}, {DRV2PGTPrimarySetup::kFlowGGain, "Enter 0 to 1000"},
+        {DRV2PGTPrimarySetup::kFlowTol, "Enter 0 to 100"},     {DRV2PGTPrimarySetup::kPosPGain, "Enter 1 to 30000"},
+        {DRV2PGTPrimarySetup::kPosGGain, "Enter 0 to 1000"},   {DRV2PGTPrimarySetup::kPosTol, "Enter 5 to 100"},
+    };
+    DRV2PGTPrimarySetup* page = Open<DRV2PGTPrimarySetup>(kPgtScreen, INPUT_TOUCH);
+    ASSERT_NE(page, nullptr);
+    for (const auto& c : cases) {
+        std::string shown;
+        std::vector<std::string> cut;
+        script.Then(DNumKeypad::kTemplate, [&](CDialog& pad) {
+            shown = pad.GetDlgItemText(DNumKeypad::kUnits);
+            cut = page_layout::TextsThatDoNotFit(pad.m_hWnd);
+            for (const std::string& off : page_layout::ControlsOffTheScreen(pad.m_hWnd))
+                cut.push_back("off the screen: " + off);
+            SavedWindow shot(pad.m_hWnd, "pgt_pad_" + std::to_string(c.button));
+            EXPECT_TRUE(shot.ok());
+            plat::testing::Click(plat::testing::CenterOf(pad.GetDlgItem(DNumKeypad::kExitButton)->m_hWnd));
+        });
+        finger.Tap(*page, c.button);
+        EXPECT_TRUE(script.AllStepsTaken()) << c.range;
+        EXPECT_EQ(shown, c.range);
+        for (const std::string& finding : cut)
+            ADD_FAILURE() << c.range << ": " << finding;
     }
 }
 

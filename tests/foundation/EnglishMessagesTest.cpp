@@ -114,10 +114,10 @@ TEST(EnglishMessages, EachNumberedTextSaysWhatItsCallerMeans)
         {MSG_VIEW, 2122, "the caption's job, with its number", "Job"},
         {MSG_VIEW, 2440, "the caption without a job number", "No Job"},
         {MSG_VIEW, 2370, "liquid: spray on and product flowing", "SPRAYING"},
-        {MSG_VIEW, 2375, "liquid: spray on, nothing flowing", "SPRAY ON - NO FLOW"},
+        {MSG_VIEW, 2375, "liquid: spray on, nothing flowing", "NO FLOW"},
         {MSG_VIEW, 2380, "dry: spread on and product flowing", "SPREADING"},
         {MSG_VIEW, 2381, "dry: nothing spreading", "BOOM OFF"},
-        {MSG_VIEW, 2382, "a controller is set but gives no data", "NO CONTROLLER"},
+        {MSG_VIEW, 2382, "a controller is set but gives no data", "NO CTLR"},
         // The information panel.
         {MSG_INFO, 4001, "a point being captured (with its letter)", "Pt"},
         {MSG_INFO, 4201, "no GPS fix to capture with", "No GPS"},

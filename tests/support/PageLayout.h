@@ -78,7 +78,6 @@ struct TextPlace {
     CRect box;
     uint32_t format = 0;
     bool centredBlock = false;  // the wrapped block centred in the box's height (push buttons)
-    bool centredLines = false;  // the program's button: its own lines centred when lower than the box
 };
 
 inline bool PlaceOfText(const Control& c, TextPlace& place)
@@ -109,16 +108,8 @@ inline bool PlaceOfText(const Control& c, TextPlace& place)
         place.format = DT_LEFT | DT_SINGLELINE;
         return true;
     }
-    if (type == BS_OWNERDRAW) {
-        // The program's button: inside its frame (the keypad's line, or the touch face's edge).
-        if (theApp.InputMode == INPUT_KEYPAD)
-            box.DeflateRect(3, 3);
-        else
-            box.DeflateRect(::GetSystemMetrics(SM_CXEDGE), ::GetSystemMetrics(SM_CYEDGE));
-        place.format = DT_CENTER | DT_WORDBREAK;
-        place.centredLines = true;
-        return true;
-    }
+    if (type == BS_OWNERDRAW)
+        return false;  // drawn by its owner: CrowdedCaptions looks at what it draws
     const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
                        type == BS_AUTORADIOBUTTON || type == 0x5 || type == 0x6;
     if (check && !(c.style & BS_PUSHLIKE)) {
@@ -137,8 +128,7 @@ inline bool PlaceOfText(const Control& c, TextPlace& place)
 
 // Whether any of the text's ink falls outside the box: the text drawn unclipped, as the control
 // places it, on a canvas with a margin round the box, and the margin searched for ink.
-inline bool InkOutsideTheBox(HFONT font, const std::string& text, const TextPlace& place, int blockHeight,
-                             int lineHeight)
+inline bool InkOutsideTheBox(HFONT font, const std::string& text, const TextPlace& place, int blockHeight)
 {
     constexpr int kMargin = 16;
     const CRect& box = place.box;
@@ -156,11 +146,6 @@ inline bool InkOutsideTheBox(HFONT font, const std::string& text, const TextPlac
     CRect at(kMargin, kMargin, kMargin + box.Width(), kMargin + box.Height());
     if (place.centredBlock)
         at.top += (box.Height() - blockHeight) / 2;
-    if (place.centredLines) {
-        const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        if (lineHeight * lines < box.Height())
-            at.top += (box.Height() - lineHeight * lines) / 2;
-    }
     ::DrawText(dc.GetSafeHdc(), text, &at, place.format | DT_NOCLIP);
     bool outside = false;
     for (int y = 0; y < height && !outside; ++y)
@@ -190,17 +175,73 @@ inline std::vector<std::string> TextsThatDoNotFit(HWND window)
         HGDIOBJ old = ::SelectObject(dc.GetSafeHdc(), font);
         RECT need = place.box;
         ::DrawText(dc.GetSafeHdc(), c.text, &need, (place.format & ~DT_VCENTER) | DT_CALCRECT);
-        TEXTMETRIC tm{};
-        ::GetTextMetrics(dc.GetSafeHdc(), &tm);
         ::SelectObject(dc.GetSafeHdc(), old);
         const int needWidth = need.right - need.left;
         const int needHeight = need.bottom - need.top;
         // The cell of a line is taller than its letters: only ink that leaves the box is cut.
         if (needWidth <= place.box.Width() && needHeight <= place.box.Height())
             continue;
-        if (InkOutsideTheBox(font, c.text, place, needHeight, tm.tmHeight))
+        if (InkOutsideTheBox(font, c.text, place, needHeight))
             out.push_back(Name(c) + " needs " + std::to_string(needWidth) + "x" + std::to_string(needHeight) +
                           ", has " + std::to_string(place.box.Width()) + "x" + std::to_string(place.box.Height()));
+    }
+    return out;
+}
+
+// The program's buttons whose caption, as the button draws it, comes nearer than 3 pixels to
+// the sides of its face or 1 pixel to its top or bottom, or in keypad input into the 10 pixels
+// at its left where the focus mark's arrow stands: cut off, or crowding the frame and the
+// arrow. Each button is drawn through its owner without the focus mark, onto a canvas of its
+// own size.
+inline std::vector<std::string> CrowdedCaptions(HWND window)
+{
+    constexpr int kSideMargin = 3;
+    constexpr int kEndMargin = 1;
+    constexpr int kMarkRoom = 10;
+    const bool keypad = theApp.InputMode == INPUT_KEYPAD;
+    std::vector<std::string> out;
+    for (const Control& c : ShownControls(window)) {
+        auto* button = dynamic_cast<SVLButton*>(CWnd::FromHandle(c.hwnd));
+        if (!button || c.text.empty())
+            continue;
+        const bool mark = button->HasFocusMark();
+        if (mark)
+            button->SetFocusMark(false);
+        CRect client;
+        ::GetClientRect(c.hwnd, &client);
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap canvas;
+        canvas.CreateBitmap(client.Width(), client.Height());
+        CBitmap* oldBitmap = dc.SelectObject(&canvas);
+        auto font = reinterpret_cast<HFONT>(::SendMessage(c.hwnd, WM_GETFONT, 0, 0));
+        HGDIOBJ oldFont = ::SelectObject(dc.GetSafeHdc(), font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = static_cast<uint32_t>(c.id);
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = ::IsWindowEnabled(c.hwnd) ? 0 : ODS_DISABLED;
+        dis.hwndItem = c.hwnd;
+        dis.hDC = dc.GetSafeHdc();
+        dis.rcItem = client;
+        ::SendMessage(::GetParent(c.hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        const int frame = keypad ? 3 : ::GetSystemMetrics(SM_CXEDGE);
+        const CRect face(frame, frame, client.Width() - frame, client.Height() - frame);
+        CRect clear = face;
+        clear.DeflateRect(kSideMargin, kEndMargin);
+        if (keypad)
+            clear.left += kMarkRoom;
+        const COLORREF ground = dc.GetPixel(face.left, face.top);
+        bool crowded = false;
+        for (int y = face.top; y < face.bottom && !crowded; ++y)
+            for (int x = face.left; x < face.right && !crowded; ++x)
+                crowded = !clear.PtInRect(POINT{x, y}) && dc.GetPixel(x, y) != ground;
+        ::SelectObject(dc.GetSafeHdc(), oldFont);
+        dc.SelectObject(oldBitmap);
+        if (mark)
+            button->SetFocusMark(true);
+        if (crowded)
+            out.push_back(Name(c) + " has " + std::to_string(face.Width()) + "x" + std::to_string(face.Height()));
     }
     return out;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/PageLayout.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/SVLButton.h"
@@ -113,6 +114,41 @@ TEST_F(SVLButtons, TwoLinesAreCentredAsOneBlock)
     CSize one = b.MeasureText(&dc, "Clear");
     CSize two = b.MeasureText(&dc, "Clear\nLogs");
     EXPECT_EQ(two.cy, 2 * one.cy);
+}
+
+// A caption too long for its face, as the cockpit's pages have them in the dialog font: every
+// line its words wrap to is shown inside the face, clear of the frame and, in keypad input, of
+// the focus mark's arrow, in a smaller size of the font where the button's own does not fit.
+TEST_F(SVLButtons, ACaptionIsShownWholeInsideItsFace)
+{
+    CFont dialogFont;
+    dialogFont.CreateFont(22, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    const struct {
+        const char* name;
+        int inputMode;
+        const char* text;
+        int width, height;
+        int lines;
+    } cases[] = {
+        {"button_wraps_to_two_lines", 1, "Reset Current", 135, 50, 2},
+        {"button_wraps_to_two_lines_keypad", 0, "Reset Current", 135, 50, 2},
+        {"button_clear_of_the_arrow", 0, "Select Return/Mark\nMODE", 195, 58, 2},
+        {"button_two_lines_in_a_low_face", 1, "SELECT\nPOLYGON", 180, 36, 2},
+        {"button_one_long_word", 0, "LEFT/RIGHT", 126, 49, 1},
+    };
+    for (const auto& c : cases) {
+        theApp.InputMode = c.inputMode;
+        SVLButton b;
+        ASSERT_TRUE(b.Create(c.text, WS_VISIBLE, CRect(10, 10, 10 + c.width, 10 + c.height), &page, 1001));
+        b.SetFont(&dialogFont);
+        for (const std::string& crowded : page_layout::CrowdedCaptions(page.m_hWnd))
+            ADD_FAILURE() << c.name << ": " << crowded;
+        SavedWindow shot(b.m_hWnd, c.name);
+        ASSERT_TRUE(shot.ok()) << c.name;
+        const int frame = c.inputMode == 0 ? 3 : 2;
+        EXPECT_EQ(shot.InkLines(CRect(frame, frame, c.width - frame, c.height - frame)), c.lines) << c.name;
+        b.DestroyWindow();
+    }
 }
 
 TEST_F(SVLButtons, TheSchemeIsOneForAllButtons)

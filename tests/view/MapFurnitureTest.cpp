@@ -6,10 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/UnitSettings.h"
 #include "devices/SWeather.h"
+#include "foundation/SMsg.h"
 #include "logging/SLogOut.h"
+#include "platform/ui/CDC.h"
+#include "platform/ui/CRect.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/SavedWindow.h"
@@ -111,6 +115,78 @@ TEST_F(MapLabels, DistanceLabelsByUnit)
     };
     for (const auto& c : cases)
         EXPECT_EQ(CVelmoraView::DistanceLabelText(c.metres, c.unit), c.text) << c.metres;
+}
+
+// The top strip of the map as wide as a 640 x 480, a 1024 x 768 and a 1280 x 800 screen leave it
+// beside the 160-pixel information panel, with and without the touch layout: none of its items
+// covers another, whichever flow status and control type it shows. The fields show a rate as
+// the rate field does; a boundary being recorded shows its prompt in their place.
+TEST_F(MapLabels, NoTopStripItemCoversAnotherAtAnyWidth)
+{
+    ASSERT_TRUE(plat::testing::StartUi());
+    std::vector<std::string> statuses;
+    for (int id : {2370, 2375, 2380, 2381, 2382})
+        statuses.push_back(g_MsgTable.Get(MSG_VIEW, id));
+    std::vector<std::string> controlTypes;
+    for (int id : {6800, 6801, 6803, 6805, 6808, 6810, 6812, 6814})
+        controlTypes.push_back(g_MsgTable.Get(MSG_FLOW, id));
+    const std::string field = " 12.50 Gal/Ac";
+    for (const int width : {480, 864, 1120}) {
+        for (const bool touchLayout : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (touchLayout ? " pixels, touch layout" : " pixels"));
+            CVelmoraView view;
+            ASSERT_TRUE(view.MakeOffscreenBufferForTest(width, 400));
+            view.m_touchLayout = touchLayout;
+            const CVelmoraView::TopStripPlaces places = view.GetTopStripPlaces();
+            CDC dc;
+            ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+            const auto textBox = [&](CFont& font, POINT at, const std::string& text) {
+                CFont* old = dc.SelectObject(&font);
+                const CSize size = dc.GetTextExtent(text);
+                dc.SelectObject(old);
+                return CRect(at.x, at.y, at.x + size.cx, at.y + size.cy);
+            };
+            struct Item {
+                std::string name;
+                CRect box;
+                int group;  // items of one group are shown one at a time
+            };
+            enum Group { kFirstField, kSecondField, kBoundary, kDrive, kModem, kControlType, kFlowStatus };
+            const std::string prompt = g_MsgTable.Get(MSG_PROMPT, 31004);
+            const CRect line(places.fieldLine);
+            const CRect prompted = textBox(view.InformationFont(), POINT{0, 0}, prompt);
+            const POINT promptAt{line.CenterPoint().x - prompted.Width() / 2,
+                                 line.top + (line.Height() - prompted.Height()) / 2};
+            std::vector<Item> items = {
+                {"the first field", textBox(view.InformationFont(), places.fields[0], field), kFirstField},
+                {"the second field", textBox(view.InformationFont(), places.fields[1], field), kSecondField},
+                {"the boundary prompt", textBox(view.InformationFont(), promptAt, prompt), kBoundary},
+                {"the drive picture", CRect(places.drive), kDrive},
+                {"the modem picture", CRect(places.modem), kModem},
+            };
+            for (const std::string& text : controlTypes)
+                items.push_back({"control type \"" + text + "\"", textBox(view.m_statusFont, places.controlType, text),
+                                 kControlType});
+            for (const std::string& text : statuses)
+                items.push_back({"flow status \"" + text + "\"", textBox(view.m_statusFont, places.flowStatus, text),
+                                 kFlowStatus});
+            // The prompt stands in for the two fields.
+            const auto together = [](const Item& a, const Item& b) {
+                const auto field = [](const Item& i) { return i.group == kFirstField || i.group == kSecondField; };
+                return a.group != b.group && !(field(a) && b.group == kBoundary) && !(field(b) && a.group == kBoundary);
+            };
+            for (size_t i = 0; i < items.size(); ++i) {
+                EXPECT_GE(items[i].box.left, 0) << items[i].name;
+                EXPECT_LE(items[i].box.right, width) << items[i].name;
+                for (size_t j = i + 1; j < items.size(); ++j) {
+                    CRect both;
+                    if (together(items[i], items[j]))
+                        EXPECT_FALSE(both.IntersectRect(items[i].box, items[j].box))
+                            << items[i].name << " covers " << items[j].name;
+                }
+            }
+        }
+    }
 }
 
 TEST(MapAircraft, TheArrowheadStandsInBelowAnEighthPerCentOfTheScale)

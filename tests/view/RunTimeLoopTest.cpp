@@ -476,7 +476,7 @@ TEST_F(LoopWorld, FlowStatusTexts)
          ""},
         {"automatic boom", FCK_CORVANE, FCT_CONSTANT_RATE, FCM_LIQUID, true, true, true, 0, "SPRAYING", 7, "AUTO BOOM",
          ""},
-        {"no controller answers", FCK_NODATA, FCT_CONSTANT_RATE, FCM_LIQUID, false, true, true, 0, "NO CONTROLLER", 8,
+        {"no controller answers", FCK_NODATA, FCT_CONSTANT_RATE, FCM_LIQUID, false, true, true, 0, "NO CTLR", 8,
          "----", ""},
         {"detection, control off, active", FCK_UNKNOWN, FCT_OFF, FCM_LIQUID, true, false, false, 0, "SPRAYING", 7,
          "----", ""},
@@ -512,7 +512,7 @@ TEST_F(LoopWorld, FlowStatusTexts)
     g_pDoc->SetSprayState(true);
     ASSERT_FALSE(g_FlowControl.IsSprayActive());
     view.UpdateFlowStatusText(false);
-    EXPECT_EQ(view.GetBoomStatusText(), "SPRAY ON - NO FLOW");
+    EXPECT_EQ(view.GetBoomStatusText(), "NO FLOW");
     EXPECT_EQ(view.GetFlowStatusColour(), PickDayNightEntry(MapPalette, 8));
     SetSprayActive(false);
     view.UpdateFlowStatusText(false);
@@ -523,7 +523,7 @@ TEST_F(LoopWorld, FlowStatusTexts)
     EXPECT_EQ(view.GetBoomStatusText(), "BOOM OFF");
     g_FlowControl.m_ctrlKind = FCK_NODATA;
     view.UpdateFlowStatusText(false);
-    EXPECT_EQ(view.GetBoomStatusText(), "NO CONTROLLER");
+    EXPECT_EQ(view.GetBoomStatusText(), "NO CTLR");
     EXPECT_EQ(view.GetControlTypeText(), "----");
     g_FlowControl.m_ctrlKind = FCK_CORVANE;
     view.UpdateFlowStatusText(false);
@@ -578,7 +578,7 @@ TEST_F(LoopWorld, TheFlowTimerRunsOneCycleAtATime)
     g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
     const uint32_t first = view.StartFlowTimer(5);
     ASSERT_NE(first, 0u);
-    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CONTROLLER"; }));
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CTLR"; }));
     const uint32_t second = view.StartFlowTimer(5);
     EXPECT_NE(second, first);
     EXPECT_EQ(timeKillEvent(first), MMSYSERR_INVALPARAM) << "the first timer was stopped";
@@ -623,7 +623,7 @@ TEST_F(LoopWorld, AClosedFlowTimerStartsNoMore)
     g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
     const uint32_t running = view.ArmFlowTimer(5);
     ASSERT_NE(running, 0u);
-    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CONTROLLER"; })) << "its cycles run";
+    EXPECT_TRUE(WaitFor([&] { return view.GetBoomStatusText() == "NO CTLR"; })) << "its cycles run";
     view.CloseFlowTimer();
     EXPECT_EQ(view.GetFlowTimerId(), 0u);
     EXPECT_EQ(timeKillEvent(running), MMSYSERR_INVALPARAM);
@@ -660,9 +660,9 @@ TEST_F(LoopWorld, TheMapShowsTheControllerAgainWhenItsAdapterComesBack)
     };
     // The controller heard (the probes swap the kind for a moment: it alone says little).
     auto shown = [&](const peers::ControllerPeer& peer) {
-        return !peer.Units().empty() && g_FlowControl.GetControllerKind() == FCK_RIVULON && !Shows("NO CONTROLLER");
+        return !peer.Units().empty() && g_FlowControl.GetControllerKind() == FCK_RIVULON && !Shows("NO CTLR");
     };
-    EXPECT_TRUE(Shows("NO CONTROLLER")) << "before any controller answered";
+    EXPECT_TRUE(Shows("NO CTLR")) << "before any controller answered";
 
     auto first = std::make_unique<peers::ControllerPeer>();
     fs::create_symlink(first->DevicePath(), link);
@@ -674,7 +674,7 @@ TEST_F(LoopWorld, TheMapShowsTheControllerAgainWhenItsAdapterComesBack)
 
     first->HangUp();
     fs::remove(link);
-    EXPECT_TRUE(WaitFor([&] { return Shows("NO CONTROLLER"); }));
+    EXPECT_TRUE(WaitFor([&] { return Shows("NO CTLR"); }));
 
     peers::ControllerPeer back;
     com1.reset();
