@@ -270,7 +270,7 @@ void DFlowMeterCal::KnownOnPad(int channel)
     entry.minimum = 0.0;
     entry.maximum = kMaxKnown;
     if (g_FlowControl.CtrlMode.load() != FCM_DRY)
-        entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1321 : 1301);
+        entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1331 : 1311);
     const double stored = channel == 1 ? g_FlowControl.HopperDual.load() : g_FlowControl.Hopper.load();
     double typed = 0.0;
     if (EditOnPad(entry, stored, false, typed)) {

@@ -70,7 +70,7 @@ std::string FlowPageUnits::RateLabel()
 std::string FlowPageUnits::PadUnits()
 {
     const bool metric = MetricVolume();
-    return g_MsgTable.Get(MSG_MAIN, Dry() ? (metric ? 1333 : 1313) : (metric ? 1321 : 1301));
+    return g_MsgTable.Get(MSG_MAIN, Dry() ? (metric ? 1333 : 1313) : (metric ? 1331 : 1311));
 }
 
 double FlowPageUnits::PadValue(double litres)

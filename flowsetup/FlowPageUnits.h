@@ -21,8 +21,9 @@ public:
     static std::string RateLabel();
     static std::string AreaName();
 
-    // The tank pad's units text by the controller's mode and the volume unit (0/1301, 0/1313,
-    // 0/1321, 0/1333), and the amount last filled in the units the pad shows.
+    // The tank pad's units text by the controller's mode and the volume unit: a volume or a
+    // weight (gallons, litres, pounds, kilograms), never a rate per area; and the amount last
+    // filled in the units the pad shows.
     static std::string PadUnits();
     static double PadValue(double litres);
     // An amount entered on the pad: the contents and the amount last filled become it, and the

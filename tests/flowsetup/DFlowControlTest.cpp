@@ -183,7 +183,7 @@ TEST_F(FlowControlPage, ATouchVolumeFillsTheTankAndIsWhatResetRefillsTo)
     ASSERT_NE(page, nullptr);
     PadTypes("300", nullptr, &units, &shown);
     finger.Tap(*page, D::kVolumeButton);
-    EXPECT_EQ(units, g_MsgTable.Get(MSG_MAIN, 1301));
+    EXPECT_EQ(units, g_MsgTable.Get(MSG_MAIN, 1311));
     EXPECT_NEAR(shown, 500.0, 0.01);
     EXPECT_NEAR(doc->m_sprayVolume, 300 * 3.785411784, 0.01);
     doc->m_sprayVolume = 1.0;

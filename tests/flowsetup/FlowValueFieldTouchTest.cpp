@@ -3,11 +3,14 @@
 // limits, and what is typed there shows as it does typed through the button.
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "app/CVelmoraApp.h"
+#include "app/UnitSettings.h"
 #include "flow/CFlowControl.h"
 #include "flow/Rv2Settings.h"
 #include "flowsetup/DBoomSetup.h"
+#include "flowsetup/DFlowControl.h"
 #include "flowsetup/DFlowCtrlMiscParamsRV.h"
 #include "flowsetup/DFlowCtrlParamsRV.h"
 #include "flowsetup/DFlowCtrlParamsSkimwell.h"
@@ -131,6 +134,43 @@ TEST_F(FlowValueFields, ATouchedFieldOpensThePadItsButtonOpens)
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
     }
+}
+
+// A pad that takes a tank's volume or a known amount of liquid names a volume, gallons or
+// litres as the volume unit says, as the page beside it does; never a rate per area.
+TEST_F(FlowValueFields, AVolumePadNamesAVolumeNotARate)
+{
+    const struct {
+        int kind, family, variant;
+        int screen;
+        int button;
+        const char* name;
+    } cases[] = {
+        {FCK_DUAL_RIVULON, 2, 1, DFlowControl::kScreen, DFlowControl::kVolumeButton, "tank volume"},
+        {FCK_DUAL_RIVULON, 2, 1, DFlowCtrlParamsRV::kScreen, DFlowCtrlParamsRV::kVolumeButton1, "volume 1"},
+        {FCK_DUAL_RIVULON, 2, 1, DFlowCtrlParamsRV::kScreen, DFlowCtrlParamsRV::kVolumeButton2, "volume 2"},
+        {FCK_DUAL_RIVULON, 2, 1, DFlowMeterCal::kScreen, DFlowMeterCal::kKnownButton[0], "known amount 1"},
+        {FCK_DUAL_RIVULON, 2, 1, DFlowMeterCal::kScreen, DFlowMeterCal::kKnownButton[1], "known amount 2"},
+    };
+    const int unit = g_Units.Volume.load();
+    for (const auto& c : cases) {
+        for (const int volume : {UNITS_US, UNITS_METRIC}) {
+            const std::string expected = g_MsgTable.Get(MSG_MAIN, volume == UNITS_US ? 1311 : 1331);
+            SCOPED_TRACE(std::string(c.name) + ", " + expected);
+            g_Units.Volume = volume;
+            Kind(c.kind, c.family, c.variant);
+            SSetupPage* page = Open<SSetupPage>(c.screen, INPUT_TOUCH);
+            ASSERT_NE(page, nullptr);
+            std::string seen;
+            PadLeaves(kPad, false, "", &seen);
+            finger.Tap(*page, c.button);
+            ASSERT_TRUE(script.AllStepsTaken()) << "the button opens the pad";
+            EXPECT_NE(seen.find("[" + expected + "]"), std::string::npos) << seen;
+            g_Menus.CloseCurrentPage();
+            g_Menus.Reset();
+        }
+    }
+    g_Units.Volume = unit;
 }
 
 TEST_F(GateValueFields, ATouchedFieldOpensThePadItsButtonOpens)
