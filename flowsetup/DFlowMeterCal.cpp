@@ -5,6 +5,7 @@
 #include "app/UnitSettings.h"
 #include "flow/CFlowControl.h"
 #include "flow/FlowUnits.h"
+#include "flowsetup/FlowPageUnits.h"
 #include "flowsetup/SGatePage.h"
 #include "foundation/SMsg.h"
 #include "platform/kernel/Format.h"
@@ -262,7 +263,6 @@ void DFlowMeterCal::TakeKnown(int channel, double amount)
 
 void DFlowMeterCal::KnownOnPad(int channel)
 {
-    const bool metric = g_Units.Volume.load() == UNITS_METRIC;
     NumberEntry entry;
     entry.title = g_MsgTable.Get(MSG_FLOW, 6529);
     entry.width = 4;
@@ -270,7 +270,7 @@ void DFlowMeterCal::KnownOnPad(int channel)
     entry.minimum = 0.0;
     entry.maximum = kMaxKnown;
     if (g_FlowControl.CtrlMode.load() != FCM_DRY)
-        entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1331 : 1311);
+        entry.units = FlowPageUnits::PadUnits();
     const double stored = channel == 1 ? g_FlowControl.HopperDual.load() : g_FlowControl.Hopper.load();
     double typed = 0.0;
     if (EditOnPad(entry, stored, false, typed)) {
