@@ -307,14 +307,10 @@ void DSetup1::OnPatternChanged()
 void DSetup1::OnSwathWidth()
 {
     const bool metric = g_Units.XTrack == UNITS_METRIC;
-    NumberEntry entry;
+    // The keypad's popup takes the same (CKeypadSup::EditSwathWidth).
+    NumberEntry entry = CKeypadSup::SwathWidthEntry();
     entry.title = g_MsgTable.Get(MSG_SETUP, 3101);
-    entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1101 : 1071);
     entry.width = 5;
-    entry.decimals = 1;
-    // The keypad's popup takes no more (CKeypadSup::EditSwathWidth).
-    entry.minimum = 0.0;
-    entry.maximum = kMaxShownSwathWidth;
     const double metres = g_Swathing.GetSwathWidth();
     double typed = 0.0;
     if (EditOnPad(entry, metric ? metres : metres * kFeetPerMetre, false, typed))
@@ -419,10 +415,9 @@ void DSetup1::OnFieldAccepted()
     if (!typed) {
         accepted = true;
     } else if (m_focusIndex == kSwathEntry) {
-        const double metres = g_Units.XTrack == UNITS_METRIC ? value : value * kMetresPerFoot;
-        accepted = value < CKeypadSup::kMaxSwathWidth && metres > 0.0;
+        accepted = CKeypadSup::TakesSwathWidth(value);
         if (accepted)
-            g_Swathing.SetSwathWidth(metres);
+            g_Swathing.SetSwathWidth(g_Units.XTrack == UNITS_METRIC ? value : value * kMetresPerFoot);
     } else if (m_focusIndex == kFieldsEntry) {
         accepted = value > 0.0 && value < kMaxFields + 1;
         if (accepted)

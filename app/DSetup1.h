@@ -58,8 +58,6 @@ public:
     // The field counts the pilot may set: a multi-field pattern flies at most nine.
     static constexpr int kMinFields = 1;
     static constexpr int kMaxFields = 9;
-    // The widest swath typed, feet or metres as shown, by touch and by keypad alike.
-    static constexpr double kMaxShownSwathWidth = 9999.9;
 
     // The picture of a pattern type by day or night: an unknown type shows back-to-back.
     static unsigned PatternPicture(int type, bool night);

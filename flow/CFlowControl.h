@@ -699,7 +699,10 @@ public:
     virtual int SendModeCommand(int mode);
     // The calibration (CORVANE) or the swath and pulses (SKIMWELL) again; 0.
     virtual int ResendSetup();
-    // The controller's swath width, metres, taken only for 0 < width < 327.68 (FCR_REFUSED
+    // The controllers carry the width in hundredths of a metre in a 16-bit word: a width must
+    // stay below this (metres).
+    static constexpr double kMaxSwathWidth = 327.68;
+    // The controller's swath width, metres, taken only for 0 < width < kMaxSwathWidth (FCR_REFUSED
     // otherwise): SKIMWELL is sent it, the single/dual and second-generation controllers get
     // it with their next sentence. A boom of at most two segments becomes two halves of it,
     // the half not in use (CurrentBoomMode) off. The swathing controller calls it whenever a

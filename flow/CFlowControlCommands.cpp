@@ -17,8 +17,6 @@ namespace {
 
 // How long a pulse holds the valve before the controller gets it back.
 constexpr uint32_t kPulseMs = 2000;
-// The controllers carry the width in hundredths of a metre in a 16-bit word.
-constexpr double kMaxSwathWidth = 327.68;
 constexpr double kFeetPerMetre = 3.280839895013123;
 constexpr int kMetricUnits = 2;  // PellamUnits "Liters"
 

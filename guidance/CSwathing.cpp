@@ -252,7 +252,7 @@ void CSwathing::SetDirection(int direction)
 
 void CSwathing::SetSwathWidth(double width)
 {
-    if (!(width > 0.0 && width < 10000.0))
+    if (!(width > 0.0 && width < kMaxSwathWidth))
         return;
     m_swathWidth = width;
     ApplySwathWidth(width);
@@ -264,7 +264,7 @@ void CSwathing::SetSwathWidth(double width)
 
 void CSwathing::ApplySwathWidth(double width)
 {
-    if (!(width > 0.0 && width < 1000.0))
+    if (!(width > 0.0 && width < kMaxAppliedSwathWidth))
         return;
     const bool restoring = Doc() && Doc()->m_returnToMark;
     {
@@ -1118,7 +1118,7 @@ int CSwathing::LoadFromMark(const SMark& mark)
     if (!m_pattern)
         return result;
     const double width = m_pattern->GetSwathWidth();
-    if (width > 0.0 && width < 10000.0) {
+    if (width > 0.0 && width < kMaxSwathWidth) {
         m_swathWidth = width;
         ApplySwathWidth(width);
     }

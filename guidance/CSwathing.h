@@ -118,10 +118,15 @@ public:
     void SetTypeAndDirection(int type, int direction);
     // Stores the direction and gives it to the pattern in use.
     void SetDirection(int direction);
-    // Only 0 < width < 10000 is taken (metres); the width is then applied.
+    // Widths taken (metres): below kMaxSwathWidth stored, below kMaxAppliedSwathWidth flown as
+    // well. Stored files, marks and the drawing rely on both.
+    static constexpr double kMaxSwathWidth = 10000.0;
+    static constexpr double kMaxAppliedSwathWidth = 1000.0;
+    // Only 0 < width < kMaxSwathWidth is taken (metres); the width is then applied.
     void SetSwathWidth(double width);
-    // Only 0 < width < 1000: the pattern's width, the drawn width with the visual overlap, the
-    // pattern's lines (unless a mark or log is being restored) and the flow controller's width.
+    // Only 0 < width < kMaxAppliedSwathWidth: the pattern's width, the drawn width with the
+    // visual overlap, the pattern's lines (unless a mark or log is being restored) and the flow
+    // controller's width.
     void ApplySwathWidth(double width);
     // The pattern in use's width, else the pending pattern's, else the controller's (metres).
     double GetSwathWidth() const;

@@ -277,7 +277,7 @@ void SPattern::RecomputeLines()
 
 void SPattern::SwathStep(const ABLINE& line, double latRad, double& dLat, double& dLon)
 {
-    const double width = line.swathWidth >= 1.0 ? line.swathWidth : kDefaultSwathWidth;
+    const double width = line.swathWidth >= kMinLineSwathWidth ? line.swathWidth : kDefaultSwathWidth;
     const double h = line.heading * kDegToRad;
     dLat = -width * kPatternDegreesPerMetre * std::sin(h);
     dLon = width * kPatternDegreesPerMetre * std::cos(h) / SafeCosine(latRad);
@@ -372,7 +372,7 @@ int SPattern::SetMaxFromPointC(int index)
         return 3606;
     const double x = GetCrossTrack(index, 0, line->C);
     double w = line->swathWidth;
-    if (!(w >= 1.0)) {
+    if (!(w >= kMinLineSwathWidth)) {
         w = m_swathWidth > 1.0 ? m_swathWidth : 18.288;
         line->swathWidth = w;
     }

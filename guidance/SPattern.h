@@ -26,6 +26,8 @@ class HFile;
 constexpr double kPatternDegreesPerMetre = 8.999298684653504e-6;
 // 65 ft, the width assumed where a line carries none.
 constexpr double kDefaultSwathWidth = 19.812;
+// A line narrower than this (metres) is laid out and drawn at the default width.
+constexpr double kMinLineSwathWidth = 1.0;
 
 class SPattern : public CObject {
     DECLARE_DYNAMIC(SPattern)

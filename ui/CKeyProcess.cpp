@@ -354,14 +354,15 @@ void CKeyProcess::EditSwathWidthOnPad(CWnd* pad)
     if (g_pDoc)
         g_pDoc->m_setupPageOpen = false;
     const bool metric = g_Units.XTrack == UNITS_METRIC;
+    // The keypad's swath-width popup takes the same.
+    const SSetupPage::NumberEntry entry = CKeypadSup::SwathWidthEntry();
     DNumKeypad keypad(0, pad ? pad : g_pView);
     keypad.SetTitle(g_MsgTable.Get(MSG_PROMPT, 30401));
     keypad.m_width = 4;
-    keypad.m_decimals = 1;
-    // The same limits as the keypad's swath-width popup ("0 - 9999.9").
-    keypad.m_minimum = 0.0;
-    keypad.m_maximum = 9999.9;
-    keypad.m_units = metric ? g_MsgTable.Get(MSG_MAIN, 1101) : g_MsgTable.Get(MSG_MAIN, 1071);
+    keypad.m_decimals = entry.decimals;
+    keypad.m_minimum = entry.minimum;
+    keypad.m_maximum = entry.maximum;
+    keypad.m_units = entry.units;
     const double width = g_Swathing.GetSwathWidth();
     keypad.SetDouble(metric ? width : width * kFeetPerMetre);
     if (keypad.DoModal() == IDOK) {

@@ -14,6 +14,7 @@
 #include "guidance/CJob.h"
 #include "guidance/CSwathing.h"
 #include "guidance/DPolyRotateAB.h"
+#include "guidance/SPattern.h"
 #include "platform/kernel/Format.h"
 #include "ui/CKeyProcess.h"
 #include "ui/DConfirm.h"
@@ -234,10 +235,36 @@ DFieldEditSup* CKeypadSup::OpenPopup(int inputMode, const std::string& prompt1, 
     return popup;
 }
 
+SSetupPage::NumberEntry CKeypadSup::SwathWidthEntry()
+{
+    const bool metric = g_Units.XTrack == UNITS_METRIC;
+    const double metresPerUnit = metric ? 1.0 : kMetresPerFoot;
+    const double widest = std::min(CSwathing::kMaxAppliedSwathWidth, CFlowControl::kMaxSwathWidth);
+    // In tenths of the unit: the first at or above the narrowest width, the last below the
+    // widest (1 - 327.6 m, 3.3 - 1075.0 ft). The nudge keeps a limit that is a whole number of
+    // tenths from rounding past itself.
+    constexpr double kTenths = 10.0;
+    constexpr double kNudge = 1e-9;
+    SSetupPage::NumberEntry entry;
+    entry.title = g_MsgTable.Get(MSG_PROMPT, 30201);
+    entry.units = g_MsgTable.Get(MSG_MAIN, metric ? 1101 : 1071);
+    entry.decimals = 1;
+    entry.minimum = std::ceil(kMinLineSwathWidth / metresPerUnit * kTenths - kNudge) / kTenths;
+    entry.maximum = (std::ceil(widest / metresPerUnit * kTenths - kNudge) - 1.0) / kTenths;
+    return entry;
+}
+
+bool CKeypadSup::TakesSwathWidth(double typed)
+{
+    const SSetupPage::NumberEntry entry = SwathWidthEntry();
+    return typed >= entry.minimum && typed <= entry.maximum;
+}
+
 void CKeypadSup::EditSwathWidth()
 {
-    OpenPopup(DFieldEditSup::kDecimal, g_MsgTable.Get(MSG_PROMPT, 30201),
-              plat::Format("0 - 9999.9 %s", CrossTrackUnitName()));
+    const SSetupPage::NumberEntry entry = SwathWidthEntry();
+    OpenPopup(DFieldEditSup::kDecimal, entry.title,
+              SSetupPage::RangeText(entry.minimum, entry.maximum, entry.decimals, CrossTrackUnitName()));
 }
 
 void CKeypadSup::EditSwathNumber()
@@ -275,7 +302,7 @@ void CKeypadSup::ApplyAcceptedValue()
     FieldEditAccepted = 1;
     switch (FieldEditKind) {
     case FEK_SWATH_WIDTH:
-        FieldEditAccepted = value < kMaxSwathWidth ? 1 : 0;
+        FieldEditAccepted = TakesSwathWidth(value) ? 1 : 0;
         if (FieldEditAccepted)
             g_Swathing.SetSwathWidth(g_Units.XTrack == UNITS_METRIC ? value : value * kMetresPerFoot);
         break;

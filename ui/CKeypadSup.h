@@ -13,6 +13,7 @@
 
 #include "platform/kernel/CObject.h"
 #include "platform/ui/WinUser.h"
+#include "ui/SSetupPage.h"
 
 class CWnd;
 class DFieldEditSup;
@@ -38,8 +39,6 @@ public:
     static constexpr int kAboutScreen = 23;
     // The manual point C page.
     static constexpr int kManualCScreen = 26;
-    // A swath width must stay below this (metres or feet as typed).
-    static constexpr double kMaxSwathWidth = 10000.0;
     static constexpr double kMaxBufferRate = 999.99;
 
     CKeypadSup() = default;
@@ -57,6 +56,14 @@ public:
     void ExecuteKey(int key);
     // Keys while the About page is the current screen: ENTER and EXIT close it.
     void OnAboutScreenKey(int key);
+
+    // The swath width as the pilot types it in the cross-track unit, on the map and on the main
+    // setup page, by keypad and by touch: one decimal, from the narrowest width a pattern's
+    // lines are laid out with to the widest below what both the guidance and the controller
+    // apply, so a width taken is the width flown. Titled as the popup is, with the pad's units.
+    static SSetupPage::NumberEntry SwathWidthEntry();
+    // A typed swath width within that entry's limits.
+    static bool TakesSwathWidth(double typed);
 
     // The field-edit popups of the map screen, owned by the map view; the main setup page uses
     // the first and the last for its own entries and watches for 131 itself.

@@ -116,7 +116,7 @@ TEST_F(MainSetupPage, KeypadFieldEditsOutOfRangeAreRefusedAndThePopupStaysOpen)
         const char* typed;
         bool accepted;
     } cases[] = {
-        {DSetup1::kSwathEntry, "10000", false}, {DSetup1::kSwathEntry, "500.5", true},
+        {DSetup1::kSwathEntry, "10000", false}, {DSetup1::kSwathEntry, "300.5", true},
         // The page asks again rather than close on a width it cannot apply.
         {DSetup1::kSwathEntry, "0", false},
         {DSetup1::kFieldsEntry, "0", false},    {DSetup1::kFieldsEntry, "10", false},

@@ -155,7 +155,8 @@ TEST_F(KeyRouter, SwathOpensTheWidthOrNumberPopupOrTheManualPointCPage)
     EXPECT_EQ(g_KeypadEntry.active, 0);
 }
 
-TEST_F(KeyRouter, AnAcceptedWidthIsTakenBelowTenThousandInTheCrossTrackUnit)
+// Only a width that can be flown: 1 m and more, below the controller's 327.68 m.
+TEST_F(KeyRouter, AnAcceptedWidthIsTakenWithinWhatCanBeFlownInTheCrossTrackUnit)
 {
     const int unit = g_Units.XTrack;
     const struct {
@@ -165,19 +166,20 @@ TEST_F(KeyRouter, AnAcceptedWidthIsTakenBelowTenThousandInTheCrossTrackUnit)
         double metres;
     } cases[] = {
         {"10000", UNITS_US, false, kWidth},
-        {"9999.9", UNITS_METRIC, true, 9999.9},
+        {"9999.9", UNITS_METRIC, false, kWidth},
+        {"327.6", UNITS_METRIC, true, 327.6},
+        {"1075", UNITS_US, true, 1075 * 0.3048},
         {"60", UNITS_US, true, 60 * 0.3048},
         {"60", UNITS_NAUTICAL, true, 60 * 0.3048},
         {"25.5", UNITS_METRIC, true, 25.5},
-        // Taken, so the popup closes, but no swath is 0 wide: the width stays.
-        {"0", UNITS_METRIC, true, kWidth},
+        {"0", UNITS_METRIC, false, kWidth},
         {"", UNITS_US, true, kWidth},
     };
     for (const auto& c : cases) {
         g_Swathing.SetSwathWidth(kWidth);
         g_Units.XTrack = c.unit;
         Press({SWATH});
-        EXPECT_EQ(PopupPrompt(2), c.unit == UNITS_METRIC ? "0 - 9999.9 Meters" : "0 - 9999.9 Feet") << c.typed;
+        EXPECT_EQ(PopupPrompt(2), c.unit == UNITS_METRIC ? "1 - 327.6 Meters" : "3.3 - 1075 Feet") << c.typed;
         Enter(c.typed);
         EXPECT_EQ(Popup() == nullptr, c.accepted) << c.typed << ": a refused width leaves the popup open";
         EXPECT_NEAR(g_Swathing.GetSwathWidth(), c.metres, 1e-9) << c.typed;
