@@ -299,7 +299,7 @@ TEST_F(FirmwareUploadTest, BlocksCarryTheirNumberItsComplementAndTheDataFilledWi
         flow.SendText(Transfer(name).c_str(), false);
         ASSERT_EQ(flow.WaitForByte(0x15, kAnswerMs), 0);
         EXPECT_EQ(flow.SendXmodemFile(name), 0);
-        ASSERT_TRUE(WaitForEot(eots + 1));
+        ASSERT_TRUE(WaitForEot(eots + 1)) << "the end of the file at the controller";
         const auto all = controller->Blocks();
         const std::vector<peers::XmodemBlock> blocks(all.begin() + static_cast<long>(before), all.end());
         ASSERT_EQ(blocks.size(), c.blocks);
