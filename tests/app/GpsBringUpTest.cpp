@@ -234,6 +234,7 @@ protected:
         o.streaming = false;
         o.defaultReplies = {};
         o.rules = {};
+        o.confirmBaud = false;
         return o;
     }
     void TearDown() override

@@ -42,6 +42,7 @@ peers::ReceiverPeer::Options Quiet()
     o.streaming = false;
     o.defaultReplies = {};
     o.rules = {};
+    o.confirmBaud = false;
     return o;
 }
 

@@ -50,6 +50,8 @@
 #include "ui/DPromptBox.h"
 #include "ui/DPromptSettingsBox.h"
 #include "ui/DStartSky.h"
+#include "ui/SMsgBox.h"
+#include "ui/TimedMessage.h"
 
 namespace {
 
@@ -64,6 +66,8 @@ constexpr const char* kBoxesFile = "boxes.txt";
 constexpr const char* kPlacesFile = "places.txt";
 // How many line rates the flow controller's link was set to, at the end.
 constexpr const char* kLinkRatesFile = "link-rates.txt";
+// Each timed notice's text and time, which the child notes in place of standing still for it.
+constexpr const char* kNoticesFile = "notices.txt";
 
 // One run's drive C:, laid out as the program is installed. Made by the test; its child finds
 // it through the variable and leaves it alone.
@@ -188,6 +192,13 @@ void CloseFromOutside(HWND box, int pilotsAnswer)
     theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";
     const std::string boxes = drive.Note(kBoxesFile);
     const std::string places_ = drive.Note(kPlacesFile);
+    // The timed notices are noted, not stood through: a fresh drive's start shows one for three
+    // seconds and the log's start one for two, in which the map and its flight stand still.
+    SetTimedMessageWait([notices = drive.Note(kNoticesFile)](uint32_t ms) {
+        std::string text = GetDlgItemText(GetTopWindow(nullptr), SMsgBox::kText);
+        text.erase(0, text.find_first_not_of("\r\n"));
+        std::ofstream(notices, std::ios::app) << text << "|" << ms << "\n";
+    });
     if (PlannedAt(WaitsAt::FlowPortError))
         plat::SetComDevice(1, "/nonexistent/velmora-com1");
     // Closed at a prompt, the start still makes its frame, whose view opens the link to the
@@ -318,7 +329,7 @@ std::vector<std::pair<double, double>> LoggedPositions(const std::string& dataFo
 void ExpectAnOrderlyEnd(const ProgramDrive& drive)
 {
     const std::vector<std::string> noted = drive.Lines(kLoggedFile);
-    ASSERT_GE(noted.size(), 4u);
+    ASSERT_GE(noted.size(), 4u) << "the notices shown: " << testing::PrintToString(drive.Lines(kNoticesFile));
     const auto positions = LoggedPositions(drive.C() + "/Corvane/Data");
     for (const std::string& line : noted) {
         double lat = 0.0, lon = 0.0;
@@ -745,7 +756,9 @@ TEST_P(ProgramClosedFromOutside, EndsInOrderSoonWithItsSettingsAndLogWhole)
     EXPECT_TRUE(next.Held());
 }
 
-const CloseCase kCloseCases[] = {
+// In three groups, each a process of its own that runs well within CTest's time-out on a
+// loaded machine: at the start's prompts and boxes, in flight, and with the window gone.
+const CloseCase kAtTheStartCases[] = {
     {"SigtermAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sigterm},
     {"SigintAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sigint},
     {"SighupAtTheDisclaimer", WaitsAt::Disclaimer, ClosedBy::Sighup},
@@ -759,6 +772,8 @@ const CloseCase kCloseCases[] = {
     {"SigintAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::Sigint},
     {"SighupAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::Sighup},
     {"CloseToTheFrameAtTheFlowPortError", WaitsAt::FlowPortError, ClosedBy::CloseToTheFrame},
+};
+const CloseCase kInFlightCases[] = {
     {"SigtermAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sigterm},
     {"SigintAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sigint},
     {"SighupAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::Sighup},
@@ -767,6 +782,8 @@ const CloseCase kCloseCases[] = {
     {"SigintAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sigint},
     {"SighupAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::Sighup},
     {"CloseToTheFrameAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::CloseToTheFrame},
+};
+const CloseCase kWindowGoneCases[] = {
     // Another program destroys the screen window (a session manager, a window manager that
     // crashed), or the display's server goes: the program runs on with no window no longer.
     {"ScreenWindowDestroyedAtTheStartPrompt", WaitsAt::StartPrompt, ClosedBy::ScreenWindowDestroyed},
@@ -778,7 +795,12 @@ const CloseCase kCloseCases[] = {
     {"DisplayLostAtTheMapLoadFailure", WaitsAt::MapLoadFailure, ClosedBy::DisplayLost},
     {"DisplayLostAtTheAcceptPrompt", WaitsAt::AcceptPrompt, ClosedBy::DisplayLost},
 };
-INSTANTIATE_TEST_SUITE_P(Waits, ProgramClosedFromOutside, testing::ValuesIn(kCloseCases),
-                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+std::string CloseCaseName(const testing::TestParamInfo<CloseCase>& info)
+{
+    return info.param.name;
+}
+INSTANTIATE_TEST_SUITE_P(AtTheStart, ProgramClosedFromOutside, testing::ValuesIn(kAtTheStartCases), CloseCaseName);
+INSTANTIATE_TEST_SUITE_P(InFlight, ProgramClosedFromOutside, testing::ValuesIn(kInFlightCases), CloseCaseName);
+INSTANTIATE_TEST_SUITE_P(WindowGone, ProgramClosedFromOutside, testing::ValuesIn(kWindowGoneCases), CloseCaseName);
 
 }  // namespace

@@ -137,8 +137,11 @@ protected:
                 touch = DMessageBox::kPictureButton;
             else if (box.m_nIDTemplate == DPromptBox::kTemplate)
                 touch = start == Start::Run ? DPromptBox::kRunButton : DPromptBox::kLogoButton;
-            else
+            else {
                 boxTexts.push_back(box.GetDlgItemText(IDC_STATIC));
+                statusBehindBoxes.push_back(theApp.m_pStartSky ? theApp.m_pStartSky->GetDlgItemText(DStartSky::kStatus)
+                                                               : "<no start-up window>");
+            }
             if (box.m_nIDTemplate == DPromptBox::kTemplate && chooseSimulator)
                 theApp.m_gpsSimulation = 1;  // as "Internal Simulator" in the options leaves it
             if (touch) {
@@ -182,8 +185,9 @@ protected:
     std::string pictureOfFirstBox;
     bool chooseSimulator = false;
     bool firstBoxSaved = false;
-    // The start-up window's status line as the disclaimer showed.
+    // The start-up window's status line as the disclaimer showed, and as each box of boxTexts.
     std::string statusAtDisclaimer;
+    std::vector<std::string> statusBehindBoxes;
 
 private:
     std::string m_savedProfile;
@@ -610,6 +614,28 @@ TEST_F(StartUp, TheProgramOnTheReceiverAsksForItsRateAndLeavesItsDifferentialAlo
         EXPECT_NE(c.text.rfind("$JRAD", 0), 0u) << c.text;
     EXPECT_EQ(theApp.m_differentialSource, 1);
     EXPECT_EQ(theApp.g_pGps, nullptr);
+}
+
+// Started by hand on the receiver peer as it comes (no script) with no controller: the receiver
+// confirms the rate, so behind the flow port's question the start-up window says the receiver's
+// port is good, and the map comes.
+TEST_F(StartUp, TheProgramStartedOnTheReceiverPeerFindsItsReceiver)
+{
+    peers::ReceiverPeer byHand;
+    peers::ComMapping com2ByHand(2, byHand.DevicePath());
+    peers::ComMapping noController(1, "/nonexistent/velmora-com1");
+    Answer(Start::Run);
+    ASSERT_TRUE(theApp.InitInstance());
+    EXPECT_NE(theApp.m_pMainWnd, nullptr) << "the map";
+    ASSERT_EQ(boxTexts.size(), 1u) << testing::PrintToString(boxTexts);
+    EXPECT_EQ(boxTexts[0].rfind("ERROR 2 opening Flow Control port!", 0), 0u) << boxTexts[0];
+    EXPECT_EQ(statusBehindBoxes[0].rfind("GPS Receiver PORT OK", 0), 0u) << statusBehindBoxes[0];
+    // Asked which differential it runs, which follows a confirmed rate only.
+    bool asked = false;
+    for (const peers::ReceivedCommand& c : byHand.Commands())
+        asked = asked || c.text == "$JAPP";
+    EXPECT_TRUE(asked);
+    CloseAndRun();
 }
 
 TEST_F(StartUp, TheWeatherSourceIsMadeAtStartAndTheLaserReleasedAtExit)

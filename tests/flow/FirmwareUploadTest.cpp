@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CVLMenus.h"
@@ -22,6 +26,7 @@
 #include "tests/flow/FlowProfileFixture.h"
 #include "tests/peers/ControllerPeer.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/InjectedTick.h"
 #include "tests/support/TempDrive.h"
 #include "tests/support/WaitFor.h"
 #include "ui/SMsgBox.h"
@@ -36,6 +41,9 @@ using Texts = std::vector<std::string>;
 constexpr const char* kUpdate = "UpdateFile\r\n";
 constexpr const char* kBackup = "copy c:\\dntrvflow.exe c:\\dntrvbak.exe /y\r\n";
 constexpr const char* kBoot = "boot.exe\r\n";
+// The bound of every wait for the controller's answer: one that comes, comes well within it on
+// the busiest machine.
+constexpr uint32_t kAnswerMs = 10000;
 
 std::string Transfer(const std::string& name)
 {
@@ -59,16 +67,89 @@ std::string Padded(const std::string& bytes)
     return padded;
 }
 
+size_t Count(const Texts& texts, const std::string& text)
+{
+    return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+}
+
 std::string Msg(int number)
 {
     return g_MsgTable.Get(MSG_PROMPT, number);
 }
+
+// The program's tick count: it keeps to the real clock, and leaps past the bound of a wait each
+// time the count the test gives of the program's waits for what the controller will never send
+// goes up (once it has held a moment, so that the wait has begun). Such a wait runs out at once,
+// while a wait for an answer that comes keeps its whole bound however late a busy machine lets the
+// controller answer: the program cannot go on to that wait before the leap.
+class InVainClock {
+public:
+    InVainClock() : m_tick(GetTickCount())
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~InVainClock()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    InVainClock(const InVainClock&) = delete;
+    InVainClock& operator=(const InVainClock&) = delete;
+
+    // Asked every millisecond from none counted, until replaced; once this returns, the last one
+    // is no longer asked.
+    void CountWaitsInVain(std::function<size_t()> count)
+    {
+        std::lock_guard lock(m_mutex);
+        m_count = std::move(count);
+        m_leapt = 0;
+        m_seen = 0;
+    }
+
+private:
+    static constexpr auto kHeld = std::chrono::milliseconds(50);
+
+    void Run()
+    {
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        const uint32_t base = m_tick.Get();
+        uint32_t ahead = 0;
+        Clock::time_point seenAt = start;
+        while (!m_stop.load()) {
+            const Clock::time_point now = Clock::now();
+            {
+                std::lock_guard lock(m_mutex);
+                const size_t count = m_count ? m_count() : 0;
+                if (count != m_seen) {
+                    m_seen = count;
+                    seenAt = now;
+                } else if (count > m_leapt && now - seenAt >= kHeld) {
+                    ahead += static_cast<uint32_t>(count - m_leapt) * (kAnswerMs + 1);
+                    m_leapt = count;
+                }
+            }
+            const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
+            m_tick.Set(base + static_cast<uint32_t>(real.count()) + ahead);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    InjectedTick m_tick;
+    std::mutex m_mutex;
+    std::function<size_t()> m_count;
+    size_t m_leapt = 0;  // waits run out by a leap
+    size_t m_seen = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // A flow controller of its own in family 2 with a map view, the diagnostics page open, the
 // timed messages recorded, and a controller that answers the prompt, reports its status (so
 // detection names it) and takes files.
 class FirmwareUploadTest : public FlowProfileFixture {
 protected:
+    InVainClock clock;  // outlives the controller its question reads
     CVelmoraView view;
     std::unique_ptr<peers::ControllerPeer> controller;
     DiagnosticsStandIn* page = nullptr;
@@ -89,7 +170,7 @@ protected:
         g_pView = &view;
         // Long enough for the controller to be heard when the link opens anew.
         flow.SetLinkTiming(FlowLinkTiming{20, 250, 250, 50});
-        flow.SetUploadTiming(Timing(2000, 2000));
+        flow.SetUploadTiming(Timing());
         SetTimedMessageWait([this](uint32_t ms) {
             // The panel sets its text off by a line.
             std::string text = GetDlgItemText(GetTopWindow(nullptr), SMsgBox::kText);
@@ -105,6 +186,7 @@ protected:
     // answers every command with ">".
     void NewController(bool prompt)
     {
+        clock.CountWaitsInVain(nullptr);
         flow.ClosePort();
         controller.reset();
         controller = std::make_unique<peers::ControllerPeer>();
@@ -120,6 +202,7 @@ protected:
     }
     void TearDown() override
     {
+        clock.CountWaitsInVain(nullptr);
         plat::testing::OnModal(nullptr);
         plat::testing::ClearModalAnswers();
         g_Menus.m_pPage = nullptr;
@@ -132,11 +215,11 @@ protected:
         theApp.m_flowCtrlFamily = m_family;
     }
 
-    static FirmwareUploadTiming Timing(uint32_t promptMs, uint32_t ackMs)
+    static FirmwareUploadTiming Timing()
     {
         FirmwareUploadTiming t;
-        t.promptMs = promptMs;
-        t.ackMs = ackMs;
+        t.promptMs = kAnswerMs;
+        t.ackMs = kAnswerMs;
         t.settleMs = 10;
         t.messageMs = 10;
         return t;
@@ -214,9 +297,9 @@ TEST_F(FirmwareUploadTest, BlocksCarryTheirNumberItsComplementAndTheDataFilledWi
         const size_t before = controller->Blocks().size();
         const int eots = controller->EotCount();
         flow.SendText(Transfer(name).c_str(), false);
-        ASSERT_EQ(flow.WaitForByte(0x15, 2000), 0);
+        ASSERT_EQ(flow.WaitForByte(0x15, kAnswerMs), 0);
         EXPECT_EQ(flow.SendXmodemFile(name), 0);
-        ASSERT_TRUE(WaitForEot(eots + 1));
+        ASSERT_TRUE(WaitForEot(eots + 1)) << "the end of the file at the controller";
         const auto all = controller->Blocks();
         const std::vector<peers::XmodemBlock> blocks(all.begin() + static_cast<long>(before), all.end());
         ASSERT_EQ(blocks.size(), c.blocks);
@@ -245,8 +328,9 @@ TEST_F(FirmwareUploadTest, RefusalsEndWithTheirMessagesAndTheLinkOpenedAnew)
         bool openPort = true;
         bool placeProgram = true;
         peers::XmodemScript script;
-        uint32_t promptMs = 2000;
-        uint32_t ackMs = 2000;
+        // How many waits for what this controller will not send the program has begun: each
+        // runs out on the program's clock, which the test moves on.
+        std::function<size_t(const peers::ControllerPeer&)> inVain;
         int result = -3;
         Texts commands;
         Texts timed;
@@ -271,27 +355,28 @@ TEST_F(FirmwareUploadTest, RefusalsEndWithTheirMessagesAndTheLinkOpenedAnew)
     Case noPrompt;
     noPrompt.name = "no prompt";
     noPrompt.prompt = false;
-    noPrompt.promptMs = 200;
+    noPrompt.inVain = [](const peers::ControllerPeer& p) { return Count(p.Texts(), kUpdate); };
     noPrompt.commands = {kUpdate};
     noPrompt.progress = Msg(31110);
     Case noStart;
     noStart.name = "no start signal";
     noStart.script.startSignal = false;
-    noStart.promptMs = 300;
+    noStart.inVain = [](const peers::ControllerPeer& p) { return Count(p.Texts(), Transfer("dntrvflow.exe")); };
     noStart.commands = {kUpdate, kBackup, Transfer("dntrvflow.exe")};
     noStart.timed = {Msg(31106)};
     noStart.progress = Msg(31110);
     Case refused;
     refused.name = "every block refused";
     refused.script.refuseAll = true;
-    refused.ackMs = 100;
+    refused.inVain = [](const peers::ControllerPeer& p) { return p.Blocks().size(); };
     refused.commands = {kUpdate, kBackup, Transfer("dntrvflow.exe")};
     refused.progress = Msg(31110);
     refused.blocks = 8;
     Case garbled;
     garbled.name = "a garbled block";
     garbled.script.garbleBlock = 2;
-    garbled.ackMs = 300;
+    // The garbled block's acknowledgement.
+    garbled.inVain = [](const peers::ControllerPeer& p) { return p.Blocks().size() >= 2 ? size_t{1} : size_t{0}; };
     garbled.result = 0;
     garbled.commands = {kUpdate, kBackup, Transfer("dntrvflow.exe"), kBoot};
     garbled.progress = Msg(31109);
@@ -301,7 +386,8 @@ TEST_F(FirmwareUploadTest, RefusalsEndWithTheirMessagesAndTheLinkOpenedAnew)
     Case vanished;
     vanished.name = "the controller gone mid-file";
     vanished.script.vanishAfterBlocks = 1;
-    vanished.ackMs = 200;
+    // The first block's acknowledgement; the line is gone for the next tries.
+    vanished.inVain = [](const peers::ControllerPeer& p) { return p.Blocks().size(); };
     vanished.commands = {kUpdate, kBackup, Transfer("dntrvflow.exe")};
     vanished.progress = Msg(31110);
     vanished.blocks = 1;
@@ -317,14 +403,16 @@ TEST_F(FirmwareUploadTest, RefusalsEndWithTheirMessagesAndTheLinkOpenedAnew)
             PlaceProgram("RVFlow.exe", program);
         if (c.openPort)
             ASSERT_EQ(flow.OpenPort(CFlowControl::kHighBaud), 0);
-        flow.SetUploadTiming(Timing(c.promptMs, c.ackMs));
         flow.m_ctrlKind = FCK_DUAL_RIVULON;
         page->SetDlgItemText(CFlowControl::kUploadProgressField, unchanged);
         timedMessages.clear();
         timedMs.clear();
         plat::testing::OnModal([](CDialog& box) { box.EndDialog(IDABORT); });
+        if (c.inVain)
+            clock.CountWaitsInVain([this, &c] { return c.inVain(*controller); });
 
         EXPECT_EQ(flow.UploadRivulonFirmware(), c.result);
+        clock.CountWaitsInVain(nullptr);
 
         EXPECT_EQ(Commands(), c.commands);
         EXPECT_EQ(timedMessages, c.timed);

@@ -345,6 +345,12 @@ void ReceiverPeer::OnCommand(const std::string& text, Clock::time_point now)
     if (m_options.obeyCommands)
         Obey(text);
     const std::vector<std::string>* replies = &m_options.defaultReplies;
+    std::vector<std::string> confirmation;
+    if (const std::vector<std::string> fields = SplitCommas(text);
+        m_options.confirmBaud && fields.size() == 2 && fields[0] == "$JBAUD") {
+        confirmation.push_back("$>JBAUD," + fields[1] + ",OK");
+        replies = &confirmation;
+    }
     std::chrono::milliseconds delay{0};
     for (CommandRule& rule : m_options.rules) {
         const bool matches = rule.prefix ? text.rfind(rule.match, 0) == 0 : text == rule.match;

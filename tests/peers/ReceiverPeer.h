@@ -2,8 +2,9 @@
 // A GPS receiver on a pseudo-terminal, for tests of the code that talks to one. A thread streams
 // "$BIN" position (id 1) and satellite (id 2) blocks with advancing time of week, and NMEA
 // lines; it reads the "$J" commands the port sends and answers each from a script ("$>" replies,
-// silence, delays). Tests inject raw bytes, lines, crafted blocks and garbage between the
-// periodic messages, never inside one, and read back what the port sent and when.
+// silence, delays), and a rate change unscripted as the receiver confirms it. Tests inject raw
+// bytes, lines, crafted blocks and garbage between the periodic messages, never inside one, and
+// read back what the port sent and when.
 //
 //   peers::ReceiverPeer peer;                      // streams Bin1 at 10 Hz, Bin2 at 1 Hz
 //   peers::ComMapping com2(2, peer.DevicePath());  // "COM2" is now this receiver
@@ -67,6 +68,9 @@ public:
         bool obeyCommands = true;
         std::vector<CommandRule> rules{{.match = "$JSAVE", .replies = {"$> Save Complete"}}};
         std::vector<std::string> defaultReplies{"$>"};  // for commands no rule answers
+        // "$JBAUD,n" that no rule answers gets "$>JBAUD,n,OK", the receiver's confirmation, in
+        // place of the default replies.
+        bool confirmBaud = true;
         bool recordSent = true;         // keep every byte written (Sent())
         // The receiver's own line rate: commands sent while the port is set to another rate are
         // not understood (recorded, never obeyed or answered), and an answered "$JBAUD,r" moves

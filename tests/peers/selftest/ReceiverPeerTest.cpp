@@ -160,6 +160,45 @@ TEST(ReceiverPeer, AnswersCommandsFromItsScript)
     EXPECT_EQ(all, "$> Save Complete\r\n$>\r\n$>JAPP,WAAS,AUTODIFF\r\n$>JAPP,AUTODIFF\r\n");
 }
 
+// Unscripted, a rate change gets the receiver's confirmation, which the program's bring-up
+// waits for; a rule still speaks first, and a peer told not to confirm gives its default.
+TEST(ReceiverPeer, ConfirmsARateChangeAsTheReceiverDoes)
+{
+    const struct {
+        const char* name;
+        bool confirm;
+        std::vector<peers::CommandRule> rules;
+        const char* command;
+        const char* reply;
+    } cases[] = {
+        {"unscripted", true, {}, "$JBAUD,57600", "$>JBAUD,57600,OK\r\n"},
+        {"another rate", true, {}, "$JBAUD,19200", "$>JBAUD,19200,OK\r\n"},
+        {"for the other port", true, {}, "$JBAUD,19200,OTHER", "$>\r\n"},
+        {"scripted", true, {{.match = "$JBAUD,", .prefix = true, .replies = {"$>JBAUD"}}}, "$JBAUD,57600", "$>JBAUD\r\n"},
+        {"not confirming", false, {}, "$JBAUD,57600", "$>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers::ReceiverPeer::Options options;
+        options.streaming = false;
+        options.confirmBaud = c.confirm;
+        for (const peers::CommandRule& rule : c.rules)
+            options.rules.push_back(rule);
+        peers::ReceiverPeer peer(options);
+        Port port(peer.DevicePath());
+        port.Write(std::string(c.command) + "\r\n");
+        // The next command's reply marks the end of this one's.
+        port.Write("$JSAVE\r\n");
+        const Bytes got = port.ReadUntil(
+            [](const Bytes& b) {
+                const std::string text(b.begin(), b.end());
+                return text.find("$> Save Complete\r\n") != std::string::npos;
+            },
+            10s);
+        EXPECT_EQ(std::string(got.begin(), got.end()), std::string(c.reply) + "$> Save Complete\r\n");
+    }
+}
+
 TEST(ReceiverPeer, RecordsTheRateTheirPortWasSetToForEachCommand)
 {
     peers::ReceiverPeer::Options options;
