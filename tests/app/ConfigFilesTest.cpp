@@ -10,6 +10,7 @@
 #include "app/HqSettings.h"
 #include "app/MasterConfig.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "tests/support/EnglishTexts.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         m_pilot = theApp.m_pilotName;
         m_programFolder = theApp.m_programFolder;
         theApp.m_programFolder = "C:\\Corvane\\Velmora";
+        UseEnglishTexts();
     }
     void TearDown() override
     {
@@ -293,8 +295,8 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
         {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
-        {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3), "30.",
-         "<none>", Damaged, Copied},
+        {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3),
+         "<none>", "<none>", Damaged, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -306,7 +308,7 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         theApp.RestoreIniFromBackup();
         EXPECT_EQ(GetPrivateProfileString("Pattern", "SwathWidth", "<none>", theApp.m_profileFile), c.width);
         EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "<none>", theApp.m_profileFile), c.area);
-        const std::string notice = theApp.DamagedProfileNotice();
+        const std::string notice = theApp.DamagedSettingsNotice();
         EXPECT_EQ(notice.empty(), c.notice == None) << notice;
         EXPECT_EQ(notice.find("restored") != std::string::npos, c.notice == Restored) << notice;
         // The exit: its settings written, then the backup.
