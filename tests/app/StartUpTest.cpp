@@ -322,7 +322,8 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
         for (const TimedMessageSpy::Shown& message : spy.shown()) {
             if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
                 shown.push_back(missingText);
-            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) || message.text.find(" damaged: ") != std::string::npos)
+            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) ||
+                     message.text.find(" damaged: ") != std::string::npos)
                 shown.push_back(message.text);
         }
         EXPECT_EQ(shown, c.onMap);
@@ -580,8 +581,8 @@ void DamagedSettings::DamageEachWay(const std::string& damagedFile)
             TempDrive::Write(native(file.name), d.damaged(clean[file.name], file));
             const std::vector<std::string> shown =
                 start(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
-            const std::string notice =
-                std::string(file.name) + " damaged: " + (d.keysLeft ? "some defaults in use" : "default settings in use");
+            const std::string notice = std::string(file.name) + " damaged: " +
+                                       (d.keysLeft ? "some defaults in use" : "default settings in use");
             std::string status = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
             status.erase(status.find_last_not_of(' ') + 1);
             EXPECT_EQ(status, notice);
