@@ -204,10 +204,11 @@ void CVelmoraApp::FindSettingsDamage()
 
 std::string CVelmoraApp::DamagedSettingsNotice() const
 {
-    // One line for each file, the width of the map's notice panel, in the order they are read.
+    // Two lines for each file, in the order they are read: the longest name and what became
+    // of it do not fit the map's notice panel on one.
     std::string notice;
     const auto tell = [&notice](const std::string& line) {
-        notice += (notice.empty() ? "" : "\n") + line;
+        notice += (notice.empty() ? "" : "\r\n") + line;
     };
     const auto told = [&tell](const char* file, SettingsDamage damage) {
         if (damage == SettingsDamage::Some)

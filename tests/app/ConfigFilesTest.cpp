@@ -402,7 +402,7 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
             if (const std::string bytes = c.bytes(f.whole); bytes != missing)
                 TempDrive::Write(native, bytes);
             if (c.told)
-                notice += (notice.empty() ? "" : "\n") + std::string(f.file) + " damaged: " + c.told;
+                notice += (notice.empty() ? "" : "\r\n") + std::string(f.file) + " damaged:\r\n" + c.told;
         }
         theApp.m_profileDamaged = false;
         theApp.FindSettingsDamage();

@@ -282,7 +282,7 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
     const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
     const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
     const std::string missing = "<missing>";
-    const std::string restored = "Ornwell.ini damaged: backup restored";
+    const std::string restored = "Ornwell.ini damaged:\r\nbackup restored";
     const std::string missingText = "@30110";  // message 17/30110, looked up once the start loaded the texts
     const struct {
         const char* start;
@@ -323,7 +323,7 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
             if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
                 shown.push_back(missingText);
             else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) ||
-                     message.text.find(" damaged: ") != std::string::npos)
+                     message.text.find(" damaged:\r\n") != std::string::npos)
                 shown.push_back(message.text);
         }
         EXPECT_EQ(shown, c.onMap);
@@ -422,7 +422,7 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
             statusAtDisclaimer.clear();
             Answer(Start::Run);
             ASSERT_TRUE(theApp.InitInstance());
-            EXPECT_EQ(statusAtDisclaimer.rfind("Ornwell.ini damaged: ", 0) == 0, damaged) << statusAtDisclaimer;
+            EXPECT_EQ(statusAtDisclaimer.rfind("Ornwell.ini damaged:\r\n", 0) == 0, damaged) << statusAtDisclaimer;
             EXPECT_EQ(theApp.LB_Type, c.lightbar);
             CloseAndRun();
             ASSERT_TRUE(TempDrive::Exists(backup));
@@ -546,9 +546,15 @@ void DamagedSettings::DamageEachWay(const std::string& damagedFile)
         EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000))
             << "the first setup screen after the start-up notices";
         std::vector<std::string> shown;
-        for (const TimedMessageSpy::Shown& message : spy.shown())
-            if (message.text.find("damaged") != std::string::npos || message.text.find("Settings") == 0)
-                shown.push_back(message.text);
+        CRect map;
+        if (g_pView && g_pView->m_hWnd)
+            g_pView->GetWindowRect(&map);
+        for (const TimedMessageSpy::Shown& message : spy.shown()) {
+            if (message.text.find("damaged") == std::string::npos && message.text.find("Settings") != 0)
+                continue;
+            shown.push_back(message.text);
+            EXPECT_LE(message.size.cx, map.Width()) << "the notice fits the map";
+        }
         return shown;
     };
     chooseSimulator = true;
@@ -581,7 +587,7 @@ void DamagedSettings::DamageEachWay(const std::string& damagedFile)
             TempDrive::Write(native(file.name), d.damaged(clean[file.name], file));
             const std::vector<std::string> shown =
                 start(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
-            const std::string notice = std::string(file.name) + " damaged: " +
+            const std::string notice = std::string(file.name) + " damaged:\r\n" +
                                        (d.keysLeft ? "some defaults in use" : "default settings in use");
             std::string status = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
             status.erase(status.find_last_not_of(' ') + 1);
