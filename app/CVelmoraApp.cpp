@@ -122,6 +122,8 @@ bool CVelmoraApp::InitInstance()
     for (const std::string& folder : {std::string(kDataFolder), m_programFolder})
         plat::RemoveLeftoverTemporaries(folder);
     CJob::RemoveSaveLeftovers(kDataFolder);
+    // Before the identity goes into the tracking file: a damaged one must still be seen so.
+    FindSettingsDamage();
     PrepareTelemetryIdentity();
     FindTransferFolder();
     m_hardwareAddress = plat::ReadHardwareAddress();
@@ -142,9 +144,9 @@ bool CVelmoraApp::InitInstance()
     LoadLanguageTables();
 
     m_pStartSky = new DStartSky(nullptr);
-    if (const std::string notice = DamagedProfileNotice(); !notice.empty()) {
+    if (const std::string notice = DamagedSettingsNotice(); !notice.empty()) {
         ShowStartupStatus(notice);
-        OutputDebugString(notice + " (" + m_profileFile + ")\n");
+        OutputDebugString(notice + " (" + kDataFolder + ")\n");
     }
 
     // A close from outside (the screen's close button, a signal) during the prompts ends them:

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/CMyCmdLineInfo.h"
 #include "app/GpsBringUp.h"
@@ -177,12 +178,23 @@ public:
     void SaveIniBackup();
     // Whether a settings file holds a key in one of the program's sections.
     static bool HoldsProgramSettings(const std::string& file);
-    // Whether a settings file reads as the program's own: there, whole (no control bytes, no
-    // line cut short), holding program settings, and lacking none of the sections every exit
-    // writes that `backup` (when given) has keys in.
+    // Whether a settings file reads as the program's own: there, not damaged (DamageOf with the
+    // program's sections), and lacking none of the sections every exit writes that `backup`
+    // (when given) has keys in.
     static bool ReadsAsOwnSettings(const std::string& file, const std::string& backup);
-    // What the pilot is told at the start about a damaged Ornwell.ini; empty when it was not.
-    std::string DamagedProfileNotice() const;
+    // What became of a settings file that is there, for every one of the four: whole, or
+    // damaged with some of its keys still read (the others take their defaults), or damaged
+    // with none read. Damaged: it holds what no writer of settings leaves (IsProfileWhole: a
+    // control byte, NUL among them, a line of no kind, a last line cut short), or no key in any
+    // of its own sections (emptied, unreadable). A missing file, as a first start has, is none.
+    enum class SettingsDamage : uint8_t { None, Some, All };
+    static SettingsDamage DamageOf(const std::string& file, const std::vector<const char*>& sections);
+    // Notes the damage of OrnwellRV2Liq.ini, Ornwell2.ini and OrnwellHQ.ini, before the start
+    // writes any of them.
+    void FindSettingsDamage();
+    // What the pilot is told at the start about damaged settings files: a line for each,
+    // naming it and whether defaults are in use; empty when none was.
+    std::string DamagedSettingsNotice() const;
     // Ornwell2.ini: the differential source, input mode, pilot name and controller family.
     void LoadOrnwell2Settings();
     void SaveOrnwell2Settings();
@@ -204,6 +216,10 @@ public:
     // The start found Ornwell.ini there but damaged, and whether the backup replaced it.
     bool m_profileDamaged = false;
     bool m_profileRestored = false;
+    // What FindSettingsDamage found.
+    SettingsDamage m_rv2FileDamage = SettingsDamage::None;
+    SettingsDamage m_ornwell2Damage = SettingsDamage::None;
+    SettingsDamage m_hqFileDamage = SettingsDamage::None;
     // "C:\Corvane\Data\Ornwell.ini" once the start-up made it the profile.
     std::string m_profileFile;
     // The folder of the program file, its current directory after start-up (Windows form).

@@ -10,6 +10,7 @@
 #include "app/MasterConfig.h"
 #include "flow/Rv2Settings.h"
 #include "foundation/PathHelpers.h"
+#include "foundation/SMsg.h"
 #include "guidance/BlockText.h"
 #include "platform/kernel/Files.h"
 #include "platform/kernel/Format.h"
@@ -62,8 +63,18 @@ constexpr HqDefault kHqNewFile[] = {
 constexpr const char* kConnectionNames[] = {"CEL", "SAT", "AUTO"};
 
 // The sections of Ornwell.ini that every exit writes, so every saved profile has them.
-constexpr const char* kEverySavedSection[] = {"Application", "SwathDoc", "Units", "PWX", "SwathView", "Pattern",
-                                              "ParPort IO"};
+const std::vector<const char*> kEverySavedSection = {"Application", "SwathDoc", "Units", "PWX", "SwathView", "Pattern",
+                                                     "ParPort IO"};
+// The sections of Ornwell2.ini, every one written at every start.
+const std::vector<const char*> kOrnwell2Sections = {"Application", "SwathDoc", "RV2"};
+
+bool HoldsKeyIn(const std::string& file, const std::vector<const char*>& sections)
+{
+    for (const char* section : sections)
+        if (!GetPrivateProfileKeyNames(section, file).empty())
+            return true;
+    return false;
+}
 
 // A key's value in a new file: what a file without the key (or one that cannot be read) gives.
 const char* HqDefaultOf(const char* key)
@@ -136,10 +147,16 @@ bool CVelmoraApp::HoldsProgramSettings(const std::string& file)
 {
     // A file with no key in any section every exit writes (empty, binary, zeroed by a power
     // cut, cut short, its line ends lost) holds no settings of the pilot.
-    for (const char* section : kEverySavedSection)
-        if (!GetPrivateProfileKeyNames(section, file).empty())
-            return true;
-    return false;
+    return HoldsKeyIn(file, kEverySavedSection);
+}
+
+CVelmoraApp::SettingsDamage CVelmoraApp::DamageOf(const std::string& file, const std::vector<const char*>& sections)
+{
+    if (GetFileAttributes(file) == INVALID_FILE_ATTRIBUTES)
+        return SettingsDamage::None;
+    if (!HoldsKeyIn(file, sections))
+        return SettingsDamage::All;
+    return plat::IsProfileWhole(file) ? SettingsDamage::None : SettingsDamage::Some;
 }
 
 bool CVelmoraApp::ReadsAsOwnSettings(const std::string& file, const std::string& backup)
@@ -147,7 +164,7 @@ bool CVelmoraApp::ReadsAsOwnSettings(const std::string& file, const std::string&
     // A power cut or a copy cut short leaves a file that still holds some sections: its keys
     // after the damage would quietly take their defaults. Only the sections every exit writes
     // are missed: a file the pilot copied in from another unit lacks this one's others.
-    if (!FileExists(file) || !plat::IsProfileWhole(file) || !HoldsProgramSettings(file))
+    if (!FileExists(file) || DamageOf(file, kEverySavedSection) != SettingsDamage::None)
         return false;
     if (backup.empty())
         return true;
@@ -178,14 +195,35 @@ void CVelmoraApp::RestoreIniFromBackup()
         m_profileState = 0;
 }
 
-std::string CVelmoraApp::DamagedProfileNotice() const
+void CVelmoraApp::FindSettingsDamage()
 {
-    if (!m_profileDamaged)
-        return {};
-    // One line the width of the map's notice panel.
-    if (m_profileRestored)
-        return "Settings file damaged: backup restored";
-    return m_profileState == 2 ? "Settings file damaged: some defaults in use" : "Settings file damaged: default settings in use";
+    m_rv2FileDamage = DamageOf(DataFile("OrnwellRV2Liq.ini"), Rv2Settings::SectionNames());
+    m_ornwell2Damage = DamageOf(DataFile("Ornwell2.ini"), kOrnwell2Sections);
+    m_hqFileDamage = DamageOf(DataFile("OrnwellHQ.ini"), {kHqSection});
+}
+
+std::string CVelmoraApp::DamagedSettingsNotice() const
+{
+    // Two lines for each file, in the order they are read: the longest name and what became
+    // of it do not fit the map's notice panel on one.
+    std::string notice;
+    const auto tell = [&notice](const std::string& line) {
+        notice += (notice.empty() ? "" : "\r\n") + line;
+    };
+    const auto told = [&tell](const char* file, SettingsDamage damage) {
+        if (damage == SettingsDamage::Some)
+            tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30112), file));
+        else if (damage == SettingsDamage::All)
+            tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30113), file));
+    };
+    if (m_profileDamaged && m_profileRestored)
+        tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30111), "Ornwell.ini"));
+    else if (m_profileDamaged)
+        told("Ornwell.ini", m_profileState == 2 ? SettingsDamage::Some : SettingsDamage::All);
+    told("OrnwellRV2Liq.ini", m_rv2FileDamage);
+    told("Ornwell2.ini", m_ornwell2Damage);
+    told("OrnwellHQ.ini", m_hqFileDamage);
+    return notice;
 }
 
 void CVelmoraApp::SaveIniBackup()

@@ -120,6 +120,15 @@ std::string Rv2Settings::DefaultFileText()
     return text;
 }
 
+std::vector<const char*> Rv2Settings::SectionNames()
+{
+    std::vector<const char*> sections;
+    for (const Key& key : kKeys)
+        if (sections.empty() || sections.back() != key.section)
+            sections.push_back(key.section);
+    return sections;
+}
+
 double Rv2Settings::ReadTrimNumber(const std::string& text)
 {
     const double value = std::strtod(text.c_str(), nullptr);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Rv2Settings {
 public:
@@ -28,6 +29,8 @@ public:
 
     // The text of a new file: the four sections, each key at its default.
     static std::string DefaultFileText();
+    // The file's four sections, in its order.
+    static std::vector<const char*> SectionNames();
     // The trim's number rule: a negative number, or 0 from a text that does not begin with
     // "0" (empty, not a number), gives 1.0.
     static double ReadTrimNumber(const std::string& text);

@@ -397,10 +397,10 @@ void CVelmoraView::RunStartupStepA()
 void CVelmoraView::RunStartupStepB()
 {
     // A profile that was there or came back from the last exit's copy (state 2) is no news. A
-    // damaged one is: what became of it is the one notice, here where the pilot sees it (the
-    // start-up window that also tells of it stands behind the start prompts).
+    // damaged settings file is: what became of each is the one notice, here where the pilot
+    // sees it (the start-up window that also tells of it stands behind the start prompts).
     const int state = theApp.m_profileState;
-    std::string text = theApp.DamagedProfileNotice();
+    std::string text = theApp.DamagedSettingsNotice();
     if (text.empty())
         text = state == 0 ? g_MsgTable.Get(MSG_PROMPT, 30110)
                : state == 1 ? g_MsgTable.Get(MSG_PROMPT, 30120)

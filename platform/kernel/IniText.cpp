@@ -111,6 +111,7 @@ IniText::Line IniText::ParseLine(std::string_view text)
 {
     Line line;
     line.length = static_cast<uint32_t>(text.size());
+    line.controls = HoldsControl(text);
     const auto [from, to] = TrimmedRange(text, 0, text.size());
     if (from < to && text[from] == '[') {
         const size_t close = text.find(']', from);
@@ -262,17 +263,23 @@ const IniText::Section* IniText::FindSection(std::string_view name) const
     return nullptr;
 }
 
-size_t IniText::FindKey(const Section& section, std::string_view key) const
+size_t IniText::FindKey(const Section& section, std::string_view key, bool anyLine) const
 {
-    // A short section is looked over; a long one gets its table.
-    constexpr size_t kLookedOver = 16;
+    const auto matches = [&](size_t i) {
+        const Line& line = m_lines[i];
+        return line.kind == Line::Kind::Key && (anyLine || IsReadable(line)) && EqualNoCase(NameOf(line), key);
+    };
     const size_t first = section.header + 1;
-    if (section.end - first <= kLookedOver) {
+    const auto lookOver = [&] {
         for (size_t i = first; i < section.end; ++i)
-            if (m_lines[i].kind == Line::Kind::Key && EqualNoCase(NameOf(m_lines[i]), key))
+            if (matches(i))
                 return i;
         return std::string::npos;
-    }
+    };
+    // A short section is looked over; a long one gets its table.
+    constexpr size_t kLookedOver = 16;
+    if (section.end - first <= kLookedOver)
+        return lookOver();
     if (!section.keysMade) {
         section.keys.Clear(section.end - first);
         for (size_t i = first; i < section.end; ++i)
@@ -280,15 +287,14 @@ size_t IniText::FindKey(const Section& section, std::string_view key) const
                 section.keys.Add(NameHash(NameOf(m_lines[i])), static_cast<uint32_t>(i - first));
         section.keysMade = true;
     }
+    // The table holds each name's first line; a name shared by another hash, or first met on a
+    // line a look-up does not see, is looked for over the section.
     const uint32_t place = section.keys.Find(NameHash(key));
     if (place == NameTable::kNone)
         return std::string::npos;
-    if (EqualNoCase(NameOf(m_lines[first + place]), key))
+    if (matches(first + place))
         return first + place;
-    for (size_t i = first; i < section.end; ++i)
-        if (m_lines[i].kind == Line::Kind::Key && EqualNoCase(NameOf(m_lines[i]), key))
-            return i;
-    return std::string::npos;
+    return lookOver();
 }
 
 std::optional<std::string_view> IniText::Find(std::string_view section, std::string_view key) const
@@ -316,7 +322,7 @@ bool IniText::Set(std::string_view section, std::string_view key, std::string_vi
     }
     const size_t index = static_cast<size_t>(found - m_sections.data());
     Section& target = m_sections[index];
-    if (const size_t at = FindKey(target, key); at != std::string::npos) {
+    if (const size_t at = FindKey(target, key, true); at != std::string::npos) {
         Line& line = m_lines[at];
         text = std::string(NameOf(line)) + "=" + std::string(value);
         if (text == TextOf(line))
@@ -383,7 +389,7 @@ std::vector<std::string> IniText::SectionNames() const
     std::vector<std::string> names;
     for (const Section& section : m_sections) {
         const std::string_view name = NameOf(m_lines[section.header]);
-        if (FindSection(name) == &section)
+        if (!HoldsControl(name) && FindSection(name) == &section)
             names.emplace_back(name);
     }
     return names;
@@ -396,7 +402,7 @@ std::vector<std::string> IniText::KeyNames(std::string_view section) const
     if (!found)
         return keys;
     for (size_t i = found->header + 1; i < found->end; ++i)
-        if (m_lines[i].kind == Line::Kind::Key && FindKey(*found, NameOf(m_lines[i])) == i)
+        if (IsReadable(m_lines[i]) && FindKey(*found, NameOf(m_lines[i])) == i)
             keys.emplace_back(NameOf(m_lines[i]));
     return keys;
 }
@@ -407,32 +413,35 @@ std::vector<std::string> IniText::Entries(std::string_view section) const
     const Section* found = FindSection(section);
     if (!found)
         return entries;
-    for (size_t i = found->header + 1; i < found->end; ++i) {
-        const Line& line = m_lines[i];
-        if (line.kind == Line::Kind::Key) {
+    // The other lines that are not blank or comments are damage.
+    for (size_t i = found->header + 1; i < found->end; ++i)
+        if (const Line& line = m_lines[i]; IsReadable(line))
             entries.push_back(std::string(NameOf(line)) + "=" + std::string(ValueOf(line)));
-            continue;
-        }
-        const std::string_view text = TextOf(line);
-        const auto [from, to] = TrimmedRange(text, 0, text.size());
-        if (from < to && text[from] != ';')
-            entries.emplace_back(text.substr(from, to - from));
-    }
     return entries;
 }
 
 bool IniText::IsDamaged(const Line& line) const
 {
-    const std::string_view text = TextOf(line);
-    if (HoldsControl(text))
+    if (line.controls)
         return true;
     if (line.kind == Line::Kind::Section)
         return !line.closed;
     if (line.kind == Line::Kind::Other) {
+        const std::string_view text = TextOf(line);
         const auto [from, to] = TrimmedRange(text, 0, text.size());
         return from < to && text[from] != ';';
     }
     return false;
+}
+
+bool IniText::IsCut(const Line& line) const
+{
+    return !m_lastLineEnded && line.own < 0 && line.at + line.length == m_read.size();
+}
+
+bool IniText::IsReadable(const Line& line) const
+{
+    return line.kind == Line::Kind::Key && !line.controls && !IsCut(line);
 }
 
 bool IniText::IsWhole() const
@@ -445,9 +454,6 @@ bool IniText::DropDamage()
 {
     if (IsWhole())
         return false;
-    const auto isCut = [this](const Line& line) {
-        return !m_lastLineEnded && line.own < 0 && line.at + line.length == m_read.size();
-    };
     std::vector<Line> kept;
     kept.reserve(m_lines.size());
     bool inDamagedSection = false;
@@ -456,7 +462,7 @@ bool IniText::DropDamage()
             inDamagedSection = HoldsControl(NameOf(line));
             if (!inDamagedSection && IsDamaged(line))
                 line = OwnLine("[" + std::string(NameOf(line)) + "]");
-        } else if (isCut(line)) {
+        } else if (IsCut(line)) {
             continue;
         }
         if (!inDamagedSection && !IsDamaged(line))

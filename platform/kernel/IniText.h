@@ -2,7 +2,9 @@
 // The text of one settings file (.ini) as the private-profile functions see it: its lines,
 // kept as they stand, with tables that find a section and a key without going over the file,
 // so a look-up or a change costs what the key costs, not the file. Section and key names match
-// without regard to case and the first match wins; values are trimmed of blanks. Read from
+// without regard to case and the first match wins; values are trimmed of blanks. A look-up
+// sees the text as DropDamage would leave it: a line that makes the text damaged (see IsWhole)
+// gives no key, no entry and no section name, so a value is never taken from half a line. Read from
 // code page 1252, or UTF-8 or UTF-16LE after their byte-order mark; written back in the same,
 // every line ended by CR LF.
 #include <cstddef>
@@ -27,9 +29,10 @@ public:
     // The value of the key in the first section of that name; none when either is missing.
     std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
     // Sets the key (its stored spelling kept; a new key after the section's last line that is
-    // not blank, a new section at the end). Whether the text changed.
+    // not blank, a new section at the end). The key's first line is set even when it is
+    // damaged, so what a look-up did not see never comes back whole. Whether the text changed.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
-    // Removes the key from the section's first instance; whether it was there.
+    // Removes the key from the section's first instance; whether a look-up found it there.
     bool DeleteKey(std::string_view section, std::string_view key);
     // Removes every section of that name with its lines; whether there was one.
     bool DeleteSection(std::string_view section);
@@ -38,8 +41,7 @@ public:
     std::vector<std::string> SectionNames() const;
     // The keys of the section's first instance, each once, in file order.
     std::vector<std::string> KeyNames(std::string_view section) const;
-    // The "key=value" lines of the section's first instance and its other lines that are not
-    // blank or comments, trimmed.
+    // The "key=value" lines of the section's first instance, trimmed.
     std::vector<std::string> Entries(std::string_view section) const;
 
     // False when the text holds what no writer of settings leaves: a control character (NUL
@@ -65,7 +67,8 @@ private:
         uint32_t nameAt = 0, nameLength = 0;  // within the line
         uint32_t valueAt = 0, valueLength = 0;
         Kind kind = Kind::Other;
-        bool closed = true;  // a section line with its ']'
+        bool closed = true;     // a section line with its ']'
+        bool controls = false;  // holds a control character other than a tab
     };
     // The first place of each name, by the hash of its form as compared (open addressing, one
     // block of memory): a look-up checks the name found, and only a name that shares its hash
@@ -98,13 +101,18 @@ private:
     Line OwnLine(std::string text);
     // Whether the line holds what no writer leaves (the cut last line aside).
     bool IsDamaged(const Line& line) const;
+    // Whether the line is the last one as read without its line end, not written since.
+    bool IsCut(const Line& line) const;
+    // Whether the line is a key a look-up finds: neither damaged nor cut.
+    bool IsReadable(const Line& line) const;
     // Finds the sections in the lines, then indexes them.
     void IndexLines();
     void IndexSections();
     void Shift(size_t fromSection, ptrdiff_t by);
     const Section* FindSection(std::string_view name) const;
-    // The line of the key in the section, or npos.
-    size_t FindKey(const Section& section, std::string_view key) const;
+    // The line of the key in the section that a look-up finds (or with `anyLine` its first
+    // line, damaged or not), or npos.
+    size_t FindKey(const Section& section, std::string_view key, bool anyLine = false) const;
 
     Encoding m_encoding = Encoding::Cp1252;
     std::string m_read;                // the text as read, UTF-8

@@ -313,7 +313,7 @@ std::string GetPrivateProfileString(const char* section, const char* key, const 
         std::lock_guard<std::mutex> lock(ProfileLock());
         if (const plat::IniText* text = LoadText(file))
             if (const std::optional<std::string_view> value = text->Find(section, key))
-                result = Unquote(value->substr(0, value->find('\0')));  // a NUL ends the caller's C text
+                result = Unquote(*value);
     }
     return FirstChars(result, bufferChars - 1);
 }

@@ -10,7 +10,9 @@
 // the old file, and only a change that alters the text rewrites it. A file's parsed lines are
 // kept between reads and read again only when the system tells of a change (or its stamp
 // moved), so a file edited by hand is still seen at the next read; a look-up or a write that
-// changes nothing costs what the key costs, not the file.
+// changes nothing costs what the key costs, not the file. A line that makes a file damaged (see
+// IsProfileWhole) is read as if it were not there: its key reads as a missing one, never as the
+// part of its value before the damage.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -10,6 +10,7 @@
 #include "app/HqSettings.h"
 #include "app/MasterConfig.h"
 #include "platform/kernel/PrivateProfile.h"
+#include "tests/support/EnglishTexts.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -30,6 +31,7 @@ protected:
         m_pilot = theApp.m_pilotName;
         m_programFolder = theApp.m_programFolder;
         theApp.m_programFolder = "C:\\Corvane\\Velmora";
+        UseEnglishTexts();
     }
     void TearDown() override
     {
@@ -42,6 +44,8 @@ protected:
         theApp.m_rv2TargetMode = 0;
         theApp.m_modemByteTotal = 0;
         g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
+        theApp.m_profileDamaged = theApp.m_profileRestored = false;
+        theApp.m_rv2FileDamage = theApp.m_ornwell2Damage = theApp.m_hqFileDamage = CVelmoraApp::SettingsDamage::None;
     }
 
     static void ResetHq()
@@ -293,8 +297,8 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
         {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
-        {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3), "30.",
-         "<none>", Damaged, Copied},
+        {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3),
+         "<none>", "<none>", Damaged, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -306,7 +310,7 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         theApp.RestoreIniFromBackup();
         EXPECT_EQ(GetPrivateProfileString("Pattern", "SwathWidth", "<none>", theApp.m_profileFile), c.width);
         EXPECT_EQ(GetPrivateProfileString("Units", "Area Unit", "<none>", theApp.m_profileFile), c.area);
-        const std::string notice = theApp.DamagedProfileNotice();
+        const std::string notice = theApp.DamagedSettingsNotice();
         EXPECT_EQ(notice.empty(), c.notice == None) << notice;
         EXPECT_EQ(notice.find("restored") != std::string::npos, c.notice == Restored) << notice;
         // The exit: its settings written, then the backup.
@@ -343,6 +347,66 @@ TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
         c.readAndSave();
         EXPECT_EQ(TempDrive::Read(native), written + kept);
         EXPECT_TRUE(plat::IsProfileWhole(std::string("C:\\Corvane\\Data\\") + c.file));
+    }
+}
+
+// What makes a settings file damaged, the same for each: what no writer leaves, or none of its
+// own keys in a file that is there. A file not there yet (a first start) and a whole file that
+// lacks some keys (written by an older program) are no damage. Every damaged file has its line
+// in the start's notice, in the order the files are read.
+TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
+{
+    const std::string missing = "<missing>";
+    const struct {
+        const char* file;
+        std::string whole;  // a whole file with one of its keys
+    } files[] = {
+        {"OrnwellRV2Liq.ini", "[RV2 Hopper]\r\nHopperZ=80.0\r\n"},
+        {"Ornwell2.ini", "; the unit's own\r\n[RV2]\r\nCpuFlowOpMode=2\r\n"},
+        {"OrnwellHQ.ini", "[HQ Data]\r\nHQIP=10.1.2.3\r\n"},
+    };
+    const struct {
+        const char* damage;
+        std::function<std::string(const std::string& whole)> bytes;
+        const char* told;  // what the notice says of the file, null for nothing
+    } cases[] = {
+        {"not there", [&missing](const std::string&) { return missing; }, nullptr},
+        {"whole", [](const std::string& whole) { return whole; }, nullptr},
+        {"whole, in UTF-16", [](const std::string& whole) {
+             std::string bytes = "\xFF\xFE";
+             for (char c : whole)
+                 bytes += std::string{c, '\0'};
+             return bytes;
+         }, nullptr},
+        {"emptied", [](const std::string&) { return std::string(); }, "default settings in use"},
+        {"blank lines and a comment", [](const std::string&) { return std::string("\r\n; note\r\n\r\n"); },
+         "default settings in use"},
+        {"another program's settings", [](const std::string&) { return std::string("[Other]\r\nKey=1\r\n"); },
+         "default settings in use"},
+        {"NULs after its keys", [](const std::string& whole) { return whole + std::string(32, '\0'); },
+         "some defaults in use"},
+        {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, "some defaults in use"},
+        {"its last line cut short", [](const std::string& whole) { return whole + "HQPort=500"; },
+         "some defaults in use"},
+        {"its only key's line damaged", [](const std::string& whole) {
+             std::string bytes = whole;
+             return bytes.insert(bytes.find('=') + 2, std::string(4, '\0'));
+         }, "default settings in use"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string notice;
+        for (const auto& f : files) {
+            const std::string native = drive.OnC(std::string("Corvane/Data/") + f.file);
+            std::filesystem::remove(native);
+            if (const std::string bytes = c.bytes(f.whole); bytes != missing)
+                TempDrive::Write(native, bytes);
+            if (c.told)
+                notice += (notice.empty() ? "" : "\r\n") + std::string(f.file) + " damaged:\r\n" + c.told;
+        }
+        theApp.m_profileDamaged = false;
+        theApp.FindSettingsDamage();
+        EXPECT_EQ(theApp.DamagedSettingsNotice(), notice);
     }
 }
 

@@ -25,9 +25,11 @@
 #include "devices/CAltivexDev.h"
 #include "devices/SWeather.h"
 #include "flow/CFlowControl.h"
+#include "flow/Rv2Settings.h"
 #include "foundation/SMsg.h"
 #include "guidance/CSwathing.h"
 #include "foundation/Geodesy.h"
+#include "platform/kernel/Format.h"
 #include "platform/kernel/PowerOff.h"
 #include "platform/kernel/portio/PortIO.h"
 #include "platform/kernel/portio/SimulatedLightbar.h"
@@ -284,7 +286,7 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
     const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
     const std::string good = "[Application]\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n";
     const std::string missing = "<missing>";
-    const std::string restored = "Settings file damaged: backup restored";
+    const std::string restored = "Ornwell.ini damaged:\r\nbackup restored";
     const std::string missingText = "@30110";  // message 17/30110, looked up once the start loaded the texts
     const struct {
         const char* start;
@@ -324,7 +326,8 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
         for (const TimedMessageSpy::Shown& message : spy.shown()) {
             if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
                 shown.push_back(missingText);
-            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) || message.text.rfind("Settings file damaged", 0) == 0)
+            else if (message.text == g_MsgTable.Get(MSG_PROMPT, 30120) ||
+                     message.text.find(" damaged:\r\n") != std::string::npos)
                 shown.push_back(message.text);
         }
         EXPECT_EQ(shown, c.onMap);
@@ -423,7 +426,7 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
             statusAtDisclaimer.clear();
             Answer(Start::Run);
             ASSERT_TRUE(theApp.InitInstance());
-            EXPECT_EQ(statusAtDisclaimer.rfind("Settings file damaged: ", 0) == 0, damaged) << statusAtDisclaimer;
+            EXPECT_EQ(statusAtDisclaimer.rfind("Ornwell.ini damaged:\r\n", 0) == 0, damaged) << statusAtDisclaimer;
             EXPECT_EQ(theApp.LB_Type, c.lightbar);
             CloseAndRun();
             ASSERT_TRUE(TempDrive::Exists(backup));
@@ -442,6 +445,171 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
         if (std::string_view(c.damage) == "garbage lines")
             EXPECT_EQ(Key("Broken", "Still", kData + "Ornwell.ini"), "read") << "a header without its ']' still reads";
     }
+}
+
+// Each of the four settings files damaged as a power cut, a full disk or a bad copy leaves it:
+// the start tells which file and that its defaults are in use, in the start-up window and on the
+// map, takes no value from a damaged line (a key whose line holds NULs reads its default, never
+// the digits before them) and keeps the values of its whole lines; the close leaves the file
+// whole with the values the program ran on, and Ornwell.ini's new backup the same. The files that
+// were not damaged are read and written as a clean run leaves them, byte for byte.
+class DamagedSettings : public StartUp {
+protected:
+    // The table of damages, each done to the file of that name.
+    void DamageEachWay(const std::string& damagedFile);
+};
+
+VELMORA_PROCESS_PER_TEST(DamagedSettings);
+
+TEST_F(DamagedSettings, OrnwellIni)
+{
+    DamageEachWay("Ornwell.ini");
+}
+
+TEST_F(DamagedSettings, OrnwellRV2LiqIni)
+{
+    DamageEachWay("OrnwellRV2Liq.ini");
+}
+
+TEST_F(DamagedSettings, Ornwell2Ini)
+{
+    DamageEachWay("Ornwell2.ini");
+}
+
+TEST_F(DamagedSettings, OrnwellHQIni)
+{
+    DamageEachWay("OrnwellHQ.ini");
+}
+
+void DamagedSettings::DamageEachWay(const std::string& damagedFile)
+{
+    struct File {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* good;         // the key's value in the file, not its default
+        const char* fallback;     // its default as the close writes it
+        std::string damagedLine;  // the key's line with NULs inside
+        std::function<std::string()> inForce;  // the value the program runs on, as the file writes it
+    };
+    const std::string nuls(8, '\0');
+    const File files[] = {
+        {"Ornwell.ini", "Pattern", "SwathWidth", "24.38400", "19.81200", "SwathWidth=2" + nuls + "4.38400",
+         [] { return plat::Format("%.5f", g_Swathing.GetSwathWidth()); }},
+        {"OrnwellRV2Liq.ini", "RV2 Liquid", "TrimPct", "25.500000", "1.000000", "TrimPct=2" + nuls + "5.500000",
+         [] { return plat::Format("%f", g_Rv2Settings.TrimPct.load()); }},
+        {"Ornwell2.ini", "RV2", "CpuFlowOpMode", "2", "0", "CpuFlowOpMode=" + nuls + "2",
+         [] { return std::to_string(theApp.m_flowCtrlFamily.load()); }},
+        {"OrnwellHQ.ini", "HQ Data", "HQIP", "10.1.2.3", HqSettings::kNewFileServer, "HQIP=1" + nuls + "0.1.2.3",
+         [] { return g_HqSettings.m_serverAddress; }},
+    };
+    std::string random(4096, '\0');
+    std::mt19937 bits(83);
+    for (char& c : random)
+        c = static_cast<char>(bits());
+    const struct {
+        const char* damage;
+        std::function<std::string(const std::string& bytes, const File& file)> damaged;
+        bool keysLeft;  // some of the file's keys still read
+        bool keyKept;   // the key's line is whole: its value stays
+    } damages[] = {
+        {"NUL bytes appended", [&nuls](const std::string& bytes, const File&) { return bytes + nuls + nuls; }, true,
+         true},
+        {"garbage appended",
+         [](const std::string& bytes, const File&) { return bytes + "}{ \xA7\xF0 not a setting\r\n\x1B[2J\r\nHalf=3"; },
+         true, true},
+        {"emptied", [](const std::string&, const File&) { return std::string(); }, false, false},
+        {"random bytes", [&random](const std::string&, const File&) { return random; }, false, false},
+        {"NULs inside the key's value",
+         [](const std::string& bytes, const File& file) {
+             std::string damaged = bytes;
+             const std::string line = std::string(file.key) + "=" + file.good;
+             return damaged.replace(damaged.find(line), line.size(), file.damagedLine);
+         },
+         true, false},
+    };
+    const auto native = [this](const char* name) { return drive.OnC(std::string("Corvane/Data/") + name); };
+    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
+    // The first line where a file's bytes differ from what they should be; empty when none.
+    const auto difference = [](const std::string& bytes, const std::string& expected) {
+        size_t at = 0;
+        while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at])
+            ++at;
+        if (at == bytes.size() && at == expected.size())
+            return std::string();
+        const size_t line = bytes.rfind('\n', at) == std::string::npos ? 0 : bytes.rfind('\n', at) + 1;
+        return "from \"" + bytes.substr(line, 60) + "\" where \"" + expected.substr(line, 60) + "\" was";
+    };
+    // A start as far as the first setup page, with the notices it showed on the map.
+    const auto start = [this](const std::string& name) {
+        statusAtDisclaimer.clear();
+        g_Menus.Reset();
+        TimedMessageSpy spy(name);
+        Answer(Start::Run);
+        EXPECT_TRUE(theApp.InitInstance());
+        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000))
+            << "the first setup screen after the start-up notices";
+        std::vector<std::string> shown;
+        CRect map;
+        if (g_pView && g_pView->m_hWnd)
+            g_pView->GetWindowRect(&map);
+        for (const TimedMessageSpy::Shown& message : spy.shown()) {
+            if (message.text.find("damaged") == std::string::npos && message.text.find("Settings") != 0)
+                continue;
+            shown.push_back(message.text);
+            EXPECT_LE(message.size.cx, map.Width()) << "the notice fits the map";
+        }
+        return shown;
+    };
+    chooseSimulator = true;
+
+    // A first start makes the files; the keys are given their values, and clean runs read and
+    // write them as the program does.
+    start("damaged-settings-first");
+    CloseAndRun();
+    for (const File& file : files)
+        ASSERT_TRUE(WritePrivateProfileString(file.section, file.key, file.good, kData + file.name)) << file.name;
+    EXPECT_EQ(start("damaged-settings-clean"), std::vector<std::string>{});
+    for (const File& file : files)
+        EXPECT_EQ(file.inForce(), file.good) << file.name;
+    CloseAndRun();
+    std::map<std::string, std::string> clean;
+    for (const File& file : files) {
+        clean[file.name] = TempDrive::Read(native(file.name));
+        ASSERT_NE(clean[file.name].find(std::string(file.key) + "=" + file.good + "\r\n"), std::string::npos);
+    }
+
+    for (const File& file : files) {
+        if (file.name != damagedFile)
+            continue;
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(file.name) + ", " + d.damage);
+            // No backup: a damaged Ornwell.ini is read, not restored.
+            std::filesystem::remove(backup);
+            for (const File& other : files)
+                TempDrive::Write(native(other.name), clean[other.name]);
+            TempDrive::Write(native(file.name), d.damaged(clean[file.name], file));
+            const std::vector<std::string> shown =
+                start(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
+            const std::string notice = std::string(file.name) + " damaged:\r\n" +
+                                       (d.keysLeft ? "some defaults in use" : "default settings in use");
+            std::string status = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
+            status.erase(status.find_last_not_of(' ') + 1);
+            EXPECT_EQ(status, notice);
+            EXPECT_EQ(shown, std::vector<std::string>{notice});
+            for (const File& other : files)
+                EXPECT_EQ(other.inForce(), &other == &file && !d.keyKept ? other.fallback : other.good) << other.name;
+            CloseAndRun();
+
+            EXPECT_TRUE(plat::IsProfileWhole(kData + file.name));
+            EXPECT_EQ(Key(file.section, file.key, kData + file.name), d.keyKept ? file.good : file.fallback);
+            for (const File& other : files)
+                if (&other != &file)
+                    EXPECT_EQ(difference(TempDrive::Read(native(other.name)), clean[other.name]), "") << other.name;
+            EXPECT_EQ(difference(TempDrive::Read(backup), TempDrive::Read(native("Ornwell.ini"))), "");
+        }
+    }
+    EXPECT_TRUE(boxTexts.empty());
 }
 
 // The Z3's LED test runs from early in the start, the I/O thread only once the main window

@@ -16,6 +16,24 @@
 #include "platform/kernel/WinPath.h"
 #include "tests/fuzz/MemoryDrive.h"
 
+namespace {
+
+// Every section a look-up lists, with its entries and each key's value.
+std::vector<std::string> WhatALookUpSees(const std::string& file)
+{
+    std::vector<std::string> seen;
+    for (const std::string& section : GetPrivateProfileSectionNames(file)) {
+        seen.push_back("[" + section + "]");
+        for (const std::string& key : GetPrivateProfileKeyNames(section.c_str(), file))
+            seen.push_back(key + "=" + GetPrivateProfileString(section.c_str(), key.c_str(), "", file));
+        for (const std::string& entry : GetPrivateProfileSection(section.c_str(), file))
+            seen.push_back(entry);
+    }
+    return seen;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::string folder = fuzzing::MemoryDrive("profile-fuzz");
@@ -43,10 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
         std::abort();
-    // Written without its damage, the file reads whole, here and as a file read afresh, keeps
-    // what was just written, and has nothing more to drop.
+    // Written without its damage, the file reads whole, here and as a file read afresh, reads
+    // as it read before (a look-up never saw the damage), and has nothing more to drop.
+    const std::vector<std::string> seen = WhatALookUpSees(file);
     if (!plat::WriteProfileKeys(file, {}, plat::ProfileDamage::Dropped) || !plat::IsProfileWhole(file) ||
-        GetPrivateProfileString("Fuzz", "Key", "", file) != "Value")
+        GetPrivateProfileString("Fuzz", "Key", "", file) != "Value" || WhatALookUpSees(file) != seen)
         std::abort();
     std::filesystem::copy_file(folder + "/f.ini", folder + "/g.ini", std::filesystem::copy_options::overwrite_existing);
     if (!plat::IsProfileWhole("C:\\g.ini"))

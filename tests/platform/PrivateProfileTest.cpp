@@ -172,7 +172,6 @@ TEST_F(PrivateProfile, LineEndsOfEveryKindAreRead)
         {"CR LF", "[S]\r\na=1\r\nb=2\r\n"},
         {"LF", "[S]\na=1\nb=2\n"},
         {"CR only", "[S]\ra=1\rb=2\r"},
-        {"no final line end", "[S]\r\na=1\r\nb=2"},
     };
     for (const auto& c : cases) {
         Store(c.bytes);
@@ -447,6 +446,76 @@ TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
     EXPECT_EQ(Stored(), "[S]\r\nk=2\r\nx\x01\r\n");
     EXPECT_TRUE(plat::WriteProfileKeys(kIni, {}, plat::ProfileDamage::Dropped));
     EXPECT_EQ(Stored(), "[S]\r\nk=2\r\n") << "a save of no keys drops the damage alone";
+}
+
+// A line that makes a file damaged is read as if it were not there, by every look-up: its key
+// reads as a missing one, never as the part of its value before the damage, and a save that
+// drops the damage leaves the file reading as it did. A write of that key takes its line.
+TEST_F(PrivateProfile, ADamagedLineGivesNoValue)
+{
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : ascii) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    std::string longSection;
+    for (int i = 0; i < 20; ++i)
+        longSection += "a" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    const std::string nuls(3, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* value;  // [S] k as read; null when it reads as missing
+        std::vector<std::string> entries;  // of [S] other than the long section's
+    } cases[] = {
+        {"NULs inside a value", "[S]\r\nk=2" + nuls + "4.38400\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"NULs inside an address", "[S]\r\nk=1" + nuls + "0.1.2.3\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"NULs before a value", "[S]\r\nk=" + nuls + "2\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"a control byte after a value", "[S]\r\nk=10\x01\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"a byte code page 1252 leaves undefined", "[S]\r\nk=1\x81" "5\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"the last line without its end", "[S]\r\nm=5\r\nk=30.4", nullptr, {"m=5"}},
+        {"a line of no kind", "[S]\r\nk junk\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"a damaged line before a whole one", "[S]\r\nk=1\x02\r\nk=2\r\nm=5\r\n", "2", {"k=2", "m=5"}},
+        {"a header with a control byte after its ']'", "[S]\x01\r\nk=3\r\nm=5\r\n", "3", {"k=3", "m=5"}},
+        {"a section whose name holds a control byte", "[S]\r\nm=5\r\n[S\x02]\r\nk=3\r\n", nullptr, {"m=5"}},
+        {"UTF-16 with a control character", utf16("[S]\r\nk=4\x01\r\nm=5\r\n"), nullptr, {"m=5"}},
+        {"in a long section", "[S]\r\n" + longSection + "k=2" + nuls + "4\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"in a long section, before a whole line", "[S]\r\n" + longSection + "k=2" + nuls + "4\r\nk=7\r\nm=5\r\n",
+         "7", {"k=7", "m=5"}},
+        {"a whole file", "[S]\r\nk=4\r\nm=5\r\n", "4", {"k=4", "m=5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.bytes);
+        const auto readsAsBefore = [&c] {
+            EXPECT_EQ(GetPrivateProfileString("S", "k", "<missing>", kIni), c.value ? c.value : "<missing>");
+            EXPECT_EQ(GetPrivateProfileInt("S", "k", -1, kIni), c.value ? std::stoi(c.value) : -1);
+            std::vector<std::string> entries = GetPrivateProfileSection("S", kIni);
+            std::erase_if(entries, [](const std::string& entry) { return entry[0] == 'a'; });
+            EXPECT_EQ(entries, c.entries);
+            std::vector<std::string> keys;
+            for (const std::string& entry : c.entries)
+                keys.push_back(entry.substr(0, entry.find('=')));
+            std::vector<std::string> listed = GetPrivateProfileKeyNames("S", kIni);
+            std::erase_if(listed, [](const std::string& key) { return key[0] == 'a'; });
+            EXPECT_EQ(listed, keys);
+            EXPECT_EQ(GetPrivateProfileSectionNames(kIni), std::vector<std::string>{"S"});
+        };
+        readsAsBefore();
+        ASSERT_TRUE(plat::WriteProfileKeys(kIni, {}, plat::ProfileDamage::Dropped));
+        EXPECT_TRUE(plat::IsProfileWhole(kIni));
+        readsAsBefore();
+    }
+    // A write of the key, damage kept, puts its value in the key's first line.
+    Store("[S]\r\nk=2" + nuls + "4.38400\r\nm=5\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "7", kIni));
+    EXPECT_EQ(Stored(), "[S]\r\nk=7\r\nm=5\r\n");
+    Store("[S]\r\nm=5\r\nk=30.4");
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "7", kIni));
+    EXPECT_EQ(Stored(), "[S]\r\nm=5\r\nk=7\r\n");
 }
 
 TEST_F(PrivateProfile, AReadOnlyFolderGivesAClearErrorAndLeavesTheOldFile)
