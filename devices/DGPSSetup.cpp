@@ -431,10 +431,10 @@ int DGPSSetup::OnKey(int key)
         case kResetEntry: OnResetQFix(); break;
         case kAbsoluteEntry: OnResetAbsolute(); break;
         case kLatitudeEntry:
-            OpenCoordinateEdit(true, std::fabs(m_latitude), false);
+            OpenCoordinateEdit(true, m_latitude, false);
             break;
         case kLongitudeEntry:
-            OpenCoordinateEdit(false, std::fabs(m_longitude), true);
+            OpenCoordinateEdit(false, m_longitude, true);
             break;
         case kElevationEntry: {
             const std::string value = plat::Format("%.1f", ShownElevation());

@@ -1,6 +1,5 @@
 #include "guidance/DPolygon.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "app/CVLMenus.h"
@@ -498,10 +497,10 @@ int DPolygon::OnKey(int key)
             m_typeListOpen = true;
             break;
         case kLatitudeEntry:
-            OpenCoordinateEdit(true, std::fabs(CornerValue(true)), false);
+            OpenCoordinateEdit(true, CornerValue(true), false);
             break;
         case kLongitudeEntry:
-            OpenCoordinateEdit(false, std::fabs(CornerValue(false)), true);
+            OpenCoordinateEdit(false, CornerValue(false), true);
             break;
         case kNextEntry: NextPoint(); break;
         case kPreviousEntry: PreviousPoint(); break;

@@ -79,7 +79,8 @@ int DLogClear::OnKey(int key)
         OnClearAll();
         return 0;
     }
-    if (IsKey(key, VK_F4)) {
+    // With no way back but to the map, CLEAR leaves as EXIT does.
+    if (IsKey(key, VK_F4) || IsKey(key, VK_F3)) {
         OnExit();
         return 0;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Menu screen 28: clear logs. The up arrow (a touch on its picture or the ABC key) leads to the
 // page that picks logs to delete; the down arrow (or DEC) clears every flight log after the
-// pilot's confirmation. EXIT returns to the map. User-interface thread.
+// pilot's confirmation. EXIT, and CLEAR with it, returns to the map. User-interface thread.
 #include "platform/ui/CBitmap.h"
 #include "ui/SSetupPage.h"
 

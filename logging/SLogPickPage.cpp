@@ -144,6 +144,11 @@ int SLogPickPage::OnKey(int key)
 {
     if (m_busy)
         return 0;
+    // CLEAR and EXIT are the page's CANCEL: passed on, they would act on the map beneath it.
+    if (IsKey(key, VK_F3) || IsKey(key, VK_F4)) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(kCancelButton, BN_CLICKED), 0);
+        return 0;
+    }
     if (!IsKey(key, VK_BACK) && !IsKey(key, VK_RIGHT))
         return key;
     if (m_focusIndex >= kUpEntry && m_focusIndex <= kCancelEntry)

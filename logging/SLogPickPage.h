@@ -26,7 +26,8 @@ public:
     static constexpr unsigned kRowHeight = 40;
 
     bool OnInitDialog() override;
-    // SAVE and ENTER press the focused button; other keys are returned.
+    // SAVE and ENTER press the focused button, CLEAR and EXIT press CANCEL; other keys are
+    // returned.
     int OnKey(int key) override;
 
     void OnUp();

@@ -125,7 +125,8 @@ protected:
     {
         return AcceptFieldEdit(entry.minimum, entry.maximum, apply);
     }
-    // The latitude/longitude popup, limit 90 or 180, showing the value's size.
+    // The latitude/longitude popup, limit 90 or 180, opened on the signed value: its hemisphere
+    // letter is the value's sign, which the pilot turns with DEC.
     DFieldEditSup* OpenLatLonEdit(const std::string& prompt1, const std::string& prompt2, double limit, double value);
     // The same titled "Latitude" or "Longitude", its range shown from 0 or from the negative limit.
     DFieldEditSup* OpenCoordinateEdit(bool latitude, double value, bool rangeFromNegative);

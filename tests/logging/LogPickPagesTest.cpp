@@ -1,6 +1,11 @@
 // The log clear page and the two picking pages: the cursor, picking, deleting the picked logs
 // (never the one being written) and replaying them onto the map.
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/STime.h"
 #include "logging/DLogClear.h"
@@ -264,6 +269,111 @@ TEST_F(LogPickPages, TheClearPageLeadsToPickingOrClearsEveryLog)
     EXPECT_TRUE(Names(drive.OnC("Corvane/Data")).empty());
     Press({EXIT});
     EXPECT_EQ(Screen(), MENU_NONE);
+}
+
+// CLEAR and EXIT on the three pages leave them as their CANCEL (the clear page's EXIT) does:
+// to the map, with nothing deleted and nothing replayed. They never reach the map underneath,
+// where CLEAR SWATH would wipe the flight's coverage and breadcrumbs and CLEAR CLEAR would ask
+// whether to end the program.
+TEST_F(LogPickPages, ClearAndExitLeaveThePageAsItsCancelDoesAndNeverReachTheMap)
+{
+    const struct {
+        const char* name;
+        int screen;
+    } pages[] = {{"log view", kViewScreen}, {"log delete", kDeleteScreen}, {"log clear", kClearScreen}};
+    const struct {
+        const char* name;
+        std::initializer_list<int> keys;
+    } presses[] = {
+        {"CLEAR", {CLEAR}}, {"EXIT", {EXIT}}, {"CLEAR SWATH", {CLEAR, SWATH}}, {"CLEAR CLEAR", {CLEAR, CLEAR}}};
+    g_Logging.SetLoggingOn(false);  // the flight's own log would join the folder meanwhile
+    WriteLogs({"12010101.log", "12010202.log"});
+    const std::vector<std::string> logs = Names(drive.OnC("Corvane/Data"));
+    const std::string firstLog = TempDrive::Read(OnData("12010101.log"));
+
+    // The flight so far: coverage sprayed along a line, and the aircraft's breadcrumbs.
+    auto fly = [this] {
+        doc->ResetCoverage();
+        view->ClearBreadcrumbs();
+        doc->SetSprayState(true);
+        for (int i = 0; i < 5; ++i) {
+            FlyTo(10.0 * i, 0.0);
+            doc->SetLastFixPosition(At(10.0 * i, 0.0));
+            doc->PaintCoverage(false);
+            SPosGps fix;
+            theApp.GetCurrentFix(fix);
+            view->RecordBreadcrumb(fix, true);
+        }
+        doc->SetSprayState(false);
+    };
+    auto pairs = [this] {
+        std::vector<std::array<double, 4>> all;
+        for (int s = 0; s < doc->GetCoverageStripCount(); ++s) {
+            const CVelmoraDoc::CoverageStrip& strip = *doc->GetCoverageStrip(s);
+            for (int i = 0; i < strip.pairCount; ++i)
+                all.push_back({strip.pairs[i][0].latitude, strip.pairs[i][0].longitude, strip.pairs[i][1].latitude,
+                               strip.pairs[i][1].longitude});
+        }
+        return all;
+    };
+    auto crumbs = [this] {
+        std::vector<std::pair<double, double>> all;
+        for (const auto& block : view->GetBreadcrumbBlocks())
+            for (const tagLOC2& point : block)
+                all.emplace_back(point.latitude, point.longitude);
+        return all;
+    };
+    // What was there is there still (a tick of the map may add to it).
+    auto kept = [](const auto& before, const auto& after) {
+        return after.size() >= before.size() && std::equal(before.begin(), before.end(), after.begin());
+    };
+
+    // A question, were one asked, is answered NO; one asked after it is answered in turn.
+    std::function<void()> answerNo = [&] {
+        DConfirm* box = DConfirm::Open();
+        if (!box || !box->m_hWnd)
+            return;
+        questions.push_back(box->GetDlgItemText(DConfirm::kQuestion));
+        later.Post(answerNo);
+        view->SendMessage(WM_KEYDOWN, EXIT, 0);
+    };
+    for (const auto& page : pages) {
+        for (const auto& press : presses) {
+            SCOPED_TRACE(std::string(page.name) + ", " + press.name);
+            theApp.InputMode = INPUT_KEYPAD;
+            g_Menus.GoToScreen(MENU_SETUP1);
+            ASSERT_EQ(g_Menus.GoToScreen(page.screen), 0);
+            ASSERT_EQ(Screen(), page.screen);
+            const HWND window = g_Menus.m_pPage.load()->m_hWnd;
+            fly();
+            const auto coverage = pairs();
+            const auto track = crumbs();
+            ASSERT_GT(coverage.size(), 1u);
+            ASSERT_GT(track.size(), 1u);
+            if (page.screen != kClearScreen)
+                PressEntry(SLogPickPage::kSelectEntry);  // a log picked: OK would delete or replay it
+            questions.clear();
+            for (int key : press.keys) {
+                later.Post(answerNo);
+                Press({key});
+            }
+
+            EXPECT_EQ(Screen(), MENU_NONE) << "the page is left for the map";
+            EXPECT_FALSE(::IsWindow(window)) << "the page is gone";
+            EXPECT_TRUE(questions.empty()) << "no question: " << (questions.empty() ? "" : questions[0]);
+            EXPECT_TRUE(kept(coverage, pairs())) << "the coverage stays";
+            EXPECT_TRUE(kept(track, crumbs())) << "the breadcrumbs stay";
+            EXPECT_EQ(Names(drive.OnC("Corvane/Data")), logs) << "no log deleted";
+            EXPECT_EQ(TempDrive::Read(OnData("12010101.log")), firstLog);
+            CLogViewTracker::Instance()->Rewind();
+            EXPECT_TRUE(CLogViewTracker::Instance()->AtEnd()) << "no log replayed";
+
+            Router().ClosePopup();
+            g_KeyProcess.ResetMode();
+            g_Menus.CloseCurrentPage();
+            g_Menus.Reset();
+        }
+    }
 }
 
 TEST_F(LogPickPages, ThePagesByDayAndByNight)
