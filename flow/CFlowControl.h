@@ -408,7 +408,8 @@ public:
     // While the kind is not known: every second, with the detecting flag up, the probes of the
     // kinds at the port's rate (9600: PELLAM's "$CT,0", "$GS,080," and "$TRW,0350," and
     // CORVANE's scrambled "$FA"; 38400: RIVULON's "version" and access string and SLUICOR's
-    // version request). The kind is put back afterwards. Flow timer's thread.
+    // version request). The kind is put back afterwards. Then, port open or not, the map's
+    // boom and flow status texts are refreshed. Flow timer's thread.
     void SendDetectionProbes();
     // Sets the kind with its opening message (the version request, the mode and parameters of
     // the older controllers), saves the settings and readies the send timers. Kinds 0 to 10 in

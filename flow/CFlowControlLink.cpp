@@ -258,11 +258,9 @@ int CFlowControl::DetectInBlock(const uint8_t* block, size_t count, DetectionLin
 
 void CFlowControl::SendDetectionProbes()
 {
-    if (!IsPortOpen())
-        return;
-    m_cycleActive = 0;
-    bool due;
-    {
+    bool due = false;
+    if (IsPortOpen()) {
+        m_cycleActive = 0;
         std::lock_guard<std::mutex> lock(m_linkLock);
         due = GetTickCount() - m_lastProbeTick > kProbeIntervalMs;
     }
@@ -288,6 +286,8 @@ void CFlowControl::SendDetectionProbes()
         std::lock_guard<std::mutex> lock(m_linkLock);
         m_lastProbeTick = GetTickCount();
     }
+    // Also while a device that went away is looked for by its name: the map must not go on
+    // showing what the controller last reported.
     if (CVelmoraView* view = g_pView)
         view->UpdateFlowStatusText(true);
 }

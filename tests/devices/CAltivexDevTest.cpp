@@ -217,7 +217,6 @@ TEST_F(AltivexLaser, SilenceOrAVanishedLaserEndsItsDataAndRecordsBringThemBack)
     EXPECT_FALSE(laser->IsAlive());
 
     // Plugged in again: closed and opened on the new line, its records count again.
-    com.reset();  // before the new mapping: its end would undo that one
     peer = std::make_unique<peers::AltimeterPeer>(Silent());
     com = std::make_unique<peers::ComMapping>(kPort, peer->DevicePath());
     EXPECT_EQ(laser->Close(), 1);

@@ -537,8 +537,8 @@ TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItRetu
         return !reader->IsPortOpen() && reader->GetPortError() == CGPSDataReader::kPortUnavailable;
     }));
 
-    // Plugged in again (here: the port now leads to another receiver).
-    com2.reset();
+    // Plugged in again (here: the port now leads to another receiver), never to the machine's
+    // own port in between.
     com2 = std::make_unique<peers::ComMapping>(2, second.DevicePath());
     ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
     EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortOk);

@@ -213,8 +213,10 @@ TEST_F(SerialCycleTest, AControllerThatComesBackUnderItsPortsNameIsReopenedAndFo
     Fly(kInField, 1000);
     ASSERT_FALSE(Rates(TextsSince(flow, controller, before)).empty());
 
-    controller.HangUp();
+    // The name goes before its device: a port that looked for it after would find the device
+    // number given to whatever another process makes next.
     fs::remove(link);
+    controller.HangUp();
     Fly(kInField, 15000);
     EXPECT_EQ(flow.GetControllerKind(), FCK_NODATA);
     EXPECT_FALSE(flow.IsPortOpen());
@@ -234,6 +236,8 @@ TEST_F(SerialCycleTest, AControllerThatComesBackUnderItsPortsNameIsReopenedAndFo
     EXPECT_EQ(flow.GetControllerKind(), FCK_RIVULON);
     ASSERT_TRUE(WaitFor([&] { return !Rates(back.Texts()).empty(); })) << "rate sentences within 3 s";
     EXPECT_EQ(Rates(back.Texts()).front(), "20.00");
+    flow.ClosePort();
+    fs::remove(link);
 }
 
 // ---- The fix ----

@@ -4,14 +4,14 @@
 
 namespace peers {
 
-ComMapping::ComMapping(int port, const std::string& devicePath) : m_port(port)
+ComMapping::ComMapping(int port, const std::string& devicePath) : m_port(port), m_path(devicePath)
 {
     plat::SetComDevice(port, devicePath);
 }
 
 ComMapping::~ComMapping()
 {
-    plat::SetComDevice(m_port, "");
+    plat::ReleaseComDevice(m_port, m_path);
 }
 
 }  // namespace peers

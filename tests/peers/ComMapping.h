@@ -2,6 +2,8 @@
 // Points a COM port at a peer's device for as long as the object lives:
 //   peers::ReceiverPeer receiver;
 //   peers::ComMapping com2(2, receiver.DevicePath());
+// At its end the port is given back only while it still leads to that device: a mapping made
+// since, by another peer or the test, stays.
 #include <string>
 
 namespace peers {
@@ -15,6 +17,7 @@ public:
 
 private:
     int m_port;
+    std::string m_path;
 };
 
 }  // namespace peers

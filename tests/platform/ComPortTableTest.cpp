@@ -57,4 +57,31 @@ TEST(ComPortTable, ARetiredDeviceIsReachedByNoPort)
         plat::SetComDevice(port, "");
 }
 
+// Whoever pointed a port at a device for a while gives it back only while it still leads there:
+// a mapping made since stays, and a port given back falls to the environment's device.
+TEST(ComPortTable, APortIsGivenBackOnlyWhileItLeadsToTheDeviceItWasGivenFor)
+{
+    const struct {
+        const char* name;
+        const char* later;  // mapped after the first, or nullptr
+        bool retired;       // the first device went away before the port is given back
+        const char* after;
+    } cases[] = {
+        {"its own", nullptr, false, "/dev/ttyS5"},
+        {"its own, gone since", nullptr, true, "/dev/ttyS5"},
+        {"another's since", "/dev/pts/88", false, "/dev/pts/88"},
+        {"another's since, the first gone", "/dev/pts/88", true, "/dev/pts/88"},
+    };
+    for (const auto& c : cases) {
+        plat::SetComDevice(6, "/dev/pts/87");
+        if (c.later)
+            plat::SetComDevice(6, c.later);
+        if (c.retired)
+            plat::RetireComDevice("/dev/pts/87");
+        plat::ReleaseComDevice(6, "/dev/pts/87");
+        EXPECT_EQ(plat::ComDevicePath(6), c.after) << c.name;
+        plat::SetComDevice(6, "");
+    }
+}
+
 }  // namespace

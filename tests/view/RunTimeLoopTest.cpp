@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/GivenGps.h"
 #include "tests/support/InjectedTick.h"
 #include "tests/support/QuietController.h"
 #include "tests/support/TempDrive.h"
@@ -636,59 +638,193 @@ TEST_F(LoopWorld, AClosedFlowTimerStartsNoMore)
     g_FlowControl.CtrlType = FCT_OFF;
 }
 
-// The controller's USB adapter is pulled and plugged in again, coming back under its port's
-// name on another device: while it is gone the map shows no controller, and once it is back the
-// flow timer's cycles have opened the port again by its name and the map shows the controller.
-TEST_F(LoopWorld, TheMapShowsTheControllerAgainWhenItsAdapterComesBack)
-{
-    namespace fs = std::filesystem;
+// The controller on COM1, a link standing for its USB adapter's stable name, and the map's flow
+// timer running the program's own cycle on each fix the test gives. The tick count is the
+// test's: one step moves it on by a fix's interval and waits for the cycle to take the fix.
+// The adapter is pulled by removing the link before its device goes, and plugged in again on
+// another device under the same name: no port of the program is left pointing at a device
+// number that another process may be given next.
+class ControllerOnTheMap : public LoopWorld {
+protected:
+    // Each peer's own mapping goes to a port the program never opens: COM1 stays the link's.
+    static constexpr int kPeersOwnPort = 99;
+    static constexpr uint32_t kFixMs = 100;
+
+    InjectedTick tick;
+    GivenGps gps;
     CVelmoraView view;
-    g_pView = &view;
-    const int family = theApp.m_flowCtrlFamily.load();
-    theApp.m_flowCtrlFamily = 2;
-    g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
-    const FlowLinkTiming saved = g_FlowControl.GetLinkTiming();
-    FlowLinkTiming fast = saved;
-    fast.reopenMs = 20;
-    g_FlowControl.SetLinkTiming(fast);
-    const std::string status = peers::ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377});
-    const std::string link = drive.OnC("ttyUSB-controller");
-    // The map's texts as each fix refreshes them.
-    auto Shows = [&](const std::string& text) {
-        view.UpdateFlowStatusText(false);
-        return view.GetBoomStatusText() == text;
+    std::string link;
+    std::optional<peers::ComMapping> com1;
+    std::optional<peers::ControllerPeer> controller;
+    FlowLinkTiming savedTiming;
+    int savedFamily = 0;
+
+    void SetUp() override
+    {
+        LoopWorld::SetUp();
+        savedFamily = theApp.m_flowCtrlFamily.load();
+        savedTiming = g_FlowControl.GetLinkTiming();
+        theApp.m_flowCtrlFamily = 2;
+        theApp.g_pGps = &gps;
+        g_pView = &view;
+        FlowLinkTiming fast = savedTiming;
+        fast.reopenMs = 20;
+        g_FlowControl.SetLinkTiming(fast);
+        g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+        g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+        g_FlowControl.CtrlMode = FCM_LIQUID;
+        g_FlowControl.AutoBoom = false;
+        g_FlowControl.SprayOFF = false;
+        doc.SetSprayState(true);
+        link = drive.OnC("ttyUSB-controller");
+        com1.emplace(1, link);
+    }
+    void TearDown() override
+    {
+        // Nothing of the program reaches for the port once the test is over.
+        view.CloseFlowTimer();
+        g_FlowControl.ClosePort();
+        Unplug();
+        com1.reset();
+        doc.SetSprayState(false);
+        g_FlowControl.SetLinkTiming(savedTiming);
+        g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+        g_FlowControl.CtrlType = FCT_OFF;
+        g_FlowControl.CtrlMode = FCM_LIQUID;
+        g_FlowControl.m_dualDetectionState = 0;
+        g_FlowControl.m_actualFlow = 0.0;
+        theApp.m_flowCtrlFamily = savedFamily;
+        LoopWorld::TearDown();
+    }
+
+    void Plug(const std::string& stream)
+    {
+        controller.emplace(kPeersOwnPort);
+        std::filesystem::create_symlink(controller->DevicePath(), link);
+        controller->Speak(stream, 20ms);
+    }
+    void Unplug()
+    {
+        std::error_code none;
+        std::filesystem::remove(link, none);
+        controller.reset();
+    }
+
+    // One fix, the tick moved on to it, and the cycle that takes it. A cycle that waits on the
+    // tick count itself (an older controller's valve pulse) has it moved on in small steps, as
+    // the pilot's time goes on meanwhile.
+    bool Step()
+    {
+        tick.Advance(kFixMs);
+        const double gpsTime = tick.Get() / 1000.0;
+        SPosGps fix;
+        fix.latitude = 46.2;
+        fix.longitude = -119.1;
+        fix.speed = 50.0f;
+        fix.gpsTime = gpsTime;
+        gps.Give(fix);
+        const auto start = Clock::now();
+        // A fix aged by the tick's moving on is taken brought forward to the tick.
+        while (g_FlowControl.m_lastFixTime.load() < gpsTime) {
+            if (Clock::now() - start > 10s)
+                return false;
+            if (Clock::now() - start > 20ms)
+                tick.Advance(10);
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    // The milliseconds of fixes until the top strip showed the texts; -1 when they did not
+    // show within `limitMs`.
+    int64_t StepsUntil(const std::string& boom, const std::string& control, uint32_t limitMs)
+    {
+        for (uint32_t ms = kFixMs; ms <= limitMs; ms += kFixMs) {
+            if (!Step()) {
+                ADD_FAILURE() << "the flow cycle did not take a fix within 10 s";
+                return -1;
+            }
+            // The cycle that took the fix writes the texts after it: one more fix is allowed.
+            if (view.GetBoomStatusText() == boom && view.GetControlTypeText() == control)
+                return ms;
+        }
+        return -1;
+    }
+    std::string Shown() const
+    {
+        return "\"" + view.GetBoomStatusText() + "\", \"" + view.GetControlTypeText() + "\" with kind " +
+               std::to_string(g_FlowControl.GetControllerKind()) + (g_FlowControl.IsPortOpen() ? ", port open" : "");
+    }
+};
+
+// Each older controller reports, goes silent with its device still there, and then its adapter
+// is pulled: within the five seconds without data the top strip says no controller either way,
+// and once the controller speaks again, or its adapter is back on another device under the
+// port's name, the strip shows it again.
+TEST_F(ControllerOnTheMap, TheTopStripSaysNoControllerWhenItIsSilentOrGoneAndShowsItAgainWhenItIsBack)
+{
+    using peers::ControllerPeer;
+    ControllerPeer::Report report;
+    report.flow = 5.0;
+    GateStatus gate;
+    gate.flags = 0x02;
+    const struct {
+        const char* name;
+        int baud;
+        std::string stream;
+        std::string boom;
+        std::string control;
+    } kinds[] = {
+        {"RIVULON", 38400, ControllerPeer::RivulonStatus({40.0, 12.5, 0x80, 377}), "SPRAYING", "CONST RATE"},
+        {"DUAL RIVULON", 38400,
+         ControllerPeer::DualRivulonStatus({40.0, 12.5, 0x80, 377}, {20.0, 6.0, 0x80, 200}, false), "SPRAYING",
+         "DUAL VAR RATE"},
+        {"SLUICOR", 38400, ControllerPeer::GateStateRecord(gate), "SPREADING", "CONST RATE"},
+        {"PWX2", 38400, ControllerPeer::Pwx2Acknowledgement(), "SPREADING", "CONST RATE"},
+        {"TRANSLAND", 38400, ControllerPeer::TranslandStatus(1), "SPREADING", "CONST RATE"},
+        {"PELLAM", 9600, ControllerPeer::PellamReport(report), "SPRAYING", "CONST RATE"},
+        {"SKIMWELL", 9600, ControllerPeer::SkimwellReport(report), "SPRAYING", "CONST RATE"},
+        {"CORVANE", 9600, ControllerPeer::CorvaneReply("$FP,10.000,1", 21000), "SPRAYING", "CONST RATE"},
     };
-    // The controller heard (the probes swap the kind for a moment: it alone says little).
-    auto shown = [&](const peers::ControllerPeer& peer) {
-        return !peer.Units().empty() && g_FlowControl.GetControllerKind() == FCK_RIVULON && !Shows("NO CTLR");
-    };
-    EXPECT_TRUE(Shows("NO CTLR")) << "before any controller answered";
+    // The no-data time, and one fix for the cycle that writes the texts after the one that found it.
+    const uint32_t inTime = CFlowControl::kNoDataReplyMs + 2 * kFixMs;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
+        g_FlowControl.CtrlType = FCT_CONSTANT_RATE;
+        g_FlowControl.CtrlMode = FCM_LIQUID;
+        g_FlowControl.m_dualDetectionState = 0;  // as the dual controller leaves it, 9600 would hear nobody
+        Plug(k.stream);
+        ASSERT_EQ(g_FlowControl.OpenPort(k.baud), SCOMM_OK);
+        g_FlowControl.ArmTimer(CFlowControl::FT_NO_DATA, CFlowControl::kNoDataOpenMs);
+        ASSERT_NE(view.ArmFlowTimer(10), 0u);
+        if (StepsUntil(k.boom, k.control, 30000) < 0) {
+            ADD_FAILURE() << "not found at first; shown " << Shown();
+            view.DisarmFlowTimer();
+            g_FlowControl.ClosePort();
+            Unplug();
+            continue;
+        }
 
-    auto first = std::make_unique<peers::ControllerPeer>();
-    fs::create_symlink(first->DevicePath(), link);
-    auto com1 = std::make_unique<peers::ComMapping>(1, link);
-    ASSERT_EQ(g_FlowControl.OpenPort(38400), SCOMM_OK);
-    first->Speak(status, 20ms);
-    ASSERT_NE(view.ArmFlowTimer(10), 0u);
-    EXPECT_TRUE(WaitFor([&] { return shown(*first); }));
+        controller->Speak("", 20ms);
+        const int64_t silent = StepsUntil("NO CTLR", "----", 10000);
+        EXPECT_GE(silent, 0) << "silent, its device open; shown " << Shown();
+        EXPECT_LE(silent, inTime);
+        controller->Speak(k.stream, 20ms);
+        EXPECT_GE(StepsUntil(k.boom, k.control, 30000), 0) << "speaking again; shown " << Shown();
 
-    first->HangUp();
-    fs::remove(link);
-    EXPECT_TRUE(WaitFor([&] { return Shows("NO CTLR"); }));
+        Unplug();
+        const int64_t gone = StepsUntil("NO CTLR", "----", 10000);
+        EXPECT_GE(gone, 0) << "its device gone; shown " << Shown();
+        EXPECT_LE(gone, inTime);
+        EXPECT_TRUE(g_FlowControl.IsPortLost());
+        Plug(k.stream);
+        EXPECT_GE(StepsUntil(k.boom, k.control, 30000), 0) << "plugged in again; shown " << Shown();
+        EXPECT_TRUE(g_FlowControl.IsPortOpen());
 
-    peers::ControllerPeer back;
-    com1.reset();
-    com1 = std::make_unique<peers::ComMapping>(1, link);  // over the mapping the new peer made
-    fs::create_symlink(back.DevicePath(), link);
-    back.Speak(status, 20ms);
-    EXPECT_TRUE(WaitFor([&] { return shown(back); }));
-
-    view.CloseFlowTimer();
-    g_FlowControl.ClosePort();
-    g_FlowControl.SetLinkTiming(saved);
-    g_FlowControl.m_ctrlKind = FCK_UNKNOWN;
-    g_FlowControl.CtrlType = FCT_OFF;
-    theApp.m_flowCtrlFamily = family;
+        view.DisarmFlowTimer();
+        g_FlowControl.ClosePort();
+        Unplug();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace plat {
 
 namespace {
 
+// Where a retired device's ports lead: a path that never exists, naming the device.
+constexpr const char* kRetired = "/nonexistent/velmora-retired";
+
 std::mutex g_mutex;
 std::map<int, std::string>& Table()
 {
@@ -79,7 +82,15 @@ void RetireComDevice(const std::string& path)
     std::lock_guard lock(g_mutex);
     for (auto& [port, device] : Table())
         if (device == path)
-            device = "/nonexistent/velmora-retired-COM" + std::to_string(port);
+            device = kRetired + path;
+}
+
+void ReleaseComDevice(int port, const std::string& path)
+{
+    std::lock_guard lock(g_mutex);
+    const auto it = Table().find(port);
+    if (it != Table().end() && (it->second == path || it->second == kRetired + path))
+        Table().erase(it);
 }
 
 }  // namespace plat

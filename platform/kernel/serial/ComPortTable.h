@@ -26,4 +26,10 @@ void SetComDevice(int port, std::string path);
 // device takes the number next, in this process or another.
 void RetireComDevice(const std::string& path);
 
+// Removes the mapping of COMn to the device, retired since or not. A port pointed at another
+// device since is left as it is: whoever points a port somewhere for a while gives it back
+// without undoing the mapping of whoever came after, which would leave the port on the
+// machine's own device.
+void ReleaseComDevice(int port, const std::string& path);
+
 }  // namespace plat
