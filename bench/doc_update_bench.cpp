@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/CVelmoraDoc.h"
+#include "bench/BenchDrive.h"
 #include "bench/FieldPolygons.h"
 #include "flow/CFlowControl.h"
 #include "guidance/CJob.h"
@@ -39,6 +40,7 @@ uint32_t ReadTick()
 
 void BM_UpdateOnFix(benchmark::State& state)
 {
+    BenchDrive drive;
     plat::SetTickSource(&ReadTick);
     CVelmoraDoc doc;
     CVelmoraView view;
@@ -89,6 +91,7 @@ BENCHMARK(BM_UpdateOnFix)->Arg(1)->Arg(50)->Arg(500)->Arg(1000)->Unit(benchmark:
 // anew. The cost per strip stays the same however many the store already holds.
 void BM_PaintCoverageStrips(benchmark::State& state)
 {
+    BenchDrive drive;
     CVelmoraDoc doc;
     g_pDoc = &doc;
     const int strips = static_cast<int>(state.range(0));

@@ -11,6 +11,7 @@
 #include "WbxDllX86/LibusbRelayBus.h"
 #include "WbxDllX86/RelayVendorRule.h"
 #include "WbxDllX86/UsbDescriptors.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(RelayVendorRule, ReadsTheRuleFileOrGivesNone)
     std::ofstream(rule) << std::string(RelayVendorRule::kMaxFileSize, '#') << "\nATTR{idVendor}==\"1a2b\"\n";
     EXPECT_EQ(RelayVendorRule::ReadVendorId(rule), 0) << "read past the size limit";
 
-    const std::string shipped = std::string(getenv("VELMORA_SOURCE_DIR")) + "/WbxDllX86/70-kqrelay.rules";
+    const std::string shipped = (SourceDir() / "WbxDllX86/70-kqrelay.rules").string();
     std::ifstream in(shipped);
     ASSERT_TRUE(in) << shipped;
     EXPECT_EQ(RelayVendorRule::ReadVendorId(shipped), 0) << "the template names a vendor";

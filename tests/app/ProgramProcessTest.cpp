@@ -41,6 +41,7 @@
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/QuietController.h"
 #include "tests/support/SavedWindow.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDrive.h"
 #include "app/AppMessages.h"
 #include "platform/kernel/serial/ComPortTable.h"
@@ -86,7 +87,7 @@ public:
         m_base = base;
         setenv(kDriveVariable, m_base.c_str(), 1);
         std::filesystem::create_directories(C() + "/Corvane/Velmora");
-        std::filesystem::copy_file(std::filesystem::path(std::getenv("VELMORA_SOURCE_DIR")) / "resources/ENGLISH.MSG",
+        std::filesystem::copy_file(SourceDir() / "resources/ENGLISH.MSG",
                                    C() + "/Corvane/Velmora/ENGLISH.MSG");
     }
     ~ProgramDrive()

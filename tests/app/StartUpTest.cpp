@@ -42,6 +42,7 @@
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/ProcessPerTest.h"
 #include "tests/support/QuietController.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
 #include "tests/support/TimedMessageSpy.h"
@@ -70,7 +71,7 @@ protected:
     {
         ToolkitTest::SetUp();
         std::filesystem::create_directories(drive.OnC("Corvane/Velmora"));
-        std::filesystem::copy_file(std::filesystem::path(std::getenv("VELMORA_SOURCE_DIR")) / "resources/ENGLISH.MSG",
+        std::filesystem::copy_file(SourceDir() / "resources/ENGLISH.MSG",
                                    drive.OnC("Corvane/Velmora/ENGLISH.MSG"));
         m_savedProfile = plat::ProfileFile();
         theApp.m_programFile = "C:\\Corvane\\Velmora\\velmora";

@@ -11,6 +11,7 @@
 #include "platform/kernel/Format.h"
 #include "platform/kernel/WinPath.h"
 #include "tests/support/MessageLookups.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -19,12 +20,6 @@ namespace {
 const std::vector<std::string> kProgramFolders = {"foundation", "ui",       "app",   "devices",
                                                   "guidance",   "view",     "flow",  "flowsetup",
                                                   "logging",    "telemetry", "cv_util1"};
-
-std::filesystem::path SourceDir()
-{
-    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
-    return dir ? dir : VELMORA_TEST_SOURCE_DIR;
-}
 
 std::string EnglishFile()
 {

@@ -9,6 +9,7 @@
 #include "platform/ui/ExtensionModule.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempDrive.h"
 
 namespace {
@@ -26,9 +27,7 @@ TEST(ExtensionModule, ALibrarysPicturesAreFoundWhileItIsLinked)
     const std::string resources = drive.OnC("resources");
     const std::string folder = resources + "/pictures/probe";
     std::filesystem::create_directories(folder);
-    const char* source = std::getenv("VELMORA_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    std::filesystem::copy_file(std::string(source) + "/tests/platform/pictures/633.png", folder + "/9633.png");
+    std::filesystem::copy_file(SourceDir() / "tests/platform/pictures/633.png", folder + "/9633.png");
     setenv("VELMORA_RESOURCE_DIR", resources.c_str(), 1);
 
     AFX_EXTENSION_MODULE module;

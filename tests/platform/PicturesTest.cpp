@@ -8,6 +8,7 @@
 #include "platform/ui/CDC.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "tests/support/SourceDir.h"
 
 namespace {
 
@@ -16,9 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat::testing::StartUi());
-        const char* src = std::getenv("VELMORA_SOURCE_DIR");
-        ASSERT_NE(src, nullptr);
-        plat::SetPictureFoldersForTests({"/nonexistent", std::string(src) + "/tests/platform/pictures"});
+        plat::SetPictureFoldersForTests({"/nonexistent", (SourceDir() / "tests/platform/pictures").string()});
     }
 };
 

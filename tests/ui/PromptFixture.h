@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         ToolkitTest::SetUp();
-        const char* source = std::getenv("VELMORA_SOURCE_DIR");
-        const std::string english =
-            plat::WindowsPath((std::filesystem::path(source ? source : ".") / "resources/ENGLISH.MSG").string());
+        const std::string english = SourceFile("resources/ENGLISH.MSG");
         g_MsgTable.SetSectionNames(g_MsgSectionNames);
         g_MsgTable.SetEnglishFile(english);
         g_MsgTable.SetFileName(english);

@@ -14,13 +14,13 @@
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinPath.h"
 #include "platform/ui/testing/UiHarness.h"
+#include "tests/support/SourceDir.h"
 #include "ui/SVLButton.h"
 
 // A file of the source tree, in Windows form.
 inline std::string SourceFile(const std::string& relative)
 {
-    const char* dir = std::getenv("VELMORA_SOURCE_DIR");
-    return plat::WindowsPath((std::filesystem::path(dir ? dir : ".") / relative).string());
+    return plat::WindowsPath((SourceDir() / relative).string());
 }
 
 // The message tables read the program's English texts.
