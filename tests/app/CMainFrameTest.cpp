@@ -1,6 +1,8 @@
 #include "app/AppMessages.h"
 #include "app/CVLMenus.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -159,6 +161,27 @@ TEST_F(MainFrame, TheKeypadAnswersTheFlowPortError)
         EXPECT_EQ(answers[i], boxes[i].answer) << i;
         EXPECT_EQ(texts[i], "ERROR 2 opening Flow Control port!\nThe system cannot find the file specified.") << i;
     }
+}
+
+// A test that expects no box does not wait for a person when one comes: the flow port's error at
+// the map's start is ended with the answer a close gives (Abort: on without the controller), and
+// the test fails with the box's caption and text.
+TEST_F(MainFrame, ABoxNobodyAnswersIsEndedAndFailsTheTestWithItsText)
+{
+    peers::ComMapping unusable(1, "/nonexistent/velmora-com1");
+    testing::TestPartResultArray failures;
+    bool opened = false;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        opened = OpenFrame();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(g_FlowControl.IsPortOpen());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.GetTestPartResult(0).message(),
+              std::string("Failed\nunexpected dialog 65520 \"Velmora\": ERROR 2 opening Flow Control port!\nThe system "
+                          "cannot find the file specified."));
 }
 
 TEST_F(MainFrame, TheFrameCannotBeMoved)

@@ -126,12 +126,9 @@ protected:
         m_family = theApp.m_flowCtrlFamily.load();
         m_kind = g_FlowControl.m_ctrlKind.load();
         m_flowTimer.Hold();
-        // A page that asks something as it opens is answered as a pilot who goes on would.
-        plat::testing::OnModal([](CDialog& box) { box.EndDialog(IDCANCEL); });
     }
     void TearDown() override
     {
-        plat::testing::OnModal(nullptr);
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
         theApp.m_flowCtrlFamily = m_family;

@@ -230,4 +230,27 @@ TEST_F(MessageBoxes, AWorkersBoxIsShownLaterByTheMainWindowsThread)
     AfxSetMainWnd(nullptr);
 }
 
+// A box nobody answers (no answer given, no action) does not wait for a person: it is ended at
+// once with the answer a close gives it, and reported with its caption and text.
+TEST_F(MessageBoxes, ABoxNobodyAnswersIsEndedWithTheAnswerOfACloseAndReported)
+{
+    std::vector<std::string> reports;
+    auto before = plat::testing::OnUnansweredModal([&](const std::string& report) { reports.push_back(report); });
+    const struct {
+        uint32_t type;
+        int answer;
+    } cases[] = {{MB_ABORTRETRYIGNORE, IDABORT}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OK, IDOK}};
+    for (const auto& c : cases) {
+        reports.clear();
+        EXPECT_EQ(MessageBox(nullptr, "ERROR 2 opening Flow Control port!\nThe system cannot find the file specified.",
+                             "Velmora", c.type),
+                  c.answer)
+            << c.type;
+        EXPECT_EQ(reports, std::vector<std::string>{"unexpected dialog 65520 \"Velmora\": ERROR 2 opening Flow Control "
+                                                    "port!\nThe system cannot find the file specified."})
+            << c.type;
+    }
+    plat::testing::OnUnansweredModal(std::move(before));
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 // The test programs' entry point: GoogleTest's, plus the list of groups CTest runs, one process
-// each: a whole suite, or each test of a suite marked to run in a process of its own.
+// each: a whole suite, or each test of a suite marked to run in a process of its own. No test
+// waits for a person: a modal dialog nobody answers is ended and fails the test it came up in.
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/support/ProcessPerTest.h"
 
 namespace velmora::test {
@@ -58,5 +60,6 @@ int main(int argc, char** argv)
             ListGroups();
             return 0;
         }
+    plat::testing::OnUnansweredModal([](const std::string& report) { ADD_FAILURE() << report; });
     return RUN_ALL_TESTS();
 }

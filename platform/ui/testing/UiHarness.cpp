@@ -1,6 +1,7 @@
 #include "platform/ui/testing/UiHarness.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "platform/ui/CloseRequest.h"
 #include "platform/ui/NestedLoop.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
@@ -19,6 +21,7 @@ namespace {
 struct Answers {
     std::deque<std::pair<unsigned, int>> pending;
     std::function<void(CDialog&)> action;
+    std::function<void(const std::string&)> unanswered;
 };
 
 Answers& TheAnswers()
@@ -41,6 +44,8 @@ void InstallHook()
         }
         if (a.action)
             a.action(dlg);
+        else
+            EndUnanswered(dlg);
     });
 }
 
@@ -196,6 +201,27 @@ void OnModal(std::function<void(CDialog&)> action)
 {
     InstallHook();
     TheAnswers().action = std::move(action);
+}
+
+void EndUnanswered(CDialog& dialog)
+{
+    std::string report = "unexpected dialog " + std::to_string(dialog.m_nIDTemplate) + " \"" +
+                         dialog.GetWindowText() + "\"";
+    const bool box = dialog.m_nIDTemplate == plat::kMessageBoxTemplate;
+    if (box)
+        report += ": " + dialog.GetDlgItemText(IDC_STATIC);
+    // No answer is what a close gives a message box: its safe one.
+    dialog.EndDialog(box ? -1 : IDCANCEL);
+    if (TheAnswers().unanswered)
+        TheAnswers().unanswered(report);
+    else
+        std::fprintf(stderr, "%s\n", report.c_str());
+}
+
+std::function<void(const std::string& report)> OnUnansweredModal(std::function<void(const std::string& report)> report)
+{
+    InstallHook();
+    return std::exchange(TheAnswers().unanswered, std::move(report));
 }
 
 void ClearModalAnswers()

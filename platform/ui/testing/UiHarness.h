@@ -55,7 +55,15 @@ void Pump();
 void AnswerModal(unsigned templateId, int result);
 // Runs for every modal dialog as it shows (after the answers above); null removes it.
 void OnModal(std::function<void(CDialog&)> action);
+// Clears the answers and the action.
 void ClearModalAnswers();
+// A modal dialog nobody answers (no answer above for it, no action) is ended as it shows, as a
+// close from outside ends it (a message box with its safe answer, any other cancelled), and
+// reported with its template, caption and the text of a message box: no test waits for a person.
+// The report goes to the standard error stream unless a test program gives it somewhere; the
+// reporter replaced is returned.
+void EndUnanswered(CDialog& dialog);
+std::function<void(const std::string& report)> OnUnansweredModal(std::function<void(const std::string& report)> report);
 
 // PNG pictures of the whole screen or of one window (with its frame).
 bool SaveScreen(const std::string& path);
