@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "platform/ui/CloseRequest.h"
@@ -145,11 +146,14 @@ bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs)
     for (;;) {
         if (done())
             return true;
-        if (DispatchOne())
-            continue;
+        // The limit holds while messages keep coming too: a timer whose handling takes longer
+        // than its period on a busy machine never lets the queue run dry.
+        const bool dispatched = DispatchOne();
         auto now = Clock::now();
         if (now >= deadline)
             return done();
+        if (dispatched)
+            continue;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         ThreadQueue::Current()->WaitAtMost(static_cast<int>(std::min<long long>(left, 20)));
     }
@@ -162,7 +166,16 @@ void RunFor(uint32_t ms)
 
 void Pump()
 {
-    while (DispatchOne()) {
+    // Each timer fires once at most: one that comes due again meanwhile (its handling outlasts
+    // its period on a busy machine) is left for the next wait, else the pump would never end.
+    std::set<std::pair<HWND, WPARAM>> fired;
+    for (;;) {
+        MSG next;
+        if (PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message == WM_TIMER &&
+            !fired.insert({next.hwnd, next.wParam}).second)
+            return;
+        if (!DispatchOne())
+            return;
     }
 }
 

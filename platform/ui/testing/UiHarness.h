@@ -43,12 +43,13 @@ void LoseDisplay();
 // another program's window.
 void LeaveScreen(POINT outside);
 
-// Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
-// returns whether it held.
+// Runs the message loop (pre-translation included) until done() holds or timeoutMs pass, even
+// while messages keep coming; returns whether it held.
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs = 5000);
 // Runs the message loop for ms milliseconds.
 void RunFor(uint32_t ms);
-// Handles what is waiting, then returns.
+// Handles what is waiting, then returns: each timer once at most, so a timer that comes due
+// again while the rest is handled cannot keep it going.
 void Pump();
 
 // Answers: the next modal dialog of that template ends with that result as soon as it shows.
