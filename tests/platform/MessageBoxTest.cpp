@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/UserPrompt.h"
 #include "platform/ui/UiMessageBox.h"
 #include "RecordingWindow.h"
@@ -251,6 +252,45 @@ TEST_F(MessageBoxes, ABoxNobodyAnswersIsEndedWithTheAnswerOfACloseAndReported)
             << c.type;
     }
     plat::testing::OnUnansweredModal(std::move(before));
+}
+
+// A worker's box is asked of the main window of its time. When that window goes before it shows
+// the box (the news came and went with it, or could not be posted to it at all), the box is
+// dropped and the trace says so: it never comes up over the next main window.
+TEST_F(MessageBoxes, AWorkersBoxForAMainWindowThatWentIsDroppedNotShownToTheNext)
+{
+    std::string traced;
+    plat::SetDebugOutputHook([&](const std::string& text) { traced += text; });
+    std::vector<std::string> shown;
+    plat::testing::OnModal([&](CDialog& box) {
+        shown.push_back(box.GetWindowText());
+        box.EndDialog(IDOK);
+    });
+    auto fromWorker = [](const char* text, const char* caption) {
+        std::thread([=] { plat::MessageBoxOnUiThread(text, caption, MB_OK); }).join();
+    };
+    {
+        RecordingWindow first;
+        ASSERT_TRUE(first.MakePopup(0, 0, 320, 200));
+        AfxSetMainWnd(&first);
+        fromWorker("Semaphore lockup!", "posted to the first window");
+        first.DestroyWindow();
+        fromWorker("Port gone!", "asked of the first window gone");
+    }
+    RecordingWindow second;
+    ASSERT_TRUE(second.MakePopup(0, 0, 320, 200));
+    AfxSetMainWnd(&second);
+    fromWorker("Semaphore lockup!", "the second window's");
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return !shown.empty(); })) << "the second window's box shown";
+    plat::testing::Pump();
+    EXPECT_EQ(shown, std::vector<std::string>{"the second window's"});
+    EXPECT_NE(traced.find("message box \"Semaphore lockup!\" dropped (its main window has gone)"), std::string::npos)
+        << traced;
+    EXPECT_NE(traced.find("message box not shown (no main window to show it over): Port gone!"), std::string::npos)
+        << traced;
+    plat::SetDebugOutputHook(nullptr);
+    plat::testing::OnModal(nullptr);
+    AfxSetMainWnd(nullptr);
 }
 
 }  // namespace
