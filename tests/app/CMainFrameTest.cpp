@@ -90,7 +90,10 @@ TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
     const SIZE before{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     WritePrivateProfileString("Window Size", "Max", "1", kProfile);
     ASSERT_TRUE(OpenFrame(false));
-    plat::testing::RunFor(300);
+    const int opened = g_pView->GetPaintCopies();
+    ASSERT_TRUE(plat::testing::RunUntil([&] { return g_pView->GetPaintCopies() > opened; }, 20000))
+        << "a map frame shown";
+    plat::testing::Pump();
     SavedWindow small(SavedWindow::ScreenAsIs{}, "main-frame-640x480");
     ASSERT_TRUE(small.ok());
     const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
@@ -109,7 +112,12 @@ TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
         EXPECT_LE(frameRect.top, 0);
         EXPECT_GE(frameRect.bottom, size.cy);
         EXPECT_GE(mapRect.bottom, size.cy - 8);
-        plat::testing::RunFor(300);
+        // The view has its new size: a frame of the old one is not copied to the screen, so the
+        // next copy is of the new size.
+        const int copies = g_pView->GetPaintCopies();
+        ASSERT_TRUE(plat::testing::RunUntil([&] { return g_pView->GetPaintCopies() > copies; }, 20000))
+            << size.cx << ": a map frame shown at the new size";
+        plat::testing::Pump();
         SavedWindow large(SavedWindow::ScreenAsIs{}, plat::Format("main-frame-%dx%d", size.cx, size.cy));
         ASSERT_TRUE(large.ok());
         // The far right of the map, above its buttons, is map: its ground with what is drawn on it.
