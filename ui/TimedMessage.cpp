@@ -30,7 +30,7 @@ void ShowTimedMessage(const std::string& text, COLORREF textColour, COLORREF bkC
         Sleep(wait);
 }
 
-void SetTimedMessageWait(std::function<void(uint32_t ms)> wait)
+std::function<void(uint32_t ms)> SetTimedMessageWait(std::function<void(uint32_t ms)> wait)
 {
-    Wait() = std::move(wait);
+    return std::exchange(Wait(), std::move(wait));
 }

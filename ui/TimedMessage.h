@@ -11,5 +11,6 @@
 // ms below 0 counts as 0. fitToText sizes the panel to the text.
 void ShowTimedMessage(const std::string& text, COLORREF textColour, COLORREF bkColour, int ms, bool fitToText);
 
-// Tests stand in for the wait (to look at the screen during it); null puts the sleep back.
-void SetTimedMessageWait(std::function<void(uint32_t ms)> wait);
+// Tests stand in for the wait (to look at the screen during it); null puts the sleep back. Returns
+// the stand-in it replaces.
+std::function<void(uint32_t ms)> SetTimedMessageWait(std::function<void(uint32_t ms)> wait);

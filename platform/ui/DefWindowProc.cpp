@@ -315,10 +315,8 @@ LRESULT DefWindowProc(HWND hwnd, uint32_t msg, WPARAM wParam, LPARAM lParam)
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     default:
-        if (msg != 0 && msg == plat::PendingMessageBoxesMessage())
-            plat::ShowPendingMessageBoxes(hwnd);
-        else if (msg != 0 && msg == plat::PendingCallsMessage())
-            plat::RunPendingCalls();
+        if (msg != 0 && msg == plat::PendingCallsMessage())
+            plat::RunPendingCalls(hwnd);
         return 0;
     }
 }

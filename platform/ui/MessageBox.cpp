@@ -1,12 +1,13 @@
 // The framework's message box: built from a template made for its text and buttons.
 #include <algorithm>
-#include <deque>
-#include <mutex>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/kernel/UserPrompt.h"
 #include "platform/ui/CDialog.h"
 #include "platform/ui/UiMessageBox.h"
+#include "platform/ui/UiThreadCall.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
 
@@ -159,17 +160,10 @@ int SafeAnswer(uint32_t type)
     }
 }
 
-struct QueuedBox {
-    std::string text;
-    std::string caption;
-    uint32_t type;
-};
-
-// Boxes asked for by worker threads, shown in order by the main window's thread. A worker that
-// keeps failing while nobody handles messages must not grow it without end.
-constexpr size_t kMaxQueuedBoxes = 16;
-std::mutex g_queuedBoxesMutex;
-std::deque<QueuedBox> g_queuedBoxes;
+// Boxes asked for by worker threads and not shown yet, each a call for the main window's thread.
+// A worker that keeps failing while nobody handles messages must not queue them without end.
+constexpr int kMaxQueuedBoxes = 16;
+std::atomic<int> g_queuedBoxes{0};
 
 }  // namespace
 
@@ -212,44 +206,23 @@ int MessageBox(HWND owner, const std::string& text, const std::string& caption, 
 
 namespace plat {
 
-uint32_t PendingMessageBoxesMessage()
-{
-    static const uint32_t id = RegisterWindowMessage("Velmora-PendingMessageBoxes");
-    return id;
-}
-
-void ShowPendingMessageBoxes(HWND owner)
-{
-    for (;;) {
-        QueuedBox box;
-        {
-            std::lock_guard<std::mutex> lock(g_queuedBoxesMutex);
-            if (g_queuedBoxes.empty())
-                return;
-            box = std::move(g_queuedBoxes.front());
-            g_queuedBoxes.pop_front();
-        }
-        ::MessageBox(owner, box.text, box.caption, box.type);
-    }
-}
-
 int MessageBoxOnUiThread(const std::string& text, const std::string& caption, uint32_t type)
 {
     if (backend::Started() && backend::IsUiThread()) {
         CWnd* main = AfxGetMainWnd();
         return ::MessageBox(main ? main->m_hWnd : nullptr, text, caption, type);
     }
-    const HWND main = MainWindowHandle();
-    if (backend::Started() && main) {
-        {
-            std::lock_guard<std::mutex> lock(g_queuedBoxesMutex);
-            if (g_queuedBoxes.size() < kMaxQueuedBoxes)
-                g_queuedBoxes.push_back(QueuedBox{text, caption, type});
-        }
-        if (::PostMessage(main, PendingMessageBoxesMessage(), 0, 0))
-            return 0;
+    if (++g_queuedBoxes > kMaxQueuedBoxes) {
+        --g_queuedBoxes;
+        Trace("message box not shown (too many wait to be shown): " + text);
+        return 0;
     }
-    Trace("message box not shown (no user-interface thread to show it): " + text);
+    // Counted until it is shown or dropped with the main window it was asked of.
+    std::shared_ptr<void> waiting(nullptr, [](void*) { --g_queuedBoxes; });
+    const HWND main = MainWindowHandle();
+    auto show = [waiting, main, text, caption, type] { ::MessageBox(main, text, caption, type); };
+    if (!QueueOnUiThread(std::move(show), "message box \"" + text + "\""))
+        Trace("message box not shown (no main window to show it over): " + text);
     return 0;
 }
 

@@ -161,11 +161,6 @@ void OnScreenCloseRequest();
 // (WM_DISPLAYCHANGE), as after a change of display resolution.
 void OnScreenResized();
 
-// The message that asks a window to show the message boxes queued by MessageBoxOnUiThread;
-// DefWindowProc shows them over that window.
-uint32_t PendingMessageBoxesMessage();
-void ShowPendingMessageBoxes(HWND owner);
-
 // A trace line on stderr.
 void Trace(const std::string& text);
 

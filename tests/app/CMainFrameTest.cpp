@@ -1,6 +1,8 @@
 #include "app/AppMessages.h"
 #include "app/CVLMenus.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -88,7 +90,10 @@ TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
     const SIZE before{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     WritePrivateProfileString("Window Size", "Max", "1", kProfile);
     ASSERT_TRUE(OpenFrame(false));
-    plat::testing::RunFor(300);
+    const int opened = g_pView->GetPaintCopies();
+    ASSERT_TRUE(plat::testing::RunUntil([&] { return g_pView->GetPaintCopies() > opened; }, 20000))
+        << "a map frame shown";
+    plat::testing::Pump();
     SavedWindow small(SavedWindow::ScreenAsIs{}, "main-frame-640x480");
     ASSERT_TRUE(small.ok());
     const COLORREF desktop = GetSysColor(COLOR_BACKGROUND);
@@ -107,7 +112,12 @@ TEST_F(MainFrame, AMaximisedFrameFillsTheScreenWhenItChangesSize)
         EXPECT_LE(frameRect.top, 0);
         EXPECT_GE(frameRect.bottom, size.cy);
         EXPECT_GE(mapRect.bottom, size.cy - 8);
-        plat::testing::RunFor(300);
+        // The view has its new size: a frame of the old one is not copied to the screen, so the
+        // next copy is of the new size.
+        const int copies = g_pView->GetPaintCopies();
+        ASSERT_TRUE(plat::testing::RunUntil([&] { return g_pView->GetPaintCopies() > copies; }, 20000))
+            << size.cx << ": a map frame shown at the new size";
+        plat::testing::Pump();
         SavedWindow large(SavedWindow::ScreenAsIs{}, plat::Format("main-frame-%dx%d", size.cx, size.cy));
         ASSERT_TRUE(large.ok());
         // The far right of the map, above its buttons, is map: its ground with what is drawn on it.
@@ -159,6 +169,27 @@ TEST_F(MainFrame, TheKeypadAnswersTheFlowPortError)
         EXPECT_EQ(answers[i], boxes[i].answer) << i;
         EXPECT_EQ(texts[i], "ERROR 2 opening Flow Control port!\nThe system cannot find the file specified.") << i;
     }
+}
+
+// A test that expects no box does not wait for a person when one comes: the flow port's error at
+// the map's start is ended with the answer a close gives (Abort: on without the controller), and
+// the test fails with the box's caption and text.
+TEST_F(MainFrame, ABoxNobodyAnswersIsEndedAndFailsTheTestWithItsText)
+{
+    peers::ComMapping unusable(1, "/nonexistent/velmora-com1");
+    testing::TestPartResultArray failures;
+    bool opened = false;
+    {
+        testing::ScopedFakeTestPartResultReporter reporter(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        opened = OpenFrame();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(g_FlowControl.IsPortOpen());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.GetTestPartResult(0).message(),
+              std::string("Failed\nunexpected dialog 65520 \"Velmora\": ERROR 2 opening Flow Control port!\nThe system "
+                          "cannot find the file specified."));
 }
 
 TEST_F(MainFrame, TheFrameCannotBeMoved)

@@ -339,16 +339,17 @@ TEST_F(DocClearTest, AllDataLeavesTheCurrentLogJobAndFiles)
 class DocJobTest : public DocClearTest {
 protected:
     std::vector<uint32_t> notices;
+    std::function<void(uint32_t)> m_noticesBefore;
 
     void SetUp() override
     {
         DocClearTest::SetUp();
-        SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
+        m_noticesBefore = SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
         doc.GetJob()->Reset();
     }
     void TearDown() override
     {
-        SetTimedMessageWait(nullptr);
+        SetTimedMessageWait(std::move(m_noticesBefore));
         doc.GetJob()->Reset();
         DocClearTest::TearDown();
     }

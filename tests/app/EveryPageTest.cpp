@@ -3,7 +3,7 @@
 // in use, and what it shows can be read (no text cut by its control, no control over another or
 // off the screen, no list dropped past the screen's edge). The flow pages are walked for the
 // second-generation controller and for the serial controllers, whose controls differ. Each page
-// is saved as a picture to look at.
+// is saved as a picture to look at. The pages are walked in groups of screens, a process each.
 #include <set>
 #include <string>
 #include <vector>
@@ -118,20 +118,32 @@ std::string CaseName(const PageCase& c)
     return "screen " + std::to_string(c.screen) + (c.family == kSerial ? " (serial controllers)" : "");
 }
 
-class EveryPage : public SetupPageFixture {
+// The screens from first to last.
+struct ScreenGroup {
+    int first;
+    int last;
+};
+
+class EveryPage : public SetupPageFixture, public testing::WithParamInterface<ScreenGroup> {
 protected:
+    static std::vector<PageCase> Pages()
+    {
+        std::vector<PageCase> pages;
+        for (const PageCase& c : kPages)
+            if (c.screen >= GetParam().first && c.screen <= GetParam().last)
+                pages.push_back(c);
+        return pages;
+    }
+
     void SetUp() override
     {
         SetupPageFixture::SetUp();
         m_family = theApp.m_flowCtrlFamily.load();
         m_kind = g_FlowControl.m_ctrlKind.load();
         m_flowTimer.Hold();
-        // A page that asks something as it opens is answered as a pilot who goes on would.
-        plat::testing::OnModal([](CDialog& box) { box.EndDialog(IDCANCEL); });
     }
     void TearDown() override
     {
-        plat::testing::OnModal(nullptr);
         g_Menus.CloseCurrentPage();
         g_Menus.Reset();
         theApp.m_flowCtrlFamily = m_family;
@@ -183,9 +195,9 @@ private:
 
 // A page in keypad input takes no click: every button it shows and enables is a stop of the
 // focus walk, or has a key of its own.
-TEST_F(EveryPage, TheKeypadReachesEveryButtonAPageShows)
+TEST_P(EveryPage, TheKeypadReachesEveryButtonAPageShows)
 {
-    for (const PageCase& c : kPages) {
+    for (const PageCase& c : Pages()) {
         SCOPED_TRACE(CaseName(c));
         SVLDialog* page = OpenCase(c, INPUT_KEYPAD);
         ASSERT_NE(page, nullptr);
@@ -202,9 +214,9 @@ TEST_F(EveryPage, TheKeypadReachesEveryButtonAPageShows)
 
 // A touch pilot has no SETUP key: wherever the key leads from a page, the page shows its SETUP
 // button.
-TEST_F(EveryPage, TouchShowsSetupWhereverTheSetupKeyLeads)
+TEST_P(EveryPage, TouchShowsSetupWhereverTheSetupKeyLeads)
 {
-    for (const PageCase& c : kPages) {
+    for (const PageCase& c : Pages()) {
         SCOPED_TRACE(CaseName(c));
         SVLDialog* page = OpenCase(c, INPUT_TOUCH);
         ASSERT_NE(page, nullptr);
@@ -220,11 +232,11 @@ TEST_F(EveryPage, TouchShowsSetupWhereverTheSetupKeyLeads)
 
 // What a page shows can be read on the 640 x 480 screen, with the keypad's button faces and with
 // the touch ones.
-TEST_F(EveryPage, EveryTextFitsItsControlAndEveryControlLiesOnTheScreenAlone)
+TEST_P(EveryPage, EveryTextFitsItsControlAndEveryControlLiesOnTheScreenAlone)
 {
     ASSERT_EQ(::GetSystemMetrics(SM_CXSCREEN), 640);
     ASSERT_EQ(::GetSystemMetrics(SM_CYSCREEN), 480);
-    for (const PageCase& c : kPages)
+    for (const PageCase& c : Pages())
         for (int input : {INPUT_KEYPAD, INPUT_TOUCH}) {
             SCOPED_TRACE(CaseName(c) + (input == INPUT_KEYPAD ? " by keypad" : " by touch"));
             SVLDialog* page = OpenCase(c, input);
@@ -250,5 +262,12 @@ TEST_F(EveryPage, EveryTextFitsItsControlAndEveryControlLiesOnTheScreenAlone)
             CloseCase();
         }
 }
+
+// Every screen of the table lies in one group.
+INSTANTIATE_TEST_SUITE_P(Screens1To23, EveryPage, testing::Values(ScreenGroup{1, 23}));
+INSTANTIATE_TEST_SUITE_P(Screens24To35, EveryPage, testing::Values(ScreenGroup{24, 35}));
+INSTANTIATE_TEST_SUITE_P(Screens36To43, EveryPage, testing::Values(ScreenGroup{36, 43}));
+INSTANTIATE_TEST_SUITE_P(Screens44To56, EveryPage, testing::Values(ScreenGroup{44, 56}));
+INSTANTIATE_TEST_SUITE_P(Screens57To66, EveryPage, testing::Values(ScreenGroup{57, 66}));
 
 }  // namespace

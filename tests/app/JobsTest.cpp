@@ -47,13 +47,14 @@ class JobsTest : public PromptFixture {
 protected:
     TempDrive drive;
     std::vector<uint32_t> notices;
+    std::function<void(uint32_t)> m_noticesBefore;
 
     void SetUp() override
     {
         PromptFixture::SetUp();
         std::filesystem::create_directories(drive.OnC("Corvane/Data"));
         frame.watched = {ID_PU_DLG};
-        SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
+        m_noticesBefore = SetTimedMessageWait([this](uint32_t ms) { notices.push_back(ms); });
         m_kind = g_FlowControl.m_ctrlKind.load();
         m_leadOn = g_FlowControl.EdgeLeadTimeOn.load();
         m_leadOff = g_FlowControl.EdgeLeadTimeOff.load();
@@ -77,7 +78,7 @@ protected:
         g_Logging.m_LogOut.CloseFile();
         g_Logging.SetError(0);
         g_Logging.SetLoggingOn(true);
-        SetTimedMessageWait(nullptr);
+        SetTimedMessageWait(std::move(m_noticesBefore));
         PromptFixture::TearDown();
     }
 

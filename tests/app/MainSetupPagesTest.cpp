@@ -387,11 +387,11 @@ protected:
         m_mark0 = doc->m_mark0;
         m_trails = doc->m_displayTurns;
         m_center = doc->m_centerAircraft;
-        SetTimedMessageWait([this](uint32_t ms) { waits.push_back(ms); });
+        m_noticesBefore = SetTimedMessageWait([this](uint32_t ms) { waits.push_back(ms); });
     }
     void TearDown() override
     {
-        SetTimedMessageWait(nullptr);
+        SetTimedMessageWait(std::move(m_noticesBefore));
         doc->SetPilotName(m_pilot);
         doc->SetAircraftName(m_aircraft);
         g_HqSettings.HQStatus = m_hq;
@@ -401,6 +401,7 @@ protected:
         MainSetupPage::TearDown();
     }
     std::vector<uint32_t> waits;
+    std::function<void(uint32_t)> m_noticesBefore;
 
 private:
     std::string m_pilot, m_aircraft;

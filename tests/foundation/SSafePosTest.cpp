@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "foundation/SSafePos.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -60,12 +61,10 @@ TEST(SSafePos, TimesOutWithOutputsUntouchedWhileAnotherThreadHoldsIt)
     std::thread holder([&] {
         safe.Lock().Lock(INFINITE);
         held = true;
-        while (!release)
-            std::this_thread::yield();
+        WaitFor([&] { return release.load(); }, std::chrono::minutes(2));  // the test lets go
         safe.Lock().Unlock();
     });
-    while (!held)
-        std::this_thread::yield();
+    EXPECT_TRUE(WaitFor([&] { return held.load(); })) << "the other thread holds the position";
 
     SPosGps out;
     out.latitude = -1;

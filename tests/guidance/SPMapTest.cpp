@@ -29,6 +29,7 @@
 #include "tests/peers/ControllerPeer.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/WaitFor.h"
 #include "tests/ui/PromptFixture.h"
 #include "ui/DConfirm.h"
 
@@ -632,14 +633,16 @@ TEST_F(SPMapTest, TheMapLockKeepsLoadsAndLookUpsApart)
     std::atomic<bool> held{false};
     std::atomic<bool> release{false};
     std::thread cycle([&] {
-        ASSERT_EQ(map->Lock(1000, "test"), 0);
+        const int locked = map->Lock(1000, "test");
         held = true;
-        while (!release)
-            std::this_thread::sleep_for(1ms);
+        if (locked != 0) {
+            ADD_FAILURE() << "the map's lock was not free";
+            return;
+        }
+        WaitFor([&] { return release.load(); }, std::chrono::minutes(2));  // the test lets go
         map->Unlock("test");
     });
-    while (!held)
-        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(WaitFor([&] { return held.load(); })) << "the other thread holds the map's lock";
     EXPECT_EQ(map->LoadPMap(MapPath("other")), -1);
     EXPECT_EQ(map->ClearPMap(), 0);
     map->Reset();

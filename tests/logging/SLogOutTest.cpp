@@ -736,9 +736,9 @@ TEST_F(SLogOutTest, RewritingThePatternRecordChangesItInPlace)
 {
     SLogOut out;
     std::vector<uint32_t> notices;
-    SetTimedMessageWait([&](uint32_t ms) { notices.push_back(ms); });
+    auto before = SetTimedMessageWait([&](uint32_t ms) { notices.push_back(ms); });
     EXPECT_EQ(out.RewritePatternRecord(), -1) << "no file";
-    SetTimedMessageWait(nullptr);
+    SetTimedMessageWait(std::move(before));
     EXPECT_EQ(notices, std::vector<uint32_t>{4000}) << "the pilot is told that no log is open";
     // A text record that carries the start of a pattern frame inside it comes first: only a
     // whole pattern frame is written over.

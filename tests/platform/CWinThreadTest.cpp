@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 
 #include "platform/kernel/CEvent.h"
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinError.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -15,6 +17,14 @@ struct Job {
     CEvent release{false, true};
     CEvent done{false, true};
 };
+
+int ThreadsOfTheProcess()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
 
 uint32_t RunJob(void* param)
 {
@@ -57,11 +67,13 @@ TEST(CWinThread, AnAutoDeleteThreadFreesItsOwnObject)
     // The leak checker of the test build finds the object if the thread does not delete it.
     Job job;
     job.release.SetEvent();
+    const int before = ThreadsOfTheProcess();
     CWinThread* thread = AfxBeginThread(RunJob, &job);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(WaitForSingleObject(job.done, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(job.runs, 1);
-    Sleep(20);  // lets the thread finish its own deletion before the process ends
+    // The thread deletes its object before it ends: once it has gone the object has too.
+    EXPECT_TRUE(WaitFor([&] { return ThreadsOfTheProcess() <= before; })) << "the thread ended";
 }
 
 TEST(CWinThread, DeletingASuspendedThreadMeansItNeverRuns)

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/DebugOutput.h"
 #include "platform/kernel/UserPrompt.h"
 #include "platform/ui/UiMessageBox.h"
 #include "RecordingWindow.h"
@@ -226,6 +227,68 @@ TEST_F(MessageBoxes, AWorkersBoxIsShownLaterByTheMainWindowsThread)
     // On the user-interface thread itself the box is shown at once, with its answer.
     EXPECT_EQ(plat::MessageBoxOnUiThread("now", "third", MB_OK), IDOK);
     EXPECT_EQ(shown.back(), "third");
+    plat::testing::OnModal(nullptr);
+    AfxSetMainWnd(nullptr);
+}
+
+// A box nobody answers (no answer given, no action) does not wait for a person: it is ended at
+// once with the answer a close gives it, and reported with its caption and text.
+TEST_F(MessageBoxes, ABoxNobodyAnswersIsEndedWithTheAnswerOfACloseAndReported)
+{
+    std::vector<std::string> reports;
+    auto before = plat::testing::OnUnansweredModal([&](const std::string& report) { reports.push_back(report); });
+    const struct {
+        uint32_t type;
+        int answer;
+    } cases[] = {{MB_ABORTRETRYIGNORE, IDABORT}, {MB_YESNO, IDNO}, {MB_YESNOCANCEL, IDCANCEL}, {MB_OK, IDOK}};
+    for (const auto& c : cases) {
+        reports.clear();
+        EXPECT_EQ(MessageBox(nullptr, "ERROR 2 opening Flow Control port!\nThe system cannot find the file specified.",
+                             "Velmora", c.type),
+                  c.answer)
+            << c.type;
+        EXPECT_EQ(reports, std::vector<std::string>{"unexpected dialog 65520 \"Velmora\": ERROR 2 opening Flow Control "
+                                                    "port!\nThe system cannot find the file specified."})
+            << c.type;
+    }
+    plat::testing::OnUnansweredModal(std::move(before));
+}
+
+// A worker's box is asked of the main window of its time. When that window goes before it shows
+// the box (the news came and went with it, or could not be posted to it at all), the box is
+// dropped and the trace says so: it never comes up over the next main window.
+TEST_F(MessageBoxes, AWorkersBoxForAMainWindowThatWentIsDroppedNotShownToTheNext)
+{
+    std::string traced;
+    plat::SetDebugOutputHook([&](const std::string& text) { traced += text; });
+    std::vector<std::string> shown;
+    plat::testing::OnModal([&](CDialog& box) {
+        shown.push_back(box.GetWindowText());
+        box.EndDialog(IDOK);
+    });
+    auto fromWorker = [](const char* text, const char* caption) {
+        std::thread([=] { plat::MessageBoxOnUiThread(text, caption, MB_OK); }).join();
+    };
+    {
+        RecordingWindow first;
+        ASSERT_TRUE(first.MakePopup(0, 0, 320, 200));
+        AfxSetMainWnd(&first);
+        fromWorker("Semaphore lockup!", "posted to the first window");
+        first.DestroyWindow();
+        fromWorker("Port gone!", "asked of the first window gone");
+    }
+    RecordingWindow second;
+    ASSERT_TRUE(second.MakePopup(0, 0, 320, 200));
+    AfxSetMainWnd(&second);
+    fromWorker("Semaphore lockup!", "the second window's");
+    EXPECT_TRUE(plat::testing::RunUntil([&] { return !shown.empty(); })) << "the second window's box shown";
+    plat::testing::Pump();
+    EXPECT_EQ(shown, std::vector<std::string>{"the second window's"});
+    EXPECT_NE(traced.find("message box \"Semaphore lockup!\" dropped (its main window has gone)"), std::string::npos)
+        << traced;
+    EXPECT_NE(traced.find("message box not shown (no main window to show it over): Port gone!"), std::string::npos)
+        << traced;
+    plat::SetDebugOutputHook(nullptr);
     plat::testing::OnModal(nullptr);
     AfxSetMainWnd(nullptr);
 }

@@ -86,8 +86,13 @@ protected:
         // The outer box is told to end now; its loop may only end after this one.
         m_outer->EndDialog(55);
         // Wait as the program's prompts do: pumping until something happened meanwhile.
-        int start = m_story.ticker->Count(WM_TIMER);
+        const int start = m_story.ticker->Count(WM_TIMER);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (m_story.ticker->Count(WM_TIMER) < start + 3) {
+            if (std::chrono::steady_clock::now() > limit) {
+                ADD_FAILURE() << "the other window's timer did not tick three times within the inner box's wait";
+                break;
+            }
             PumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -14,6 +14,7 @@
 #include "platform/kernel/CWinThread.h"
 #include "platform/kernel/SysTime.h"
 #include "platform/kernel/WinError.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ TEST(CEvent, AutoResetReleasesExactlyOneWaiterPerSet)
         });
     for (int expected = 1; expected <= 3; ++expected) {
         event.SetEvent();
-        while (woken.load() < expected)
-            std::this_thread::yield();
+        EXPECT_TRUE(WaitFor([&] { return woken.load() >= expected; })) << "waiter " << expected << " woken";
         Sleep(10);  // room for a wrong second wake-up to show
         EXPECT_EQ(woken, expected);
     }

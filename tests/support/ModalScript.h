@@ -1,8 +1,9 @@
 #pragma once
 // A test's answers to the modal dialogs the code under test opens, in order: each dialog that
 // shows runs the next step queued for its template (touches, checks, EndDialog). A dialog with
-// no step left is cancelled and fails the test, so no run waits for a person. The texts of the
-// message boxes are kept in the order they were shown.
+// no step left is ended as nobody's answer ends it and fails the test with its caption and, for a
+// message box, its text, so no run waits for a person. The texts of the message boxes are kept
+// in the order they were shown.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -51,8 +52,7 @@ private:
             boxes.push_back(dialog.GetDlgItemText(IDC_STATIC));
         auto& steps = m_steps[dialog.m_nIDTemplate];
         if (steps.empty()) {
-            ADD_FAILURE() << "unexpected dialog " << dialog.m_nIDTemplate << " \"" << dialog.GetWindowText() << "\"";
-            dialog.EndDialog(IDCANCEL);
+            plat::testing::EndUnanswered(dialog);
             return;
         }
         Step step = std::move(steps.front());

@@ -1,10 +1,14 @@
 // The test programs' entry point: GoogleTest's, plus the list of groups CTest runs, one process
-// each: a whole suite, or each test of a suite marked to run in a process of its own.
+// each: a whole suite, or each test of a suite marked to run in a process of its own. No test
+// waits for a person or for the clock: a modal dialog nobody answers is ended and fails the test
+// it came up in, and a timed notice a test does not watch is not waited out.
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/ui/testing/UiHarness.h"
 #include "tests/support/ProcessPerTest.h"
+#include "ui/TimedMessage.h"
 
 namespace velmora::test {
 
@@ -48,6 +52,14 @@ void ListGroups()
     }
 }
 
+// Each test starts with notices that are not waited out, whatever the test before left.
+class NoticesNotWaited : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        SetTimedMessageWait([](uint32_t) {});
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,5 +70,7 @@ int main(int argc, char** argv)
             ListGroups();
             return 0;
         }
+    plat::testing::OnUnansweredModal([](const std::string& report) { ADD_FAILURE() << report; });
+    testing::UnitTest::GetInstance()->listeners().Append(new NoticesNotWaited);
     return RUN_ALL_TESTS();
 }

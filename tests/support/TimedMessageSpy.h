@@ -3,6 +3,7 @@
 // panel's size, the colours on the screen within it and how long it was to stand. The wait
 // itself is not slept. Needs the window layer started (plat::testing::StartUi).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,9 +34,9 @@ public:
     // name: the pictures of the screen are saved under it.
     explicit TimedMessageSpy(std::string name) : m_name(std::move(name))
     {
-        SetTimedMessageWait([this](uint32_t ms) { Record(ms); });
+        m_before = SetTimedMessageWait([this](uint32_t ms) { Record(ms); });
     }
-    ~TimedMessageSpy() { SetTimedMessageWait(nullptr); }
+    ~TimedMessageSpy() { SetTimedMessageWait(std::move(m_before)); }
     TimedMessageSpy(const TimedMessageSpy&) = delete;
     TimedMessageSpy& operator=(const TimedMessageSpy&) = delete;
 
@@ -76,4 +77,5 @@ private:
 
     std::string m_name;
     std::vector<Shown> m_shown;
+    std::function<void(uint32_t)> m_before;
 };

@@ -165,7 +165,12 @@ private:
     uint8_t m_ns = 1;
 };
 
-TEST_F(KeyObjects, ReturnAndADigitFliesBackToThatQuickMark)
+// The keys' cases in three suites, a process each: marks, boundaries and polygons, patterns and jobs.
+class KeyMarks : public KeyObjects {};
+class KeyPolygons : public KeyObjects {};
+class KeyPatternsAndJobs : public KeyObjects {};
+
+TEST_F(KeyMarks, ReturnAndADigitFliesBackToThatQuickMark)
 {
     StoreMark(3, 300.0, 0.0);
     StoreMark(7, 700.0, 0.0);
@@ -220,7 +225,7 @@ TEST_F(KeyObjects, ReturnAndADigitFliesBackToThatQuickMark)
     EXPECT_EQ(Status(), Prompt(30940));
 }
 
-TEST_F(KeyObjects, AMissingMarkPutsTheReturningFlagsBackSilently)
+TEST_F(KeyMarks, AMissingMarkPutsTheReturningFlagsBackSilently)
 {
     TimedMessageSpy spy("keypad_missing_mark");
     for (uint8_t returning : {0, 1}) {
@@ -242,7 +247,7 @@ TEST_F(KeyObjects, AMissingMarkPutsTheReturningFlagsBackSilently)
     EXPECT_EQ(Notices(spy)[1].text, Prompt(30310));
 }
 
-TEST_F(KeyObjects, SaveTakesTheFixOfTheSaveKeyAndStoresTheTypedMark)
+TEST_F(KeyMarks, SaveTakesTheFixOfTheSaveKeyAndStoresTheTypedMark)
 {
     const struct {
         const char* name;
@@ -279,7 +284,7 @@ TEST_F(KeyObjects, SaveTakesTheFixOfTheSaveKeyAndStoresTheTypedMark)
     EXPECT_EQ(doc->m_targetNumber, 12) << "and flies to mark 12";
 }
 
-TEST_F(KeyObjects, ClearMarkDeletesOneMarkOrAllOfThem)
+TEST_F(KeyMarks, ClearMarkDeletesOneMarkOrAllOfThem)
 {
     for (int n : {2, 3, 4})
         StoreMark(n, 100.0 * n, 0.0);
@@ -309,7 +314,7 @@ TEST_F(KeyObjects, ClearMarkDeletesOneMarkOrAllOfThem)
     EXPECT_TRUE(MarkInFile(5)) << "the mark itself stays";
 }
 
-TEST_F(KeyObjects, MarkOpensTheMarksPageWithTheFixOrWaitsWithoutOne)
+TEST_F(KeyMarks, MarkOpensTheMarksPageWithTheFixOrWaitsWithoutOne)
 {
     FlyTo(250.0, 10.0);
     Press({MARK});
@@ -326,7 +331,7 @@ TEST_F(KeyObjects, MarkOpensTheMarksPageWithTheFixOrWaitsWithoutOne)
     EXPECT_EQ(Screen(), MENU_NONE) << "nothing opens without a fix";
 }
 
-TEST_F(KeyObjects, PolyTwiceRecordsABoundaryThatTheKeysEditAndSavePolyCloses)
+TEST_F(KeyPolygons, PolyTwiceRecordsABoundaryThatTheKeysEditAndSavePolyCloses)
 {
     Job().AddBoundaryPoint(kLat, kLon);
     Press({POLY});
@@ -376,7 +381,7 @@ TEST_F(KeyObjects, PolyTwiceRecordsABoundaryThatTheKeysEditAndSavePolyCloses)
     EXPECT_EQ(Status(), "");
 }
 
-TEST_F(KeyObjects, ExitWhileRecordingAsksWhetherToEndIt)
+TEST_F(KeyPolygons, ExitWhileRecordingAsksWhetherToEndIt)
 {
     Press({POLY, POLY});
     RecordBoundary({{0.0, 0.0}, {0.0, 100.0}});
@@ -395,7 +400,7 @@ TEST_F(KeyObjects, ExitWhileRecordingAsksWhetherToEndIt)
 }
 
 // The boundary's buffer question of SAVE POLY, by controller kind and answer.
-TEST_F(KeyObjects, SavePolyAsksForABufferOnlyForTheControllersThatUseThem)
+TEST_F(KeyPolygons, SavePolyAsksForABufferOnlyForTheControllersThatUseThem)
 {
     const struct {
         const char* name;
@@ -454,7 +459,7 @@ TEST_F(KeyObjects, SavePolyAsksForABufferOnlyForTheControllersThatUseThem)
     }
 }
 
-TEST_F(KeyObjects, EnterPolyPatternOpensTheAbFromPolygonPopupOnTheCurrentPolygon)
+TEST_F(KeyPolygons, EnterPolyPatternOpensTheAbFromPolygonPopupOnTheCurrentPolygon)
 {
     AddSquare(1, 100.0, 100.0, "NORTH");
     Press({ENTER, POLY});
@@ -493,7 +498,7 @@ TEST_F(KeyObjects, EnterPolyPatternOpensTheAbFromPolygonPopupOnTheCurrentPolygon
 
 // The chord is ENTER, POLY, PATTERN one after the other: an ENTER long before, or any key
 // between, makes no chord of a later POLY and PATTERN.
-TEST_F(KeyObjects, TheChordOpensThePopupOnlyFromItsOwnKeysInARow)
+TEST_F(KeyPolygons, TheChordOpensThePopupOnlyFromItsOwnKeysInARow)
 {
     AddSquare(1, 100.0, 100.0, "NORTH");
     const struct {
@@ -521,7 +526,7 @@ TEST_F(KeyObjects, TheChordOpensThePopupOnlyFromItsOwnKeysInARow)
 
 // SET or SAVE while a number is typed gives the number up first: the prefix starts a new
 // command, and the keys after it act as the status line says.
-TEST_F(KeyObjects, SetOrSaveWhileANumberIsTypedStartsAfresh)
+TEST_F(KeyMarks, SetOrSaveWhileANumberIsTypedStartsAfresh)
 {
     Press({SET, JOB, '7', SET});
     EXPECT_EQ(Status(), "SET");
@@ -546,7 +551,7 @@ TEST_F(KeyObjects, SetOrSaveWhileANumberIsTypedStartsAfresh)
 
 // The A/B-from-polygon popup takes the typed polygon only when the job holds it, wherever the
 // map's current polygon is.
-TEST_F(KeyObjects, SetPolyWithThePopupOpenTakesATypedPolygonTheJobHolds)
+TEST_F(KeyPolygons, SetPolyWithThePopupOpenTakesATypedPolygonTheJobHolds)
 {
     AddSquare(1, 0.0, 0.0, "WEST");
     AddSquare(2, 0.0, 300.0, "EAST");
@@ -585,7 +590,7 @@ TEST_F(KeyObjects, SetPolyWithThePopupOpenTakesATypedPolygonTheJobHolds)
     EXPECT_EQ(Notices(spy)[0].text, plat::Format("%s %s %d", Prompt(30462), Prompt(30476), 9));
 }
 
-TEST_F(KeyObjects, PatternsAreSavedIntoTheJobSelectedAndDeleted)
+TEST_F(KeyPatternsAndJobs, PatternsAreSavedIntoTheJobSelectedAndDeleted)
 {
     CaptureLine();
     doc->m_totalAreaSprayed = 12.5;
@@ -641,7 +646,7 @@ TEST_F(KeyObjects, PatternsAreSavedIntoTheJobSelectedAndDeleted)
     doc->SetEntryFlag(false);
 }
 
-TEST_F(KeyObjects, ClearJobAsksAndDeletesTheJobEmptyingTheCurrentOneFirst)
+TEST_F(KeyPatternsAndJobs, ClearJobAsksAndDeletesTheJobEmptyingTheCurrentOneFirst)
 {
     for (int n : {7, 12}) {
         CJob job;
@@ -684,7 +689,7 @@ TEST_F(KeyObjects, ClearJobAsksAndDeletesTheJobEmptyingTheCurrentOneFirst)
     EXPECT_EQ(Job().GetPolygonCount(), 0);
 }
 
-TEST_F(KeyObjects, ClearSwathClearsTheCoverageTracksAndIndicatorsButNotTheSpraySwitch)
+TEST_F(KeyPatternsAndJobs, ClearSwathClearsTheCoverageTracksAndIndicatorsButNotTheSpraySwitch)
 {
     doc->SetSprayState(true);
     for (int i = 0; i < 5; ++i) {
@@ -718,7 +723,7 @@ TEST_F(KeyObjects, ClearSwathClearsTheCoverageTracksAndIndicatorsButNotTheSprayS
     doc->SetSprayState(false);
 }
 
-TEST_F(KeyObjects, ClearClearSavesAChangedJobAndOffersToEndTheProgram)
+TEST_F(KeyPatternsAndJobs, ClearClearSavesAChangedJobAndOffersToEndTheProgram)
 {
     TimedMessageSpy spy("keypad_exit");  // the job saved is told without waiting
     int powerOffs = 0;
@@ -773,7 +778,7 @@ TEST_F(KeyObjects, ClearClearSavesAChangedJobAndOffersToEndTheProgram)
 
 // The map while a boundary is recorded, and once a return to a mark has begun. Saved as
 // keypad_boundary_recording.png and keypad_return_to_mark.png to look at.
-TEST_F(KeyObjects, TheMapWhileRecordingAndOnTheWayBackToAMark)
+TEST_F(KeyMarks, TheMapWhileRecordingAndOnTheWayBackToAMark)
 {
     const COLORREF text = RGB(0, 0, 128);
     Press({POLY, POLY});

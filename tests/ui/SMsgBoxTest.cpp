@@ -33,12 +33,6 @@ CSize Extent(CFont& font, const std::string& text)
 
 class MessagePanel : public PromptFixture {
 protected:
-    void TearDown() override
-    {
-        SetTimedMessageWait(nullptr);
-        PromptFixture::TearDown();
-    }
-
     static CRect WindowRect(CWnd& w)
     {
         CRect r;
@@ -228,6 +222,7 @@ TEST_F(MessagePanel, ATimedMessageIsOnTheScreenThroughoutItsWait)
     };
     doc.DisplayMode = 1;
     const COLORREF ink = PickDayNightEntry(MessageColours, 4), ground = PickDayNightEntry(MessageColours, 5);
+    const auto before = SetTimedMessageWait(nullptr);
     for (const Case& c : cases) {
         bool dispatched = false;
         Later([&] { dispatched = true; });
@@ -251,6 +246,7 @@ TEST_F(MessagePanel, ATimedMessageIsOnTheScreenThroughoutItsWait)
         Pump();
         EXPECT_TRUE(dispatched) << c.name;
     }
+    SetTimedMessageWait(before);
 }
 
 }  // namespace

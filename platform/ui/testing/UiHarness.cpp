@@ -1,13 +1,16 @@
 #include "platform/ui/testing/UiHarness.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 #include "platform/ui/CloseRequest.h"
 #include "platform/ui/NestedLoop.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/ThreadQueue.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/backend/Backend.h"
@@ -19,6 +22,7 @@ namespace {
 struct Answers {
     std::deque<std::pair<unsigned, int>> pending;
     std::function<void(CDialog&)> action;
+    std::function<void(const std::string&)> unanswered;
 };
 
 Answers& TheAnswers()
@@ -41,6 +45,8 @@ void InstallHook()
         }
         if (a.action)
             a.action(dlg);
+        else
+            EndUnanswered(dlg);
     });
 }
 
@@ -140,11 +146,14 @@ bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs)
     for (;;) {
         if (done())
             return true;
-        if (DispatchOne())
-            continue;
+        // The limit holds while messages keep coming too: a timer whose handling takes longer
+        // than its period on a busy machine never lets the queue run dry.
+        const bool dispatched = DispatchOne();
         auto now = Clock::now();
         if (now >= deadline)
             return done();
+        if (dispatched)
+            continue;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
         ThreadQueue::Current()->WaitAtMost(static_cast<int>(std::min<long long>(left, 20)));
     }
@@ -157,7 +166,16 @@ void RunFor(uint32_t ms)
 
 void Pump()
 {
-    while (DispatchOne()) {
+    // Each timer fires once at most: one that comes due again meanwhile (its handling outlasts
+    // its period on a busy machine) is left for the next wait, else the pump would never end.
+    std::set<std::pair<HWND, WPARAM>> fired;
+    for (;;) {
+        MSG next;
+        if (PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message == WM_TIMER &&
+            !fired.insert({next.hwnd, next.wParam}).second)
+            return;
+        if (!DispatchOne())
+            return;
     }
 }
 
@@ -196,6 +214,27 @@ void OnModal(std::function<void(CDialog&)> action)
 {
     InstallHook();
     TheAnswers().action = std::move(action);
+}
+
+void EndUnanswered(CDialog& dialog)
+{
+    std::string report = "unexpected dialog " + std::to_string(dialog.m_nIDTemplate) + " \"" +
+                         dialog.GetWindowText() + "\"";
+    const bool box = dialog.m_nIDTemplate == plat::kMessageBoxTemplate;
+    if (box)
+        report += ": " + dialog.GetDlgItemText(IDC_STATIC);
+    // No answer is what a close gives a message box: its safe one.
+    dialog.EndDialog(box ? -1 : IDCANCEL);
+    if (TheAnswers().unanswered)
+        TheAnswers().unanswered(report);
+    else
+        std::fprintf(stderr, "%s\n", report.c_str());
+}
+
+std::function<void(const std::string& report)> OnUnansweredModal(std::function<void(const std::string& report)> report)
+{
+    InstallHook();
+    return std::exchange(TheAnswers().unanswered, std::move(report));
 }
 
 void ClearModalAnswers()

@@ -43,19 +43,28 @@ void LoseDisplay();
 // another program's window.
 void LeaveScreen(POINT outside);
 
-// Runs the message loop (pre-translation included) until done() holds or timeoutMs pass;
-// returns whether it held.
+// Runs the message loop (pre-translation included) until done() holds or timeoutMs pass, even
+// while messages keep coming; returns whether it held.
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs = 5000);
 // Runs the message loop for ms milliseconds.
 void RunFor(uint32_t ms);
-// Handles what is waiting, then returns.
+// Handles what is waiting, then returns: each timer once at most, so a timer that comes due
+// again while the rest is handled cannot keep it going.
 void Pump();
 
 // Answers: the next modal dialog of that template ends with that result as soon as it shows.
 void AnswerModal(unsigned templateId, int result);
 // Runs for every modal dialog as it shows (after the answers above); null removes it.
 void OnModal(std::function<void(CDialog&)> action);
+// Clears the answers and the action.
 void ClearModalAnswers();
+// A modal dialog nobody answers (no answer above for it, no action) is ended as it shows, as a
+// close from outside ends it (a message box with its safe answer, any other cancelled), and
+// reported with its template, caption and the text of a message box: no test waits for a person.
+// The report goes to the standard error stream unless a test program gives it somewhere; the
+// reporter replaced is returned.
+void EndUnanswered(CDialog& dialog);
+std::function<void(const std::string& report)> OnUnansweredModal(std::function<void(const std::string& report)> report);
 
 // PNG pictures of the whole screen or of one window (with its frame).
 bool SaveScreen(const std::string& path);
