@@ -1,5 +1,9 @@
 #include "platform/ui/NestedLoop.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/CWnd.h"
 #include "platform/ui/CloseRequest.h"
 
@@ -64,8 +68,19 @@ bool NestedLoop::Turn()
 
 bool NestedLoop::Drain()
 {
+    // Each timer fires once at most: one due again by the time the rest has been handled (its
+    // handling outlasts its period on a slow machine) waits for the next drain, or this one, and
+    // the wait around it, would never end.
+    std::vector<std::pair<HWND, WPARAM>> fired;
     MSG msg;
-    while (Continues() && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (Continues()) {
+        if (!fired.empty() && ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_TIMER &&
+            std::find(fired.begin(), fired.end(), std::make_pair(msg.hwnd, msg.wParam)) != fired.end())
+            break;
+        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            break;
+        if (msg.message == WM_TIMER)
+            fired.emplace_back(msg.hwnd, msg.wParam);
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             m_quit = true;

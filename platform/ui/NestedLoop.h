@@ -28,7 +28,8 @@ public:
     // posted again for the loops outside.
     bool Turn();
     // Every message waiting, each translated and dispatched as it comes (no pre-translation,
-    // no wait). False as Turn.
+    // no wait); a timer fires once at most, so one that is always due cannot keep it going.
+    // False as Turn.
     bool Drain();
     // Whether WM_QUIT ended the loop.
     bool QuitCame() const { return m_quit; }

@@ -247,4 +247,33 @@ TEST_F(MessageQueue, PumpMessagesEmptiesTheQueueAndPassesQuitOutward)
     EXPECT_EQ(msg.wParam, 3u);
 }
 
+// A wait that keeps the windows alive (a question waiting for its answer) pumps what is waiting
+// and goes back to its own test. A timer whose handling outlasts its period (the map's 50 ms fix
+// timer on a slow machine) is due again each time the rest has been handled: it fires once per
+// pump, or the pump, and the wait around it, would never end.
+TEST_F(MessageQueue, PumpMessagesEndsWhileATimerIsAlwaysDue)
+{
+    StopTheClock();
+    RecordingWindow w;
+    ASSERT_TRUE(w.MakePopup(0, 0, 10, 10, WS_POPUP));
+    Pump();
+    w.watched = {WM_TIMER, WM_USER};
+    w.log.clear();
+    w.onMessage = [this, &w](uint32_t message, WPARAM, LPARAM) -> LRESULT {
+        // Its handling outlasts its period, for a while; then the machine catches up.
+        if (message == WM_TIMER && w.Count(WM_TIMER) < 100)
+            now += 20;
+        return -2;
+    };
+    w.SetTimer(1, 10);
+    now += 10;
+    w.PostMessage(WM_USER);
+    PumpMessages();
+    EXPECT_EQ(w.Count(WM_USER), 1) << "what waited was handled";
+    EXPECT_EQ(w.Count(WM_TIMER), 1) << "the timer fired once, and the pump ended";
+    PumpMessages();
+    EXPECT_EQ(w.Count(WM_TIMER), 2) << "and once more at the next pump";
+    w.KillTimer(1);
+}
+
 }  // namespace
