@@ -117,6 +117,24 @@ std::string GpsStartFailureText(int error, SGps& gps)
            "\n" + remedy + "\n" + simulate;
 }
 
+// A box's lines joined by single spaces, for a trace line.
+std::string OnOneLine(const std::string& text)
+{
+    std::string line;
+    bool gap = false;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            gap = true;
+            continue;
+        }
+        if (gap && !line.empty())
+            line += ' ';
+        gap = false;
+        line += c;
+    }
+    return line;
+}
+
 CVelmoraDoc* CaptionDocument(CFrameWnd* frame)
 {
     if (g_pDoc)
@@ -177,11 +195,15 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs)
     if (!gps)
         return -1;
     if (const int error = gps->CheckStartup(); error != 0 && theApp.g_MessageBoxAnswer != 0) {
-        OutputDebugString(plat::Format("The GPS receiver did not start (error %d): Velmora does not run\n", error));
+        const std::string why = GpsStartFailureText(error, *gps);
+        // The box's text goes in the trace as well, on the same line: a log read later says
+        // which port and which system error.
+        OutputDebugString(plat::Format("The GPS receiver did not start (error %d): Velmora does not run: ", error) +
+                          OnOneLine(why) + "\n");
         // Said on the screen first, where the pilot looks; the box's answer changes nothing.
         const int answer = theApp.g_MessageBoxAnswer;
         theApp.g_MessageBoxCaption = g_MsgTable.Get(MSG_GPS, 10150);
-        ShowMessageBox(GpsStartFailureText(error, *gps), 0, 1, 1);
+        ShowMessageBox(why, 0, 1, 1);
         theApp.g_MessageBoxCaption.clear();
         theApp.g_MessageBoxAnswer = answer;
         return -1;

@@ -488,7 +488,18 @@ void ExpectTheReceiverPortExplained(const std::function<std::string(const Progra
             }
             RunTheProgram(drive, Start::OnTheReceiver, nullptr);
         },
-        testing::ExitedWithCode(1), testing::HasSubstr("The GPS receiver did not start (error 2)"));
+        testing::ExitedWithCode(1), testing::Truly([&](const std::string& output) {
+            // The trace names the port, its device and the system's error on its own line, as
+            // the box does: a log read later says why without the box.
+            const size_t at = output.find("The GPS receiver did not start (error 2): Velmora does not run");
+            if (at == std::string::npos)
+                return false;
+            const std::string line = output.substr(at, output.find('\n', at) - at);
+            for (const std::string& text : said(device))
+                if (line.find(text) == std::string::npos)
+                    return false;
+            return true;
+        }));
     const std::vector<std::string> lines = drive.Lines(kBoxesFile);
     std::string box;
     for (const std::string& line : lines)

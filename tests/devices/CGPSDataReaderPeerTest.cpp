@@ -540,8 +540,9 @@ TEST(GpsReaderOnPeer, AReceiverThatGoesAwayClosesThePortAndIsTakenBackWhenItRetu
     // Plugged in again (here: the port now leads to another receiver), never to the machine's
     // own port in between.
     com2 = std::make_unique<peers::ComMapping>(2, second.DevicePath());
-    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen(); }));
-    EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortOk);
+    // The port opens a moment before the reader takes back its error: wait for both.
+    ASSERT_TRUE(WaitFor([&] { return reader->IsPortOpen() && reader->GetPortError() == CGPSDataReader::kPortOk; }))
+        << "open " << reader->IsPortOpen() << ", error " << reader->GetPortError();
     const Bytes marker = {'b', 'a', 'c', 'k'};
     second.SendBlock(2, marker);
     ASSERT_TRUE(seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) {

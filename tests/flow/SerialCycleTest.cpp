@@ -496,8 +496,12 @@ TEST_F(SerialCycleTest, TheCycleOnTheTimersThreadBesideThePagesAndNoBurstAfterAN
     EXPECT_TRUE(nudged);
 }
 
+// The nudge that holds the first cycle runs on the real clock (1 s at most): on a starved machine
+// the second cycle may come only after it. Such a try shows nothing and is made again; a second
+// cycle that started while the first had not returned must be refused.
 TEST_F(SerialCycleTest, ASecondCycleWhileOneRunsReturnsAtOnce)
 {
+    using Clock = std::chrono::steady_clock;
     LoadMap(1);
     flow.TargetRate = 0.0;
     flow.m_ctrlKind = FCK_SKIMWELL;
@@ -510,16 +514,39 @@ TEST_F(SerialCycleTest, ASecondCycleWhileOneRunsReturnsAtOnce)
     SPosGps fix = At(46.2052, -119.0985);
     fix.heading = 180.0f;
     Cycle(fix);
-    tick.Advance(50);
-    fix.gpsTime = gpsTime += 0.05;
-    gps.Give(fix);
-    const size_t before = Mark();
-    auto nudging = std::async(std::launch::async, [this] { return flow.RunSerialCycle(); });
-    ASSERT_TRUE(controller.WaitForUnits(before + 1, 10s));
-    ASSERT_TRUE(WaitFor([&] { return Starting(controller.Texts(), "$MO").size() == 1; }));
-    EXPECT_EQ(flow.RunSerialCycle(), FCR_REFUSED) << "during the nudge";
-    EXPECT_EQ(nudging.get(), FCR_OK);
-    EXPECT_FALSE(flow.m_cycleOk.load()) << "a nudge in the cycle";
+    const double from = flow.m_lastPositiveMapRate.load();
+    bool during = false;
+    for (int attempt = 1; attempt <= 5 && !during; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        // The same approach again: the whole travel from the rate before it.
+        flow.m_nudged = false;
+        flow.m_mapMissCount = 20;
+        flow.m_approachRate = 0.0;
+        flow.m_lastPositiveMapRate = from;
+        tick.Advance(50);
+        fix.gpsTime = gpsTime += 0.05;
+        gps.Give(fix);
+        const size_t modes = Starting(controller.Texts(), "$MO").size();
+        const size_t before = Mark();
+        Clock::time_point firstEnded;
+        auto nudging = std::async(std::launch::async, [&] {
+            const int result = flow.RunSerialCycle();
+            firstEnded = Clock::now();
+            return result;
+        });
+        ASSERT_TRUE(controller.WaitForUnits(before + 1, 10s));
+        ASSERT_TRUE(WaitFor([&] { return Starting(controller.Texts(), "$MO").size() > modes; }))
+            << "the nudge's first command";
+        const Clock::time_point secondStarted = Clock::now();
+        const int second = flow.RunSerialCycle();
+        EXPECT_EQ(nudging.get(), FCR_OK);
+        during = firstEnded > secondStarted;
+        if (during) {
+            EXPECT_EQ(second, FCR_REFUSED) << "during the nudge";
+            EXPECT_FALSE(flow.m_cycleOk.load()) << "a nudge in the cycle";
+        }
+    }
+    EXPECT_TRUE(during) << "in 5 tries no second cycle came before the first had ended";
 }
 
 }  // namespace

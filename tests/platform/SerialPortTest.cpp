@@ -20,6 +20,7 @@
 #include "platform/kernel/serial/ComPortTable.h"
 #include "platform/kernel/serial/SerialPort.h"
 #include "tests/peers/PtyPair.h"
+#include "tests/support/WaitFor.h"
 
 namespace {
 
@@ -441,6 +442,34 @@ TEST_F(SerialPortTest, CancelIoEndsOnlyTheCallersOperations)
     EXPECT_TRUE(port.Close());
     EXPECT_FALSE(port.GetOverlappedResult(theirs, n, true));
     EXPECT_EQ(GetLastError(), ERROR_OPERATION_ABORTED);
+}
+
+// A pseudo-terminal retired while a port has looked it up and is about to open it: the
+// retirement waits for that open. Once it returns the device may close and its number go to a
+// terminal another process makes; a port that opened the old path after that would hold the
+// other process's device.
+TEST_F(SerialPortTest, RetiringADeviceWaitsForAnOpenThatLookedItUp)
+{
+    std::atomic<bool> retired{false};
+    std::thread retirer;
+    bool retiredWhileOpening = false;
+    plat::OnNextSerialOpen([&](const std::string& device) {
+        retirer = std::thread([&retired, device] {
+            plat::RetireComDevice(device);
+            retired = true;
+        });
+        // Ample for a retirement that does not wait; one that waits never ends in it.
+        retiredWhileOpening = WaitFor([&] { return retired.load(); }, 300ms);
+    });
+    plat::SerialPort port;
+    EXPECT_TRUE(port.Open("COM3"));
+    ASSERT_TRUE(retirer.joinable()) << "the open never looked up its device";
+    retirer.join();
+    EXPECT_FALSE(retiredWhileOpening) << "the device was retired while a port was opening it";
+    EXPECT_TRUE(port.Close());
+    plat::SerialPort later;
+    EXPECT_FALSE(later.Open("COM3"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(SerialPortTest, ADeviceThatGoesAwayFailsReadsInsteadOfHanging)

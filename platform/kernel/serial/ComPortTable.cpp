@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 
 namespace plat {
 
@@ -12,6 +13,9 @@ namespace {
 constexpr const char* kRetired = "/nonexistent/velmora-retired";
 
 std::mutex g_mutex;
+// Held shared by each port from the look-up of its device to the end of its open; a retirement
+// takes it alone.
+std::shared_mutex g_opening;
 std::map<int, std::string>& Table()
 {
     static std::map<int, std::string> table;
@@ -68,6 +72,12 @@ std::string ComDevicePath(int port)
     return "/dev/ttyS" + std::to_string(port - 1);
 }
 
+int OpenComDevice(int port, const std::function<int(const std::string& devicePath)>& open)
+{
+    std::shared_lock opening(g_opening);
+    return open(ComDevicePath(port));
+}
+
 void SetComDevice(int port, std::string path)
 {
     std::lock_guard lock(g_mutex);
@@ -79,6 +89,9 @@ void SetComDevice(int port, std::string path)
 
 void RetireComDevice(const std::string& path)
 {
+    // An open that looked the device up before this ends first: the device is still there for
+    // it, and goes away under it only after, as a pulled adapter does.
+    std::unique_lock opening(g_opening);
     std::lock_guard lock(g_mutex);
     for (auto& [port, device] : Table())
         if (device == path)

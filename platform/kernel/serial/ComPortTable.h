@@ -3,6 +3,7 @@
 // one place where such a name becomes a Linux device. COMn is, in this order: the device given
 // to SetComDevice, the environment variable VELMORA_COMn (for example a stable
 // /dev/serial/by-id/... name), or /dev/ttyS<n-1>.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,11 @@ int ComPortNumber(std::string_view name);
 
 // The device behind COMn; empty for a port number outside 1 to kMaxComPort.
 std::string ComDevicePath(int port);
+
+// Looks up COMn's device and runs open on it as one step against RetireComDevice, which waits
+// for such a step in progress: a device is never opened after its retirement returned. open's
+// result.
+int OpenComDevice(int port, const std::function<int(const std::string& devicePath)>& open);
 
 // Points COMn at a device for the rest of the process, ahead of the environment; an empty path
 // removes the mapping. Tests point ports at pseudo-terminals this way.

@@ -39,6 +39,8 @@ constexpr double kBaudTolerance = 0.03;
 std::atomic<uint32_t> g_failOpen{0};
 std::atomic<uint32_t> g_failGetState{0};
 std::atomic<uint32_t> g_failSetState{0};
+std::mutex g_openHookLock;
+std::function<void(const std::string&)> g_openHook;
 
 // What a pseudo-terminal cannot carry, by its device path: the RTS level asked of the port on it,
 // the rates applied to that port, and the framing errors its device made.
@@ -292,6 +294,12 @@ void FailNextSerialCall(SerialCall call, uint32_t error)
     }
 }
 
+void OnNextSerialOpen(std::function<void(const std::string& devicePath)> hook)
+{
+    std::lock_guard lock(g_openHookLock);
+    g_openHook = std::move(hook);
+}
+
 struct SerialPort::Pending {
     SerialOverlapped* operation;
     bool write;
@@ -324,13 +332,28 @@ bool SerialPort::Open(std::string_view name)
     const int number = ComPortNumber(name);
     if (number == 0)
         return Fail(ERROR_FILE_NOT_FOUND);
-    const std::string path = ComDevicePath(number);
     if (const uint32_t error = g_failOpen.exchange(0))
         return Fail(error);
 
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard lock(g_openHookLock);
+        hook.swap(g_openHook);
+    }
+    // A pseudo-terminal's number goes to the next one made on the machine once it closes: the
+    // path is opened while it still names the device it was looked up for.
+    std::string path;
+    int openError = 0;
+    const int fd = OpenComDevice(number, [&](const std::string& device) {
+        path = device;
+        if (hook)
+            hook(device);
+        const int opened = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        openError = errno;
+        return opened;
+    });
     if (fd < 0)
-        return OpenFail(errno);
+        return OpenFail(openError);
     auto fail = [fd](int err) {
         ::close(fd);
         return OpenFail(err);

@@ -51,6 +51,10 @@ private:
 enum class SerialCall { Open, GetCommState, SetCommState };
 void FailNextSerialCall(SerialCall call, uint32_t error);
 
+// Test seam: the next open of a port, on any port, runs the hook with the device it looked up,
+// just before it opens that device.
+void OnNextSerialOpen(std::function<void(const std::string& devicePath)> hook);
+
 // Test seam: a pseudo-terminal carries no modem lines, so the RTS level last asked of a port open
 // on one (raised at open, then set by the line settings, SETRTS and CLRRTS) is recorded here by
 // its device path; nullopt while none was asked. Ports on real devices record nothing.
