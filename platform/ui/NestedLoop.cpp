@@ -1,8 +1,6 @@
 #include "platform/ui/NestedLoop.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "platform/ui/CWnd.h"
 #include "platform/ui/CloseRequest.h"
@@ -68,19 +66,9 @@ bool NestedLoop::Turn()
 
 bool NestedLoop::Drain()
 {
-    // Each timer fires once at most: one due again by the time the rest has been handled (its
-    // handling outlasts its period on a slow machine) waits for the next drain, or this one, and
-    // the wait around it, would never end.
-    std::vector<std::pair<HWND, WPARAM>> fired;
+    TimerRound round;
     MSG msg;
-    while (Continues()) {
-        if (!fired.empty() && ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_TIMER &&
-            std::find(fired.begin(), fired.end(), std::make_pair(msg.hwnd, msg.wParam)) != fired.end())
-            break;
-        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-            break;
-        if (msg.message == WM_TIMER)
-            fired.emplace_back(msg.hwnd, msg.wParam);
+    while (Continues() && round.AllowsNext() && ::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             m_quit = true;
@@ -90,6 +78,18 @@ bool NestedLoop::Drain()
         ::DispatchMessage(&msg);
     }
     return Continues();
+}
+
+bool TimerRound::AllowsNext()
+{
+    MSG next;
+    if (!::PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) || next.message != WM_TIMER)
+        return true;
+    const std::pair<HWND, WPARAM> timer{next.hwnd, next.wParam};
+    if (std::find(m_fired.begin(), m_fired.end(), timer) != m_fired.end())
+        return false;
+    m_fired.push_back(timer);
+    return true;
 }
 
 }  // namespace plat

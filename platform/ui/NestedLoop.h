@@ -8,9 +8,25 @@
 // meanwhile ends at once. While any runs, the main frame holds back its own close (CFrameWnd):
 // the calls waiting here still use what goes with it. User-interface thread; loops nest to any
 // depth.
+#include <utility>
+#include <vector>
+
 #include "platform/ui/WinUser.h"
 
 namespace plat {
+
+// One round of handling what is waiting, in which each timer fires once at most: a timer due
+// again by the time the rest has been handled (its handling outlasts its period on a slow
+// machine) waits for the next round, else the round, and any wait around it, would never end.
+class TimerRound {
+public:
+    // Whether the message waiting next may be taken in this round: false for a timer the round
+    // has fired already. A timer it allows counts as fired.
+    bool AllowsNext();
+
+private:
+    std::vector<std::pair<HWND, WPARAM>> m_fired;
+};
 
 class NestedLoop {
 public:

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
-#include <set>
 #include <utility>
 
 #include "platform/ui/CloseRequest.h"
@@ -166,16 +165,8 @@ void RunFor(uint32_t ms)
 
 void Pump()
 {
-    // Each timer fires once at most: one that comes due again meanwhile (its handling outlasts
-    // its period on a busy machine) is left for the next wait, else the pump would never end.
-    std::set<std::pair<HWND, WPARAM>> fired;
-    for (;;) {
-        MSG next;
-        if (PeekMessage(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message == WM_TIMER &&
-            !fired.insert({next.hwnd, next.wParam}).second)
-            return;
-        if (!DispatchOne())
-            return;
+    TimerRound round;
+    while (round.AllowsNext() && DispatchOne()) {
     }
 }
 
