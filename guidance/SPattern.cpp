@@ -277,7 +277,7 @@ void SPattern::RecomputeLines()
 
 void SPattern::SwathStep(const ABLINE& line, double latRad, double& dLat, double& dLon)
 {
-    const double width = line.swathWidth >= kMinLineSwathWidth ? line.swathWidth : kDefaultSwathWidth;
+    const double width = LaidOutSwathWidth(line);
     const double h = line.heading * kDegToRad;
     dLat = -width * kPatternDegreesPerMetre * std::sin(h);
     dLon = width * kPatternDegreesPerMetre * std::cos(h) / SafeCosine(latRad);

@@ -28,6 +28,12 @@ constexpr double kPatternDegreesPerMetre = 8.999298684653504e-6;
 constexpr double kDefaultSwathWidth = 19.812;
 // A line narrower than this (metres) is laid out and drawn at the default width.
 constexpr double kMinLineSwathWidth = 1.0;
+// The width a line is laid out and drawn with: its own, or the default where it carries none as
+// wide as that.
+inline double LaidOutSwathWidth(const ABLINE& line)
+{
+    return line.swathWidth >= kMinLineSwathWidth ? line.swathWidth : kDefaultSwathWidth;
+}
 
 class SPattern : public CObject {
     DECLARE_DYNAMIC(SPattern)

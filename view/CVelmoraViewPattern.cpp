@@ -98,7 +98,7 @@ void CVelmoraView::DrawPatternLines(CDC* dc)
 
 void CVelmoraView::SwathStepOf(const ABLINE& line, double& dLat, double& dLon)
 {
-    const double w = line.swathWidth < kMinLineSwathWidth ? kDefaultSwathWidth : line.swathWidth;
+    const double w = LaidOutSwathWidth(line);
     const double h = line.heading * kDegToRad;
     dLat = -w * kPatternDegreesPerMetre * std::sin(h);
     dLon = w * kPatternDegreesPerMetre * std::cos(h) / std::cos(line.A.latitude * kDegToRad);
@@ -113,7 +113,7 @@ void CVelmoraView::DrawSwathLines(CDC* dc, int index)
     const ABLINE& line = entry.line;
     if (!line.isASet || !line.isBSet)
         return;
-    const double w = line.swathWidth < kMinLineSwathWidth ? kDefaultSwathWidth : line.swathWidth;
+    const double w = LaidOutSwathWidth(line);
     const int first = static_cast<int>(std::ceil(entry.crossMin / w));
     const int last = static_cast<int>(std::floor(entry.crossMax / w));
     if (last - first > kMostSwathLines || std::abs(first) > kFarthestFirstSwath) {
