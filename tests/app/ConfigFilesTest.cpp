@@ -12,6 +12,7 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "tests/support/EnglishTexts.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/Utf16.h"
 
 namespace {
 
@@ -372,12 +373,7 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
     } cases[] = {
         {"not there", [&missing](const std::string&) { return missing; }, nullptr},
         {"whole", [](const std::string& whole) { return whole; }, nullptr},
-        {"whole, in UTF-16", [](const std::string& whole) {
-             std::string bytes = "\xFF\xFE";
-             for (char c : whole)
-                 bytes += std::string{c, '\0'};
-             return bytes;
-         }, nullptr},
+        {"whole, in UTF-16", [](const std::string& whole) { return Utf16Le(whole); }, nullptr},
         {"emptied", [](const std::string&) { return std::string(); }, "default settings in use"},
         {"blank lines and a comment", [](const std::string&) { return std::string("\r\n; note\r\n\r\n"); },
          "default settings in use"},

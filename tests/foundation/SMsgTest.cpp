@@ -8,6 +8,7 @@
 #include "foundation/SMsg.h"
 #include "platform/kernel/Format.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/Utf16.h"
 
 namespace {
 
@@ -221,12 +222,7 @@ TEST_F(SMsgTest, Utf16FilesAndCodePageFilesCountCharactersNotBytes)
 {
     // "Température" in UTF-16LE with a byte-order mark, and in code page 1252.
     const std::u16string text = u"[PROMPT]\r\n1, 4, \"\u00e9t\u00e9s!\"\r\n2, 0, \"Temp\u00e9rature\"\r\n";
-    std::string utf16 = "\xFF\xFE";
-    for (char16_t c : text) {
-        utf16 += static_cast<char>(c & 0xFF);
-        utf16 += static_cast<char>(c >> 8);
-    }
-    Write("lang/ENGLISH.MSG", utf16);
+    Write("lang/ENGLISH.MSG", Utf16Le(text));
     Write("cp/ENGLISH.MSG", "[PROMPT]\n1, 4, \"\xE9t\xE9s!\"\n2, 0, \"Temp\xE9rature\"\n");
     for (const char* file : {"C:\\lang\\ENGLISH.MSG", "C:\\cp\\ENGLISH.MSG"}) {
         SMsg table;

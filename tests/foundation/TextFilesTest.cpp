@@ -6,18 +6,9 @@
 #include "foundation/SFile.h"
 #include "platform/kernel/CodePage.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/Utf16.h"
 
 namespace {
-
-std::string Utf16Le(const std::u16string& text, bool mark = true)
-{
-    std::string bytes = mark ? "\xFF\xFE" : "";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
 
 std::vector<std::string> Lines(CStdioFileEx& file)
 {

@@ -16,6 +16,7 @@
 #include "platform/kernel/PrivateProfile.h"
 #include "platform/kernel/WinError.h"
 #include "tests/support/TempDrive.h"
+#include "tests/support/Utf16.h"
 
 namespace {
 
@@ -184,13 +185,7 @@ TEST_F(PrivateProfile, LineEndsOfEveryKindAreRead)
 
 TEST_F(PrivateProfile, Utf16FilesAreReadAndWrittenInUtf16)
 {
-    const std::u16string text = u"[Hq Data]\r\nIMEI=300234\r\nName=\u4E2D\r\n";
-    std::string bytes = "\xFF\xFE";
-    for (char16_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    Store(bytes);
+    Store(Utf16Le(u"[Hq Data]\r\nIMEI=300234\r\nName=\u4E2D\r\n"));
     EXPECT_EQ(GetPrivateProfileString("HQ DATA", "imei", "", kIni), "300234");
     EXPECT_EQ(GetPrivateProfileString("HQ Data", "Name", "", kIni), "\u4E2D");
     ASSERT_TRUE(WritePrivateProfileString("HQ Data", "HQPort", "50001", kIni));
@@ -358,11 +353,7 @@ TEST_F(PrivateProfile, AKeyOfALargeFileCostsTheKeyNotTheFile)
 // What tells a settings file damaged: what no writer of settings leaves in one.
 TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
 {
-    std::string utf16 = "\xFF\xFE";
-    for (char c : std::string("[S]\r\nk=1\r\n")) {
-        utf16 += c;
-        utf16 += '\0';
-    }
+    const std::string utf16 = Utf16Le("[S]\r\nk=1\r\n");
     const struct {
         const char* what;
         std::string bytes;
@@ -398,14 +389,6 @@ TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
 // line a look-up finds stays, and so do comments, blank lines and keys the save does not name.
 TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
 {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (char c : ascii) {
-            bytes += c;
-            bytes += '\0';
-        }
-        return bytes;
-    };
     const struct {
         const char* what;
         std::string bytes;
@@ -426,7 +409,7 @@ TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
         {"the last line a header without its end", "[S]\r\nk=1\r\n[T", "[S]\r\nk=2\r\n[T]\r\n"},
         {"a key before any section", "top=1\r\n\x05\r\n[S]\r\nk=1\r\n", "top=1\r\n[S]\r\nk=2\r\n"},
         {"only damage", std::string(300, '\0') + "\xA5\x01\r\n%%", "[S]\r\nk=2\r\n"},
-        {"UTF-16", utf16("[S]\r\nk=1\r\nx\x01\r\n"), utf16("[S]\r\nk=2\r\n")},
+        {"UTF-16", Utf16Le("[S]\r\nk=1\r\nx\x01\r\n"), Utf16Le("[S]\r\nk=2\r\n")},
         {"a whole file", "; note\r\n[S]\r\nk=1\r\n\r\n[T]\r\n a = \"x\" \r\n", "; note\r\n[S]\r\nk=2\r\n\r\n[T]\r\n a = \"x\" \r\n"},
     };
     for (const auto& c : cases) {
@@ -453,14 +436,6 @@ TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
 // drops the damage leaves the file reading as it did. A write of that key takes its line.
 TEST_F(PrivateProfile, ADamagedLineGivesNoValue)
 {
-    const auto utf16 = [](const std::string& ascii) {
-        std::string bytes = "\xFF\xFE";
-        for (char c : ascii) {
-            bytes += c;
-            bytes += '\0';
-        }
-        return bytes;
-    };
     std::string longSection;
     for (int i = 0; i < 20; ++i)
         longSection += "a" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
@@ -481,7 +456,7 @@ TEST_F(PrivateProfile, ADamagedLineGivesNoValue)
         {"a damaged line before a whole one", "[S]\r\nk=1\x02\r\nk=2\r\nm=5\r\n", "2", {"k=2", "m=5"}},
         {"a header with a control byte after its ']'", "[S]\x01\r\nk=3\r\nm=5\r\n", "3", {"k=3", "m=5"}},
         {"a section whose name holds a control byte", "[S]\r\nm=5\r\n[S\x02]\r\nk=3\r\n", nullptr, {"m=5"}},
-        {"UTF-16 with a control character", utf16("[S]\r\nk=4\x01\r\nm=5\r\n"), nullptr, {"m=5"}},
+        {"UTF-16 with a control character", Utf16Le("[S]\r\nk=4\x01\r\nm=5\r\n"), nullptr, {"m=5"}},
         {"in a long section", "[S]\r\n" + longSection + "k=2" + nuls + "4\r\nm=5\r\n", nullptr, {"m=5"}},
         {"in a long section, before a whole line", "[S]\r\n" + longSection + "k=2" + nuls + "4\r\nk=7\r\nm=5\r\n",
          "7", {"k=7", "m=5"}},
