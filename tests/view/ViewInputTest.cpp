@@ -17,6 +17,7 @@
 #include "guidance/CMarks.h"
 #include "guidance/SPolygon.h"
 #include "tests/support/Finger.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/RunningTick.h"
 #include "tests/support/SavedWindow.h"
@@ -43,6 +44,7 @@ protected:
     void SetUp() override
     {
         KeypadFixture::SetUp();
+        m_flowTimer.Hold();
         theApp.InputMode = INPUT_TOUCH;
         view->EnableMainButtons(true);
         m_kind = g_FlowControl.m_ctrlKind;
@@ -59,6 +61,7 @@ protected:
         g_DoubleClickFlag = 0;
         g_Swathing.SetBoundaryRecording(false);
         KeypadFixture::TearDown();
+        m_flowTimer.Release();
     }
 
     HWND Button(int id) { return view->GetDlgItem(id)->m_hWnd; }
@@ -99,6 +102,9 @@ protected:
 
     // The taps wait the double-tap time on a tick that runs ten times as fast.
     RunningTick tick;
+    // Held: on that tick the flow cycle would find the quiet controller silent within a second
+    // or two and take back the controller kind a test gave.
+    HeldFlowTimer m_flowTimer{false};
 
 private:
     int m_kind = 0;
@@ -230,7 +236,8 @@ TEST_F(TouchInput, ClosingABoundaryAsksTheIdAndTheBufferByControllerKind)
         Touch(CVelmoraView::kRightStepButton);
         plat::testing::Pump();
         EXPECT_TRUE(modals.AllStepsTaken()) << c.name;
-        EXPECT_EQ(questions.size(), c.answers.size()) << c.name;
+        ASSERT_EQ(questions.size(), c.answers.size()) << c.name;
+        ASSERT_EQ(titles.size(), c.typed.size()) << c.name;
         if (!questions.empty())
             EXPECT_EQ(questions[0], Prompt(31006)) << c.name;
         if (!questions.empty())
