@@ -416,6 +416,7 @@ TEST_F(DocJobTest, SavedJobOpensAsItWasSaved)
     job.AddPattern(Racetrack(4, 25.0));
     job.RecomputeArea();
     const double area = job.GetArea();
+    ASSERT_EQ(job.GetPatternCount(), 1);
     const double a = job.GetPatterns()[0]->GetABLine(0)->A.latitude;
     ASSERT_GT(area, 0.0);
 

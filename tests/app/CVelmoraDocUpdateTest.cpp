@@ -150,6 +150,7 @@ TEST_F(DocUpdateTest, GapsJumpsAndSwitchingStartUnbridgedStrips)
         const int stripsBefore = doc.GetCurrentStripIndex();
         const double areaBefore = doc.m_fieldArea;
         const CVelmoraDoc::CoverageStrip& old = Current();
+        ASSERT_GE(old.pairCount, 1);
         tagLOC2 oldLast[2] = {old.pairs[old.pairCount - 1][0], old.pairs[old.pairCount - 1][1]};
         Fix(c.gapMs, c.lastStep);
         EXPECT_EQ(doc.GetCurrentStripIndex() - stripsBefore, c.newStrips);
@@ -184,6 +185,7 @@ TEST_F(DocUpdateTest, SprayOffAndOnAgainStartsAnUnbridgedStrip)
     EXPECT_EQ(Current().pairCount, pairs) << "nothing more while off";
     const double areaOff = doc.m_fieldArea;
     const CVelmoraDoc::CoverageStrip& old = Current();
+    ASSERT_GE(old.pairCount, 1);
     const tagLOC2 oldLast[2] = {old.pairs[old.pairCount - 1][0], old.pairs[old.pairCount - 1][1]};
     const int strip = doc.GetCurrentStripIndex();
 
@@ -337,6 +339,8 @@ TEST_F(DocUpdateTest, ThrottleAndFullStrips)
     EXPECT_LT(first.bounds.south, first.bounds.north);
     EXPECT_LT(first.bounds.west, first.bounds.east);
     // The full strip's last pair opens the next one.
+    ASSERT_GE(doc.GetCoverageStripCount(), 2);
+    ASSERT_GE(first.pairCount, 1);
     EXPECT_TRUE(SamePair(Strip(1).pairs[0], first.pairs[first.pairCount - 1]));
 }
 

@@ -80,7 +80,13 @@ protected:
     // The corner number the current edge starts at.
     static int EdgeCorner(const DPolyRotateAB* popup)
     {
-        return popup->m_edgeOrder[static_cast<size_t>(popup->m_currentEdge)];
+        const auto edge = static_cast<size_t>(popup->m_currentEdge);
+        if (edge >= popup->m_edgeOrder.size()) {
+            ADD_FAILURE() << "the current edge " << popup->m_currentEdge << " is not among the popup's "
+                          << popup->m_edgeOrder.size() << " edges";
+            return -1;
+        }
+        return popup->m_edgeOrder[edge];
     }
 };
 

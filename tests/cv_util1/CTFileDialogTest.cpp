@@ -127,6 +127,7 @@ TEST_F(FileChooser, ListsMatchingFilesThenFoldersWithoutHiddenOrSystemFiles)
                                                "Zeta [dir]"};
     EXPECT_EQ(Names(lines), expected);
     EXPECT_EQ(entries, static_cast<int>(lines.size())) << "the entries keep step with the lines";
+    ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Fields(lines[2]).size(), 4u) << "a long name gets its full line";
 }
 

@@ -672,6 +672,7 @@ TEST_F(ConnectedClient, CommandsAndRepliesGoThroughTheServerObject)
         EXPECT_EQ(api.bSendPapiCommand(buffer), c.expected) << c.command;
         EXPECT_STREQ(buffer, c.after) << c.command;
         EXPECT_EQ(buffer[std::strlen(c.command) + 1], '#') << "written past the command " << c.command;
+        ASSERT_FALSE(server->commands.empty()) << c.command;
         EXPECT_EQ(server->commands.back(), c.command);
     }
 
@@ -726,17 +727,20 @@ TEST_F(ConnectedClient, ASemaphoreIsAskedForOpenedOnceAndGivenBack)
             server->makeSemaphore = false;
             EXPECT_EQ(api.bOpenPapiSemaphore(), c.opened) << c.reply;
             EXPECT_EQ(api.bClosePapiSemaphore(), 1);
+            ASSERT_FALSE(server->freedSemaphores.empty()) << c.reply;
             EXPECT_EQ(server->freedSemaphores.back(), c.kept);
             CloseHandle(made);
             continue;
         }
         EXPECT_EQ(api.bOpenPapiSemaphore(), c.opened) << c.reply;
+        ASSERT_FALSE(server->semaphoreRequests.empty()) << c.reply;
         EXPECT_EQ(server->semaphoreRequests.back(), "dummy       ");
         if (c.opened) {
             const size_t asked = server->semaphoreRequests.size();
             EXPECT_EQ(api.bOpenPapiSemaphore(), 0) << "a second open while one is open";
             EXPECT_EQ(server->semaphoreRequests.size(), asked);
             EXPECT_EQ(api.bClosePapiSemaphore(), 1);
+            ASSERT_FALSE(server->freedSemaphores.empty()) << c.reply;
             EXPECT_EQ(server->freedSemaphores.back(), c.kept);
         }
         EXPECT_EQ(api.bClosePapiSemaphore(), 0) << "nothing open to close";

@@ -317,7 +317,7 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
     ASSERT_TRUE(rig.seen.WaitForBlocks([&](const std::vector<Bytes>& blocks) {
         size_t marked = 0;
         for (const Bytes& b : blocks)
-            marked += b[4] == 2;
+            marked += b.size() > 4 && b[4] == 2;
         return marked >= markers.size();
     }));
     rig.receiver.SetStreaming(false);
@@ -328,6 +328,7 @@ TEST(GpsReaderOnPeer, BadBlocksAreDroppedAndTheNextGoodOneIsTaken)
     size_t positions = 0;
     double lastTimeOfWeek = 0;
     for (const Bytes& b : rig.seen.blocks) {
+        ASSERT_GT(b.size(), 4u);
         if (b[4] == 2) {
             got.push_back(b);
             continue;
@@ -364,8 +365,10 @@ TEST(GpsReaderOnPeer, ReadsEverythingWhileTheReceiverSettles)
     EXPECT_EQ(rig.receiver.DroppedBytes(), 0u);
     std::lock_guard lock(rig.seen.mutex);
     size_t positions = 0;
-    for (const Bytes& b : rig.seen.blocks)
+    for (const Bytes& b : rig.seen.blocks) {
+        ASSERT_GT(b.size(), 4u);
         positions += b[4] == 1;
+    }
     EXPECT_EQ(positions, rig.receiver.Bin1Count());
 }
 
@@ -511,6 +514,7 @@ TEST(GpsReaderOnPeer, APortThatAppearsLaterIsOpenedAndItsErrorCleared)
     EXPECT_EQ(reader->GetPortError(), CGPSDataReader::kPortOk);
     EXPECT_EQ(theApp.GetGpsPortName(), "COM2");
     // The configuration flushed the early command: the receiver hears the list alone.
+    ASSERT_FALSE(receiver.Commands().empty());
     EXPECT_EQ(receiver.Commands().front().text, "$JOFF");
     EXPECT_EQ(receiver.Commands().size(), 9u);
     reader.reset();

@@ -327,6 +327,7 @@ TEST(SGpsSimulate, EveryRequestDecodesTheDrivesBlockWithTheDrivesHeading)
         serial.GetReader()->SplitByte(b);
     const std::vector<SPosGps> received = serial.GetFixRing().Snapshot();
     ASSERT_EQ(received.size(), 1u);
+    ASSERT_FALSE(gps.GetFixRing().Snapshot().empty());
     EXPECT_EQ(received[0].latitude, gps.GetFixRing().Snapshot().back().latitude);
     EXPECT_EQ(received[0].gpsTime, gps.GetFixRing().Snapshot().back().gpsTime);
     EXPECT_EQ(received[0].speed, 0.0f);

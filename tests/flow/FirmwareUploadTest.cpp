@@ -308,6 +308,7 @@ TEST_F(FirmwareUploadTest, BlocksCarryTheirNumberItsComplementAndTheDataFilledWi
             EXPECT_EQ(blocks[i].complement, static_cast<uint8_t>(255 - static_cast<uint8_t>(i + 1)));
             EXPECT_TRUE(blocks[i].acknowledged);
         }
+        ASSERT_EQ(controller->ReceivedFiles().count(name), 1u) << name;
         EXPECT_EQ(controller->ReceivedFiles().at(name), Padded(bytes));
     }
     const auto blocks = controller->Blocks();
@@ -427,6 +428,7 @@ TEST_F(FirmwareUploadTest, RefusalsEndWithTheirMessagesAndTheLinkOpenedAnew)
                 EXPECT_EQ(block.number, 1) << "the first block, again";
         }
         if (c.stored) {
+            ASSERT_EQ(controller->ReceivedFiles().count("dntrvflow.exe"), 1u);
             EXPECT_EQ(controller->ReceivedFiles().at("dntrvflow.exe"), Padded(program));
             ASSERT_GE(blocks.size(), 3u);
             EXPECT_EQ(blocks[1].number, 2);

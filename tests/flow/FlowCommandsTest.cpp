@@ -80,11 +80,13 @@ TEST_F(FlowCommandsTest, ModeCommandsByKindAndMode)
     size_t before = controller.Units().size();
     flow.SendModeCommand(0);
     SentSince(before);
+    ASSERT_GT(controller.Units().size(), before);
     EXPECT_TRUE(controller.Units()[before].scrambled);
     flow.m_ctrlKind = FCK_SKIMWELL;
     before = controller.Units().size();
     flow.SendModeCommand(0);
     SentSince(before);
+    ASSERT_GT(controller.Units().size(), before);
     EXPECT_FALSE(controller.Units()[before].scrambled);
 }
 

@@ -61,6 +61,10 @@ struct FixRecord {
 FixRecord Decode(const std::string& r)
 {
     FixRecord f;
+    if (r.size() <= 5) {
+        ADD_FAILURE() << "a fix record of " << r.size() << " bytes, without its id";
+        return f;
+    }
     f.id = static_cast<uint8_t>(r[5]);
     if (r.size() >= 20) {
         std::memcpy(&f.speed, r.data() + 6, 4);

@@ -188,7 +188,9 @@ TEST_F(GateRecordsTest, EveryRecordOutByteForByte)
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(Hex(sent[0].text), c.bytes);
         EXPECT_TRUE(sent[0].whole) << "the gate takes it";
-        EXPECT_EQ(LogLines().back(), c.log);
+        const std::vector<std::string> logged = LogLines();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(), c.log);
     }
 }
 
@@ -245,8 +247,10 @@ TEST_F(GateRecordsTest, TheStateRecordFillsTheGateStatusTheFlightLogReads)
     EXPECT_EQ(flow.m_valvePosition1, 400);
     EXPECT_EQ(flow.m_actualFlow, 0.0);
     EXPECT_EQ(flow.m_lastReplyTick, tick.Get());
-    EXPECT_EQ(LogLines().back(), "<<Input Rec 01: M:3, R:1, AKgMin:49.75, AKgHa:112.50, GL:96, EPos:400, TEPos:410, "
-                                 "MT:7, GT:12, Cfg:1, Trig:0, G:1");
+    const std::vector<std::string> logged = LogLines();
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back(), "<<Input Rec 01: M:3, R:1, AKgMin:49.75, AKgHa:112.50, GL:96, EPos:400, TEPos:410, "
+                             "MT:7, GT:12, Cfg:1, Trig:0, G:1");
     // The peer builds the same record.
     GateStatus same;
     same.M = 3;
@@ -341,7 +345,9 @@ TEST_F(GateRecordsTest, PendingRecordsRepeatWithEachStateRecordForTwoSecondsThen
             before = gate.Units().size();
             EXPECT_EQ(flow.ParseGateInput(Raw(kState), kState.size()), 0);
             EXPECT_EQ(HexSince(before), Texts{c.bytes}) << later << " ms on";
-            EXPECT_EQ(LogLines().at(LogLines().size() - 2), c.repeatLog);
+            const std::vector<std::string> logged = LogLines();
+            ASSERT_GE(logged.size(), 2u) << later << " ms on";
+            EXPECT_EQ(logged[logged.size() - 2], c.repeatLog);
         }
         tick.Advance(1);
         before = gate.Units().size();
@@ -415,7 +421,9 @@ TEST_F(GateRecordsTest, TheCancelsReasonIsLogged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reason);
         EXPECT_EQ(flow.SendGateCancelProfile(c.reason), SCOMM_OK);
-        EXPECT_EQ(LogLines().back(), std::string(">>Output Rec 20: Cancel CFG Profile, sent from ") + c.from);
+        const std::vector<std::string> logged = LogLines();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(), std::string(">>Output Rec 20: Cancel CFG Profile, sent from ") + c.from);
     }
 }
 

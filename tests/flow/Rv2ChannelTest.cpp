@@ -283,6 +283,7 @@ TEST_F(Rv2ChannelTest, ValuesAreHeldToWhatTheControllerTakesBeforeTheyGoOut)
         {"MeterCal 3.0 is one pulse per litre, corrected",
          [&] { flow.MeterCal = 3.0; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kMeterCal).empty());
              EXPECT_EQ(All(sent, kMeterCal).at(0).U32(2), 1000u);
              EXPECT_EQ(All(sent, kMeterCal).at(0).U8(6), 0);
              EXPECT_NEAR(flow.MeterCal.load(), 3.7854118, 1e-6);
@@ -290,12 +291,14 @@ TEST_F(Rv2ChannelTest, ValuesAreHeldToWhatTheControllerTakesBeforeTheyGoOut)
         {"MeterCal 100000 holds at 24000 per litre",
          [&] { flow.MeterCal = 100000.0; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kMeterCal).empty());
              EXPECT_EQ(All(sent, kMeterCal).at(0).U32(2), 24000000u);
              EXPECT_NEAR(flow.MeterCal.load(), 24000.0 / 0.26417205, 1e-6);
          }},
         {"HopperZ 80",
          [&] { settings.HopperZ = 80.0; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_GE(All(sent, kMeterCal).size(), 2u);
              EXPECT_EQ(All(sent, kMeterCal).at(1).U32(2), 21133u);
              EXPECT_EQ(All(sent, kMeterCal).at(1).U8(6), 2);
              EXPECT_DOUBLE_EQ(settings.HopperZ.load(), 80.0);
@@ -303,24 +306,28 @@ TEST_F(Rv2ChannelTest, ValuesAreHeldToWhatTheControllerTakesBeforeTheyGoOut)
         {"HopperZ 10 holds at 20",
          [&] { settings.HopperZ = 10.0; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_GE(All(sent, kMeterCal).size(), 2u);
              EXPECT_EQ(All(sent, kMeterCal).at(1).U32(2), 20000u);
              EXPECT_NEAR(settings.HopperZ.load(), 20.0 / 0.26417205, 1e-9);
          }},
         {"TAD 180 becomes 100",
          [&] { flow.TAD = 180; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kTad).empty());
              EXPECT_EQ(All(sent, kTad).at(0).U8(2), 100);
              EXPECT_EQ(flow.TAD.load(), 100);
          }},
         {"TAD 10 becomes 15",
          [&] { flow.TAD = 10; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kTad).empty());
              EXPECT_EQ(All(sent, kTad).at(0).U8(2), 15);
              EXPECT_EQ(flow.TAD.load(), 15);
          }},
         {"a rate of 0.01 goes as 0.02",
          [&] { flow.TargetRate = 0.01; },
          [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kRate).empty());
              const RV2Message rate = All(sent, kRate).at(0);
              EXPECT_EQ(rate.U16(2), 2);
              EXPECT_EQ(rate.U16(4), 2);
@@ -329,13 +336,17 @@ TEST_F(Rv2ChannelTest, ValuesAreHeldToWhatTheControllerTakesBeforeTheyGoOut)
          }},
         {"a rate beyond 655.35 goes as 655.35, not wrapped",
          [&] { flow.TargetRate = 700.0; },
-         [&](const std::vector<RV2Message>& sent) { EXPECT_EQ(All(sent, kRate).at(0).U16(2), 65535); }},
+         [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kRate).empty());
+             EXPECT_EQ(All(sent, kRate).at(0).U16(2), 65535);
+         }},
         {"the boom's extent as distances",
          [&] { flow.SetSwathWidth(20.5); },
          [&](const std::vector<RV2Message>& sent) {
              double left = 0.0;
              double right = 0.0;
              ASSERT_TRUE(flow.GetBoomSnapshot().GetActiveExtent(left, right));
+             ASSERT_FALSE(All(sent, kExtent).empty());
              const RV2Message extent = All(sent, kExtent).at(0);
              EXPECT_EQ(extent.U16(2), static_cast<uint16_t>(std::fabs(left) * 100.0));
              EXPECT_EQ(extent.U16(4), static_cast<uint16_t>(std::fabs(right) * 100.0));
@@ -344,7 +355,10 @@ TEST_F(Rv2ChannelTest, ValuesAreHeldToWhatTheControllerTakesBeforeTheyGoOut)
          }},
         {"trim 5 % as thousandths",
          [&] { flow.SetRv2Trim(0, 5.0); },
-         [&](const std::vector<RV2Message>& sent) { EXPECT_EQ(All(sent, kTrimCmd).at(0).U16(2), 5000); }},
+         [&](const std::vector<RV2Message>& sent) {
+             ASSERT_FALSE(All(sent, kTrimCmd).empty());
+             EXPECT_EQ(All(sent, kTrimCmd).at(0).U16(2), 5000);
+         }},
     };
     Withhold(true);
     for (const auto& c : cases) {
@@ -395,6 +409,7 @@ TEST_F(Rv2ChannelTest, ATrimAsARateFollowsANewTargetRateAndGoesOutAgain)
     flow.TargetRate = 25.0;
     const std::vector<RV2Message> sent = Step();
     EXPECT_DOUBLE_EQ(settings.TrimPct.load(), 10.0);
+    ASSERT_FALSE(All(sent, kTrimCmd).empty());
     EXPECT_EQ(All(sent, kTrimCmd).at(0).U16(2), 10000);
 }
 
@@ -408,6 +423,7 @@ TEST_F(Rv2ChannelTest, TheDesiredRateAndTargetFlowCarryTheControllersAppliedTrim
     controller.SetReply(0x372, {0x0F, 0xA0, 0, 0, 0, 0});  // 4 %
     Step();
     const std::vector<RV2Message> sent = Step();
+    ASSERT_FALSE(All(sent, kRate).empty());
     EXPECT_EQ(All(sent, kRate).at(0).U16(2), 5000) << "the rate without the trim";
     EXPECT_DOUBLE_EQ(flow.GetRv2Channel().controllerTrimAdjustment, 2.0);
     EXPECT_DOUBLE_EQ(flow.m_desiredRate.load(), 52.0);

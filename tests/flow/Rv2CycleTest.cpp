@@ -211,6 +211,7 @@ TEST_F(Rv2CycleTest, ASilentControllerIsStartedAgainEvery3SecondsUntilItAnswers)
     EXPECT_FALSE(flow.m_rv2Detected.load());
     const Headers schedule = HeadersOf(Step());
     EXPECT_EQ(std::count(schedule.begin(), schedule.end(), kStartup), 0);
+    ASSERT_FALSE(schedule.empty());
     EXPECT_EQ(schedule.front(), kSpeed);
     EXPECT_EQ(HeadersOf(Step(CFlowControl::kRv2LinkWatchdogMs - CFlowControl::kRv2StepMs)), Headers{kStartup});
 
@@ -285,6 +286,7 @@ TEST_F(Rv2CycleTest, MonitorOnlyBecomesConstantRateAndStartsOverOnTheFirstStep)
     EXPECT_EQ(HeadersOf(Step()), Headers{kStartup});
     EXPECT_EQ(flow.CtrlType.load(), FCT_CONSTANT_RATE);
     const Headers next = HeadersOf(Step());
+    ASSERT_FALSE(next.empty());
     EXPECT_EQ(next.front(), kSpeed);
     EXPECT_NE(std::find(next.begin(), next.end(), kDevices), next.end()) << "the channel is active";
 }
@@ -326,8 +328,10 @@ TEST_F(Rv2CycleTest, AFixThatDidNotMoveOnEndsTheCycleAfterTheReceiveStepWithoutS
     fix.gpsTime += 0.1;
     gps.Give(fix);
     EXPECT_EQ(flow.RunRv2Cycle(), 0);
-    EXPECT_EQ(HeadersOf(WaitForStep(before)).front(), kSpeed);
+    const Headers step = HeadersOf(WaitForStep(before));
     theApp.g_pGps = nullptr;
+    ASSERT_FALSE(step.empty());
+    EXPECT_EQ(step.front(), kSpeed);
 }
 
 // ---- Device faults ----

@@ -44,6 +44,7 @@ TEST_F(BlendsPage, OffersTheProfilesOfTheMapsLevelCountInTableOrder)
     EXPECT_EQ(ListLines(page, DProfileBlends::kList),
               (Lines{"Every Speed: 5 MPH  -  Max: 8\"", "", "\tLbs/Ac\tGate Level", "1:\t50.00\t3/8\"",
                      "2:\t100.00\t5/8\"", "3:\t150.00\t1\" 1/16\"", "4:\t200.00\t1\" 1/2\""}));
+    ASSERT_GE(doc->GetBlendProfiles().size(), 2u);
     EXPECT_EQ(doc->GetCurrentBlendProfile(), doc->GetBlendProfiles()[1].get());
     EXPECT_TRUE(Enabled(page, DProfileBlends::kLoadButton));
 }
@@ -136,6 +137,7 @@ TEST_F(BlendsPage, LoadWritesTheProfileAndTheControllerCancelsThenTakesIt)
     for (const peers::ControllerUnit& u : UnitsSince(g_FlowControl, controller.peer, before)) {
         ASSERT_EQ(u.kind, peers::ControllerUnitKind::Record);
         EXPECT_TRUE(u.whole);
+        ASSERT_GT(u.text.size(), 5u);
         ids.push_back(static_cast<uint8_t>(u.text[5]));
         if (ids.back() == 10)
             config = u.text;

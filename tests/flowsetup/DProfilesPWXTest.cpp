@@ -110,6 +110,7 @@ TEST_F(SingleProfilePage, TheDensityOffsetAdjustsEachLevel)
         doc->LoadSaveGateSettings(1);
         DProfilesPWX* page = OpenWithSummary();
         ASSERT_NE(page, nullptr);
+        ASSERT_GE(ListLines(page, DProfilesPWX::kSummaryHead).size(), 2u) << c.index;
         EXPECT_EQ(ListLines(page, DProfilesPWX::kSummaryHead)[1],
                   std::string("\tMax Level:\t1/2\"\tDensity Offset:\t") + c.offset);
         EXPECT_EQ(LevelLines(page), c.levels) << c.index;

@@ -551,6 +551,8 @@ TEST_F(Rv2Pages, TheTrimRateListStopsAtFifteenPercentOfTheTarget)
     ASSERT_FALSE(large.empty());
     EXPECT_EQ(large.front(), "0.10");
     EXPECT_EQ(large.back(), "1.50");
+    ASSERT_FALSE(DFlowControlAdv::TrimRateTable(UNITS_US, 18.7).empty());
+    ASSERT_FALSE(DFlowControlAdv::TrimRateTable(UNITS_US, 18.71).empty());
     EXPECT_EQ(DFlowControlAdv::TrimRateTable(UNITS_US, 18.7).front(), 0.01) << "18.7 takes the small table";
     EXPECT_EQ(DFlowControlAdv::TrimRateTable(UNITS_US, 18.71).front(), 0.1);
 

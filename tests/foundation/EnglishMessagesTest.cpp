@@ -261,6 +261,7 @@ TEST(EnglishMessages, TheScanFindsEveryFormOfLookup)
     ASSERT_EQ(scanner.UnknownNames().size(), 1u);
     EXPECT_EQ(scanner.UnknownNames()[0].name, "MSG_PROMPTS");
     EXPECT_EQ(scanner.UnknownNames()[0].line, 23);
+    ASSERT_GE(scanner.Lookups().size(), 3u);
     EXPECT_EQ(scanner.Lookups()[2].line, 4);
 
     // Checked against a message file, only the missing pairs fail.

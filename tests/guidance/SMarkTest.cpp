@@ -116,6 +116,7 @@ TEST_F(MarksFile, ARewriteReplacesOnlyItsOwnRecordAndKeepsEverythingElseInOrder)
     ASSERT_EQ(Store(5, 46.55), 0);
     EXPECT_EQ(Headers(), (std::vector<std::string>{".RET 03", ".MAR 8 WEST", ".RET 05"}));
     const std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], ".VER 3");
     EXPECT_EQ(lines[1], "; kept notes") << "lines before the first record stay";
     EXPECT_NE(std::find(lines.begin(), lines.end(), ".WPT 9 gate"), lines.end()) << "other kinds stay";

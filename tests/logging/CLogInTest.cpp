@@ -398,7 +398,7 @@ TEST_F(LogPlayback, ResultsAndWhatEachLeavesBehind)
         playback.Resume();
         g_pDoc = &doc;
         g_pView = &view;
-        EXPECT_EQ(!progress.empty(), c.progressShown);
+        ASSERT_EQ(!progress.empty(), c.progressShown);
         if (c.progressShown) {
             EXPECT_EQ(progress.back(), 100);
         }

@@ -163,7 +163,7 @@ std::vector<std::string> FramesByteByByte(const std::string& bytes)
         }
         const auto* f = reinterpret_cast<const uint8_t*>(frame.data());
         bool defined = false;
-        if (const FlightLogRecordLayout* layout = FlightLogRecord::FindLayout(f[2])) {
+        if (const FlightLogRecordLayout* layout = frame.size() > 2 ? FlightLogRecord::FindLayout(f[2]) : nullptr) {
             const int data = static_cast<int>(frame.size()) - FlightLogRecord::kFrameHeaderSize;
             defined = layout->variable ? data >= layout->dataBytes : data == layout->dataBytes;
         }

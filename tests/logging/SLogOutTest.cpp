@@ -979,10 +979,10 @@ TEST_F(SLogOutTest, LongTextsAreCutToTheirFields)
     out.CloseFile();
     const std::vector<std::string> frames = FramesIn("texts.log");
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(frames[0].size(), 4u + 23u + 228u);
+    ASSERT_EQ(frames[0].size(), 4u + 23u + 228u);
     EXPECT_EQ(static_cast<uint8_t>(frames[0][4 + 21]), 229);
     EXPECT_EQ(frames[0].substr(4 + 22), std::string(228, 'p') + '\0');
-    EXPECT_EQ(frames[1].size(), 4u + 23u);
+    ASSERT_EQ(frames[1].size(), 4u + 23u);
     EXPECT_EQ(static_cast<uint8_t>(frames[1][4 + 21]), 1);
     EXPECT_EQ(frames[2].size(), 255u);
     EXPECT_EQ(static_cast<uint8_t>(frames[2][4]), 250);

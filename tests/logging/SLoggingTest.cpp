@@ -653,6 +653,7 @@ TEST_F(SLoggingTest, ADueFixRunsTheGateCheckForTheGateKindsAndTheFlowCheckOtherw
         const std::vector<int> types = Types(Frames());
         EXPECT_NE(std::find(types.begin(), types.end(), c.written), types.end());
         EXPECT_EQ(std::find(types.begin(), types.end(), c.notWritten), types.end());
+        ASSERT_FALSE(types.empty());
         EXPECT_EQ(types.back(), FLRT_POSITION);
     }
     // A laser that sends data: its height follows the position.
@@ -887,7 +888,9 @@ TEST_F(SLoggingTest, OpenLogNamedContinuesALog)
     ASSERT_EQ(g_Logging.CloseLog(), 0);
     const std::string continued = TempDrive::Read(Native(kLog));
     EXPECT_EQ(continued.substr(0, first.size()), first);
-    EXPECT_EQ(Types(Frames()).back(), FLRT_SWATH);
+    const std::vector<int> types = Types(Frames());
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.back(), FLRT_SWATH);
 
     // A log that cannot be opened is not the current one.
     doc.SetDataFolder("C:\\Corvane\\Missing\\");

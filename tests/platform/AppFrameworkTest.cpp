@@ -391,6 +391,7 @@ TEST_F(AppFramework, ASplitFrameHoldsAFormBesideTheActiveView)
 
     frame->SendMessage(WM_CLOSE);
     EXPECT_EQ(app.m_pMainWnd, nullptr);
+    ASSERT_FALSE(Log().empty());
     EXPECT_EQ(Log().back(), "document deleted");
 }
 

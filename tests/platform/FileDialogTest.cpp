@@ -119,6 +119,7 @@ TEST_F(FileDialog, ATouchTakesAFileAndADoubleTouchOpensAFolder)
     });
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(inOld, std::vector<std::string>{"c.job"});
+    ASSERT_FALSE(afterUp.empty());
     EXPECT_EQ(afterUp.front(), "[old]");
     EXPECT_EQ(nameAfterTouch, "b.job");
     EXPECT_EQ(dialog.GetPathName(), "C:\\Corvane\\Data\\b.job");

@@ -226,9 +226,10 @@ TEST_F(MessageBoxes, AWorkersBoxIsShownLaterByTheMainWindowsThread)
 
     // On the user-interface thread itself the box is shown at once, with its answer.
     EXPECT_EQ(plat::MessageBoxOnUiThread("now", "third", MB_OK), IDOK);
-    EXPECT_EQ(shown.back(), "third");
     plat::testing::OnModal(nullptr);
     AfxSetMainWnd(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "third");
 }
 
 // A box nobody answers (no answer given, no action) does not wait for a person: it is ended at

@@ -149,6 +149,7 @@ TEST_F(Notifications, ControlColoursComeFromTheControlFirstThenThePage)
     page.label.SetFont(&big);
     page.pageText = RGB(255, 0, 0);
     Pump();
+    ASSERT_FALSE(page.events.empty());
     EXPECT_EQ(page.events.front(), "ctlcolor static");
     EXPECT_GT(CountInk(page.label, RGB(255, 0, 0)), 10) << "the page's text colour by day";
 

@@ -202,11 +202,11 @@ TEST_F(TelemetryManagerTest, NothingBeforeTheJobReport)
     EXPECT_TRUE(GetTelemetryManager()->SendNow(ipJob));
     ASSERT_EQ(log->sent.size(), 3u);
     // Satellite framing: type byte, flags, time, payload.
-    EXPECT_EQ(log->sent[0].size(), 75u);
+    ASSERT_EQ(log->sent[0].size(), 75u);
     EXPECT_EQ(log->sent[0][0], 0x13);
-    EXPECT_EQ(log->sent[1].size(), 32u);
+    ASSERT_EQ(log->sent[1].size(), 32u);
     EXPECT_EQ(log->sent[1][0], 0x23);
-    EXPECT_EQ(log->sent[2].size(), 91u);
+    ASSERT_EQ(log->sent[2].size(), 91u);
     EXPECT_EQ(log->sent[2][0], 0x33);
 }
 
@@ -217,7 +217,7 @@ TEST_F(TelemetryManagerTest, TcpLinkFramesWithTheDirectIpHeader)
     CJobDataObj job;
     ASSERT_TRUE(GetTelemetryManager()->SendNow(job));
     ASSERT_EQ(log->sent.size(), 1u);
-    EXPECT_EQ(log->sent[0].size(), 113u);
+    ASSERT_EQ(log->sent[0].size(), 113u);
     EXPECT_EQ(log->sent[0][38], 0x13);
 }
 
@@ -285,6 +285,7 @@ TEST_F(TelemetryManagerTest, DueReportsGoOutOnTheirIntervals)
     tick.Advance(5000);
     manager.SendDueReports();
     ASSERT_EQ(log->sent.size(), 1u);
+    ASSERT_FALSE(log->sent[0].empty());
     EXPECT_EQ(log->sent[0][0], 0x23);
 
     // Setting the interval again keeps one entry and restarts its timer.
@@ -303,6 +304,8 @@ TEST_F(TelemetryManagerTest, DueReportsGoOutOnTheirIntervals)
     channel->m_connected = true;
     manager.SendDueReports();
     ASSERT_EQ(log->sent.size(), 3u);
+    ASSERT_FALSE(log->sent[1].empty());
+    ASSERT_FALSE(log->sent[2].empty());
     EXPECT_EQ(log->sent[1][0], 0x23);
     EXPECT_EQ(log->sent[2][0], 0x13);
     manager.SendDueReports();

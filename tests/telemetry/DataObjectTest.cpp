@@ -24,6 +24,10 @@ std::vector<uint8_t> Packed(CDataObj& object)
 
 std::vector<uint8_t> Block(const std::vector<uint8_t>& payload)
 {
+    if (payload.size() < CPositionObj::kRecordSize) {
+        ADD_FAILURE() << "a payload of " << payload.size() << " bytes, shorter than its position record";
+        return {};
+    }
     return std::vector<uint8_t>(payload.begin() + CPositionObj::kRecordSize, payload.end());
 }
 
@@ -123,7 +127,9 @@ TEST_F(DataObjectTest, TheSwathWidthGoesInWholeMetresUpTo255)
         g_Swathing.SetSwathWidth(width);
         CJobDataObj job;
         job.Update();
-        EXPECT_EQ(Packed(job).back(), sent) << width;
+        const std::vector<uint8_t> packed = Packed(job);
+        ASSERT_FALSE(packed.empty()) << width;
+        EXPECT_EQ(packed.back(), sent) << width;
     }
 }
 
@@ -144,6 +150,7 @@ TEST_F(DataObjectTest, AShorterNameLeavesNothingOfTheLongerOneBefore)
     doc.SetJobName("Oats");
     job.Update();
     const std::vector<uint8_t> block = Block(Packed(job));
+    ASSERT_GE(block.size(), 22u);
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 22), Field("Oats", 22));
 }
 

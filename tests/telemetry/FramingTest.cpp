@@ -158,6 +158,7 @@ TEST_F(FramingTest, BeforeAnyLogWasOpenedTheTimeIsTheStartOfGpsTime)
     CAerPositionObj aerial;
     aerial.Update();
     const std::vector<uint8_t> message = Framed(CAirPrototype(freshWriter), aerial);
+    ASSERT_GE(message.size(), 6u);
     EXPECT_EQ(std::vector<uint8_t>(message.begin() + 2, message.begin() + 6), kTimeBeforeAnyLog);
 }
 

@@ -633,13 +633,14 @@ TEST_F(KeyPatternsAndJobs, PatternsAreSavedIntoTheJobSelectedAndDeleted)
         if (c.answer)
             AnswerWith(c.answer);
         Press(c.keys);
-        EXPECT_EQ(questions.size(), c.answer ? 1u : 0u) << c.name;
+        ASSERT_EQ(questions.size(), c.answer ? 1u : 0u) << c.name;
         if (c.answer)
             EXPECT_EQ(questions[0], plat::Format(Prompt(30800), plat::Format("%s %d", Prompt(30475), 3))) << c.name;
         EXPECT_EQ(Job().FindPatternById(3) != nullptr, c.held) << c.name;
         EXPECT_TRUE(doc->GetEntryFlag()) << c.name;
         EXPECT_EQ(Notices(spy).size(), c.notices) << c.name;
     }
+    ASSERT_GE(Notices(spy).size(), 2u);
     EXPECT_EQ(Notices(spy)[1].text, plat::Format("%s %s %d", Prompt(30462), Prompt(30475), 3));
     EXPECT_EQ(g_Swathing.GetPendingPattern(), nullptr) << "the deleted pattern is no longer flown to";
     EXPECT_EQ(g_Swathing.GetCurrentPattern(), nullptr);
@@ -680,6 +681,7 @@ TEST_F(KeyPatternsAndJobs, ClearJobAsksAndDeletesTheJobEmptyingTheCurrentOneFirs
         EXPECT_EQ(Notices(spy).size(), c.notices) << c.name;
         EXPECT_EQ(g_KeyProcess.GetMode(), KM_NONE) << c.name;
     }
+    ASSERT_FALSE(Notices(spy).empty());
     EXPECT_EQ(Notices(spy)[0].text, plat::Format("%s %s %d", Prompt(30462), Prompt(30470), 12));
     EXPECT_EQ(g_Jobs.DeleteJob(1000), JOB_BAD_NUMBER);
 

@@ -106,6 +106,7 @@ TEST_F(LanguagePage, AFileThatDoesNotLoadIsNamedAndNothingIsWritten)
     theApp.InputMode = INPUT_TOUCH;
     DLanguage* page = Open();
     ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(Finger::Lines(*page, DLanguage::kList).empty());
     ASSERT_EQ(Finger::Lines(*page, DLanguage::kList).front(), "BROKEN.MSG");
     // The file goes after the page listed it (a medium taken out, say).
     std::filesystem::remove(drive.OnC("Corvane/Velmora/BROKEN.MSG"));

@@ -140,16 +140,20 @@ TEST(Breadcrumbs, ForcedPointsFillTheRingAndTheOldestFiftyGoTogether)
     auto blocks = view.GetBreadcrumbBlocks();
     ASSERT_EQ(blocks.size(), 80u);
     EXPECT_EQ(PointCount(view), 4000);
-    for (size_t b = 0; b + 1 < blocks.size(); ++b)
+    for (size_t b = 0; b + 1 < blocks.size(); ++b) {
+        ASSERT_FALSE(blocks[b].empty() || blocks[b + 1].empty()) << "block " << b;
         EXPECT_TRUE(SamePoint(blocks[b].front(), blocks[b + 1].back())) << "block " << b << " carries on the line";
+    }
+    ASSERT_FALSE(blocks.back().empty());
     EXPECT_TRUE(SamePoint(blocks.back().front(), fixes.front()));
     // One more point: the oldest block is reused for it, with its 50 points.
     record(full);
     blocks = view.GetBreadcrumbBlocks();
     ASSERT_EQ(blocks.size(), 80u);
-    EXPECT_EQ(blocks[0].size(), 2u);
+    ASSERT_EQ(blocks[0].size(), 2u);
     EXPECT_TRUE(SamePoint(blocks[0][0], fixes[full - 1]));
     EXPECT_TRUE(SamePoint(blocks[0][1], fixes[full]));
+    ASSERT_FALSE(blocks.back().empty());
     EXPECT_TRUE(SamePoint(blocks.back().front(), fixes[49])) << "the next block is now the oldest";
     EXPECT_EQ(PointCount(view), 4000 - 50 + 2);
 }
@@ -171,6 +175,7 @@ TEST(Breadcrumbs, ClearingAndRecordingAgainStartsAtTheFirstNewFix)
     const SPosGps first = FixAt(0, 500, 90.0);
     view.RecordBreadcrumb(first, false);
     ASSERT_EQ(PointCount(view), 1);
+    ASSERT_FALSE(view.GetBreadcrumbBlocks()[0].empty());
     EXPECT_TRUE(SamePoint(view.GetBreadcrumbBlocks()[0][0], first));
     for (int i = 1; i < 60; ++i) {
         tick.Advance(50);

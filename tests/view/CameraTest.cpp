@@ -246,6 +246,7 @@ TEST_F(Camera, ShowAllFitsEverythingAndTheCycleEndsAtItsStartingScale)
     }
     const tagLOC2 centre = map->GetMapCentre();
     const tagLOC3 aircraft = map->GetAircraftPosition();
+    ASSERT_FALSE(doc.GetJob()->GetPolygons().empty());
     const LOCRECT field = doc.GetJob()->GetPolygons().front()->GetBounds();
     EXPECT_NEAR(centre.latitude, (aircraft.latitude + field.north) / 2, 1e-9);
     EXPECT_NEAR(centre.longitude, (aircraft.longitude + field.east) / 2, 1e-9);

@@ -351,6 +351,7 @@ TEST_F(FieldObjects, TheTrimBoxByFlowControllerFamily)
 TEST_F(FieldObjects, TheMapModeLineForModesTenToThirteen)
 {
     doc.GetJob()->AddPolygon(Ring(7, POLY_INCLUSION, At(0.0, 0.0), 200.0, 40, "Seven"));
+    ASSERT_FALSE(doc.GetJob()->GetPolygons().empty());
     const double hectares = doc.GetJob()->GetPolygons().front()->GetArea();
     ASSERT_NEAR(hectares, M_PI * 4.0, 0.1);
     map->SetMapDisplayMode(CVelmoraView::kModeFitPolygon);

@@ -121,6 +121,7 @@ TEST_F(PatternLayer, SwathsStopAtThePatternsRangePlusAFifthOfThoseAcrossTheBox)
     CaptureLine(PT_BACK_TO_BACK);
     LookAt(At(250.0, 0.0), 2000.0);
     DrawLine0();
+    ASSERT_FALSE(map->GetPatternSnapshot().lines.empty());
     const auto& line = map->GetPatternSnapshot().lines[0];
     const double w = line.line.swathWidth;
     const int first = static_cast<int>(std::ceil(line.crossMin / w));
