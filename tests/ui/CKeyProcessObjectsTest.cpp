@@ -17,6 +17,7 @@
 #include "platform/kernel/PowerOff.h"
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/HeldFlowTimer.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/ui/KeypadFixture.h"
 #include "ui/DFieldEditSup.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         KeypadFixture::SetUp();
+        m_flowTimer.Hold();
         m_distanceUnit = g_Units.Distance;
         m_xtrackUnit = g_Units.XTrack;
         m_ns = theApp.m_cmdNS;
@@ -59,6 +61,7 @@ protected:
         if (m_shot)
             m_shot->DestroyWindow();
         KeypadFixture::TearDown();
+        m_flowTimer.Release();
     }
 
     // Mark n stored at a point north and east of the field's corner.
@@ -160,6 +163,9 @@ protected:
     std::filesystem::path JobFile(int n) const { return drive.OnC("Corvane/Data/" + std::to_string(n) + ".job"); }
 
 private:
+    // Held: the flow cycle finds the quiet controller silent 20 s after the frame opened and
+    // takes back a controller kind a test gave, which a busy machine's test can outlast.
+    HeldFlowTimer m_flowTimer{false};
     int m_distanceUnit = 0;
     int m_xtrackUnit = 0;
     uint8_t m_ns = 1;
