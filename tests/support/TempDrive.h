@@ -1,6 +1,8 @@
 #pragma once
 // A temporary folder tree standing for drive C: (and optionally D:) for the length of a test,
 // with C:\ as the current directory. Everything is removed afterwards, read-only entries too.
+// Whatever names a path on C: without one (a document, which reads its marks as it is made,
+// included) reads the user's own drive and makes it in the user's home when it is missing.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
