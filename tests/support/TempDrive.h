@@ -42,8 +42,14 @@ public:
         SetCurrentDirectory("C:\\");
     }
 
-    ~TempDrive()
+    ~TempDrive() { Remove(); }
+
+    // Puts the drives back and removes the folders now: for a child process that ends with
+    // _Exit, in which no destructor runs.
+    void Remove()
     {
+        if (m_base.empty())
+            return;
         RemoveLeftSharedMemory();
         if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) == 0)
             SetCurrentDirectory(plat::WindowsPath(m_savedCwd));
@@ -56,6 +62,7 @@ public:
             if (!it->is_symlink())  // chmod would change the link's target, outside the drive
                 chmod(it->path().c_str(), it->is_directory() ? 0700 : 0600);
         std::filesystem::remove_all(m_base, ec);
+        m_base.clear();
     }
 
     TempDrive(const TempDrive&) = delete;
