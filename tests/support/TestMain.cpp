@@ -62,6 +62,15 @@ class NoticesNotWaited : public testing::EmptyTestEventListener {
 
 }  // namespace
 
+// The leak check's suppressions (tests/lsan.supp): what the system's libraries under Qt keep for
+// the life of the process is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return
+#include "LsanSuppressions.inc"
+        ;
+}
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
