@@ -285,25 +285,30 @@ TEST_F(MainFrame, ARefusedReceiverKeepsTheFrameFromBeingMadeOnlyWhenThePilotChos
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
-                theApp.m_gpsSimulation = 0;
-                theApp.g_MessageBoxAnswer = c.answer;
-                peers::ComMapping missing(2, "/nonexistent/velmora-tty");
-                int boxes = 0;
-                plat::testing::OnModal([&boxes](CDialog& box) {
-                    ++boxes;
-                    box.EndDialog(IDOK);
-                });
-                if (!SGpsSerial::Instance())
-                    std::_Exit(6);
-                const bool made = MakeFrame();
-                if (made != c.made)
-                    std::_Exit(1);
-                if (boxes != (made ? 0 : 1))
-                    std::_Exit(5);
-                if (!made)
-                    std::_Exit(theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0);
-                frame->SendMessage(WM_CLOSE, 0, 0);
-                std::_Exit(theApp.g_pGps == nullptr ? 0 : 4);
+                const int code = [&] {
+                    theApp.m_gpsSimulation = 0;
+                    theApp.g_MessageBoxAnswer = c.answer;
+                    peers::ComMapping missing(2, "/nonexistent/velmora-tty");
+                    int boxes = 0;
+                    plat::testing::OnModal([&boxes](CDialog& box) {
+                        ++boxes;
+                        box.EndDialog(IDOK);
+                    });
+                    if (!SGpsSerial::Instance())
+                        return 6;
+                    const bool made = MakeFrame();
+                    if (made != c.made)
+                        return 1;
+                    if (boxes != (made ? 0 : 1))
+                        return 5;
+                    if (!made)
+                        return theApp.g_pGps != nullptr ? 2 : Profile("Window Size", "Rect") != "<none>" ? 3 : 0;
+                    frame->SendMessage(WM_CLOSE, 0, 0);
+                    return theApp.g_pGps == nullptr ? 0 : 4;
+                }();
+                // The child ran the test from its start, its own drive made with it.
+                drive.Remove();
+                std::_Exit(code);
             },
             testing::ExitedWithCode(0), "")
             << c.name;

@@ -86,6 +86,7 @@ TEST(DocTexts, ControllerTypeByKindAndFamily)
         {0, FCK_CORVANE, true, MSG_FLOW, 6305},    {1, FCK_UNKNOWN, true, MSG_FLOW, 6307},
         {3, FCK_UNKNOWN, true, MSG_FLOW, 6306},    {3, FCK_UNKNOWN, false, MSG_FLOW, 6308},
     };
+    TempDrive drive;
     CVelmoraDoc doc;
     for (const Case& c : cases) {
         theApp.m_flowCtrlFamily = c.family;
@@ -105,6 +106,7 @@ TEST(DocLists, WarningBandsAndOneEntryPerCode)
     for (const auto& [code, band] : bands)
         EXPECT_EQ(RV2WarningBand(code), band) << code;
 
+    TempDrive drive;
     CVelmoraDoc doc;
     EXPECT_FALSE(doc.GetLatestRV2Warning().has_value());
     doc.AddRV2Warning(305);
@@ -130,6 +132,7 @@ TEST(DocCrew, OneBlankCountsAsMissing)
     };
     const Case cases[] = {{"N402AT", "J. Ortega", false}, {"", "J. Ortega", true}, {" ", "J. Ortega", true},
                           {"  ", "J. Ortega", false},     {"N402AT", "", true},    {"N402AT", " ", true}};
+    TempDrive drive;
     CVelmoraDoc doc;
     for (const Case& c : cases) {
         doc.SetAircraftName(c.aircraft);
@@ -141,6 +144,7 @@ TEST(DocCrew, OneBlankCountsAsMissing)
 // The modem's thread and the TCP channel's thread count at once: no byte is lost.
 TEST(DocTelemetry, ModemBytesFromTwoThreadsAddUp)
 {
+    TempDrive drive;
     CVelmoraDoc doc;
     const int totalBefore = CVelmoraDoc::GetTotalModemBytes();
     constexpr int kSends = 100000;
@@ -183,8 +187,6 @@ TEST(DocTelemetry, ReportRatesByMessageName)
 // The clearing commands ask first; the test answers the box with the keypad.
 class DocClearTest : public PromptFixture {
 protected:
-    TempDrive drive;
-
     void SetUp() override
     {
         PromptFixture::SetUp();

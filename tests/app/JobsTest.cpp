@@ -45,7 +45,6 @@ std::string Triangle(int id, const char* type, double lat, double lon, double si
 
 class JobsTest : public PromptFixture {
 protected:
-    TempDrive drive;
     std::vector<uint32_t> notices;
     std::function<void(uint32_t)> m_noticesBefore;
 

@@ -3,6 +3,7 @@
 // never a build tree's, and it starts from there.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +39,9 @@ class ProgramLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string base = std::filesystem::temp_directory_path().string() + "/velmora-layout-XXXXXX";
+        base = std::filesystem::temp_directory_path().string() + "/velmora-layout-XXXXXX";
         ASSERT_NE(mkdtemp(base.data()), nullptr);
-        m_base = base;
-        folder = m_base + "/C/Corvane/Velmora";
+        folder = base + "/C/Corvane/Velmora";
         const std::string build = std::filesystem::path(VELMORA_PROGRAM_PATH).parent_path().string();
         const Output laid = RunCommand("'" + std::string(VELMORA_TEST_SOURCE_DIR) + "/scripts/layout' '" + build +
                                        "' '" + folder + "'");
@@ -50,13 +50,12 @@ protected:
     void TearDown() override
     {
         std::error_code ec;
-        std::filesystem::remove_all(m_base, ec);
+        std::filesystem::remove_all(base, ec);
     }
 
+    // The test's temporary folder, and the program's folder in it.
+    std::string base;
     std::string folder;
-
-private:
-    std::string m_base;
 };
 
 TEST_F(ProgramLayout, TheProgramLoadsItsOwnLibrariesFromBesideItself)
@@ -97,8 +96,11 @@ TEST_F(ProgramLayout, TheLaidOutProgramStartsFromItsFolder)
 {
     if (access("/dev/fb0", W_OK) == 0)
         GTEST_SKIP() << "this machine has a framebuffer: the program would start on it";
-    const Output run = RunCommand("cd / && env -i PATH=/usr/bin:/bin ASAN_OPTIONS=detect_leaks=0 '" + folder +
-                                  "/velmora'");
+    // Its runtime folder is the test's: without one it would make its own in /tmp and leave it.
+    const std::string runtime = base + "/runtime";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    const Output run = RunCommand("cd / && env -i PATH=/usr/bin:/bin XDG_RUNTIME_DIR='" + runtime +
+                                  "' ASAN_OPTIONS=detect_leaks=0 '" + folder + "/velmora'");
     ASSERT_TRUE(WIFEXITED(run.status)) << run.text;
     EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.text;
     EXPECT_NE(run.text.find("velmora: no screen: "), std::string::npos) << run.text;

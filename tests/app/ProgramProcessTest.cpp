@@ -485,6 +485,12 @@ void ExpectTheReceiverPortExplained(const std::function<std::string(const Progra
                 setenv("VELMORA_BUILD_DIR", std::filesystem::path(drive.C()).parent_path().c_str(), 1);
                 if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
                     std::_Exit(96);
+                // A runtime folder of its own, as a session gives its user: the test's is not
+                // nobody's, and without one the program makes one in /tmp and leaves it.
+                const std::string runtime = drive.Note("runtime-nobody");
+                if (mkdir(runtime.c_str(), 0700) != 0)
+                    std::_Exit(95);
+                setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             }
             RunTheProgram(drive, Start::OnTheReceiver, nullptr);
         },

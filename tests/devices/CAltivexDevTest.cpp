@@ -17,6 +17,7 @@
 #include "tests/peers/AltimeterPeer.h"
 #include "tests/peers/ComMapping.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/TempDrive.h"
 #include "tests/support/WaitFor.h"
 #include "view/CVelmoraView.h"
 
@@ -65,6 +66,7 @@ protected:
         });
     }
 
+    TempDrive drive;
     CVelmoraDoc doc;
     CAltivexDev* laser = nullptr;
     std::vector<uint32_t> sleeps;

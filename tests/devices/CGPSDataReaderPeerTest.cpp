@@ -23,6 +23,7 @@
 #include "tests/peers/ComMapping.h"
 #include "tests/peers/ReceiverPeer.h"
 #include "tests/support/InjectedTick.h"
+#include "tests/support/TempDrive.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ TEST(GpsReaderOnPeer, ConfigurationGoesOutInOrderOneCommandAtATime)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        TempDrive drive;
         CVelmoraDoc doc;
         doc.m_WaasPrn = c.waasPrn;
         doc.m_GpsMaskAngle = c.mask;

@@ -16,6 +16,7 @@
 #include "flow/CFlowControl.h"
 #include "flow/RV2Message.h"
 #include "tests/peers/Rv2ControllerPeer.h"
+#include "tests/support/TempDrive.h"
 #include "tests/support/WaitFor.h"
 
 namespace {
@@ -293,6 +294,7 @@ TEST(Rv2Decoder, TheAppliedFlowReplyPushesRateAndFlow)
 
 TEST(Rv2Decoder, WarningsOfTheFirstThreeBandsAreListed)
 {
+    TempDrive drive;
     CVelmoraDoc doc;
     CVelmoraDoc* const saved = g_pDoc;
     g_pDoc = &doc;
@@ -320,6 +322,7 @@ TEST(Rv2Decoder, WarningsOfTheFirstThreeBandsAreListed)
 
 TEST(Rv2Decoder, TheWarningListCanBeReadWhileTheTimerThreadChangesIt)
 {
+    TempDrive drive;
     CVelmoraDoc doc;
     std::atomic<bool> stop{false};
     std::thread timer([&] {

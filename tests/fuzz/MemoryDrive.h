@@ -1,7 +1,9 @@
 #pragma once
-// A fuzz target's drive C: in memory: a folder of its own on a tmpfs (/dev/shm when there is
-// one), so that the files each input is written to, synced and renamed never touch a disk and
-// a run takes thousands of inputs a second. The folder goes when the process ends.
+// A fuzz target's drive C: in memory: a folder of its own on a tmpfs, so that the files each
+// input is written to, synced and renamed never touch a disk and a run takes thousands of inputs
+// a second. It is made in the temporary folder a runner names (scripts/fuzz names one of its run,
+// on a tmpfs, and removes it however the run ends), else on /dev/shm when that is a tmpfs. The
+// folder goes when the process ends.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -32,7 +34,8 @@ inline const std::string& MemoryDrive(const char* name)
     if (MemoryFolder().empty()) {
         constexpr long kTmpfsMagic = 0x01021994;
         struct statfs fs{};
-        const std::string parent = statfs("/dev/shm", &fs) == 0 && fs.f_type == kTmpfsMagic
+        const char* named = std::getenv("TMPDIR");
+        const std::string parent = !(named && *named) && statfs("/dev/shm", &fs) == 0 && fs.f_type == kTmpfsMagic
                                        ? "/dev/shm"
                                        : std::filesystem::temp_directory_path().string();
         std::string base = parent + "/velmora-" + name + "-XXXXXX";

@@ -1,8 +1,6 @@
 // The blend-profile table reader, header and records, on any bytes: it must answer 0 or -1
 // without a crash or an overrun, add profiles only when the layout is the blend table's, leave
 // levels 8 to 10 of every profile at 0 and close the file after a whole read.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +10,8 @@
 #include "app/CVelmoraDoc.h"
 #include "flow/HProfBlendsObject.h"
 #include "flow/HReadDbfFiles.h"
-#include "platform/kernel/WinPath.h"
 #include "tests/fuzz/FuzzRequire.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -25,12 +23,7 @@ void Once()
     if (done)
         return;
     done = true;
-    char base[] = "/tmp/velmora-blend-fuzz-XXXXXX";
-    const char* made = mkdtemp(base);
-    if (!made)
-        std::abort();
-    plat::SetDriveRoot('C', made);
-    g_native = std::string(made) + "/BlendProfiles.dbf";
+    g_native = fuzzing::MemoryDrive("blend-fuzz") + "/BlendProfiles.dbf";
     g_pDoc = new CVelmoraDoc;
 }
 

@@ -2,8 +2,6 @@
 // later, and the gate controllers' records: any bytes, in any blocks, at either rate and for
 // any kind, must be recognised or passed over without a crash, an overrun or a line kept past
 // its bound; a gate record is taken only when it is whole; every line parser takes any line.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +10,9 @@
 #include "app/CVelmoraDoc.h"
 #include "flow/CFlowControl.h"
 #include "flow/GateRecord.h"
-#include "platform/kernel/WinPath.h"
 #include "view/CVelmoraView.h"
 #include "tests/fuzz/FuzzRequire.h"
+#include "tests/fuzz/MemoryDrive.h"
 
 namespace {
 
@@ -35,11 +33,7 @@ void Once()
     if (done)
         return;
     done = true;
-    char base[] = "/tmp/velmora-flow-fuzz-XXXXXX";
-    const char* made = mkdtemp(base);
-    if (!made)
-        std::abort();
-    plat::SetDriveRoot('C', made);
+    fuzzing::MemoryDrive("flow-fuzz");
     // The shared report of the older controllers reads the document and the view.
     g_pDoc = new CVelmoraDoc;
     g_pView = new CVelmoraView;

@@ -39,7 +39,6 @@ using namespace std::chrono_literals;
 
 class SPMapTest : public PromptFixture {
 protected:
-    TempDrive drive;
     SPMap* map = nullptr;
     GateProfile savedProfile;
     double savedDualTarget = 0.0;

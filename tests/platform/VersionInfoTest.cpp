@@ -6,6 +6,7 @@
 #include "platform/kernel/VersionInfo.h"
 #include "platform/kernel/WinError.h"
 #include "platform/kernel/WinPath.h"
+#include "tests/support/TempDrive.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TEST(VersionInfo, ALibraryCarriesItsOwnBlockUnderItsPath)
 
 TEST(VersionInfo, AFileWithoutABlockHasSizeZero)
 {
+    TempDrive drive;
     SetLastError(0);
     EXPECT_EQ(GetFileVersionInfoSize("Z:\\bin\\sh"), 0u);
     EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);

@@ -1,6 +1,8 @@
 #pragma once
 // A temporary folder tree standing for drive C: (and optionally D:) for the length of a test,
 // with C:\ as the current directory. Everything is removed afterwards, read-only entries too.
+// Whatever names a path on C: without one (a document, which reads its marks as it is made,
+// included) reads the user's own drive and makes it in the user's home when it is missing.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,8 +42,14 @@ public:
         SetCurrentDirectory("C:\\");
     }
 
-    ~TempDrive()
+    ~TempDrive() { Remove(); }
+
+    // Puts the drives back and removes the folders now: for a child process that ends with
+    // _Exit, in which no destructor runs.
+    void Remove()
     {
+        if (m_base.empty())
+            return;
         RemoveLeftSharedMemory();
         if (!m_savedCwd.empty() && chdir(m_savedCwd.c_str()) == 0)
             SetCurrentDirectory(plat::WindowsPath(m_savedCwd));
@@ -54,6 +62,7 @@ public:
             if (!it->is_symlink())  // chmod would change the link's target, outside the drive
                 chmod(it->path().c_str(), it->is_directory() ? 0700 : 0600);
         std::filesystem::remove_all(m_base, ec);
+        m_base.clear();
     }
 
     TempDrive(const TempDrive&) = delete;

@@ -2,7 +2,11 @@
 // each: a whole suite, or each test of a suite marked to run in a process of its own. No test
 // waits for a person or for the clock: a modal dialog nobody answers is ended and fails the test
 // it came up in, and a timed notice a test does not watch is not waited out.
+#include <errno.h>  // program_invocation_short_name
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -60,7 +64,23 @@ class NoticesNotWaited : public testing::EmptyTestEventListener {
     }
 };
 
+// Whether the platform finds no screen: neither a desktop nor the framebuffer, as it looks.
+bool NoScreen()
+{
+    return !std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+           access("/dev/fb0", W_OK) != 0;
+}
+
 }  // namespace
+
+// The leak check's suppressions (tests/lsan.supp): what the system's libraries under Qt keep for
+// the life of the process is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return
+#include "LsanSuppressions.inc"
+        ;
+}
 
 int main(int argc, char** argv)
 {
@@ -72,5 +92,19 @@ int main(int argc, char** argv)
         }
     plat::testing::OnUnansweredModal([](const std::string& report) { ADD_FAILURE() << report; });
     testing::UnitTest::GetInstance()->listeners().Append(new NoticesNotWaited);
-    return RUN_ALL_TESTS();
+    // Looked at first: the window tests' harness sets the offscreen platform as it starts.
+    const bool noScreen = NoScreen();
+    const int result = RUN_ALL_TESTS();
+    // A test that starts the program's own screen (the program's entry, in a child) finds none in
+    // a run by hand without the tests' environment, and fails with no more than the child's exit
+    // status: the run says once, under its summary, what the tests need.
+    if (result != 0 && noScreen) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "%s: no screen: QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY are not set, and a test that "
+                     "starts the program's screen fails without one: run the tests with QT_QPA_PLATFORM=offscreen, "
+                     "as CTest does, or on a display\n",
+                     program_invocation_short_name);
+    }
+    return result;
 }

@@ -14,6 +14,7 @@
 #include "platform/kernel/SysTime.h"
 #include "telemetry/CTcpCommChannel.h"
 #include "tests/peers/TrackingServerPeer.h"
+#include "tests/support/TempDrive.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ protected:
     }
 
     peers::TrackingServerPeer peer;
+    TempDrive drive;
     CVelmoraDoc doc;
 
 private:

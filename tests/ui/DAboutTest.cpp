@@ -3,6 +3,7 @@
 #include "app/CVelmoraDoc.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DAbout.h"
 #include "view/CVelmoraView.h"
@@ -38,6 +39,7 @@ protected:
         EXPECT_EQ(CountedAbout::s_live, 0) << "every box deleted itself";
     }
     RecordingWindow main;
+    TempDrive drive;
     CVelmoraDoc doc;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/SavedWindow.h"
+#include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/CMyStatic.h"
 #include "ui/HLeds.h"
@@ -119,6 +120,7 @@ TEST_F(Indicators, AProgressBarFillsItsShareInBlue)
 
 TEST_F(Indicators, APanelTextTurnsOliveOnBlackOnlyByNight)
 {
+    TempDrive drive;
     CVelmoraDoc doc;
     g_pDoc = &doc;
     CFont big;

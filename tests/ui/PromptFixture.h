@@ -1,7 +1,7 @@
 #pragma once
-// What the tests of the prompts, the confirm box and the message panel share: the English
-// texts, a document, a main window and a map view over it, a helper window that runs a step of
-// the test inside a wait or a modal loop, and the pictures of a button.
+// What the tests of the prompts, the confirm box and the message panel share: a drive C: of
+// their own, the English texts, a document, a main window and a map view over it, a helper
+// window that runs a step of the test inside a wait or a modal loop, and the pictures of a button.
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/LaterSteps.h"
+#include "tests/support/TempDrive.h"
 #include "tests/ui/ToolkitTest.h"
 #include "view/CVelmoraView.h"
 
@@ -74,6 +75,8 @@ protected:
         return same;
     }
 
+    // Made first: the document reads drive C: as it is made.
+    TempDrive drive;
     // A fixture may make the view a child of the frame, as the program's splitter does.
     uint32_t viewStyle = WS_POPUP | WS_VISIBLE;
     CVelmoraDoc doc;

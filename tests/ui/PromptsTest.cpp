@@ -93,7 +93,6 @@ protected:
 
     std::string Written(const char* key) { return GetPrivateProfileString("Application", key, "-", plat::ProfileFile()); }
 
-    TempDrive drive;
     std::vector<unsigned> shown;
     std::function<void(CDialog&)> onShow;
 

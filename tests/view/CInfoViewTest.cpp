@@ -11,6 +11,7 @@
 #include "tests/support/Finger.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/SavedWindow.h"
+#include "tests/support/TempDrive.h"
 #include "tests/support/TimedMessageSpy.h"
 #include "tests/ui/KeypadFixture.h"
 #include "guidance/DResetArea.h"
@@ -31,6 +32,7 @@ std::string Unit(uint16_t number)
 // A panel and a document without windows; units put back after each test.
 class InfoPanel : public ::testing::Test {
 protected:
+    TempDrive drive;
     CVelmoraDoc doc;
     CInfoView panel;
 

@@ -3,6 +3,7 @@
 #include "app/CVelmoraDoc.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
+#include "tests/support/TempDrive.h"
 #include "view/CInfoView.h"
 #include "view/CVelmoraView.h"
 #include "view/DayNight.h"
@@ -29,6 +30,7 @@ TEST_F(DayNightTables, TheDocumentsDisplayModePicksTheColumn)
         {true, 2, 1, 20},   // only 1 is night
         {true, 1, 2, 0},    {true, 0, -1, 0},  // outside the table: nothing read past it
     };
+    TempDrive drive;
     CVelmoraDoc doc;
     for (const Case& c : cases) {
         doc.DisplayMode = c.mode;
@@ -40,6 +42,7 @@ TEST_F(DayNightTables, TheDocumentsDisplayModePicksTheColumn)
 
 TEST_F(DayNightTables, MessageAndPanelColoursAreTheCockpitsOwn)
 {
+    TempDrive drive;
     CVelmoraDoc doc;
     g_pDoc = &doc;
     struct Case {
@@ -65,6 +68,7 @@ TEST(ViewLookups, TheViewsAreFoundOnlyWithAMainWindowAndADocument)
 {
     ASSERT_TRUE(plat::testing::StartUi());
     // Made before the stand-in pointers are set: a new document resets what the map view shows.
+    TempDrive drive;
     CVelmoraDoc doc;
     auto* view = reinterpret_cast<CVelmoraView*>(0x1000);
     auto* panel = reinterpret_cast<CInfoView*>(0x2000);
