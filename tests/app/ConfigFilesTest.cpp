@@ -298,8 +298,12 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
         {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
+        // A last line without its line end is a line, as Windows reads it: a backup cut in its last
+        // value reads whole, and a profile cut in a value, with no good backup, is read as it is.
         {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3),
-         "<none>", "<none>", Damaged, Copied},
+         "30.48000", "Metric", Restored, Copied},
+        {"cut in a value, backup damaged", good.substr(0, good.find("30.48") + 3), good + std::string(8, '\0'), "30.",
+         "<none>", None, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -324,12 +328,13 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
 }
 
 // The other settings files have no backup to restore: the program's own save of each writes it
-// whole, what no writer leaves dropped, its keys, comments and keys it does not know kept.
+// whole, what no text editor writes dropped, its keys, comments, lines of no kind and keys it
+// does not know kept.
 TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
 {
     const std::string damage = "junk without equals\r\nUnknown=kept\r\n; a note\r\nBad=1\x01\r\n" +
                                std::string(16, '\0') + "\r\n[Dam\x02" "aged]\r\nLost=1\r\n[Other]\r\nHalf=30.";
-    const std::string kept = "Unknown=kept\r\n; a note\r\n[Other]\r\n";
+    const std::string kept = "junk without equals\r\nUnknown=kept\r\n; a note\r\n[Other]\r\nHalf=30.\r\n";
     const struct {
         const char* file;
         std::function<void()> readAndSave;
@@ -351,10 +356,10 @@ TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
     }
 }
 
-// What makes a settings file damaged, the same for each: what no writer leaves, or none of its
-// own keys in a file that is there. A file not there yet (a first start) and a whole file that
-// lacks some keys (written by an older program) are no damage. Every damaged file has its line
-// in the start's notice, in the order the files are read.
+// What makes a settings file damaged, the same for each: what no text editor writes, or none of
+// its own keys in a file that is there. A file not there yet (a first start), a whole file that
+// lacks some keys (written by an older program) and what an editor leaves are no damage. Every
+// damaged file has its line in the start's notice, in the order the files are read.
 TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
 {
     const std::string missing = "<missing>";
@@ -379,10 +384,9 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
          "default settings in use"},
         {"another program's settings", [](const std::string&) { return std::string("[Other]\r\nKey=1\r\n"); },
          "default settings in use"},
+        {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, nullptr},
+        {"its last line without its end", [](const std::string& whole) { return whole + "HQPort=500"; }, nullptr},
         {"NULs after its keys", [](const std::string& whole) { return whole + std::string(32, '\0'); },
-         "some defaults in use"},
-        {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, "some defaults in use"},
-        {"its last line cut short", [](const std::string& whole) { return whole + "HQPort=500"; },
          "some defaults in use"},
         {"its only key's line damaged", [](const std::string& whole) {
              std::string bytes = whole;
