@@ -51,6 +51,20 @@ bool HoldsControl(std::string_view text)
     return ControlAt(text) != std::string_view::npos;
 }
 
+// The text with its control characters taken out.
+std::string WithoutControls(std::string_view text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t control = ControlAt(text, at);
+        out.append(text.substr(at, control == std::string_view::npos ? text.npos : control - at));
+        if (control == std::string_view::npos)
+            break;
+        at = control + (static_cast<unsigned char>(text[control]) == 0xEF ? 3 : 1);
+    }
+    return out;
+}
+
 // DOS's end-of-file mark, which some editors and copies leave after a text's last line.
 constexpr char kEndOfFileMark = '\x1A';
 
@@ -440,6 +454,40 @@ bool IniText::IsReadable(const Line& line) const
 bool IniText::IsWhole() const
 {
     return std::none_of(m_lines.begin(), m_lines.end(), [](const Line& line) { return line.controls; });
+}
+
+bool IniText::MayHaveLostValues() const
+{
+    // From the end: whether a line after this one holds anything but blanks and damage.
+    bool textAfter = false;
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        const Line& line = m_lines[i];
+        const std::string_view text = TextOf(line);
+        if (!line.controls) {
+            textAfter = textAfter || !IsBlankLine(text);
+            continue;
+        }
+        // A key line whose value or name the damage reached, a header whose name it reached
+        // (its keys are no longer found), text after a header's ']' (a line the damage joined to
+        // it), a line that reads as either once the damage is taken out.
+        if (line.kind == Line::Kind::Key)
+            return true;
+        if (line.kind == Line::Kind::Section) {
+            if (HoldsControl(NameOf(line)) || !IsBlankLine(WithoutControls(text.substr(text.find(']') + 1))))
+                return true;
+            continue;
+        }
+        const std::string bare = WithoutControls(text);
+        const Line was = ParseLine(bare);
+        if (was.kind == Line::Kind::Key || (was.kind == Line::Kind::Section && was.closed))
+            return true;
+        // NULs are what a power cut or a bad copy leaves of bytes that were there: in a line
+        // with other text they may have taken its '=', amid the settings whole lines. After
+        // the last line they only lengthened the file.
+        if (text.find('\0') != std::string_view::npos && (!IsBlankLine(bare) || textAfter))
+            return true;
+    }
+    return false;
 }
 
 bool IniText::DropDamage()

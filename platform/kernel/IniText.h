@@ -52,6 +52,12 @@ public:
     // UTF-8 or UTF-16 bytes that do not decode. A last line without its line end, a line of no
     // kind and any byte of code page 1252 are what editors write.
     bool IsWhole() const;
+    // Whether the damage may have cost a look-up a value: a damaged line that is, or with its
+    // control characters taken out reads as, a key or a section's header; a line with NULs and
+    // other text (they may have taken its '='); NULs with text after them (a block zeroed amid
+    // the settings). Damage on lines no look-up reads (a stray line of garbage, NULs after the
+    // last line, a control character after a header's ']') costs none.
+    bool MayHaveLostValues() const;
     // Makes the text whole as a look-up saw it: lines that make it damaged go, a section whose
     // name holds control characters goes with its lines, which no look-up finds under that
     // name, and any other damaged header is written anew from its name. Every other line stays.

@@ -65,6 +65,9 @@ bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& ke
 // after a UTF-8 or UTF-16 mark; and for one that is missing or unreadable. A last line without
 // its line end, a line of no kind and any byte from 0x80 up are no damage.
 bool IsProfileWhole(const std::string& file);
+// Whether the damage of a file may have cost a look-up a value (see IniText::MayHaveLostValues);
+// false for a whole file and for damage only on lines no look-up reads.
+bool ProfileDamageMayHaveLostValues(const std::string& file);
 
 // The application's profile file, to which the framework's profile functions go (the program
 // sets it to its settings file at start-up).

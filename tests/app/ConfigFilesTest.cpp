@@ -45,7 +45,8 @@ protected:
         theApp.m_rv2TargetMode = 0;
         theApp.m_modemByteTotal = 0;
         g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
-        theApp.m_profileDamaged = theApp.m_profileRestored = false;
+        theApp.m_profileDamage = CVelmoraApp::SettingsDamage::None;
+        theApp.m_profileRestored = false;
         theApp.m_rv2FileDamage = theApp.m_ornwell2Damage = theApp.m_hqFileDamage = CVelmoraApp::SettingsDamage::None;
     }
 
@@ -359,7 +360,8 @@ TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
 // What makes a settings file damaged, the same for each: what no text editor writes, or none of
 // its own keys in a file that is there. A file not there yet (a first start), a whole file that
 // lacks some keys (written by an older program) and what an editor leaves are no damage. Every
-// damaged file has its line in the start's notice, in the order the files are read.
+// damaged file has its line in the start's notice, in the order the files are read, which says
+// whether a value may have been lost.
 TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
 {
     const std::string missing = "<missing>";
@@ -387,6 +389,10 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
         {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, nullptr},
         {"its last line without its end", [](const std::string& whole) { return whole + "HQPort=500"; }, nullptr},
         {"NULs after its keys", [](const std::string& whole) { return whole + std::string(32, '\0'); },
+         "bad lines dropped, values kept"},
+        {"a terminal's garbage after its keys", [](const std::string& whole) { return whole + "\x1B[2J\r\n"; },
+         "bad lines dropped, values kept"},
+        {"another key's value damaged", [](const std::string& whole) { return whole + "Other=1\x01\r\n"; },
          "some defaults in use"},
         {"its only key's line damaged", [](const std::string& whole) {
              std::string bytes = whole;
@@ -404,7 +410,7 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
             if (c.told)
                 notice += (notice.empty() ? "" : "\r\n") + std::string(f.file) + " damaged:\r\n" + c.told;
         }
-        theApp.m_profileDamaged = false;
+        theApp.m_profileDamage = CVelmoraApp::SettingsDamage::None;
         theApp.FindSettingsDamage();
         EXPECT_EQ(theApp.DamagedSettingsNotice(), notice);
     }

@@ -552,11 +552,12 @@ protected:
 };
 
 // Each of the four settings files damaged as a power cut, a full disk or a bad copy leaves it:
-// the start tells which file and that its defaults are in use, in the start-up window and on the
-// map, takes no value from a damaged line (a key whose line holds NULs reads its default, never
-// the digits before them) and keeps the values of its whole lines; the close leaves the file
-// whole with the values the program ran on, and Ornwell.ini's new backup the same. The files that
-// were not damaged are read and written as a clean run leaves them, byte for byte.
+// the start tells which file and what became of it (its damaged lines dropped with every value
+// kept, or some or all of its defaults in use), in the start-up window and on the map, takes no
+// value from a damaged line (a key whose line holds NULs reads its default, never the digits
+// before them) and keeps the values of its whole lines; the close leaves the file whole with the
+// values the program ran on, and Ornwell.ini's new backup the same. The files that were not
+// damaged are read and written as a clean run leaves them, byte for byte.
 class DamagedSettings : public SettingsFileRuns {
 protected:
     // The table of damages, each done to the file of that name.
@@ -627,7 +628,9 @@ void DamagedSettings::DamageEachWay(const std::string& damagedFile)
             const std::vector<std::string> shown =
                 StartToFirstPage(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
             const std::string notice = std::string(file.name) + " damaged:\r\n" +
-                                       (d.keysLeft ? "some defaults in use" : "default settings in use");
+                                       (!d.keysLeft  ? "default settings in use"
+                                        : d.keyKept ? "bad lines dropped, values kept"
+                                                    : "some defaults in use");
             EXPECT_EQ(StartUpNotice(), notice);
             EXPECT_EQ(shown, std::vector<std::string>{notice});
             for (const File& other : Files())

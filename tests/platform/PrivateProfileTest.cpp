@@ -477,6 +477,40 @@ TEST_F(PrivateProfile, WhatAnEditorWritesReadsAsOnWindowsAndIsKept)
     EXPECT_EQ(Stored(), "[S]\r\nm=5\r\n[T]\r\nn=1\r\n\x1A");
 }
 
+// Whether a damaged file's damage may have cost a look-up a value, which a start tells: damage
+// on lines no look-up reads costs none.
+TEST_F(PrivateProfile, DamageThatMayHaveCostAValueIsTold)
+{
+    const std::string nuls(4, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool lost;
+    } cases[] = {
+        {"a whole file", "[S]\r\nk=1\r\n", false},
+        {"NULs after the last line", "[S]\r\nk=1\r\n" + nuls, false},
+        {"NULs after the last line and a line end", "[S]\r\nk=1\r\n" + nuls + "\r\n\r\n" + nuls, false},
+        {"a terminal's escape among settings", "[S]\r\nk=1\r\n\x1B[2J\r\nm=5\r\n", false},
+        {"a control byte after a header's ']'", "[S]\x01\r\nk=1\r\n", false},
+        {"a damaged comment", "[S]\r\n; note\x02\r\nk=1\r\n", false},
+        {"NULs inside a value", "[S]\r\nk=1" + nuls + "5\r\n", true},
+        {"a control byte in a key's name", "[S]\r\nSwa\x01th=1\r\n", true},
+        {"a header's name reached", "[S]\r\nk=1\r\n[Un\x01its]\r\nm=5\r\n", true},
+        {"a header behind a control byte", "[S]\r\nk=1\r\n\x1B[Units]\r\nm=5\r\n", true},
+        {"a header's start zeroed", "[S]\r\nk=1\r\n" + nuls + "nits]\r\nm=5\r\n", true},
+        {"a header's line end zeroed", "[S]\r\nk=1\r\n[T]" + nuls + "m=5\r\n", true},
+        {"a key zeroed from before its '='", "[S]\r\nk=1\r\nSwath" + nuls + "\r\n", true},
+        {"a block of NULs amid the settings", "[S]\r\nk=1\r\n" + nuls + "\r\nm=5\r\n", true},
+        {"a block of NULs before a comment", "[S]\r\nk=1\r\n" + nuls + "\r\n; note\r\n", true},
+        {"UTF-16, a control character in a value", Utf16Le("[S]\r\nk=1\x02\r\n"), true},
+    };
+    for (const auto& c : cases) {
+        Store(c.bytes);
+        EXPECT_EQ(plat::ProfileDamageMayHaveLostValues(kIni), c.lost) << c.what;
+        EXPECT_EQ(plat::IsProfileWhole(kIni), std::string_view(c.what) == "a whole file") << c.what;
+    }
+}
+
 // A save that drops damage writes the file as a look-up saw it: what no writer leaves goes, every
 // line a look-up finds stays, and so do comments, blank lines and keys the save does not name.
 TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
