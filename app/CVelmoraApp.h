@@ -182,12 +182,13 @@ public:
     // program's sections), and lacking none of the sections every exit writes that `backup`
     // (when given) has keys in.
     static bool ReadsAsOwnSettings(const std::string& file, const std::string& backup);
-    // What became of a settings file that is there, for every one of the four: whole, or
-    // damaged with some of its keys still read (the others take their defaults), or damaged
-    // with none read. Damaged: it holds what no writer of settings leaves (IsProfileWhole: a
-    // control byte, NUL among them, a line of no kind, a last line cut short), or no key in any
-    // of its own sections (emptied, unreadable). A missing file, as a first start has, is none.
-    enum class SettingsDamage : uint8_t { None, Some, All };
+    // What became of a settings file that is there, for every one of the four: whole; damaged
+    // only on lines that held no value (dropped by its next save, every value read); damaged
+    // so that some value may be lost (its key takes its default); or damaged with none of its
+    // keys read. Damaged: it holds what no text editor writes (IsProfileWhole: a control byte,
+    // NUL among them), or no key in any of its own sections (emptied, unreadable). A missing
+    // file, as a first start has, is none; so is anything a person saves from a text editor.
+    enum class SettingsDamage : uint8_t { None, NoValueLost, Some, All };
     static SettingsDamage DamageOf(const std::string& file, const std::vector<const char*>& sections);
     // Notes the damage of OrnwellRV2Liq.ini, Ornwell2.ini and OrnwellHQ.ini, before the start
     // writes any of them.
@@ -213,8 +214,8 @@ public:
     // Whether Ornwell.ini held settings at start (2) or still holds none after the restore (0);
     // 1 is never set by this start, and the map view's start-up tells of it too.
     int m_profileState = 2;
-    // The start found Ornwell.ini there but damaged, and whether the backup replaced it.
-    bool m_profileDamaged = false;
+    // What the start found of Ornwell.ini, and whether the backup replaced it.
+    SettingsDamage m_profileDamage = SettingsDamage::None;
     bool m_profileRestored = false;
     // What FindSettingsDamage found.
     SettingsDamage m_rv2FileDamage = SettingsDamage::None;

@@ -156,7 +156,9 @@ CVelmoraApp::SettingsDamage CVelmoraApp::DamageOf(const std::string& file, const
         return SettingsDamage::None;
     if (!HoldsKeyIn(file, sections))
         return SettingsDamage::All;
-    return plat::IsProfileWhole(file) ? SettingsDamage::None : SettingsDamage::Some;
+    if (plat::IsProfileWhole(file))
+        return SettingsDamage::None;
+    return plat::ProfileDamageMayHaveLostValues(file) ? SettingsDamage::Some : SettingsDamage::NoValueLost;
 }
 
 bool CVelmoraApp::ReadsAsOwnSettings(const std::string& file, const std::string& backup)
@@ -177,7 +179,7 @@ bool CVelmoraApp::ReadsAsOwnSettings(const std::string& file, const std::string&
 void CVelmoraApp::RestoreIniFromBackup()
 {
     m_profileState = 2;
-    m_profileDamaged = false;
+    m_profileDamage = SettingsDamage::None;
     m_profileRestored = false;
     m_profileFile = DataFile("Ornwell.ini");
     const std::string backup = BackupFile(m_programFolder);
@@ -185,11 +187,14 @@ void CVelmoraApp::RestoreIniFromBackup()
     if (FileExists(m_profileFile)) {
         if (ReadsAsOwnSettings(m_profileFile, backupGood ? backup : ""))
             return;
-        m_profileDamaged = true;
+        // Not damaged, it lacks a section the backup has: that section's keys take defaults.
+        m_profileDamage = DamageOf(m_profileFile, kEverySavedSection);
+        if (m_profileDamage == SettingsDamage::None)
+            m_profileDamage = SettingsDamage::Some;
     }
     if (backupGood)
-        m_profileRestored = CopyFile(backup, m_profileFile, false) && m_profileDamaged;
-    else if (!m_profileDamaged)
+        m_profileRestored = CopyFile(backup, m_profileFile, false) && m_profileDamage != SettingsDamage::None;
+    else if (m_profileDamage == SettingsDamage::None)
         CopyFile(backup, m_profileFile, true);
     if (!HoldsProgramSettings(m_profileFile))
         m_profileState = 0;
@@ -211,15 +216,17 @@ std::string CVelmoraApp::DamagedSettingsNotice() const
         notice += (notice.empty() ? "" : "\r\n") + line;
     };
     const auto told = [&tell](const char* file, SettingsDamage damage) {
-        if (damage == SettingsDamage::Some)
+        if (damage == SettingsDamage::NoValueLost)
+            tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30114), file));
+        else if (damage == SettingsDamage::Some)
             tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30112), file));
         else if (damage == SettingsDamage::All)
             tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30113), file));
     };
-    if (m_profileDamaged && m_profileRestored)
+    if (m_profileRestored)
         tell(plat::Format(g_MsgTable.Get(MSG_PROMPT, 30111), "Ornwell.ini"));
-    else if (m_profileDamaged)
-        told("Ornwell.ini", m_profileState == 2 ? SettingsDamage::Some : SettingsDamage::All);
+    else
+        told("Ornwell.ini", m_profileDamage);
     told("OrnwellRV2Liq.ini", m_rv2FileDamage);
     told("Ornwell2.ini", m_ornwell2Damage);
     told("OrnwellHQ.ini", m_hqFileDamage);

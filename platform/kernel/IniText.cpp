@@ -31,21 +31,42 @@ bool IsBlankLine(std::string_view text)
     return from == to;
 }
 
-// A control character other than a tab, in UTF-8: C0, DEL, C1 (what code page 1252 leaves
-// undefined reads as C1), and the replacement for bytes that did not decode.
+// What no text editor writes: a control character of C0 other than a tab (NUL among them), or
+// the replacement for bytes that did not decode in a file marked UTF-8 or UTF-16. Code page 1252
+// text holds none of these: every byte from 0x80 up is a character of its own, DEL one too.
+size_t ControlAt(std::string_view text, size_t from = 0)
+{
+    for (size_t i = from; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t')
+            return i;
+        if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD")
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 bool HoldsControl(std::string_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if ((c < 0x20 && c != '\t') || c == 0x7F)
-            return true;
-        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-            return true;
-        if (c == 0xEF && text.substr(i, 3) == "\xEF\xBF\xBD")
-            return true;
-    }
-    return false;
+    return ControlAt(text) != std::string_view::npos;
 }
+
+// The text with its control characters taken out.
+std::string WithoutControls(std::string_view text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t control = ControlAt(text, at);
+        out.append(text.substr(at, control == std::string_view::npos ? text.npos : control - at));
+        if (control == std::string_view::npos)
+            break;
+        at = control + (static_cast<unsigned char>(text[control]) == 0xEF ? 3 : 1);
+    }
+    return out;
+}
+
+// DOS's end-of-file mark, which some editors and copies leave after a text's last line.
+constexpr char kEndOfFileMark = '\x1A';
 
 }  // namespace
 
@@ -147,8 +168,11 @@ IniText::IniText(const std::string& bytes)
     } else {
         m_read = Cp1252ToUtf8(bytes);
     }
+    if (!m_read.empty() && m_read.back() == kEndOfFileMark) {
+        m_read.pop_back();
+        m_endMark = true;
+    }
     const std::string_view text = m_read;
-    m_lastLineEnded = text.empty() || text.back() == '\r' || text.back() == '\n';
     m_lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     size_t start = 0;
     // The next CR and the next LF, each found once.
@@ -242,6 +266,8 @@ std::string IniText::Bytes() const
         text += "\r\n";
         i = end;
     }
+    if (m_endMark)
+        text += kEndOfFileMark;
     switch (m_encoding) {
     case Encoding::Utf16Le: return "\xFF\xFE" + Utf8ToUtf16LeBytes(text);
     case Encoding::Utf8Bom: return "\xEF\xBB\xBF" + text;
@@ -413,41 +439,55 @@ std::vector<std::string> IniText::Entries(std::string_view section) const
     const Section* found = FindSection(section);
     if (!found)
         return entries;
-    // The other lines that are not blank or comments are damage.
+    // Lines of no kind are no settings, and damaged lines give none.
     for (size_t i = found->header + 1; i < found->end; ++i)
         if (const Line& line = m_lines[i]; IsReadable(line))
             entries.push_back(std::string(NameOf(line)) + "=" + std::string(ValueOf(line)));
     return entries;
 }
 
-bool IniText::IsDamaged(const Line& line) const
-{
-    if (line.controls)
-        return true;
-    if (line.kind == Line::Kind::Section)
-        return !line.closed;
-    if (line.kind == Line::Kind::Other) {
-        const std::string_view text = TextOf(line);
-        const auto [from, to] = TrimmedRange(text, 0, text.size());
-        return from < to && text[from] != ';';
-    }
-    return false;
-}
-
-bool IniText::IsCut(const Line& line) const
-{
-    return !m_lastLineEnded && line.own < 0 && line.at + line.length == m_read.size();
-}
-
 bool IniText::IsReadable(const Line& line) const
 {
-    return line.kind == Line::Kind::Key && !line.controls && !IsCut(line);
+    return line.kind == Line::Kind::Key && !line.controls;
 }
 
 bool IniText::IsWhole() const
 {
-    return m_lastLineEnded &&
-           std::none_of(m_lines.begin(), m_lines.end(), [this](const Line& line) { return IsDamaged(line); });
+    return std::none_of(m_lines.begin(), m_lines.end(), [](const Line& line) { return line.controls; });
+}
+
+bool IniText::MayHaveLostValues() const
+{
+    // From the end: whether a line after this one holds anything but blanks and damage.
+    bool textAfter = false;
+    for (size_t i = m_lines.size(); i-- > 0;) {
+        const Line& line = m_lines[i];
+        const std::string_view text = TextOf(line);
+        if (!line.controls) {
+            textAfter = textAfter || !IsBlankLine(text);
+            continue;
+        }
+        // A key line whose value or name the damage reached, a header whose name it reached
+        // (its keys are no longer found), text after a header's ']' (a line the damage joined to
+        // it), a line that reads as either once the damage is taken out.
+        if (line.kind == Line::Kind::Key)
+            return true;
+        if (line.kind == Line::Kind::Section) {
+            if (HoldsControl(NameOf(line)) || !IsBlankLine(WithoutControls(text.substr(text.find(']') + 1))))
+                return true;
+            continue;
+        }
+        const std::string bare = WithoutControls(text);
+        const Line was = ParseLine(bare);
+        if (was.kind == Line::Kind::Key || (was.kind == Line::Kind::Section && was.closed))
+            return true;
+        // NULs are what a power cut or a bad copy leaves of bytes that were there: in a line
+        // with other text they may have taken its '=', amid the settings whole lines. After
+        // the last line they only lengthened the file.
+        if (text.find('\0') != std::string_view::npos && (!IsBlankLine(bare) || textAfter))
+            return true;
+    }
+    return false;
 }
 
 bool IniText::DropDamage()
@@ -460,16 +500,13 @@ bool IniText::DropDamage()
     for (Line line : m_lines) {
         if (line.kind == Line::Kind::Section) {
             inDamagedSection = HoldsControl(NameOf(line));
-            if (!inDamagedSection && IsDamaged(line))
+            if (!inDamagedSection && line.controls)
                 line = OwnLine("[" + std::string(NameOf(line)) + "]");
-        } else if (IsCut(line)) {
-            continue;
         }
-        if (!inDamagedSection && !IsDamaged(line))
+        if (!inDamagedSection && !line.controls)
             kept.push_back(line);
     }
     m_lines = std::move(kept);
-    m_lastLineEnded = true;
     IndexLines();
     return true;
 }

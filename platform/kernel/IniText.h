@@ -2,11 +2,14 @@
 // The text of one settings file (.ini) as the private-profile functions see it: its lines,
 // kept as they stand, with tables that find a section and a key without going over the file,
 // so a look-up or a change costs what the key costs, not the file. Section and key names match
-// without regard to case and the first match wins; values are trimmed of blanks. A look-up
-// sees the text as DropDamage would leave it: a line that makes the text damaged (see IsWhole)
-// gives no key, no entry and no section name, so a value is never taken from half a line. Read from
-// code page 1252, or UTF-8 or UTF-16LE after their byte-order mark; written back in the same,
-// every line ended by CR LF.
+// without regard to case and the first match wins; values are trimmed of blanks. A line that is
+// neither blank, a comment, a "[section]" nor a "key=value" (a '#' note, a stray word) is no
+// setting and stays as it is. A look-up sees the text as DropDamage would leave it: a line that
+// makes the text damaged (see IsWhole) gives no key, no entry and no section name, so a value is
+// never taken from a line the damage reached. Read from code page 1252 (every byte a character,
+// so a text read and written comes back byte for byte), or UTF-8 or UTF-16LE after their
+// byte-order mark; written back in the same, every line ended by CR LF, and DOS's end-of-file
+// mark kept at the end when the text had one there.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,17 +47,21 @@ public:
     // The "key=value" lines of the section's first instance, trimmed.
     std::vector<std::string> Entries(std::string_view section) const;
 
-    // False when the text holds what no writer of settings leaves: a control character (NUL
-    // among them) other than a tab, a line that is neither blank, a comment, a "[section]"
-    // nor a "key=value", or a last line without its line end, as a file cut short has. A text
-    // read cut short stays so through its changes: a rewrite ends every line, but the line
-    // that was cut may still hold half its value.
+    // False when the text holds what no text editor writes: a control character other than a
+    // tab (NUL among them; DOS's end-of-file mark at the very end is none), or in a text marked
+    // UTF-8 or UTF-16 bytes that do not decode. A last line without its line end, a line of no
+    // kind and any byte of code page 1252 are what editors write.
     bool IsWhole() const;
-    // Makes the text whole as a look-up saw it: lines that make it damaged go (the last line
-    // as read without its line end, unless it was written since, may hold half its value), a
-    // section whose name holds control characters goes with its lines, which no look-up finds
-    // under that name, and any other damaged header is written anew from its name. Every other
-    // line stays. Whether the text changed.
+    // Whether the damage may have cost a look-up a value: a damaged line that is, or with its
+    // control characters taken out reads as, a key or a section's header; a line with NULs and
+    // other text (they may have taken its '='); NULs with text after them (a block zeroed amid
+    // the settings). Damage on lines no look-up reads (a stray line of garbage, NULs after the
+    // last line, a control character after a header's ']') costs none.
+    bool MayHaveLostValues() const;
+    // Makes the text whole as a look-up saw it: lines that make it damaged go, a section whose
+    // name holds control characters goes with its lines, which no look-up finds under that
+    // name, and any other damaged header is written anew from its name. Every other line stays.
+    // Whether the text changed.
     bool DropDamage();
 
 private:
@@ -68,7 +75,7 @@ private:
         uint32_t valueAt = 0, valueLength = 0;
         Kind kind = Kind::Other;
         bool closed = true;     // a section line with its ']'
-        bool controls = false;  // holds a control character other than a tab
+        bool controls = false;  // holds a control character other than a tab: damaged
     };
     // The first place of each name, by the hash of its form as compared (open addressing, one
     // block of memory): a look-up checks the name found, and only a name that shares its hash
@@ -99,11 +106,7 @@ private:
     std::string_view NameOf(const Line& line) const { return TextOf(line).substr(line.nameAt, line.nameLength); }
     std::string_view ValueOf(const Line& line) const { return TextOf(line).substr(line.valueAt, line.valueLength); }
     Line OwnLine(std::string text);
-    // Whether the line holds what no writer leaves (the cut last line aside).
-    bool IsDamaged(const Line& line) const;
-    // Whether the line is the last one as read without its line end, not written since.
-    bool IsCut(const Line& line) const;
-    // Whether the line is a key a look-up finds: neither damaged nor cut.
+    // Whether the line is a key a look-up finds: not damaged.
     bool IsReadable(const Line& line) const;
     // Finds the sections in the lines, then indexes them.
     void IndexLines();
@@ -121,7 +124,7 @@ private:
     std::vector<Section> m_sections;
     // The sections by name.
     NameTable m_sectionIndex;
-    bool m_lastLineEnded = true;
+    bool m_endMark = false;  // DOS's end-of-file mark followed the text
 };
 
 }  // namespace plat

@@ -418,6 +418,14 @@ bool IsProfileWhole(const std::string& file)
     return entry && entry->text.IsWhole();
 }
 
+bool ProfileDamageMayHaveLostValues(const std::string& file)
+{
+    std::lock_guard<std::mutex> lock(ProfileLock());
+    bool missing = false;
+    const CachedProfile* entry = Load(file, missing);
+    return entry && entry->text.MayHaveLostValues();
+}
+
 void SetProfileFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(ProfileLock());

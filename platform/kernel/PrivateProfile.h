@@ -4,10 +4,12 @@
 // without regard to case (the first match wins); values are trimmed and lose one pair of
 // enclosing quotes; writing creates the file (not its folder), the section at the end and the
 // key at the end of its section, keeps the stored spelling of a key and every other line,
-// comment and order. Files are read and written in UTF-16LE when they start with its byte-order
-// mark, in UTF-8 after a UTF-8 mark, and otherwise in code page 1252; lines may end in CR LF,
-// LF or CR alone, and are written back with CR LF. A rewrite goes to a temporary renamed over
-// the old file, and only a change that alters the text rewrites it. A file's parsed lines are
+// comment and order (a line of no kind, as a '#' note, is ignored by look-ups and kept). Files
+// are read and written in UTF-16LE when they start with its byte-order mark, in UTF-8 after a
+// UTF-8 mark, and otherwise in code page 1252, byte for byte, as Windows reads them (UTF-8
+// without its mark too); lines may end in CR LF, LF or CR alone, the last one with none, and are
+// written back with CR LF. A rewrite goes to a temporary renamed over the old file, and only a
+// change that alters the text rewrites it. A file's parsed lines are
 // kept between reads and read again only when the system tells of a change (or its stamp
 // moved), so a file edited by hand is still seen at the next read; a look-up or a write that
 // changes nothing costs what the key costs, not the file. A line that makes a file damaged (see
@@ -47,10 +49,9 @@ struct ProfileKey {
     std::optional<std::string> value;
 };
 // What a save does with what makes a file damaged (see IsProfileWhole): keep it, as any other
-// line, or drop it, so the file reads whole after: lines holding control characters or of no
-// kind go, a section whose name holds control characters goes with its lines (no look-up finds
-// them), another damaged header is written anew from its name, and the last line as read goes
-// when it lacks its line end (it may hold half its value). Every other line stays.
+// line, or drop it, so the file reads whole after: lines holding control characters go, a
+// section whose name holds control characters goes with its lines (no look-up finds them),
+// another damaged header is written anew from its name. Every other line stays.
 enum class ProfileDamage { Kept, Dropped };
 // A save of many keys in one rewrite of the file: each key as WritePrivateProfileString would
 // set or delete it, in order, and the file written once, when any of them changed it (or damage
@@ -59,11 +60,14 @@ enum class ProfileDamage { Kept, Dropped };
 bool WriteProfileKeys(const std::string& file, const std::vector<ProfileKey>& keys,
                       ProfileDamage damage = ProfileDamage::Kept);
 
-// False for a file that holds what no writer of settings leaves: a control character (NUL
-// among them) other than a tab, a line that is neither blank, a comment, a "[section]" nor a
-// "key=value", a last line without its line end (which this process's later writes of it do
-// not hide); and for one that is missing or unreadable.
+// False for a file that holds what no text editor writes: a control character other than a tab
+// (NUL among them; DOS's end-of-file mark at its very end is none), or bytes that do not decode
+// after a UTF-8 or UTF-16 mark; and for one that is missing or unreadable. A last line without
+// its line end, a line of no kind and any byte from 0x80 up are no damage.
 bool IsProfileWhole(const std::string& file);
+// Whether the damage of a file may have cost a look-up a value (see IniText::MayHaveLostValues);
+// false for a whole file and for damage only on lines no look-up reads.
+bool ProfileDamageMayHaveLostValues(const std::string& file);
 
 // The application's profile file, to which the framework's profile functions go (the program
 // sets it to its settings file at start-up).

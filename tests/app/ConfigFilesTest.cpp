@@ -45,7 +45,8 @@ protected:
         theApp.m_rv2TargetMode = 0;
         theApp.m_modemByteTotal = 0;
         g_HqSettings.HQConnection = HQ_CONNECTION_CEL;
-        theApp.m_profileDamaged = theApp.m_profileRestored = false;
+        theApp.m_profileDamage = CVelmoraApp::SettingsDamage::None;
+        theApp.m_profileRestored = false;
         theApp.m_rv2FileDamage = theApp.m_ornwell2Damage = theApp.m_hqFileDamage = CVelmoraApp::SettingsDamage::None;
     }
 
@@ -298,8 +299,12 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
         {"second half NULs, no backup", half + std::string(64, '\0'), missing, "<none>", "<none>", Damaged, Copied},
         {"empty, no backup", "", missing, "<none>", "<none>", Damaged, Copied},
         {"NUL bytes, backup damaged too", zeros, zeros, "<none>", "<none>", Damaged, Copied},
+        // A last line without its line end is a line, as Windows reads it: a backup cut in its last
+        // value reads whole, and a profile cut in a value, with no good backup, is read as it is.
         {"cut in a value, backup cut too", good.substr(0, good.find("30.48") + 3), good.substr(0, good.size() - 3),
-         "<none>", "<none>", Damaged, Copied},
+         "30.48000", "Metric", Restored, Copied},
+        {"cut in a value, backup damaged", good.substr(0, good.find("30.48") + 3), good + std::string(8, '\0'), "30.",
+         "<none>", None, Copied},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -324,12 +329,13 @@ TEST_F(ConfigFiles, ADamagedProfileComesBackFromTheBackupAndNeverReplacesIt)
 }
 
 // The other settings files have no backup to restore: the program's own save of each writes it
-// whole, what no writer leaves dropped, its keys, comments and keys it does not know kept.
+// whole, what no text editor writes dropped, its keys, comments, lines of no kind and keys it
+// does not know kept.
 TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
 {
     const std::string damage = "junk without equals\r\nUnknown=kept\r\n; a note\r\nBad=1\x01\r\n" +
                                std::string(16, '\0') + "\r\n[Dam\x02" "aged]\r\nLost=1\r\n[Other]\r\nHalf=30.";
-    const std::string kept = "Unknown=kept\r\n; a note\r\n[Other]\r\n";
+    const std::string kept = "junk without equals\r\nUnknown=kept\r\n; a note\r\n[Other]\r\nHalf=30.\r\n";
     const struct {
         const char* file;
         std::function<void()> readAndSave;
@@ -351,10 +357,11 @@ TEST_F(ConfigFiles, TheOtherSettingsFilesAreWrittenWholeByTheirSaves)
     }
 }
 
-// What makes a settings file damaged, the same for each: what no writer leaves, or none of its
-// own keys in a file that is there. A file not there yet (a first start) and a whole file that
-// lacks some keys (written by an older program) are no damage. Every damaged file has its line
-// in the start's notice, in the order the files are read.
+// What makes a settings file damaged, the same for each: what no text editor writes, or none of
+// its own keys in a file that is there. A file not there yet (a first start), a whole file that
+// lacks some keys (written by an older program) and what an editor leaves are no damage. Every
+// damaged file has its line in the start's notice, in the order the files are read, which says
+// whether a value may have been lost.
 TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
 {
     const std::string missing = "<missing>";
@@ -379,10 +386,13 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
          "default settings in use"},
         {"another program's settings", [](const std::string&) { return std::string("[Other]\r\nKey=1\r\n"); },
          "default settings in use"},
+        {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, nullptr},
+        {"its last line without its end", [](const std::string& whole) { return whole + "HQPort=500"; }, nullptr},
         {"NULs after its keys", [](const std::string& whole) { return whole + std::string(32, '\0'); },
-         "some defaults in use"},
-        {"a line of no kind", [](const std::string& whole) { return whole + "}{ junk\r\n"; }, "some defaults in use"},
-        {"its last line cut short", [](const std::string& whole) { return whole + "HQPort=500"; },
+         "bad lines dropped, values kept"},
+        {"a terminal's garbage after its keys", [](const std::string& whole) { return whole + "\x1B[2J\r\n"; },
+         "bad lines dropped, values kept"},
+        {"another key's value damaged", [](const std::string& whole) { return whole + "Other=1\x01\r\n"; },
          "some defaults in use"},
         {"its only key's line damaged", [](const std::string& whole) {
              std::string bytes = whole;
@@ -400,7 +410,7 @@ TEST_F(ConfigFiles, EachDamagedSettingsFileHasItsLineInTheNotice)
             if (c.told)
                 notice += (notice.empty() ? "" : "\r\n") + std::string(f.file) + " damaged:\r\n" + c.told;
         }
-        theApp.m_profileDamaged = false;
+        theApp.m_profileDamage = CVelmoraApp::SettingsDamage::None;
         theApp.FindSettingsDamage();
         EXPECT_EQ(theApp.DamagedSettingsNotice(), notice);
     }

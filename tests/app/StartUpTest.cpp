@@ -46,6 +46,7 @@
 #include "tests/support/InstanceHolder.h"
 #include "tests/support/TempDrive.h"
 #include "tests/support/TimedMessageSpy.h"
+#include "tests/support/Utf16.h"
 #include "tests/support/WaitFor.h"
 #include "tests/ui/ToolkitTest.h"
 #include "ui/DMessageBox.h"
@@ -413,8 +414,8 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
     } cases[] = {
         {"NUL bytes", good + std::string(64, '\0'), 1},
         {"control bytes", inserted("[Units]", "Gain=1\x01\x02\x7F\r\n\x1B[2J\r\n"), 1},
-        {"garbage lines", inserted("[Another", "}{ not a setting\r\n\xA7\xF0 \xBE\r\n[Broken\r\nStill=read\r\n"), 1},
-        {"no line end on the last line", good + "Gain=30.", 1},
+        {"garbage lines", inserted("[Another", "}{ not a setting\r\n\xA7\xF0 \x01\xBE\r\n[Broken\r\nStill=read\r\n"), 1},
+        {"the last line cut off by NULs", good + "Gain=30." + std::string(8, '\0'), 1},
         {"5 MB of random bytes", random, 0},
         {"5 MB of random bytes, then the settings", random + "\r\n" + good, 1},
     };
@@ -443,18 +444,121 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
                 EXPECT_EQ(Key("Another Unit", "Kept", kData + "Ornwell.ini"), "yes");
             }
         }
-        if (std::string_view(c.damage) == "garbage lines")
+        if (std::string_view(c.damage) == "garbage lines") {
             EXPECT_EQ(Key("Broken", "Still", kData + "Ornwell.ini"), "read") << "a header without its ']' still reads";
+            EXPECT_NE(TempDrive::Read(profile).find("\r\n}{ not a setting\r\n"), std::string::npos)
+                << "a line of no kind stays";
+        }
     }
 }
 
+// The four settings files as whole runs of the program read and write them: in each, one key
+// the program runs on has a value of its own, not its default.
+class SettingsFileRuns : public StartUp {
+protected:
+    struct File {
+        const char* name;
+        const char* section;
+        const char* key;
+        const char* good;         // the key's value in the file, not its default
+        const char* fallback;     // its default as the close writes it
+        std::string damagedLine;  // the key's line with NULs inside
+        std::function<std::string()> inForce;  // the value the program runs on, as the file writes it
+    };
+
+    static const std::vector<File>& Files()
+    {
+        static const std::string nuls(8, '\0');
+        static const std::vector<File> files = {
+            {"Ornwell.ini", "Pattern", "SwathWidth", "24.38400", "19.81200", "SwathWidth=2" + nuls + "4.38400",
+             [] { return plat::Format("%.5f", g_Swathing.GetSwathWidth()); }},
+            {"OrnwellRV2Liq.ini", "RV2 Liquid", "TrimPct", "25.500000", "1.000000", "TrimPct=2" + nuls + "5.500000",
+             [] { return plat::Format("%f", g_Rv2Settings.TrimPct.load()); }},
+            {"Ornwell2.ini", "RV2", "CpuFlowOpMode", "2", "0", "CpuFlowOpMode=" + nuls + "2",
+             [] { return std::to_string(theApp.m_flowCtrlFamily.load()); }},
+            {"OrnwellHQ.ini", "HQ Data", "HQIP", "10.1.2.3", HqSettings::kNewFileServer, "HQIP=1" + nuls + "0.1.2.3",
+             [] { return g_HqSettings.m_serverAddress; }},
+        };
+        return files;
+    }
+
+    std::string Native(const std::string& name) const { return drive.OnC("Corvane/Data/" + name); }
+    std::string BackupNative() const { return drive.OnC("Corvane/Velmora/OrnwellBackup.ini"); }
+
+    // The first line where a file's bytes differ from what they should be; empty when none.
+    static std::string Difference(const std::string& bytes, const std::string& expected)
+    {
+        size_t at = 0;
+        while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at])
+            ++at;
+        if (at == bytes.size() && at == expected.size())
+            return std::string();
+        const size_t line = bytes.rfind('\n', at) == std::string::npos ? 0 : bytes.rfind('\n', at) + 1;
+        return "from \"" + bytes.substr(line, 60) + "\" where \"" + expected.substr(line, 60) + "\" was";
+    }
+
+    // A start as far as the first setup page, with the notices of settings it showed on the map.
+    std::vector<std::string> StartToFirstPage(const std::string& name)
+    {
+        statusAtDisclaimer.clear();
+        g_Menus.Reset();
+        TimedMessageSpy spy(name);
+        Answer(Start::Run);
+        EXPECT_TRUE(theApp.InitInstance());
+        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000))
+            << "the first setup screen after the start-up notices";
+        std::vector<std::string> shown;
+        CRect map;
+        if (g_pView && g_pView->m_hWnd)
+            g_pView->GetWindowRect(&map);
+        for (const TimedMessageSpy::Shown& message : spy.shown()) {
+            if (message.text.find("damaged") == std::string::npos && message.text.find("Settings") != 0)
+                continue;
+            shown.push_back(message.text);
+            EXPECT_LE(message.size.cx, map.Width()) << "the notice fits the map";
+        }
+        return shown;
+    }
+
+    // What the start-up window told before its welcome.
+    std::string StartUpNotice() const
+    {
+        std::string status = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
+        status.erase(status.find_last_not_of(' ') + 1);
+        return status;
+    }
+
+    // A first start makes the files; each file's key is given its value, and a clean run reads
+    // and writes them as the program does. The files as that run left them; the screens saved
+    // under `name`.
+    std::map<std::string, std::string> CleanFiles(const std::string& name)
+    {
+        chooseSimulator = true;
+        StartToFirstPage(name + "-first");
+        CloseAndRun();
+        for (const File& file : Files())
+            EXPECT_TRUE(WritePrivateProfileString(file.section, file.key, file.good, kData + file.name)) << file.name;
+        EXPECT_EQ(StartToFirstPage(name + "-clean"), std::vector<std::string>{});
+        for (const File& file : Files())
+            EXPECT_EQ(file.inForce(), file.good) << file.name;
+        CloseAndRun();
+        std::map<std::string, std::string> clean;
+        for (const File& file : Files()) {
+            clean[file.name] = TempDrive::Read(Native(file.name));
+            EXPECT_NE(clean[file.name].find(std::string(file.key) + "=" + file.good + "\r\n"), std::string::npos);
+        }
+        return clean;
+    }
+};
+
 // Each of the four settings files damaged as a power cut, a full disk or a bad copy leaves it:
-// the start tells which file and that its defaults are in use, in the start-up window and on the
-// map, takes no value from a damaged line (a key whose line holds NULs reads its default, never
-// the digits before them) and keeps the values of its whole lines; the close leaves the file
-// whole with the values the program ran on, and Ornwell.ini's new backup the same. The files that
-// were not damaged are read and written as a clean run leaves them, byte for byte.
-class DamagedSettings : public StartUp {
+// the start tells which file and what became of it (its damaged lines dropped with every value
+// kept, or some or all of its defaults in use), in the start-up window and on the map, takes no
+// value from a damaged line (a key whose line holds NULs reads its default, never the digits
+// before them) and keeps the values of its whole lines; the close leaves the file whole with the
+// values the program ran on, and Ornwell.ini's new backup the same. The files that were not
+// damaged are read and written as a clean run leaves them, byte for byte.
+class DamagedSettings : public SettingsFileRuns {
 protected:
     // The table of damages, each done to the file of that name.
     void DamageEachWay(const std::string& damagedFile);
@@ -484,26 +588,7 @@ TEST_F(DamagedSettings, OrnwellHQIni)
 
 void DamagedSettings::DamageEachWay(const std::string& damagedFile)
 {
-    struct File {
-        const char* name;
-        const char* section;
-        const char* key;
-        const char* good;         // the key's value in the file, not its default
-        const char* fallback;     // its default as the close writes it
-        std::string damagedLine;  // the key's line with NULs inside
-        std::function<std::string()> inForce;  // the value the program runs on, as the file writes it
-    };
     const std::string nuls(8, '\0');
-    const File files[] = {
-        {"Ornwell.ini", "Pattern", "SwathWidth", "24.38400", "19.81200", "SwathWidth=2" + nuls + "4.38400",
-         [] { return plat::Format("%.5f", g_Swathing.GetSwathWidth()); }},
-        {"OrnwellRV2Liq.ini", "RV2 Liquid", "TrimPct", "25.500000", "1.000000", "TrimPct=2" + nuls + "5.500000",
-         [] { return plat::Format("%f", g_Rv2Settings.TrimPct.load()); }},
-        {"Ornwell2.ini", "RV2", "CpuFlowOpMode", "2", "0", "CpuFlowOpMode=" + nuls + "2",
-         [] { return std::to_string(theApp.m_flowCtrlFamily.load()); }},
-        {"OrnwellHQ.ini", "HQ Data", "HQIP", "10.1.2.3", HqSettings::kNewFileServer, "HQIP=1" + nuls + "0.1.2.3",
-         [] { return g_HqSettings.m_serverAddress; }},
-    };
     std::string random(4096, '\0');
     std::mt19937 bits(83);
     for (char& c : random)
@@ -529,85 +614,279 @@ void DamagedSettings::DamageEachWay(const std::string& damagedFile)
          },
          true, false},
     };
-    const auto native = [this](const char* name) { return drive.OnC(std::string("Corvane/Data/") + name); };
-    const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
-    // The first line where a file's bytes differ from what they should be; empty when none.
-    const auto difference = [](const std::string& bytes, const std::string& expected) {
-        size_t at = 0;
-        while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at])
-            ++at;
-        if (at == bytes.size() && at == expected.size())
-            return std::string();
-        const size_t line = bytes.rfind('\n', at) == std::string::npos ? 0 : bytes.rfind('\n', at) + 1;
-        return "from \"" + bytes.substr(line, 60) + "\" where \"" + expected.substr(line, 60) + "\" was";
-    };
-    // A start as far as the first setup page, with the notices it showed on the map.
-    const auto start = [this](const std::string& name) {
-        statusAtDisclaimer.clear();
-        g_Menus.Reset();
-        TimedMessageSpy spy(name);
-        Answer(Start::Run);
-        EXPECT_TRUE(theApp.InitInstance());
-        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000))
-            << "the first setup screen after the start-up notices";
-        std::vector<std::string> shown;
-        CRect map;
-        if (g_pView && g_pView->m_hWnd)
-            g_pView->GetWindowRect(&map);
-        for (const TimedMessageSpy::Shown& message : spy.shown()) {
-            if (message.text.find("damaged") == std::string::npos && message.text.find("Settings") != 0)
-                continue;
-            shown.push_back(message.text);
-            EXPECT_LE(message.size.cx, map.Width()) << "the notice fits the map";
-        }
-        return shown;
-    };
-    chooseSimulator = true;
-
-    // A first start makes the files; the keys are given their values, and clean runs read and
-    // write them as the program does.
-    start("damaged-settings-first");
-    CloseAndRun();
-    for (const File& file : files)
-        ASSERT_TRUE(WritePrivateProfileString(file.section, file.key, file.good, kData + file.name)) << file.name;
-    EXPECT_EQ(start("damaged-settings-clean"), std::vector<std::string>{});
-    for (const File& file : files)
-        EXPECT_EQ(file.inForce(), file.good) << file.name;
-    CloseAndRun();
-    std::map<std::string, std::string> clean;
-    for (const File& file : files) {
-        clean[file.name] = TempDrive::Read(native(file.name));
-        ASSERT_NE(clean[file.name].find(std::string(file.key) + "=" + file.good + "\r\n"), std::string::npos);
-    }
-
-    for (const File& file : files) {
+    std::map<std::string, std::string> clean = CleanFiles("damaged-settings");
+    for (const File& file : Files()) {
         if (file.name != damagedFile)
             continue;
         for (const auto& d : damages) {
             SCOPED_TRACE(std::string(file.name) + ", " + d.damage);
             // No backup: a damaged Ornwell.ini is read, not restored.
-            std::filesystem::remove(backup);
-            for (const File& other : files)
-                TempDrive::Write(native(other.name), clean[other.name]);
-            TempDrive::Write(native(file.name), d.damaged(clean[file.name], file));
+            std::filesystem::remove(BackupNative());
+            for (const File& other : Files())
+                TempDrive::Write(Native(other.name), clean[other.name]);
+            TempDrive::Write(Native(file.name), d.damaged(clean[file.name], file));
             const std::vector<std::string> shown =
-                start(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
+                StartToFirstPage(std::string("damaged-settings-") + file.name + "-" + std::to_string(&d - damages));
             const std::string notice = std::string(file.name) + " damaged:\r\n" +
-                                       (d.keysLeft ? "some defaults in use" : "default settings in use");
-            std::string status = statusAtDisclaimer.substr(0, statusAtDisclaimer.find("Welcome:"));
-            status.erase(status.find_last_not_of(' ') + 1);
-            EXPECT_EQ(status, notice);
+                                       (!d.keysLeft  ? "default settings in use"
+                                        : d.keyKept ? "bad lines dropped, values kept"
+                                                    : "some defaults in use");
+            EXPECT_EQ(StartUpNotice(), notice);
             EXPECT_EQ(shown, std::vector<std::string>{notice});
-            for (const File& other : files)
+            for (const File& other : Files())
                 EXPECT_EQ(other.inForce(), &other == &file && !d.keyKept ? other.fallback : other.good) << other.name;
             CloseAndRun();
 
             EXPECT_TRUE(plat::IsProfileWhole(kData + file.name));
             EXPECT_EQ(Key(file.section, file.key, kData + file.name), d.keyKept ? file.good : file.fallback);
-            for (const File& other : files)
+            for (const File& other : Files())
                 if (&other != &file)
-                    EXPECT_EQ(difference(TempDrive::Read(native(other.name)), clean[other.name]), "") << other.name;
-            EXPECT_EQ(difference(TempDrive::Read(backup), TempDrive::Read(native("Ornwell.ini"))), "");
+                    EXPECT_EQ(Difference(TempDrive::Read(Native(other.name)), clean[other.name]), "") << other.name;
+            EXPECT_EQ(Difference(TempDrive::Read(BackupNative()), TempDrive::Read(Native("Ornwell.ini"))), "");
+        }
+    }
+    EXPECT_TRUE(boxTexts.empty());
+}
+
+// Each of the four settings files as a person leaves it who changed one of its values in a text
+// editor (Notepad, any Linux editor) and saved it as editors do: with its last line left without
+// a line end, with other line ends, in UTF-8 or UTF-16, with comments or a stray word, blanks,
+// a name typed in UTF-8, the end-of-file mark of DOS, a key or section twice, a key emptied, a
+// long value. No edit is damage: the start tells nothing and runs on the value as Windows reads
+// it (a name in UTF-8 without its mark reads as code page 1252 text); the program's own save of
+// the file changes its key in place and keeps every line of the person's, byte for byte, and so
+// does the close; Ornwell.ini is never replaced by its backup.
+class EditedSettings : public SettingsFileRuns {
+protected:
+    // The key a person changes in each file, and the program's save of it.
+    struct Target {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* clean;    // its value as the clean run wrote it
+        const char* edited;   // the person's value
+        const char* saved;    // the value the program saves while it runs
+        const char* emptied;  // what "key=" reads as
+        std::function<std::string()> inForce;   // as the file writes it
+        std::function<void(const char*)> save;  // the program's own save, the key at that value
+        // The clean line that holds a name; null: the person adds "Owner=" after the key.
+        const char* nameLine;
+        std::function<std::string()> nameInForce;  // the name the program holds
+    };
+    // Makes the file as it holds the key's line `line`: the person's editor, or the program.
+    using Shape = std::function<std::string(const std::string& text, const std::string& line)>;
+    struct Edit {
+        const char* edit;
+        Shape person;
+        Shape program;         // null: as the person's
+        bool emptied = false;  // the person emptied the key's value
+        // A name the person typed, and the program's text of it.
+        std::string name = {}, nameRead = {};
+    };
+
+    static std::vector<Target> Targets();
+    static std::vector<Edit> Edits();
+    void EditEachWay(const std::string& editedFile);
+};
+
+VELMORA_PROCESS_PER_TEST(EditedSettings);
+
+TEST_F(EditedSettings, OrnwellIni)
+{
+    EditEachWay("Ornwell.ini");
+}
+
+TEST_F(EditedSettings, OrnwellRV2LiqIni)
+{
+    EditEachWay("OrnwellRV2Liq.ini");
+}
+
+TEST_F(EditedSettings, Ornwell2Ini)
+{
+    EditEachWay("Ornwell2.ini");
+}
+
+TEST_F(EditedSettings, OrnwellHQIni)
+{
+    EditEachWay("OrnwellHQ.ini");
+}
+
+std::vector<EditedSettings::Target> EditedSettings::Targets()
+{
+    const auto owner = [](const char* section, const char* file) {
+        return [section, file] { return GetPrivateProfileString(section, "Owner", "<none>", kData + file); };
+    };
+    return {
+        // The last key of each file.
+        {"Ornwell.ini", "Application", "LB_DIM_OVR", "0", "1", "0", "0", [] { return std::to_string(theApp.LB_DIM_OVR); },
+         [](const char* value) {
+             theApp.LB_DIM_OVR = static_cast<uint8_t>(std::atoi(value));
+             theApp.LoadSaveApplicationSection(0);
+         },
+         "Pilot Name=\r\n", [] { return g_pDoc->GetPilotName(); }},
+        {"OrnwellRV2Liq.ini", "RV2 LPGT", "DualPQuick", "1", "2", "0", "1",
+         [] { return std::to_string(g_Rv2Settings.DualPQuick.load()); },
+         [](const char* value) {
+             g_Rv2Settings.DualPQuick = std::atoi(value);
+             theApp.LoadSaveRv2Settings(false);
+         },
+         nullptr, owner("RV2 LPGT", "OrnwellRV2Liq.ini")},
+        {"Ornwell2.ini", "RV2", "RV2TargetMode", "0", "1", "2", "0", [] { return std::to_string(theApp.m_rv2TargetMode); },
+         [](const char* value) {
+             theApp.m_rv2TargetMode = std::atoi(value);
+             theApp.SaveOrnwell2Settings();
+         },
+         "Pilot Name=N/A\r\n", [] { return theApp.m_pilotName; }},
+        {"OrnwellHQ.ini", "HQ Data", "WTotModemBytes", "0", "52345", "61000", "0",
+         [] { return std::to_string(theApp.m_modemByteTotal.load()); },
+         [](const char* value) {
+             theApp.m_modemByteTotal = std::atoi(value);
+             theApp.LoadSaveHqSettings(0);
+         },
+         nullptr, owner("HQ Data", "OrnwellHQ.ini")},
+    };
+}
+
+std::vector<EditedSettings::Edit> EditedSettings::Edits()
+{
+    const Shape asIs = [](const std::string& text, const std::string&) { return text; };
+    const Shape unended = [](const std::string& text, const std::string&) { return text.substr(0, text.size() - 2); };
+    const auto ends = [](const char* end) {
+        return [end](const std::string& text, const std::string&) {
+            std::string out;
+            for (size_t at = 0, next; at < text.size(); at = next + 2) {
+                next = text.find("\r\n", at);
+                out += text.substr(at, next - at) + end;
+            }
+            return out;
+        };
+    };
+    const auto marked = [](const Shape& shape) {
+        return [shape](const std::string& text, const std::string& line) { return "\xEF\xBB\xBF" + shape(text, line); };
+    };
+    const auto wide = [](const Shape& shape) {
+        return [shape](const std::string& text, const std::string& line) { return Utf16Le(shape(text, line)); };
+    };
+    // Lines of the person's put before or after the key's line.
+    const auto before = [](const std::string& lines) {
+        return [lines](std::string text, const std::string& line) { return text.insert(text.find(line), lines); };
+    };
+    const auto after = [](const std::string& lines) {
+        return [lines](std::string text, const std::string& line) {
+            return text.insert(text.find(line) + line.size() + 2, lines);
+        };
+    };
+    const auto keyLine = [](const std::function<std::string(const std::string&)>& edit) {
+        return [edit](std::string text, const std::string& line) {
+            return text.replace(text.find(line), line.size(), edit(line));
+        };
+    };
+    // The header line of the key's section.
+    const auto header = [](const std::string& text, const std::string& line) {
+        const size_t end = text.rfind("\r\n[", text.find(line));
+        const size_t at = end == std::string::npos ? 0 : end + 2;
+        return std::pair{at, text.substr(at, text.find("\r\n", at) - at)};
+    };
+    const Shape sectionSpaced = [header](std::string text, const std::string& line) {
+        const auto [at, name] = header(text, line);
+        return text.replace(at, name.size(), "[ " + name.substr(1, name.size() - 2) + " ]");
+    };
+    const auto keyOf = [](const std::string& line) { return line.substr(0, line.find('=')); };
+    const Shape keyTwice = [keyOf](std::string text, const std::string& line) {
+        return text.insert(text.find(line) + line.size() + 2, keyOf(line) + "=7\r\n");
+    };
+    const Shape sectionTwice = [header, keyOf](const std::string& text, const std::string& line) {
+        return text + header(text, line).second + "\r\n" + keyOf(line) + "=7\r\n";
+    };
+    return {
+        {"changed", asIs, nullptr},
+        {"the last line without its end", unended, asIs},
+        {"the last line without its end, in UTF-8 with its mark", marked(unended), marked(asIs)},
+        {"the last line without its end, in UTF-16", wide(unended), wide(asIs)},
+        {"LF line ends", ends("\n"), asIs},
+        {"CR line ends", ends("\r"), asIs},
+        {"a '#' comment", before("# changed by hand\r\n"), nullptr},
+        {"a ';' comment", before("; changed by hand\r\n"), nullptr},
+        {"a stray word", before("draft\r\n"), nullptr},
+        {"blanks around '='", keyLine([keyOf](const std::string& line) {
+             return "  " + keyOf(line) + " =\t" + line.substr(line.find('=') + 1) + " ";
+         }),
+         asIs},
+        {"blanks in '[ ]'", sectionSpaced, nullptr},
+        {"a UTF-8 mark", marked(asIs), nullptr},
+        {"a name in UTF-8: Jos\xC3\xA9 \xC3\x81lvarez", asIs, nullptr, false, "Jos\xC3\xA9 \xC3\x81lvarez",
+         "Jos\xC3\x83\xC2\xA9 \xC3\x83\xC2\x81lvarez"},
+        {"a name in UTF-8: \xC5\x81ukasz", asIs, nullptr, false, "\xC5\x81ukasz", "\xC3\x85\xC2\x81ukasz"},
+        {"a name in UTF-8: Jan Nov\xC3\xA1\xC4\x8D" "ek", asIs, nullptr, false, "Jan Nov\xC3\xA1\xC4\x8D" "ek",
+         "Jan Nov\xC3\x83\xC2\xA1\xC3\x84\xC2\x8D" "ek"},
+        {"a name in UTF-8: Ren\xC3\xA9" "e M\xC3\xBCller", asIs, nullptr, false, "Ren\xC3\xA9" "e M\xC3\xBCller",
+         "Ren\xC3\x83\xC2\xA9" "e M\xC3\x83\xC2\xBCller"},
+        {"a name in UTF-8 with its mark", marked(asIs), nullptr, false, "Jan Nov\xC3\xA1\xC4\x8D" "ek",
+         "Jan Nov\xC3\xA1\xC4\x8D" "ek"},
+        {"a name in code page 1252: Jos\xC3\xA9 \xC3\x81lvarez", asIs, nullptr, false, "Jos\xE9 \xC1lvarez",
+         "Jos\xC3\xA9 \xC3\x81lvarez"},
+        {"a name in code page 1252: Ren\xC3\xA9" "e M\xC3\xBCller", asIs, nullptr, false, "Ren\xE9" "e M\xFCller",
+         "Ren\xC3\xA9" "e M\xC3\xBCller"},
+        {"the end-of-file mark of DOS", [](const std::string& text, const std::string&) { return text + "\x1A"; },
+         nullptr},
+        {"the key twice", keyTwice, nullptr},
+        {"the key's section twice", sectionTwice, nullptr},
+        {"the key emptied", keyLine([keyOf](const std::string& line) { return keyOf(line) + "="; }), asIs, true},
+        {"a value of 2,000 characters", after("Remark=" + std::string(2000, 'x') + "\r\n"), nullptr},
+    };
+}
+
+void EditedSettings::EditEachWay(const std::string& editedFile)
+{
+    std::map<std::string, std::string> clean = CleanFiles("edited-settings-" + editedFile);
+    const std::vector<Target> targets = Targets();
+    const std::vector<Edit> edits = Edits();
+    for (const Target& t : targets) {
+        if (t.file != editedFile)
+            continue;
+        const std::string cleanLine = std::string(t.key) + "=" + t.clean;
+        ASSERT_NE(clean[t.file].find(cleanLine + "\r\n"), std::string::npos);
+        // The file with the key at that value and the person's name, as the program writes it.
+        const auto text = [&](const std::string& line, const std::string& name) {
+            std::string bytes = clean[t.file];
+            bytes.replace(bytes.find(cleanLine + "\r\n"), cleanLine.size(), line);
+            if (name.empty())
+                return bytes;
+            if (t.nameLine) {
+                const std::string nameLine = t.nameLine;
+                return bytes.replace(bytes.find(nameLine), nameLine.size(),
+                                     nameLine.substr(0, nameLine.find('=') + 1) + name + "\r\n");
+            }
+            return bytes.insert(bytes.find(line + "\r\n") + line.size() + 2, "Owner=" + name + "\r\n");
+        };
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::string(t.file) + ", " + e.edit);
+            const std::string editedLine = std::string(t.key) + "=" + t.edited;
+            const std::string savedLine = std::string(t.key) + "=" + t.saved;
+            const std::string person = e.person(text(editedLine, e.name), editedLine);
+            const std::string written = (e.program ? e.program : e.person)(text(savedLine, e.name), savedLine);
+            for (const File& other : Files())
+                TempDrive::Write(Native(other.name), clean[other.name]);
+            TempDrive::Write(BackupNative(), clean["Ornwell.ini"]);
+            TempDrive::Write(Native(t.file), person);
+
+            const std::vector<std::string> shown =
+                StartToFirstPage("edited-settings-" + std::string(t.file) + "-" + std::to_string(&e - edits.data()));
+            EXPECT_EQ(StartUpNotice(), "");
+            EXPECT_EQ(shown, std::vector<std::string>{});
+            EXPECT_EQ(t.inForce(), e.emptied ? t.emptied : t.edited);
+            if (!e.name.empty())
+                EXPECT_EQ(t.nameInForce(), e.nameRead);
+            t.save(t.saved);
+            EXPECT_EQ(Difference(TempDrive::Read(Native(t.file)), written), "") << "after the program's save";
+            CloseAndRun();
+
+            EXPECT_EQ(Difference(TempDrive::Read(Native(t.file)), written), "") << "after the close";
+            for (const File& other : Files())
+                if (other.name != t.file)
+                    EXPECT_EQ(Difference(TempDrive::Read(Native(other.name)), clean[other.name]), "") << other.name;
+            EXPECT_EQ(Difference(TempDrive::Read(BackupNative()), TempDrive::Read(Native("Ornwell.ini"))), "")
+                << "the backup made of it";
         }
     }
     EXPECT_TRUE(boxTexts.empty());

@@ -350,10 +350,18 @@ TEST_F(PrivateProfile, AKeyOfALargeFileCostsTheKeyNotTheFile)
     EXPECT_EQ(since(start), (Work{1, 1, 0})) << "a change from outside: read once";
 }
 
-// What tells a settings file damaged: what no writer of settings leaves in one.
-TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
+// Every byte from 0x80 up, in order.
+std::string EveryHighByte()
 {
-    const std::string utf16 = Utf16Le("[S]\r\nk=1\r\n");
+    std::string bytes;
+    for (int c = 0x80; c <= 0xFF; ++c)
+        bytes += static_cast<char>(c);
+    return bytes;
+}
+
+// What tells a settings file damaged: what no text editor writes in one.
+TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoEditorWrites)
+{
     const struct {
         const char* what;
         std::string bytes;
@@ -363,16 +371,24 @@ TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
         {"LF", "[S]\nk=1\n", true},
         {"CR", "[S]\rk=1\r", true},
         {"a tab and code page 1252 letters", "[S]\r\nPilot Name=J\xFCrgen\tM\xFCller\r\n", true},
-        {"UTF-16 with its NUL bytes", utf16, true},
+        {"every byte from 0x80 up", "[S]\r\nk=" + EveryHighByte() + "\r\n", true},
+        {"DEL", "[S]\r\nk=\x7F\r\n", true},
+        {"UTF-16 with its NUL bytes", Utf16Le("[S]\r\nk=1\r\n"), true},
+        {"UTF-8 with its mark, a C1 character", "\xEF\xBB\xBF[S]\r\nk=\xC2\x81\r\n", true},
         {"empty", "", true},
+        {"the last line without its end", "[S]\r\nk=1\r\nm=30.4", true},
+        {"a header without its ']'", "[S]\r\nk=1\r\n[Uni\r\n", true},
+        {"a '#' note", "[S]\r\n# changed by hand\r\nk=1\r\n", true},
+        {"a stray word", "[S]\r\nk=1\r\nSwathWid\r\n", true},
+        {"DOS's end-of-file mark at the end", "[S]\r\nk=1\r\n\x1A", true},
+        {"DOS's end-of-file mark after a last line without its end", "[S]\r\nk=1\x1A", true},
         {"a NUL", std::string("[S]\r\nk=1\0\r\n", 10), false},
         {"a NUL-filled tail", "[S]\r\nk=1\r\n" + std::string(64, '\0'), false},
         {"a control byte", "[S]\r\nk=\x10\r\n", false},
-        {"a byte code page 1252 leaves undefined", "[S]\r\nk=\x81\r\n", false},
-        {"DEL", "[S]\r\nk=\x7F\r\n", false},
-        {"a section line cut short", "[S]\r\nk=1\r\n[Uni\r\n", false},
-        {"a key line cut short", "[S]\r\nk=1\r\nSwathWid\r\n", false},
-        {"the last line without its end", "[S]\r\nk=1\r\nm=30.4", false},
+        {"a terminal's escape", "[S]\r\nk=1\r\n\x1B[2J\r\n", false},
+        {"DOS's end-of-file mark before the end", "[S]\r\nk=1\x1A\r\n", false},
+        {"bytes that do not decode after a UTF-8 mark", "\xEF\xBB\xBF[S]\r\nk=J\xFCrgen\r\n", false},
+        {"UTF-16 with a control character", Utf16Le("[S]\r\nk=1\x02\r\n"), false},
     };
     for (const auto& c : cases) {
         Store(c.bytes);
@@ -380,9 +396,119 @@ TEST_F(PrivateProfile, AFileIsWholeUnlessItHoldsWhatNoWriterLeaves)
     }
     std::filesystem::remove(Native());
     EXPECT_FALSE(plat::IsProfileWhole(kIni)) << "missing";
-    Store("[S]\r\nk=1\r\nm=30.4");
-    ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", kIni));
-    EXPECT_FALSE(plat::IsProfileWhole(kIni)) << "a rewrite ends every line; the cut value stays half";
+}
+
+// A file as a text editor leaves it reads as Windows reads it, and a write of another key keeps
+// every line of it: the last line without its line end is a line (a rewrite ends it), a line of
+// no kind is no setting and stays, every byte of code page 1252 is a character that comes back
+// as it was (UTF-8 without its mark is such text), DOS's end-of-file mark stays at the end. A
+// value written back as it was read leaves the file as it is.
+TEST_F(PrivateProfile, WhatAnEditorWritesReadsAsOnWindowsAndIsKept)
+{
+    const std::string everyHighByte = EveryHighByte();
+    std::string everyHighCharacter;
+    // Code page 1252 as Windows converts it, the five bytes it leaves undefined as C1 controls.
+    for (const char16_t c : std::u16string(u"\u20AC\u0081\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160"
+                                           u"\u2039\u0152\u008D\u017D\u008F\u0090\u2018\u2019\u201C\u201D\u2022"
+                                           u"\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u009D\u017E\u0178")) {
+        if (c < 0x800) {
+            everyHighCharacter += static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            everyHighCharacter += static_cast<char>(0xE0 | (c >> 12));
+            everyHighCharacter += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        everyHighCharacter += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    for (int c = 0xA0; c <= 0xFF; ++c) {
+        everyHighCharacter += static_cast<char>(0xC0 | (c >> 6));
+        everyHighCharacter += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* section;
+        const char* key;
+        std::string value;  // as read; "<none>" when a look-up finds none
+        std::string saved;  // after [S] m=9 is written
+    } cases[] = {
+        {"the last line without its end", "[S]\r\nm=5\r\nk=30.4", "S", "k", "30.4", "[S]\r\nm=9\r\nk=30.4\r\n"},
+        {"the last line without its end, in UTF-16", Utf16Le("[S]\r\nm=5\r\nk=30.4"), "S", "k", "30.4",
+         Utf16Le("[S]\r\nm=9\r\nk=30.4\r\n")},
+        {"the last line without its end, in UTF-8 with its mark", "\xEF\xBB\xBF[S]\r\nm=5\r\nk=30.4", "S", "k", "30.4",
+         "\xEF\xBB\xBF[S]\r\nm=9\r\nk=30.4\r\n"},
+        {"a '#' note", "[S]\r\n# changed by hand\r\nm=5\r\nk=4\r\n", "S", "k", "4",
+         "[S]\r\n# changed by hand\r\nm=9\r\nk=4\r\n"},
+        {"a '#' note is no key", "[S]\r\n# changed by hand\r\nm=5\r\n", "S", "# changed by hand", "<none>",
+         "[S]\r\n# changed by hand\r\nm=9\r\n"},
+        {"a stray word is no key", "[S]\r\nm=5\r\ndraft\r\n", "S", "draft", "<none>", "[S]\r\nm=9\r\ndraft\r\n"},
+        {"a line of no kind that begins with the key", "[S]\r\nk junk\r\nm=5\r\n", "S", "k", "<none>",
+         "[S]\r\nk junk\r\nm=9\r\n"},
+        {"a header without its ']'", "[S]\r\nm=5\r\n[T\r\nk=4\r\n", "T", "k", "4", "[S]\r\nm=9\r\n[T\r\nk=4\r\n"},
+        {"every byte from 0x80 up", "[S]\r\nm=5\r\nk=" + everyHighByte + "\r\n", "S", "k", everyHighCharacter,
+         "[S]\r\nm=9\r\nk=" + everyHighByte + "\r\n"},
+        {"UTF-8 without its mark", "[S]\r\nm=5\r\nk=Jos\xC3\xA9 \xC3\x81lvarez\r\n", "S", "k",
+         "Jos\xC3\x83\xC2\xA9 \xC3\x83\xC2\x81lvarez", "[S]\r\nm=9\r\nk=Jos\xC3\xA9 \xC3\x81lvarez\r\n"},
+        {"DEL", "[S]\r\nm=5\r\nk=a\x7F" "b\r\n", "S", "k", "a\x7F" "b", "[S]\r\nm=9\r\nk=a\x7F" "b\r\n"},
+        {"DOS's end-of-file mark", "[S]\r\nm=5\r\nk=4\r\n\x1A", "S", "k", "4", "[S]\r\nm=9\r\nk=4\r\n\x1A"},
+        {"DOS's end-of-file mark after a last line without its end", "[S]\r\nm=5\r\nk=4\x1A", "S", "k", "4",
+         "[S]\r\nm=9\r\nk=4\r\n\x1A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store(c.bytes);
+        EXPECT_TRUE(plat::IsProfileWhole(kIni));
+        const std::string value = GetPrivateProfileString(c.section, c.key, "<none>", kIni);
+        EXPECT_EQ(value, c.value);
+        if (value != "<none>") {
+            const uint64_t rewrites = plat::ProfileRewrites();
+            ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, value.c_str(), kIni));
+            EXPECT_EQ(plat::ProfileRewrites(), rewrites) << "written back as read, nothing changes";
+            EXPECT_EQ(Stored(), c.bytes);
+        }
+        ASSERT_TRUE(WritePrivateProfileString("S", "m", "9", kIni));
+        EXPECT_EQ(Stored(), c.saved);
+        EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "<none>", kIni), c.value);
+        ASSERT_TRUE(plat::WriteProfileKeys(kIni, {}, plat::ProfileDamage::Dropped));
+        EXPECT_EQ(Stored(), c.saved) << "nothing to drop";
+    }
+    // A section the write adds goes before the end-of-file mark.
+    Store("[S]\r\nm=5\x1A");
+    ASSERT_TRUE(WritePrivateProfileString("T", "n", "1", kIni));
+    EXPECT_EQ(Stored(), "[S]\r\nm=5\r\n[T]\r\nn=1\r\n\x1A");
+}
+
+// Whether a damaged file's damage may have cost a look-up a value, which a start tells: damage
+// on lines no look-up reads costs none.
+TEST_F(PrivateProfile, DamageThatMayHaveCostAValueIsTold)
+{
+    const std::string nuls(4, '\0');
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool lost;
+    } cases[] = {
+        {"a whole file", "[S]\r\nk=1\r\n", false},
+        {"NULs after the last line", "[S]\r\nk=1\r\n" + nuls, false},
+        {"NULs after the last line and a line end", "[S]\r\nk=1\r\n" + nuls + "\r\n\r\n" + nuls, false},
+        {"a terminal's escape among settings", "[S]\r\nk=1\r\n\x1B[2J\r\nm=5\r\n", false},
+        {"a control byte after a header's ']'", "[S]\x01\r\nk=1\r\n", false},
+        {"a damaged comment", "[S]\r\n; note\x02\r\nk=1\r\n", false},
+        {"NULs inside a value", "[S]\r\nk=1" + nuls + "5\r\n", true},
+        {"a control byte in a key's name", "[S]\r\nSwa\x01th=1\r\n", true},
+        {"a header's name reached", "[S]\r\nk=1\r\n[Un\x01its]\r\nm=5\r\n", true},
+        {"a header behind a control byte", "[S]\r\nk=1\r\n\x1B[Units]\r\nm=5\r\n", true},
+        {"a header's start zeroed", "[S]\r\nk=1\r\n" + nuls + "nits]\r\nm=5\r\n", true},
+        {"a header's line end zeroed", "[S]\r\nk=1\r\n[T]" + nuls + "m=5\r\n", true},
+        {"a key zeroed from before its '='", "[S]\r\nk=1\r\nSwath" + nuls + "\r\n", true},
+        {"a block of NULs amid the settings", "[S]\r\nk=1\r\n" + nuls + "\r\nm=5\r\n", true},
+        {"a block of NULs before a comment", "[S]\r\nk=1\r\n" + nuls + "\r\n; note\r\n", true},
+        {"UTF-16, a control character in a value", Utf16Le("[S]\r\nk=1\x02\r\n"), true},
+    };
+    for (const auto& c : cases) {
+        Store(c.bytes);
+        EXPECT_EQ(plat::ProfileDamageMayHaveLostValues(kIni), c.lost) << c.what;
+        EXPECT_EQ(plat::IsProfileWhole(kIni), std::string_view(c.what) == "a whole file") << c.what;
+    }
 }
 
 // A save that drops damage writes the file as a look-up saw it: what no writer leaves goes, every
@@ -398,17 +524,17 @@ TEST_F(PrivateProfile, ASaveThatDropsDamageLeavesTheFileWhole)
         {"NULs inside a line", "[S]\r\nk=1\r\nname=ab" + std::string(2, '\0') + "cd\r\nkept=yes\r\n",
          "[S]\r\nk=2\r\nkept=yes\r\n"},
         {"a control byte in the value saved", "[S]\r\nk=1\x01\r\n", "[S]\r\nk=2\r\n"},
-        {"garbage among comments and blank lines", "; note\r\n[S]\r\n}{ garbage\r\nk=1\r\n\x7F\r\n\r\n[T]\r\nu=3\r\n",
-         "; note\r\n[S]\r\nk=2\r\n\r\n[T]\r\nu=3\r\n"},
+        {"garbage among comments, blank lines and lines of no kind",
+         "; note\r\n[S]\r\n}{ garbage\r\nk=1\r\n\x1B[2J\r\n\r\n[T]\r\nu=3\r\n",
+         "; note\r\n[S]\r\n}{ garbage\r\nk=2\r\n\r\n[T]\r\nu=3\r\n"},
         {"a section whose name holds a control byte, with its keys", "[S]\r\nk=1\r\n[T\x02]\r\nu=3\r\n[V]\r\nw=4\r\n",
          "[S]\r\nk=2\r\n[V]\r\nw=4\r\n"},
-        {"a header without its ']'", "[S]\r\nk=1\r\n[T\r\nu=3\r\n", "[S]\r\nk=2\r\n[T]\r\nu=3\r\n"},
         {"a header with a control byte after its ']'", "[S]\x01\r\nk=1\r\nm=5\r\n", "[S]\r\nk=2\r\nm=5\r\n"},
-        {"the last line without its end", "[S]\r\nk=1\r\nm=30.4", "[S]\r\nk=2\r\n"},
-        {"the last line without its end, the key saved", "[S]\r\nm=5\r\nk=30.4", "[S]\r\nm=5\r\nk=2\r\n"},
-        {"the last line a header without its end", "[S]\r\nk=1\r\n[T", "[S]\r\nk=2\r\n[T]\r\n"},
+        {"the last line cut by NULs", "[S]\r\nk=1\r\nm=30" + std::string(3, '\0'), "[S]\r\nk=2\r\n"},
+        {"the last line cut by NULs, the key saved", "[S]\r\nm=5\r\nk=30" + std::string(3, '\0'),
+         "[S]\r\nm=5\r\nk=2\r\n"},
         {"a key before any section", "top=1\r\n\x05\r\n[S]\r\nk=1\r\n", "top=1\r\n[S]\r\nk=2\r\n"},
-        {"only damage", std::string(300, '\0') + "\xA5\x01\r\n%%", "[S]\r\nk=2\r\n"},
+        {"only damage and a line of no kind", std::string(300, '\0') + "\xA5\x01\r\n%%", "%%\r\n[S]\r\nk=2\r\n"},
         {"UTF-16", Utf16Le("[S]\r\nk=1\r\nx\x01\r\n"), Utf16Le("[S]\r\nk=2\r\n")},
         {"a whole file", "; note\r\n[S]\r\nk=1\r\n\r\n[T]\r\n a = \"x\" \r\n", "; note\r\n[S]\r\nk=2\r\n\r\n[T]\r\n a = \"x\" \r\n"},
     };
@@ -450,9 +576,8 @@ TEST_F(PrivateProfile, ADamagedLineGivesNoValue)
         {"NULs inside an address", "[S]\r\nk=1" + nuls + "0.1.2.3\r\nm=5\r\n", nullptr, {"m=5"}},
         {"NULs before a value", "[S]\r\nk=" + nuls + "2\r\nm=5\r\n", nullptr, {"m=5"}},
         {"a control byte after a value", "[S]\r\nk=10\x01\r\nm=5\r\n", nullptr, {"m=5"}},
-        {"a byte code page 1252 leaves undefined", "[S]\r\nk=1\x81" "5\r\nm=5\r\n", nullptr, {"m=5"}},
-        {"the last line without its end", "[S]\r\nm=5\r\nk=30.4", nullptr, {"m=5"}},
-        {"a line of no kind", "[S]\r\nk junk\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"DOS's end-of-file mark inside a value", "[S]\r\nk=1\x1A" "5\r\nm=5\r\n", nullptr, {"m=5"}},
+        {"the last line cut by NULs", "[S]\r\nm=5\r\nk=30" + nuls, nullptr, {"m=5"}},
         {"a damaged line before a whole one", "[S]\r\nk=1\x02\r\nk=2\r\nm=5\r\n", "2", {"k=2", "m=5"}},
         {"a header with a control byte after its ']'", "[S]\x01\r\nk=3\r\nm=5\r\n", "3", {"k=3", "m=5"}},
         {"a section whose name holds a control byte", "[S]\r\nm=5\r\n[S\x02]\r\nk=3\r\n", nullptr, {"m=5"}},
@@ -488,7 +613,7 @@ TEST_F(PrivateProfile, ADamagedLineGivesNoValue)
     Store("[S]\r\nk=2" + nuls + "4.38400\r\nm=5\r\n");
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "7", kIni));
     EXPECT_EQ(Stored(), "[S]\r\nk=7\r\nm=5\r\n");
-    Store("[S]\r\nm=5\r\nk=30.4");
+    Store("[S]\r\nm=5\r\nk=30" + nuls);
     ASSERT_TRUE(WritePrivateProfileString("S", "k", "7", kIni));
     EXPECT_EQ(Stored(), "[S]\r\nm=5\r\nk=7\r\n");
 }
