@@ -68,7 +68,6 @@ SCommError SComm::Open(int port, int baud, char16_t parity, int dataBits, int st
         m_lastError = static_cast<int>(GetLastError());
         return SetErrorText() ? SCOMM_SYSTEM_ERROR : SCOMM_NO_ERROR_TEXT;
     }
-    handle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     m_port = port;
     m_portName = name;
     m_handle = std::move(handle);
@@ -81,7 +80,11 @@ SCommError SComm::Open(int port, int baud, char16_t parity, int dataBits, int st
         // does not close, and the next attempt would find the device still held.
         SetErrorText();
         Close();
+        return result;
     }
+    // Purged once the line is set: what arrived while it still had the last user's rate was
+    // read at that rate, and would pass for what came at this one.
+    m_handle->PurgeComm(PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     return result;
 }
 

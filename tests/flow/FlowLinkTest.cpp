@@ -70,7 +70,7 @@ FlowLinkTiming Timing(uint32_t openRetryMs, uint32_t frameErrorWaitMs, uint32_t 
     return t;
 }
 
-// Long enough for a controller to be heard on a loaded machine.
+// For controllers that talk, with the waits on a HeardTick.
 FlowLinkTiming Listening()
 {
     return Timing(20, 250, 250, 50);
@@ -81,6 +81,39 @@ FlowLinkTiming Quick()
 {
     return Timing(20, 10, 10, 5);
 }
+
+// The tick count of a hunt for a controller that talks: it stands still while nothing the
+// controller sent waits on the line, and moves a millisecond at each look while something does.
+// So the hunt's waits end only once the controller was heard at the rate the port is set to,
+// however late its thread gets to talk on a busy machine.
+class HeardTick {
+public:
+    explicit HeardTick(const peers::ControllerPeer& controller)
+    {
+        Controller() = &controller;
+        plat::SetTickSource(&Read);
+    }
+    ~HeardTick()
+    {
+        plat::SetTickSource(nullptr);
+        Controller() = nullptr;
+    }
+    HeardTick(const HeardTick&) = delete;
+    HeardTick& operator=(const HeardTick&) = delete;
+
+private:
+    static const peers::ControllerPeer*& Controller()
+    {
+        static const peers::ControllerPeer* controller = nullptr;
+        return controller;
+    }
+    static uint32_t Read()
+    {
+        static std::atomic<uint32_t> now{1000000};
+        const peers::ControllerPeer* controller = Controller();
+        return controller && controller->Unread() > 0 ? ++now : now.load();
+    }
+};
 
 // A flow controller of its own in family 2, with a map view whose flow timer it starts and
 // stops. The profile file lies on a temp drive.
@@ -131,6 +164,7 @@ TEST_F(FlowLinkTest, AControllerTalkingOnlyAt38400IsOpenedAt9600ThenRecognisedAt
         peers::ControllerPeer controller;
         controller.SetLineRate(38400);
         controller.Speak(c.talk, 5ms);
+        HeardTick tick(controller);
         flow.m_ctrlKind = FCK_UNKNOWN;
         EXPECT_EQ(flow.OpenAndDetect(), 0);
         EXPECT_EQ(flow.GetControllerKind(), c.kind);
@@ -180,6 +214,7 @@ TEST_F(FlowLinkTest, AGarbledControllerAtItsOwnRateIsRecognisedAsNothing)
         peers::ControllerPeer controller;
         controller.SetLineRate(c.lineRate);
         controller.Speak(c.talk, 5ms);
+        HeardTick tick(controller);
         flow.m_ctrlKind = FCK_UNKNOWN;
         EXPECT_EQ(flow.OpenAndDetect(), -2);
         EXPECT_EQ(flow.GetControllerKind(), FCK_UNKNOWN);
@@ -217,6 +252,7 @@ TEST_F(FlowLinkTest, TranslandNamesItselfAndItsControlTypeByThePrescriptionMap)
         peers::ControllerPeer controller;
         controller.SetLineRate(9600);
         controller.Speak(line, 5ms);
+        HeardTick tick(controller);
         flow.m_ctrlKind = FCK_UNKNOWN;
         flow.CtrlType = FCT_OFF;
         EXPECT_EQ(flow.OpenAndDetect(), 0);

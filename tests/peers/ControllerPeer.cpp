@@ -601,14 +601,27 @@ void ControllerPeer::WriteOutbox()
                 bytes[star + 1] = bytes[star + 1] == '0' ? '1' : '0';  // a checksum digit no longer its own
             }
         }
-        if (lineRate != 0 && PortBaud() != lineRate) {
-            bytes = Garbage(bytes.size());
-            plat::InjectFrameError(DevicePath(), lineRate);
+        // What goes while the port holds its rate arrives whole at the controller's own rate and
+        // as garbage at another; the rest waits for room outside the hold, then is judged anew.
+        const auto end = std::chrono::steady_clock::now() + kAnswerGiveUp;
+        std::string sent;
+        for (size_t done = 0; done < bytes.size();) {
+            plat::WhileLineSettingsHold([&] {
+                std::string part = bytes.substr(done);
+                if (lineRate != 0 && PortBaud() != lineRate) {
+                    part = Garbage(part.size());
+                    plat::InjectFrameError(DevicePath(), lineRate);
+                }
+                const auto* data = reinterpret_cast<const uint8_t*>(part.data());
+                const size_t written = m_pty.WriteToMaster(std::span<const uint8_t>(data, part.size()), {});
+                sent.append(part, 0, written);
+                done += written;
+            });
+            if (done < bytes.size() && !m_pty.WaitForRoom(end))
+                break;
         }
-        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        const size_t written = m_pty.WriteToMaster(std::span<const uint8_t>(data, bytes.size()), kAnswerGiveUp);
         std::lock_guard lock(m_mutex);
-        m_sent.append(bytes, 0, written);
+        m_sent += sent;
         m_changed.notify_all();
     }
 }

@@ -152,6 +152,8 @@ public:
     void GarbleSentences(int count);
     // Everything written to the line, garbage included.
     std::string Sent() const;
+    // What it wrote that the port under test has not read yet.
+    size_t Unread() const { return m_pty.UnreadBySlave(); }
     bool WaitForSent(size_t bytes, std::chrono::milliseconds limit) const;
 
     // ---- What controllers send, built ----

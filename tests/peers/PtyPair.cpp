@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,15 +79,32 @@ size_t PtyPair::WriteToMaster(std::span<const uint8_t> bytes, std::chrono::milli
         }
         if (n < 0 && errno == EINTR)
             continue;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-        if (n < 0 && errno == EAGAIN && left > 0) {
-            pollfd out{m_master, POLLOUT, 0};
-            poll(&out, 1, static_cast<int>(left));
+        if (n < 0 && errno == EAGAIN && WaitForRoom(end))
             continue;
-        }
         break;
     }
     return done;
+}
+
+size_t PtyPair::UnreadBySlave() const
+{
+    int waiting = 0;
+    return ioctl(m_slave, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<size_t>(waiting) : 0;
+}
+
+bool PtyPair::WaitForRoom(std::chrono::steady_clock::time_point deadline) const
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd out{m_master, POLLOUT, 0};
+        const int ready = poll(&out, 1, static_cast<int>(left));
+        if (ready > 0)
+            return (out.revents & POLLOUT) != 0;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 }  // namespace peers

@@ -27,6 +27,10 @@ public:
     // fit by then is dropped, as a device's output is lost when nobody reads the port. The
     // bytes written.
     size_t WriteToMaster(std::span<const uint8_t> bytes, std::chrono::milliseconds giveUp) const;
+    // Waits until the master side takes bytes again, or the deadline; whether it does.
+    bool WaitForRoom(std::chrono::steady_clock::time_point deadline) const;
+    // Bytes written to the master side that the port under test has not read yet.
+    size_t UnreadBySlave() const;
     // The slave device, e.g. "/dev/pts/3".
     const std::string& SlavePath() const { return m_slavePath; }
     // The slave side the pair holds open (non-blocking). What a peer writes here reaches the

@@ -54,6 +54,9 @@ constexpr size_t kMaxPtyRecords = 1024;
 
 std::mutex g_ptyLock;
 std::map<std::string, PtyLine> g_ptyLines;
+// Held while a port on a pseudo-terminal changes its line settings, and while a device there
+// decides by them what to send and sends it (WhileLineSettingsHold).
+std::mutex g_ptySettingsLock;
 
 void RecordRts(const std::string& devicePath, bool level)
 {
@@ -279,6 +282,12 @@ void InjectFrameError(const std::string& devicePath, uint32_t lineBaud)
         errors.push_back(lineBaud);
 }
 
+void WhileLineSettingsHold(const std::function<void()>& speak)
+{
+    std::lock_guard lock(g_ptySettingsLock);
+    speak();
+}
+
 void ForgetPseudoTerminal(const std::string& devicePath)
 {
     std::lock_guard lock(g_ptyLock);
@@ -482,6 +491,11 @@ bool SerialPort::SetCommState(const DCB& dcb)
     }
     if (dcb.fOutxCtsFlow || dcb.fRtsControl == RTS_CONTROL_HANDSHAKE)
         t.c_cflag |= CRTSCTS;
+    // A device on a pseudo-terminal sends by the rate it sees: whole bytes or garbage, never
+    // bytes it chose by the old rate after the new one is set.
+    std::unique_lock<std::mutex> settling(g_ptySettingsLock, std::defer_lock);
+    if (m_pseudoTerminal)
+        settling.lock();
     t.c_iflag &= ~(INPCK | IGNPAR | PARMRK | IXON | IXOFF);
     if (dcb.fParity && dcb.Parity != NOPARITY)
         t.c_iflag |= INPCK;

@@ -66,6 +66,11 @@ std::vector<uint32_t> RecordedBaudRates(const std::string& devicePath);
 // (CE_FRAME from ClearCommError) unless it is set to lineBaud, as a UART set to another rate
 // would. What the device sent before the port opened is not the port's error.
 void InjectFrameError(const std::string& devicePath, uint32_t lineBaud);
+// Test seam: runs `speak` while no port open on a pseudo-terminal changes its line settings. A
+// device on one that looks at the rate the port is set to, to send its bytes whole or as garbage,
+// sends them before a change of rate or after it, never across it, as a UART decodes each byte
+// at the rate it is set to when the byte arrives. `speak` must not wait on the port.
+void WhileLineSettingsHold(const std::function<void()>& speak);
 // Test seam: a new device on a pseudo-terminal whose path an earlier one had: what was recorded
 // for the path (RTS, rates, framing errors) is forgotten.
 void ForgetPseudoTerminal(const std::string& devicePath);
