@@ -12,6 +12,7 @@
 #include "devices/DGpsDrive.h"
 #include "guidance/DMarkMode.h"
 #include "tests/app/SetupPageFixture.h"
+#include "tests/support/InjectedTick.h"
 #include "ui/DMessageBox.h"
 
 namespace {
@@ -223,6 +224,9 @@ TEST_F(DrivePanel, HeldSpeedButtonsRepeatAndTheSpeedStaysWithinZeroTo180)
 
 TEST_F(DrivePanel, HeadingButtonsAndTheFixShown)
 {
+    // The simulator flies on by the tick count: held where it stands, the aircraft is where its
+    // fix puts it however long the test takes between the fix and the panel's tick.
+    InjectedTick tick(GetTickCount());
     DGpsDrive* panel = OpenPanel();
     ASSERT_NE(panel, nullptr);
     gpsDrive->SetHeading(350.0);
@@ -236,14 +240,8 @@ TEST_F(DrivePanel, HeadingButtonsAndTheFixShown)
     gps->TakeLatestPosition();
     panel->OnTimer(DGpsDrive::kMoveTimer);
     EXPECT_EQ(Text(panel, DGpsDrive::kCurrentHeading), "  0.000\xC2\xB0") << "360 is shown as 0";
-    // The aircraft flies on between the fix and the tick: the hemisphere and the place near.
-    const std::string lat = Text(panel, DGpsDrive::kCurrentLat);
-    const std::string lon = Text(panel, DGpsDrive::kCurrentLon);
-    ASSERT_EQ(lat.size(), 13u) << lat;
-    EXPECT_EQ(lat.substr(11), " S");
-    EXPECT_NEAR(std::stod(lat.substr(0, 11)), 33.5, 1e-4);
-    EXPECT_EQ(lon.substr(11), " E");
-    EXPECT_NEAR(std::stod(lon.substr(0, 11)), 151.25, 1e-4);
+    EXPECT_EQ(Text(panel, DGpsDrive::kCurrentLat), " 33.5000000 S");
+    EXPECT_EQ(Text(panel, DGpsDrive::kCurrentLon), "151.2500000 E");
     EXPECT_EQ(Text(panel, DGpsDrive::kCurrentSpeed), " 80 MPH");
 
     // BOOM toggles the spray.
