@@ -261,6 +261,11 @@ protected:
     }
     void TearDown() override
     {
+        // The start-up opens the main setup page once its steps have run on the fix timer, which
+        // a test on a busy machine can outlast: a page left open would stand behind the next
+        // test's map, where its buttons take no touch.
+        g_Menus.CloseCurrentPage();
+        g_Menus.Reset();
         if (view)
             view->DestroyWindow();
         frame.DestroyWindow();
