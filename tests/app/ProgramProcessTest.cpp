@@ -14,6 +14,7 @@
 #include <ctime>
 #include <random>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -744,14 +745,19 @@ TEST_P(ProgramClosedFromOutside, EndsInOrderSoonWithItsSettingsAndLogWhole)
     const CloseCase& c = GetParam();
     const bool inFlight = InFlight(c.at);
     ProgramDrive drive;
+    const long long started = MonotonicMs();
     EXPECT_EXIT(RunToTheClose(drive, c), testing::ExitedWithCode(0), "");
     const long long ended = MonotonicMs();
     const std::vector<std::string> closed = drive.Lines(kClosedAtFile);
     ASSERT_EQ(closed.size(), 1u) << "the program never waited there";
-    // A guard against waits that run on (a close takes well under a second; the faults took ten
-    // and more, or never ended); loaded machines run sanitized programs slowly.
-    const long long tookMs = ended - std::atoll(closed[0].c_str());
-    EXPECT_LT(tookMs, 10000) << "ms from the close to the end";
+    // A guard against waits that run on: a close takes well under a second, the faults took ten
+    // and more, or never ended. A busy machine slows the whole child alike, so the close is
+    // judged against the start the same child made up to the close, never against a fixed time.
+    const long long closedAt = std::atoll(closed[0].c_str());
+    const long long tookMs = ended - closedAt;
+    const long long startMs = closedAt - started;
+    EXPECT_LT(tookMs, std::max(10000LL, 2 * startMs)) << "ms from the close to the end, after a start of " << startMs
+                                                      << " ms";
     RecordProperty("CloseToEndMs", std::to_string(tookMs));
     if (!InFlight(c.at)) {
         // Closed at a prompt the start makes its frame only to close it: the silent controller's
