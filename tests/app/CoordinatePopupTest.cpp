@@ -14,6 +14,7 @@
 #include "guidance/DWpts.h"
 #include "guidance/SPolygon.h"
 #include "tests/app/SetupPageFixture.h"
+#include "tests/support/ProcessPerTest.h"
 
 namespace {
 
@@ -192,13 +193,35 @@ protected:
 
     static constexpr const char* kWaypointsFile = "C:\\Corvane\\Data\\WAYPTS.DAT";
 
+    // The owner's coordinates in every format, hemisphere and way of editing.
+    void KeepsTheHemisphereAndTheFileTakesWhatItShowed(Owner owner);
+
 private:
     int m_job = -1;
     int m_route = 0;
     int m_wpt = 1;
 };
 
-TEST_F(CoordinatePopup, ThePopupKeepsTheHemisphereAndTheFileTakesWhatItShowed)
+// Each owner's coordinates in every format, hemisphere and way of editing: a test of its own in
+// a process of its own, so that no one run lasts long on a busy machine.
+VELMORA_PROCESS_PER_TEST(CoordinatePopup);
+
+TEST_F(CoordinatePopup, TheQFixPositionKeepsItsHemisphereAndTheFileTakesWhatThePopupShowed)
+{
+    KeepsTheHemisphereAndTheFileTakesWhatItShowed(Owner::kQFix);
+}
+
+TEST_F(CoordinatePopup, APolygonsCornerKeepsItsHemisphereAndTheFileTakesWhatThePopupShowed)
+{
+    KeepsTheHemisphereAndTheFileTakesWhatItShowed(Owner::kPolygon);
+}
+
+TEST_F(CoordinatePopup, AWaypointKeepsItsHemisphereAndTheFileTakesWhatThePopupShowed)
+{
+    KeepsTheHemisphereAndTheFileTakesWhatItShowed(Owner::kWaypoint);
+}
+
+void CoordinatePopup::KeepsTheHemisphereAndTheFileTakesWhatItShowed(Owner owner)
 {
     enum class Way { kDigits, kNothing, kTurnedThenDigits };
     const struct {
@@ -212,6 +235,8 @@ TEST_F(CoordinatePopup, ThePopupKeepsTheHemisphereAndTheFileTakesWhatItShowed)
     for (int format : {0, 1, 2}) {
         CoordinatesFormat = format;
         for (const Coordinate& p : kCoordinates) {
+            if (p.owner != owner)
+                continue;
             const Magnitudes& m = p.latitude ? kLatitude : kLongitude;
             for (double sign : {1.0, -1.0}) {
                 for (const auto& way : ways) {

@@ -31,6 +31,7 @@
 #include "tests/app/SetupPageFixture.h"
 #include "tests/support/HeldFlowTimer.h"
 #include "tests/support/PageLayout.h"
+#include "tests/support/ProcessPerTest.h"
 #include "view/DLightBar.h"
 #include "view/DLightBarIntro.h"
 #include "view/DLightbarAdv.h"
@@ -44,75 +45,79 @@ using namespace keys;
 constexpr int kLiquid = 0;
 constexpr int kSerial = 2;
 
+// The pages by what they set, each group a test of its own.
+enum class Pages { kGuidance, kPolygonsAndWaypoints, kLightbar, kFlow, kReceiverAndWeather };
+
 struct Field {
     const char* name;
     int screen;
     int family;  // the flow-controller family the page is opened with
     int entry;
     int enters;  // ENTER presses that open the popup (a row is chosen first on the lightbar lists)
+    Pages pages;
 };
 
 const Field kFields[] = {
-    {"swath width", 1, kLiquid, DSetup1::kSwathEntry, 1},
-    {"zoom level", 6, kLiquid, DScreenAdv::kZoomEntry, 1},
-    {"preset scale ratio", 6, kLiquid, DScreenAdv::kPresetEntry, 1},
-    {"pan level", 6, kLiquid, DScreenAdv::kPanEntry, 1},
-    {"visual overlap", 6, kLiquid, DScreenAdv::kOverlapEntry, 1},
-    {"forward prediction", 9, kLiquid, 1, 1},
-    {"pattern offset", 18, kLiquid, 1, 1},
-    {"polygon's job", DPolygon::kScreen, kLiquid, DPolygon::kJobEntry, 1},
-    {"polygon number", DPolygon::kScreen, kLiquid, DPolygon::kPolygonEntry, 1},
-    {"polygon's latitude", DPolygon::kScreen, kLiquid, DPolygon::kLatitudeEntry, 1},
-    {"polygon's longitude", DPolygon::kScreen, kLiquid, DPolygon::kLongitudeEntry, 1},
-    {"route", DWpts::kScreen, kLiquid, DWpts::kRouteEntry, 1},
-    {"waypoint", DWpts::kScreen, kLiquid, DWpts::kWaypointEntry, 1},
-    {"waypoint's latitude", DWpts::kScreen, kLiquid, DWpts::kLatitudeEntry, 1},
-    {"waypoint's longitude", DWpts::kScreen, kLiquid, DWpts::kLongitudeEntry, 1},
-    {"arrival radius", DWpts::kScreen, kLiquid, DWpts::kRadiusEntry, 1},
-    {"manual C swaths", 26, kLiquid, 2, 1},
-    {"manual C distance", 26, kLiquid, 3, 1},
-    {"logging interval", 30, kLiquid, DLogSetup::kIntervalEntry, 1},
-    {"logging speed", 30, kLiquid, DLogSetup::kSpeedEntry, 1},
-    {"lightbar dimming", 34, kLiquid, DLightBarIntro::kDimmingEntry, 1},
-    {"lightbar threshold", 35, kLiquid, DLightBar::kThresholdEntry, 2},
-    {"desensitize factor", 37, kLiquid, DLightbarAdv::kFactorEntry, 1},
-    {"heading threshold", 37, kLiquid, DLightbarAdv::kHeadingEntry, 2},
-    {"edge warning start", 38, kLiquid, DEdgeWarning::kStartEntry, 1},
-    {"edge warning end", 38, kLiquid, DEdgeWarning::kEndEntry, 1},
-    {"target rate", 39, kLiquid, DFlowControl::kTargetEntry, 1},
-    {"tank volume", 39, kLiquid, DFlowControl::kVolumeEntry, 1},
-    {"valve minimum", 41, kSerial, 1, 1},
-    {"proportional gain", 41, kSerial, 3, 1},
-    {"dead band", 41, kSerial, 6, 1},
-    {"delay", 41, kSerial, 7, 1},
-    {"meter calibration 1", 42, kLiquid, DFlowCtrlParamsRV::kMeterCalEntry1, 1},
-    {"target rate 1", 42, kLiquid, DFlowCtrlParamsRV::kTargetEntry1, 1},
-    {"tank volume 1", 42, kLiquid, DFlowCtrlParamsRV::kVolumeEntry1, 1},
-    {"calibration page's meter calibration", 43, kLiquid, DFlowMeterCal::kMeterCalEntry, 1},
-    {"known amount", 43, kLiquid, DFlowMeterCal::kKnownEntry, 1},
-    {"valve open time", 44, kLiquid, DFlowCtrlTestRV::kOpenTimeEntry, 1},
-    {"valve close time", 44, kLiquid, DFlowCtrlTestRV::kCloseTimeEntry, 1},
-    {"TAD 1", 45, kSerial, DFlowCtrlMiscParamsRV::kTadEntry1, 1},
-    {"zero polygon rate adjustment", 46, kSerial, DBoomSetup::kNudgeEntry, 1},
-    {"valve max flow", 46, kSerial, DBoomSetup::kMaxFlowEntry, 1},
-    {"q-Fix latitude", 51, kLiquid, DGPSSetup::kLatitudeEntry, 1},
-    {"q-Fix longitude", 51, kLiquid, DGPSSetup::kLongitudeEntry, 1},
-    {"q-Fix elevation", 51, kLiquid, DGPSSetup::kElevationEntry, 1},
-    {"elevation mask", 51, kLiquid, DGPSSetup::kMaskEntry, 1},
-    {"temperature", 56, kLiquid, DWeatherSetup::kTemperatureEntry, 1},
-    {"humidity", 56, kLiquid, DWeatherSetup::kHumidityEntry, 1},
-    {"wind speed", 56, kLiquid, DWeatherSetup::kWindSpeedEntry, 1},
-    {"wind direction", 56, kLiquid, DWeatherSetup::kDirectionEntry, 1},
-    {"pressure", 56, kLiquid, DWeatherSetup::kPressureEntry, 1},
-    {"gate polygon", 58, kLiquid, DGateInput::kPolygonEntry, 1},
-    {"gate base speed", 58, kLiquid, DGateInput::kBaseSpeedEntry, 1},
-    {"gate every speed", 58, kLiquid, DGateInput::kEverySpeedEntry, 1},
-    {"flow P gain", 66, kLiquid, 2, 1},
-    {"flow G gain", 66, kLiquid, 3, 1},
-    {"flow tolerance", 66, kLiquid, 4, 1},
-    {"position P gain", 66, kLiquid, 7, 1},
-    {"position G gain", 66, kLiquid, 8, 1},
-    {"position tolerance", 66, kLiquid, 9, 1},
+    {"swath width", 1, kLiquid, DSetup1::kSwathEntry, 1, Pages::kGuidance},
+    {"zoom level", 6, kLiquid, DScreenAdv::kZoomEntry, 1, Pages::kGuidance},
+    {"preset scale ratio", 6, kLiquid, DScreenAdv::kPresetEntry, 1, Pages::kGuidance},
+    {"pan level", 6, kLiquid, DScreenAdv::kPanEntry, 1, Pages::kGuidance},
+    {"visual overlap", 6, kLiquid, DScreenAdv::kOverlapEntry, 1, Pages::kGuidance},
+    {"forward prediction", 9, kLiquid, 1, 1, Pages::kGuidance},
+    {"pattern offset", 18, kLiquid, 1, 1, Pages::kGuidance},
+    {"polygon's job", DPolygon::kScreen, kLiquid, DPolygon::kJobEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"polygon number", DPolygon::kScreen, kLiquid, DPolygon::kPolygonEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"polygon's latitude", DPolygon::kScreen, kLiquid, DPolygon::kLatitudeEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"polygon's longitude", DPolygon::kScreen, kLiquid, DPolygon::kLongitudeEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"route", DWpts::kScreen, kLiquid, DWpts::kRouteEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"waypoint", DWpts::kScreen, kLiquid, DWpts::kWaypointEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"waypoint's latitude", DWpts::kScreen, kLiquid, DWpts::kLatitudeEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"waypoint's longitude", DWpts::kScreen, kLiquid, DWpts::kLongitudeEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"arrival radius", DWpts::kScreen, kLiquid, DWpts::kRadiusEntry, 1, Pages::kPolygonsAndWaypoints},
+    {"manual C swaths", 26, kLiquid, 2, 1, Pages::kGuidance},
+    {"manual C distance", 26, kLiquid, 3, 1, Pages::kGuidance},
+    {"logging interval", 30, kLiquid, DLogSetup::kIntervalEntry, 1, Pages::kGuidance},
+    {"logging speed", 30, kLiquid, DLogSetup::kSpeedEntry, 1, Pages::kGuidance},
+    {"lightbar dimming", 34, kLiquid, DLightBarIntro::kDimmingEntry, 1, Pages::kLightbar},
+    {"lightbar threshold", 35, kLiquid, DLightBar::kThresholdEntry, 2, Pages::kLightbar},
+    {"desensitize factor", 37, kLiquid, DLightbarAdv::kFactorEntry, 1, Pages::kLightbar},
+    {"heading threshold", 37, kLiquid, DLightbarAdv::kHeadingEntry, 2, Pages::kLightbar},
+    {"edge warning start", 38, kLiquid, DEdgeWarning::kStartEntry, 1, Pages::kLightbar},
+    {"edge warning end", 38, kLiquid, DEdgeWarning::kEndEntry, 1, Pages::kLightbar},
+    {"target rate", 39, kLiquid, DFlowControl::kTargetEntry, 1, Pages::kFlow},
+    {"tank volume", 39, kLiquid, DFlowControl::kVolumeEntry, 1, Pages::kFlow},
+    {"valve minimum", 41, kSerial, 1, 1, Pages::kFlow},
+    {"proportional gain", 41, kSerial, 3, 1, Pages::kFlow},
+    {"dead band", 41, kSerial, 6, 1, Pages::kFlow},
+    {"delay", 41, kSerial, 7, 1, Pages::kFlow},
+    {"meter calibration 1", 42, kLiquid, DFlowCtrlParamsRV::kMeterCalEntry1, 1, Pages::kFlow},
+    {"target rate 1", 42, kLiquid, DFlowCtrlParamsRV::kTargetEntry1, 1, Pages::kFlow},
+    {"tank volume 1", 42, kLiquid, DFlowCtrlParamsRV::kVolumeEntry1, 1, Pages::kFlow},
+    {"calibration page's meter calibration", 43, kLiquid, DFlowMeterCal::kMeterCalEntry, 1, Pages::kFlow},
+    {"known amount", 43, kLiquid, DFlowMeterCal::kKnownEntry, 1, Pages::kFlow},
+    {"valve open time", 44, kLiquid, DFlowCtrlTestRV::kOpenTimeEntry, 1, Pages::kFlow},
+    {"valve close time", 44, kLiquid, DFlowCtrlTestRV::kCloseTimeEntry, 1, Pages::kFlow},
+    {"TAD 1", 45, kSerial, DFlowCtrlMiscParamsRV::kTadEntry1, 1, Pages::kFlow},
+    {"zero polygon rate adjustment", 46, kSerial, DBoomSetup::kNudgeEntry, 1, Pages::kFlow},
+    {"valve max flow", 46, kSerial, DBoomSetup::kMaxFlowEntry, 1, Pages::kFlow},
+    {"q-Fix latitude", 51, kLiquid, DGPSSetup::kLatitudeEntry, 1, Pages::kReceiverAndWeather},
+    {"q-Fix longitude", 51, kLiquid, DGPSSetup::kLongitudeEntry, 1, Pages::kReceiverAndWeather},
+    {"q-Fix elevation", 51, kLiquid, DGPSSetup::kElevationEntry, 1, Pages::kReceiverAndWeather},
+    {"elevation mask", 51, kLiquid, DGPSSetup::kMaskEntry, 1, Pages::kReceiverAndWeather},
+    {"temperature", 56, kLiquid, DWeatherSetup::kTemperatureEntry, 1, Pages::kReceiverAndWeather},
+    {"humidity", 56, kLiquid, DWeatherSetup::kHumidityEntry, 1, Pages::kReceiverAndWeather},
+    {"wind speed", 56, kLiquid, DWeatherSetup::kWindSpeedEntry, 1, Pages::kReceiverAndWeather},
+    {"wind direction", 56, kLiquid, DWeatherSetup::kDirectionEntry, 1, Pages::kReceiverAndWeather},
+    {"pressure", 56, kLiquid, DWeatherSetup::kPressureEntry, 1, Pages::kReceiverAndWeather},
+    {"gate polygon", 58, kLiquid, DGateInput::kPolygonEntry, 1, Pages::kFlow},
+    {"gate base speed", 58, kLiquid, DGateInput::kBaseSpeedEntry, 1, Pages::kFlow},
+    {"gate every speed", 58, kLiquid, DGateInput::kEverySpeedEntry, 1, Pages::kFlow},
+    {"flow P gain", 66, kLiquid, 2, 1, Pages::kFlow},
+    {"flow G gain", 66, kLiquid, 3, 1, Pages::kFlow},
+    {"flow tolerance", 66, kLiquid, 4, 1, Pages::kFlow},
+    {"position P gain", 66, kLiquid, 7, 1, Pages::kFlow},
+    {"position G gain", 66, kLiquid, 8, 1, Pages::kFlow},
+    {"position tolerance", 66, kLiquid, 9, 1, Pages::kFlow},
 };
 
 class KeypadValueFields : public SetupPageFixture {
@@ -189,6 +194,10 @@ protected:
         return files;
     }
 
+    // Every field of the group: CLEAR, an untouched EXIT and an emptied EXIT leave the value the
+    // page shows and the settings files as the untouched page leaves them.
+    void ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages pages);
+
     // The page left by EXIT (the older controller's parameter page goes back a screen on it),
     // the menus closed, and the settings files as that leaves them.
     std::map<std::string, std::string> LeavePage()
@@ -211,9 +220,39 @@ private:
     HeldFlowTimer m_flowTimer{false};
 };
 
-TEST_F(KeypadValueFields, ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere)
+// Each group in a process of its own, so that no one run lasts long on a busy machine.
+VELMORA_PROCESS_PER_TEST(KeypadValueFields);
+
+TEST_F(KeypadValueFields, OnTheGuidanceScreenAndLoggingPagesClearAndAnEmptyExitLeaveEveryValue)
+{
+    ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages::kGuidance);
+}
+
+TEST_F(KeypadValueFields, OnThePolygonAndWaypointPagesClearAndAnEmptyExitLeaveEveryValue)
+{
+    ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages::kPolygonsAndWaypoints);
+}
+
+TEST_F(KeypadValueFields, OnTheLightbarPagesClearAndAnEmptyExitLeaveEveryValue)
+{
+    ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages::kLightbar);
+}
+
+TEST_F(KeypadValueFields, OnTheFlowControllerPagesClearAndAnEmptyExitLeaveEveryValue)
+{
+    ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages::kFlow);
+}
+
+TEST_F(KeypadValueFields, OnTheReceiverAndWeatherPagesClearAndAnEmptyExitLeaveEveryValue)
+{
+    ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages::kReceiverAndWeather);
+}
+
+void KeypadValueFields::ClearAndAnEmptyExitLeaveEveryValueAndTheSettingsAsTheyWere(Pages pages)
 {
     for (const Field& f : kFields) {
+        if (f.pages != pages)
+            continue;
         SCOPED_TRACE(f.name);
         // Left untouched, for what the settings files then hold.
         ASSERT_NE(OpenField(f), nullptr);

@@ -66,6 +66,13 @@ using namespace std::chrono_literals;
 // What the pilot does at the two start prompts.
 enum class Start { Run, Decline };
 
+// The profile as a damage left it, with no backup to restore.
+struct DamagedProfile {
+    const char* damage;
+    std::string bytes;
+    int lightbar;  // LB_Type as both starts read it
+};
+
 class StartUp : public ToolkitTest {
 protected:
     void SetUp() override
@@ -192,6 +199,10 @@ protected:
     // The start-up window's status line as the disclaimer showed, and as each box of boxTexts.
     std::string statusAtDisclaimer;
     std::vector<std::string> statusBehindBoxes;
+
+    // Both starts read what the damage left of the profile (LB_Type as given) and each close
+    // writes it whole, the unit's own lines kept.
+    void WrittenWholeAtTheClose(const std::vector<DamagedProfile>& cases);
 
 private:
     std::string m_savedProfile;
@@ -393,32 +404,13 @@ TEST_F(StartUp, AProfileDamagedWhileItRunsNeverSpoilsTheBackup)
 // what it could read; the close writes the settings whole (the damaged lines dropped, the
 // program's values, comments and keys it does not know kept) and makes the backup from them, so
 // the next start reads them whole and has nothing to tell.
-TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
+const std::string kGoodProfile = "[Application]\r\n; the unit's own note\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n"
+                                 "[Another Unit]\r\nKept=yes\r\n";
+
+void StartUp::WrittenWholeAtTheClose(const std::vector<DamagedProfile>& cases)
 {
     const std::string profile = drive.OnC("Corvane/Data/Ornwell.ini");
     const std::string backup = drive.OnC("Corvane/Velmora/OrnwellBackup.ini");
-    const std::string good = "[Application]\r\n; the unit's own note\r\nLB_Type=1\r\n[Units]\r\nArea Unit=Metric\r\n"
-                             "[Another Unit]\r\nKept=yes\r\n";
-    const auto inserted = [&good](const char* before, const std::string& damage) {
-        std::string damaged = good;
-        return damaged.insert(good.find(before), damage);
-    };
-    std::string random(5 << 20, '\0');
-    std::mt19937 bits(77);
-    for (char& c : random)
-        c = static_cast<char>(bits());
-    const struct {
-        const char* damage;
-        std::string bytes;
-        int lightbar;  // LB_Type as both starts read it
-    } cases[] = {
-        {"NUL bytes", good + std::string(64, '\0'), 1},
-        {"control bytes", inserted("[Units]", "Gain=1\x01\x02\x7F\r\n\x1B[2J\r\n"), 1},
-        {"garbage lines", inserted("[Another", "}{ not a setting\r\n\xA7\xF0 \x01\xBE\r\n[Broken\r\nStill=read\r\n"), 1},
-        {"the last line cut off by NULs", good + "Gain=30." + std::string(8, '\0'), 1},
-        {"5 MB of random bytes", random, 0},
-        {"5 MB of random bytes, then the settings", random + "\r\n" + good, 1},
-    };
     chooseSimulator = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.damage);
@@ -450,6 +442,33 @@ TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
                 << "a line of no kind stays";
         }
     }
+}
+
+TEST_F(StartUp, ADamagedProfileWithoutABackupIsWrittenWholeAtTheClose)
+{
+    const auto inserted = [](const char* before, const std::string& damage) {
+        std::string damaged = kGoodProfile;
+        return damaged.insert(kGoodProfile.find(before), damage);
+    };
+    WrittenWholeAtTheClose({
+        {"NUL bytes", kGoodProfile + std::string(64, '\0'), 1},
+        {"control bytes", inserted("[Units]", "Gain=1\x01\x02\x7F\r\n\x1B[2J\r\n"), 1},
+        {"garbage lines", inserted("[Another", "}{ not a setting\r\n\xA7\xF0 \x01\xBE\r\n[Broken\r\nStill=read\r\n"), 1},
+        {"the last line cut off by NULs", kGoodProfile + "Gain=30." + std::string(8, '\0'), 1},
+    });
+}
+
+// Apart from the damage above: a long run on a busy machine.
+TEST_F(StartUp, AProfileOfRandomBytesWithoutABackupIsWrittenWholeAtTheClose)
+{
+    std::string random(5 << 20, '\0');
+    std::mt19937 bits(77);
+    for (char& c : random)
+        c = static_cast<char>(bits());
+    WrittenWholeAtTheClose({
+        {"5 MB of random bytes", random, 0},
+        {"5 MB of random bytes, then the settings", random + "\r\n" + kGoodProfile, 1},
+    });
 }
 
 // The four settings files as whole runs of the program read and write them: in each, one key
