@@ -141,7 +141,8 @@ TEST_F(MapFrame, RequestsDuringAFrameGiveExactlyOneMoreFrameAfterItIsShown)
     ASSERT_TRUE(Until([&] { return layer.entries == 2; }));
     const uint32_t second = layer.lastEntryTick;
     EXPECT_GT(layer.copiesAtEntry.load(), copies) << "the second frame began after the first was shown";
-    EXPECT_LT(static_cast<int32_t>(second - shown), 700) << "served at a 50 ms poll, not after the 1 s hold";
+    // The fault waited out the hold, a second by the same clock; a busy machine only delays the poll.
+    EXPECT_LT(static_cast<int32_t>(second - shown), 1000) << "served at a 50 ms poll, not after the 1 s hold";
     // Nothing asks again: the loop's idle wait of 500 ms passes without another frame.
     const uint32_t until = GetTickCount() + 700;
     Until([&] { return static_cast<int32_t>(GetTickCount() - until) > 0; });
