@@ -209,6 +209,9 @@ private:
 };
 
 const std::string kData = "C:\\Corvane\\Data\\";
+// The start's status steps run on the real clock, slowly on a busy machine: a bound against a
+// start that never gets to its first setup screen, not a measure of its speed.
+constexpr uint32_t kStartStepsMs = 120000;
 
 TEST_F(StartUp, AFreshRootGetsItsFoldersAndFilesAndTheBackupAtExit)
 {
@@ -334,7 +337,7 @@ TEST_F(StartUp, AStartTellsOfTheSettingsFileOnlyWhenThereIsNews)
         notice.erase(notice.find_last_not_of(' ') + 1);
         EXPECT_EQ(notice, c.status);
         // The view's third status step shows its notice, then opens the first setup screen.
-        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000));
+        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, kStartStepsMs));
         std::vector<std::string> shown;
         for (const TimedMessageSpy::Shown& message : spy.shown()) {
             if (message.text == g_MsgTable.Get(MSG_PROMPT, 30110))
@@ -524,7 +527,7 @@ protected:
         TimedMessageSpy spy(name);
         Answer(Start::Run);
         EXPECT_TRUE(theApp.InitInstance());
-        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, 20000))
+        EXPECT_TRUE(plat::testing::RunUntil([] { return g_Menus.m_nScreen == 1; }, kStartStepsMs))
             << "the first setup screen after the start-up notices";
         std::vector<std::string> shown;
         CRect map;
