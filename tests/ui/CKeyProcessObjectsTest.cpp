@@ -18,6 +18,7 @@
 #include "platform/ui/CDC.h"
 #include "tests/platform/RecordingWindow.h"
 #include "tests/support/HeldFlowTimer.h"
+#include "tests/support/InjectedTick.h"
 #include "tests/support/SavedWindow.h"
 #include "tests/ui/KeypadFixture.h"
 #include "ui/DFieldEditSup.h"
@@ -322,10 +323,15 @@ TEST_F(KeyMarks, ClearMarkDeletesOneMarkOrAllOfThem)
 
 TEST_F(KeyMarks, MarkOpensTheMarksPageWithTheFixOrWaitsWithoutOne)
 {
-    FlyTo(250.0, 10.0);
-    Press({MARK});
-    EXPECT_EQ(Screen(), 15);
-    EXPECT_NEAR(doc->GetMarkPosition().latitude, At(250.0, 10.0).latitude, 1e-9);
+    {
+        // The simulator flies on by the tick count: held, the aircraft is where FlyTo put it when
+        // MARK takes the fix, however long a busy machine takes between the two.
+        InjectedTick tick(GetTickCount());
+        FlyTo(250.0, 10.0);
+        Press({MARK});
+        EXPECT_EQ(Screen(), 15);
+        EXPECT_NEAR(doc->GetMarkPosition().latitude, At(250.0, 10.0).latitude, 1e-9);
+    }
     EXPECT_EQ(g_KeyProcess.GetMode(), KM_NONE);
     g_Menus.CloseCurrentPage();
     g_Menus.Reset();
