@@ -2,7 +2,10 @@
 // A window saved as a PNG picture in the test output folder (to look at) and read back, so a
 // test checks the colours a person looking at the picture would see. One name per picture: the
 // picture loader keeps what it read by file.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -97,7 +100,14 @@ private:
         auto folders = plat::PictureFolders();  // a test may have replaced the list
         if (std::find(folders.begin(), folders.end(), dir) == folders.end())
             plat::AddPictureFolder(dir);
-        m_saved = save(dir + "/" + name + ".png") && m_picture.LoadBitmap(name.c_str());
+        // Written under a name of this process's own and read back from it, then put in place
+        // whole: a second copy of the suite in the same build tree (a stress run) never reads a
+        // half-written picture, nor one the other copy saved.
+        const std::string own = name + ".being-saved-" + std::to_string(::getpid());
+        const std::string ownPath = dir + "/" + own + ".png";
+        m_saved = save(ownPath) && m_picture.LoadBitmap(own.c_str());
+        if (!m_saved || std::rename(ownPath.c_str(), (dir + "/" + name + ".png").c_str()) != 0)
+            std::remove(ownPath.c_str());
         if (m_saved) {
             m_dc.CreateCompatibleDC(nullptr);
             m_old = m_dc.SelectObject(&m_picture);
