@@ -29,6 +29,18 @@ tagLOC2 Loc(double lat, double lon)
     return p;
 }
 
+// The number or route a step found, -1 for none: a step that finds nothing fails the check
+// instead of ending the suite.
+int NumberOf(const SWaypoint* w)
+{
+    return w ? w->number : -1;
+}
+
+int RouteOf(const SRoute* r)
+{
+    return r ? r->route : -1;
+}
+
 // Every used waypoint as "route/number name lat lon" lines, in route and number order.
 std::string Listing(const CWaypoints& store)
 {
@@ -73,6 +85,7 @@ TEST_F(CWaypointsFiles, RoundTripKeepsWhatTheFileCanHold)
     ASSERT_EQ(store.SetWaypoint(1, 5, Loc(45.5, -93.25), "Gate"), 0);
     ASSERT_EQ(store.SetWaypoint(99, 99, Loc(52.1, 5.2), ""), 0);
     ASSERT_EQ(store.SetWaypoint(1, 2, Loc(0.5, 0.5), "No fix"), 0);  // kept, not written
+    ASSERT_NE(store.GetWaypoint(12, 3), nullptr);
     EXPECT_EQ(store.GetWaypoint(12, 3)->name, name60.substr(0, 49));
 
     ASSERT_EQ(store.WriteFile("C:\\Corvane\\Data\\WAYPTS.DAT", "Saved"), 0);
@@ -241,12 +254,13 @@ TEST(CWaypoints, RoutesStayInAscendingOrder)
     for (SRoute* r = store.NextRoute(-1); r; r = store.NextRoute(r->route))
         order.push_back(r->route);
     EXPECT_EQ(order, (std::vector<int>{1, 7, 42, 60, 99}));
-    EXPECT_EQ(store.NextRoute(42)->route, 60);
+    EXPECT_EQ(RouteOf(store.NextRoute(42)), 60);
     EXPECT_EQ(store.NextRoute(99), nullptr);
     for (const int bad : {0, 100, -1})
         EXPECT_EQ(store.GetOrCreateRoute(bad), nullptr) << bad;
     EXPECT_EQ(store.FindRoute(8), nullptr);
     EXPECT_EQ(store.FindRoute(100), nullptr);
+    ASSERT_NE(store.FindRoute(42), nullptr);
     EXPECT_EQ(store.FindRoute(42)->route, 42);
     for (const SWaypoint& slot : store.FindRoute(42)->waypoints)
         EXPECT_EQ(slot.number, -1);
@@ -275,12 +289,13 @@ TEST(CWaypoints, WaypointsAreFoundDeletedAndSteppedThrough)
     CWaypoints store;
     for (const int n : {30, 4, 17})
         ASSERT_EQ(store.SetWaypoint(8, n, Loc(45, n), "W" + std::to_string(n)), 0);
-    EXPECT_EQ(store.NextWaypoint(8, -1)->number, 4);
-    EXPECT_EQ(store.NextWaypoint(8, 4)->number, 17);
-    EXPECT_EQ(store.NextWaypoint(8, 16)->number, 17);
+    EXPECT_EQ(NumberOf(store.NextWaypoint(8, -1)), 4);
+    EXPECT_EQ(NumberOf(store.NextWaypoint(8, 4)), 17);
+    EXPECT_EQ(NumberOf(store.NextWaypoint(8, 16)), 17);
     EXPECT_EQ(store.NextWaypoint(8, 30), nullptr);
     EXPECT_EQ(store.NextWaypoint(8, 500), nullptr);
     EXPECT_EQ(store.NextWaypoint(9, -1), nullptr);
+    ASSERT_NE(store.GetWaypoint(8, 17), nullptr);
     EXPECT_EQ(store.GetWaypoint(8, 17)->name, "W17");
     EXPECT_EQ(store.GetWaypoint(8, 17)->route, 8);
     EXPECT_EQ(store.GetWaypoint(8, 18), nullptr);
@@ -290,16 +305,17 @@ TEST(CWaypoints, WaypointsAreFoundDeletedAndSteppedThrough)
     EXPECT_EQ(store.DeleteWaypoint(8, 17), 0);
     EXPECT_EQ(store.DeleteWaypoint(8, 17), WPT_NOT_FOUND);
     EXPECT_EQ(store.DeleteWaypoint(9, 4), WPT_NOT_FOUND);
+    ASSERT_NE(store.FindRoute(8), nullptr) << "deleting its last but one waypoint keeps the route";
     const SWaypoint& freed = store.FindRoute(8)->waypoints[17];
     EXPECT_EQ(freed.number, -1);
     EXPECT_EQ(freed.latitude, 0.0);
     EXPECT_EQ(freed.name, "");
-    EXPECT_EQ(store.NextWaypoint(8, 4)->number, 30);
+    EXPECT_EQ(NumberOf(store.NextWaypoint(8, 4)), 30);
 
     ASSERT_EQ(store.SetWaypoint(3, 1, Loc(45, 1), ""), 0);
     EXPECT_EQ(store.DeleteRoute(8), 0);
     EXPECT_EQ(store.FindRoute(8), nullptr);
-    EXPECT_EQ(store.NextRoute(-1)->route, 3);
+    EXPECT_EQ(RouteOf(store.NextRoute(-1)), 3);
     EXPECT_EQ(store.DeleteRoute(8), WPT_ROUTE_NOT_FOUND);
     EXPECT_EQ(store.DeleteRoute(0), WPT_ROUTE_NOT_FOUND);
     store.FreeAllRoutes();

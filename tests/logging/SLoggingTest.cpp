@@ -1153,9 +1153,13 @@ TEST_F(SLoggingTest, FlowRecordsOnTheTimerThreadInterleaveWithThePerFixStepAsWho
     std::optional<float> rate1, rate2, boomRight;
     for (const std::string& f : Frames()) {
         const auto* data = reinterpret_cast<const uint8_t*>(f.data() + 4);
+        const size_t length = f.size() > 4 ? f.size() - 4 : 0;  // after the 4-byte head
+        // Only what the frame holds is read: a gate-state frame is shorter than two rates.
         float a = 0.0f, b = 0.0f;
-        std::memcpy(&a, data, 4);
-        std::memcpy(&b, data + 4, 4);
+        if (length >= 4)
+            std::memcpy(&a, data, 4);
+        if (length >= 8)
+            std::memcpy(&b, data + 4, 4);
         switch (static_cast<uint8_t>(f[2])) {
         case FLRT_TARGET_RATE:
             rate1 = a;
@@ -1166,6 +1170,7 @@ TEST_F(SLoggingTest, FlowRecordsOnTheTimerThreadInterleaveWithThePerFixStepAsWho
             break;
         case FLRT_BOOM_EXTENT: {
             int16_t right = 0;
+            ASSERT_GE(length, 5u) << "a boom-extent frame";
             std::memcpy(&right, data + 3, 2);
             boomRight = right / 100.0f;
             break;

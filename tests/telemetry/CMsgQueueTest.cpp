@@ -17,10 +17,15 @@ bool PushTag(CMsgQueue& queue, uint8_t tag)
     return queue.Push(item);
 }
 
+// 0xEE for no item: a missing item fails the check instead of ending the suite.
+uint8_t TagOf(const QueueItem* item)
+{
+    return item ? item->data.at(0) : 0xEE;
+}
+
 uint8_t PopTag(CMsgQueue& queue)
 {
-    auto item = queue.Pop();
-    return item ? item->data.at(0) : 0xEE;
+    return TagOf(queue.Pop().get());
 }
 
 }  // namespace
@@ -55,8 +60,8 @@ TEST(CMsgQueueTest, PeekAtCountsFromTheOldestAndStopsAtTheNewest)
         ASSERT_TRUE(PushTag(queue, tag));
 
     EXPECT_EQ(queue.PeekAt(0), queue.Peek());
-    EXPECT_EQ(queue.Peek()->data.at(0), 10);
-    EXPECT_EQ(queue.PeekAt(2)->data.at(0), 12);
+    EXPECT_EQ(TagOf(queue.Peek()), 10);
+    EXPECT_EQ(TagOf(queue.PeekAt(2)), 12);
     EXPECT_EQ(queue.PeekAt(3), nullptr);
     EXPECT_EQ(queue.Count(), 3) << "peeking removes nothing";
 }
@@ -72,7 +77,7 @@ TEST(CMsgQueueTest, ItemsComeOutInPushOrderAcrossTheWrap)
     for (int i = 0; i < 99; ++i)
         ASSERT_TRUE(PushTag(queue, static_cast<uint8_t>(i)));
     EXPECT_TRUE(queue.IsFull());
-    EXPECT_EQ(queue.PeekAt(40)->data.at(0), 40) << "peeking past slot 99 wraps";
+    EXPECT_EQ(TagOf(queue.PeekAt(40)), 40) << "peeking past slot 99 wraps";
     for (int i = 0; i < 99; ++i)
         ASSERT_EQ(PopTag(queue), i);
     EXPECT_TRUE(queue.IsEmpty());
