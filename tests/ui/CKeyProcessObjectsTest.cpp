@@ -325,8 +325,10 @@ TEST_F(KeyMarks, MarkOpensTheMarksPageWithTheFixOrWaitsWithoutOne)
 {
     {
         // The simulator flies on by the tick count: held, the aircraft is where FlyTo put it when
-        // MARK takes the fix, however long a busy machine takes between the two.
+        // MARK takes the fix, however long a busy machine takes between the two. The drive's last
+        // step lies seconds back, as after a pause: the aircraft still starts where it is put.
         InjectedTick tick(GetTickCount());
+        tick.Advance(5000);
         FlyTo(250.0, 10.0);
         Press({MARK});
         EXPECT_EQ(Screen(), 15);

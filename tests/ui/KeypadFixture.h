@@ -172,6 +172,9 @@ protected:
     void FlyTo(double northMetres, double eastMetres)
     {
         const tagLOC3 p = At(northMetres, eastMetres);
+        // The drive moves on by the time since its last step, which may be long past on a busy
+        // machine: stepped first, the aircraft moves from where it is put, not from before.
+        gpsDrive->Advance();
         gpsDrive->SetPosition(p.latitude, p.longitude, 120.0);
         gps->TakeLatestPosition();
         gps->SetFixValid(true);
