@@ -93,6 +93,8 @@ protected:
     // The aircraft, standing still, reports this position as its fix.
     void FlyTo(const tagLOC3& p)
     {
+        // Stepped first: the drive moves on by the time since its last step, however long ago.
+        gpsDrive->Advance();
         gpsDrive->SetPosition(p.latitude, p.longitude, 120.0);
         gps->TakeLatestPosition();
         gps->SetFixValid(true);
