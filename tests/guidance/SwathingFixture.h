@@ -20,6 +20,7 @@
 #include "guidance/SPatternMultiB2B.h"
 #include "platform/kernel/PrivateProfile.h"
 #include "tests/support/EnglishTexts.h"
+#include "tests/support/PutAircraft.h"
 #include "tests/support/TempDrive.h"
 #include "ui/CKeyProcess.h"
 #include "view/CInfoView.h"
@@ -93,11 +94,7 @@ protected:
     // The aircraft, standing still, reports this position as its fix.
     void FlyTo(const tagLOC3& p)
     {
-        // Stepped first: the drive moves on by the time since its last step, however long ago.
-        gpsDrive->Advance();
-        gpsDrive->SetPosition(p.latitude, p.longitude, 120.0);
-        gps->TakeLatestPosition();
-        gps->SetFixValid(true);
+        PutAircraft(*gpsDrive, *gps, p);
     }
 
     void PressAB(const tagLOC3& p)

@@ -28,6 +28,7 @@
 #include "app/UnitSettings.h"
 #include "platform/kernel/Format.h"
 #include "tests/support/LaterSteps.h"
+#include "tests/support/PutAircraft.h"
 #include "platform/ui/testing/UiHarness.h"
 #include "tests/platform/RecordingWindow.h"
 #include "ui/ConfirmBox.h"
@@ -171,13 +172,7 @@ protected:
     }
     void FlyTo(double northMetres, double eastMetres)
     {
-        const tagLOC3 p = At(northMetres, eastMetres);
-        // The drive moves on by the time since its last step, which may be long past on a busy
-        // machine: stepped first, the aircraft moves from where it is put, not from before.
-        gpsDrive->Advance();
-        gpsDrive->SetPosition(p.latitude, p.longitude, 120.0);
-        gps->TakeLatestPosition();
-        gps->SetFixValid(true);
+        PutAircraft(*gpsDrive, *gps, At(northMetres, eastMetres));
         theApp.g_pGps = gps.get();
     }
     // No GPS device: no fix until the aircraft is put somewhere again.
